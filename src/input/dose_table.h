@@ -1,0 +1,40 @@
+// The doses of every particle record by slot j and realization r (both from
+// 1), with each realization's count and each record's name. The column of a
+// realization is contiguous, so a realization is evaluated from one run of
+// memory and a column costs memory only as far as its records fill it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int32_t particleNameLength = 30;
+
+struct DoseTable {
+  int32_t particleSlots = 0;      // max(0, particle capacity)
+  int32_t realizationSlots = 0;   // max(0, realization capacity)
+  float* doses = nullptr;         // particleSlots * realizationSlots, in J/m^2
+  int32_t* counts = nullptr;      // realizationSlots
+  char* names = nullptr;          // particleSlots * realizationSlots * particleNameLength
+  int32_t realizations = 0;       // n, once the particle file has been read
+};
+
+inline std::size_t slotIndex(const DoseTable& table, int32_t slot, int32_t realization) {
+  return static_cast<std::size_t>(realization - 1) * static_cast<std::size_t>(table.particleSlots) +
+         static_cast<std::size_t>(slot - 1);
+}
+
+inline float& doseAt(DoseTable& table, int32_t slot, int32_t realization) {
+  return table.doses[slotIndex(table, slot, realization)];
+}
+inline float doseAt(const DoseTable& table, int32_t slot, int32_t realization) {
+  return table.doses[slotIndex(table, slot, realization)];
+}
+inline char* nameAt(DoseTable& table, int32_t slot, int32_t realization) {
+  return table.names + slotIndex(table, slot, realization) * particleNameLength;
+}
+inline int32_t& countOf(DoseTable& table, int32_t realization) {
+  return table.counts[realization - 1];
+}
+inline int32_t countOf(const DoseTable& table, int32_t realization) {
+  return table.counts[realization - 1];
+}

@@ -1,0 +1,48 @@
+#include "run/console.h"
+
+#include <cstring>
+#include <string>
+
+#include "run/fatal_error.h"
+#include "run/os.h"
+
+namespace {
+
+void writeLine(Console& console, std::string_view lead, std::string_view text,
+               std::string_view end) {
+  std::string line;
+  line.reserve(lead.size() + text.size() + end.size());
+  line.append(lead).append(text).append(end);
+  if (int error = os::writeAll(console.outputFd, line.data(), line.size()); error < 0)
+    throw FatalError{FailureKind::WriteFailure, "standard output", std::strerror(-error)};
+}
+
+// Reads one byte of the wait's input; false at the end of the input or on a
+// failed read, both of which end the wait.
+bool readByte(Console& console, char& byte) {
+  return os::readSome(console.inputFd, &byte, 1) == 1;
+}
+
+}  // namespace
+
+void writeMessageLine(Console& console, std::string_view text) {
+  writeLine(console, " ", text, "\r\n");
+}
+
+void writeEmptyLine(Console& console) { writeLine(console, " ", "", "\r\n"); }
+
+void writeFormattedLine(Console& console, std::string_view characters) {
+  writeLine(console, "", characters, "\r\n");
+}
+
+void waitForEnter(Console& console, std::string_view message) {
+  // One byte at a time, so that however long a line is, only an empty line
+  // or the end of the input can end the wait.
+  for (;;) {
+    writeLine(console, "", message, "\n");
+    char byte = 0;
+    if (!readByte(console, byte) || byte == '\r' || byte == '\n') return;
+    while (byte != '\n')
+      if (!readByte(console, byte)) return;
+  }
+}

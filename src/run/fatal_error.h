@@ -1,0 +1,53 @@
+// The one error type of the program. Whatever cannot be used (a file that will
+// not open, a value that cannot be read, a table that cannot be had, a math
+// domain error) is raised as a FatalError where the fault is found and caught
+// once, by the run sequence, which writes diagnosticText() to standard error
+// and ends the process with exitStatus().
+#pragma once
+
+#include <string>
+
+enum class FailureKind {
+  FileNotFound,
+  AccessDenied,
+  InvalidFileName,
+  NoSuchDevice,
+  CannotOpen,
+  EndOfFileDuringRead,
+  ValueSyntaxError,
+  ValueConversionError,
+  EndOfLineDuringRead,
+  ReadFailure,
+  WriteFailure,
+  OutOfMemory,
+  TableTooLarge,
+  TableTooSmall,
+  MathError,
+};
+
+struct FatalError {
+  FailureKind kind;
+  std::string path;    // full path of the file concerned, or "the console"
+  std::string reason;  // the operating system's reason or other detail; may be empty
+};
+
+// The name of standard input in diagnostics.
+inline const char* const consoleName = "the console";
+
+// The kind as the diagnostic names it, e.g. "file not found".
+const char* kindText(FailureKind kind);
+
+// Exit status per kind: 1 bad value in an input, 2 a file that cannot be
+// opened, 3 math error, 4 read or write failure, 5 memory or table size.
+int exitStatus(FailureKind kind);
+
+// The whole diagnostic, every line ending in LF. For a math error the fixed
+// three lines; otherwise one line "uvred: <kind>: <path>[: <reason>]".
+std::string diagnosticText(const FatalError& error);
+
+// The FatalError for a failed open of `path` with the operating system's errno.
+FatalError openFailure(int errorNumber, const std::string& path);
+
+// The FatalError of the math error stop; function "sqrt" or "log10",
+// errorKind "DOMAIN" or "SING".
+FatalError mathError(const char* function, const char* errorKind);

@@ -1,0 +1,100 @@
+#include "run/os.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace os {
+
+int openForReading(const std::string& path) {
+  if (int fault = injectedFault(Call::Open)) return -fault;
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -errno;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return -EISDIR;
+  }
+  return fd;
+}
+
+int openForUpdate(const std::string& path, bool& readOnly) {
+  readOnly = false;
+  if (int fault = injectedFault(Call::Open)) return -fault;
+  int fd;
+  do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return fd;
+  const int refused = errno;
+  if (refused != EACCES && refused != EPERM && refused != EROFS) return -refused;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -refused;
+  readOnly = true;
+  return fd;
+}
+
+long readSome(int fd, char* buffer, std::size_t size) {
+  if (int fault = injectedFault(Call::Read)) return -fault;
+  ssize_t got;
+  do got = ::read(fd, buffer, size);
+  while (got < 0 && errno == EINTR);
+  return got < 0 ? -errno : static_cast<long>(got);
+}
+
+int writeAll(int fd, const char* data, std::size_t size) {
+  if (int fault = injectedFault(Call::Write)) return -fault;
+  while (size > 0) {
+    const ssize_t put = ::write(fd, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+int truncateAt(int fd, long long length) {
+  if (int fault = injectedFault(Call::Truncate)) return -fault;
+  int result;
+  do result = ::ftruncate(fd, static_cast<off_t>(length));
+  while (result < 0 && errno == EINTR);
+  return result < 0 ? -errno : 0;
+}
+
+int fullPath(const std::string& name, std::string& path) {
+  if (int fault = injectedFault(Call::FullPath)) return -fault;
+  if (!name.empty() && name[0] == '/') {
+    path = name;
+    return 0;
+  }
+  char* directory = ::getcwd(nullptr, 0);
+  if (directory == nullptr) return -errno;
+  path = directory;
+  std::free(directory);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return 0;
+}
+
+void* allocateZeroed(std::size_t size) {
+  if (injectedFault(Call::Allocate) != 0) return nullptr;
+  // calloc hands large blocks straight from anonymous mmap, which the kernel
+  // zero-fills page by page on first touch: capacities set generously cost
+  // nothing until the particle file fills them.
+  return std::calloc(size == 0 ? 1 : size, 1);
+}
+
+void closeFile(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+}  // namespace os

@@ -1,0 +1,48 @@
+// The program's one seam to the operating system: every call that can fail
+// goes through these plain functions. Each of them first asks injectedFault(),
+// which the product links as "never" (os_fault_point.cpp) and a test build
+// replaces at link time with one that fails the k-th call, so that every
+// error path can be driven without a faulty disk.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace os {
+
+enum class Call { Open, Read, Write, Truncate, FullPath, Allocate };
+
+// 0 to let the call go ahead, or the errno with which it is to fail.
+int injectedFault(Call call);
+
+// Opens an existing file for reading. Returns the descriptor, or -errno;
+// a folder gives -EISDIR, since reading it could only fail later.
+int openForReading(const std::string& path);
+
+// Opens a file for reading and writing without emptying it, creating it when
+// absent. Where writing is refused but reading is not, opens it for reading
+// only and sets readOnly. Returns the descriptor, or -errno.
+int openForUpdate(const std::string& path, bool& readOnly);
+
+// Reads up to size bytes. Returns the count (0 at the end), or -errno.
+long readSome(int fd, char* buffer, std::size_t size);
+
+// Writes all size bytes. Returns 0, or -errno.
+int writeAll(int fd, const char* data, std::size_t size);
+
+// Sets the end of the file at length bytes. Returns 0, or -errno.
+int truncateAt(int fd, long long length);
+
+// The absolute path of name (relative names against the current directory),
+// without resolving links. Returns 0, or -errno.
+int fullPath(const std::string& name, std::string& path);
+
+// size bytes that read as zero and cost memory only once written (the kernel
+// maps large blocks lazily). nullptr when refused. Never freed: the tables
+// live until the process ends.
+void* allocateZeroed(std::size_t size);
+
+void closeFile(int fd);
+bool isTerminal(int fd);
+
+}  // namespace os

@@ -1,0 +1,6 @@
+// The product's fault point: no call is ever made to fail.
+#include "run/os.h"
+
+namespace os {
+int injectedFault(Call) { return 0; }
+}  // namespace os

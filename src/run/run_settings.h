@@ -1,0 +1,19 @@
+// The seven settings of a run, read from the input file in this order.
+// Nothing is checked when they are read: capacities below 1, other model
+// codes and zero coefficients meet their consequences later.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int32_t fileNameLength = 40;
+
+struct RunSettings {
+  std::string particleFileName = std::string(fileNameLength, ' ');
+  int32_t particleCapacity = 0;
+  int32_t realizationCapacity = 0;
+  int32_t modelCode = 0;  // 1 quadratic (RED in mJ/cm^2), 2 linear (RED in J/m^2)
+  float coefficientA = 0.0f;
+  float coefficientB = 0.0f;
+  std::string reportFileName = std::string(fileNameLength, ' ');
+};
