@@ -1,0 +1,47 @@
+// The free-form value reader through which every value enters the program.
+// One statement fills an ordered list of destinations (32-bit integers,
+// single-precision reals, blank-padded texts) from values that stand anywhere
+// on the source's lines, separated by blanks or commas, with null values,
+// slashes, repeat counts r*v, quoted and unquoted texts and truth values.
+// Numbers are converted straight from the line; only texts are copied.
+// Whatever cannot be used raises a FatalError naming the source.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "input/line_source.h"
+
+enum class DestinationKind { Integer, Real, Text };
+
+struct Destination {
+  DestinationKind kind;
+  void* target;
+  int32_t length;  // texts only: the n characters of the text area
+};
+
+inline Destination integerDestination(int32_t& value) {
+  return {DestinationKind::Integer, &value, 0};
+}
+inline Destination realDestination(float& value) { return {DestinationKind::Real, &value, 0}; }
+inline Destination textDestination(char* area, int32_t length) {
+  return {DestinationKind::Text, area, length};
+}
+
+// Longest text value a statement may hold.
+inline constexpr std::size_t textWorkAreaLength = 2049;
+
+struct FreeFormReader {
+  LineSource* source = nullptr;
+  char work[textWorkAreaLength];  // the text value being collected
+};
+
+// Reads one statement into destinations[0..count). An empty list takes one
+// line and ignores it. Raises FatalError of kind EndOfFileDuringRead,
+// ValueSyntaxError, ValueConversionError or ReadFailure.
+void readStatement(FreeFormReader& reader, const Destination* destinations, std::size_t count);
+
+template <std::size_t N>
+void readStatement(FreeFormReader& reader, const Destination (&destinations)[N]) {
+  readStatement(reader, destinations, N);
+}

@@ -1,0 +1,39 @@
+// One open text input cut into lines. A line ends at LF, which is not part of
+// it, and loses one CR directly before the LF; text after the last LF is a
+// last line of its own; a line holding only 0x1A ends the input. Lines have
+// no length limit. Files are read in blocks of at least 1 MiB and each line is
+// handed out in place, as a pointer into the block; standard input that is not
+// a terminal is read one byte at a time and never past the LF of the line it
+// returns, so that what follows stays for whoever reads standard input next.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LineSource {
+  int fd = -1;
+  std::string path;          // full path in diagnostics, or "the console"
+  bool byteAtATime = false;  // a pipe or redirected standard input
+
+  // The current line: valid until the next call of nextLine.
+  const char* line = nullptr;
+  std::size_t lineLength = 0;
+  std::size_t position = 0;     // read position in the current line
+  bool continueInLine = false;  // the next statement goes on at position
+  int64_t lineNumber = 0;       // of the current line, from 1, for diagnostics
+
+  // Block buffer: bytes [dataBegin, dataEnd) are read but not yet handed out.
+  std::vector<char> buffer;
+  std::size_t dataBegin = 0;
+  std::size_t dataEnd = 0;
+  bool inputEnded = false;  // the operating system reported the end, or 0x1A was met
+};
+
+// Sets up a source over an open descriptor; path names it in diagnostics.
+void openLineSource(LineSource& source, int fd, std::string path, bool byteAtATime);
+
+// Takes the next line as the current one, with position 0. Returns false at
+// the end of the input. A failed read raises FatalError ReadFailure.
+bool nextLine(LineSource& source);

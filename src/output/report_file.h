@@ -1,0 +1,27 @@
+// The report file: a header line, one line per realization and, with two or
+// more realizations, the summary block. Every line goes to the file with CR LF
+// the moment it is complete. The file is opened without emptying it, so that
+// a run that fails before its first line leaves an earlier report as it was;
+// after the header line the file is cut at the writing position, once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dose/realization_result.h"
+#include "dose/statistics.h"
+
+struct ReportFile {
+  int fd = -1;
+  std::string path;  // full path, for diagnostics
+  bool readOnly = false;
+  bool headerWritten = false;
+};
+
+// Opens (or creates) the report file of the given 40-character name.
+// Raises FatalError with the open-failure kinds.
+ReportFile openReportFile(const std::string& name);
+
+void writeReportHeader(ReportFile& report);
+void writeRealizationLine(ReportFile& report, const RealizationResult& result);
+void writeSummaryBlock(ReportFile& report, const RunSummary& summary, int32_t modelCode);
