@@ -17,3 +17,9 @@ struct RunSettings {
   float coefficientB = 0.0f;
   std::string reportFileName = std::string(fileNameLength, ' ');
 };
+
+struct FreeFormReader;
+
+// Reads the seven settings with seven one-value statements, each starting on
+// the line after the previous value; a remark may follow a value on its line.
+RunSettings readRunSettings(FreeFormReader& reader);

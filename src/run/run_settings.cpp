@@ -1,0 +1,15 @@
+#include "run/run_settings.h"
+
+#include "input/free_form_reader.h"
+
+RunSettings readRunSettings(FreeFormReader& reader) {
+  RunSettings settings;
+  readStatement(reader, {textDestination(&settings.particleFileName[0], fileNameLength)});
+  readStatement(reader, {integerDestination(settings.particleCapacity)});
+  readStatement(reader, {integerDestination(settings.realizationCapacity)});
+  readStatement(reader, {integerDestination(settings.modelCode)});
+  readStatement(reader, {realDestination(settings.coefficientA)});
+  readStatement(reader, {realDestination(settings.coefficientB)});
+  readStatement(reader, {textDestination(&settings.reportFileName[0], fileNameLength)});
+  return settings;
+}

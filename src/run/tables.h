@@ -1,0 +1,21 @@
+// The tables of a run, created once from the two capacities and kept until
+// the process ends: the DoseTable (doses, counts, names) and the RED of each
+// realization. They cost memory only where the particle file fills them, so
+// that generous capacities are free.
+#pragma once
+
+#include <string>
+
+#include "input/dose_table.h"
+#include "run/run_settings.h"
+
+struct Tables {
+  DoseTable doseTable;
+  float* redList = nullptr;  // RED of realization r at index r - 1
+};
+
+// Creates the doses, the counts, the names and the RED values, in that order,
+// with extents max(0, capacity). A table above 2^32 - 1 bytes raises
+// TableTooLarge, a refused allocation OutOfMemory, both naming the input file
+// whose capacities asked for it.
+Tables createTables(const RunSettings& settings, const std::string& inputPath);
