@@ -1,0 +1,85 @@
+#include "output/report_file.h"
+
+#include <cstring>
+#include <string>
+
+#include "output/field_formatter.h"
+#include "run/fatal_error.h"
+#include "run/file_name.h"
+#include "run/os.h"
+
+namespace {
+
+constexpr FormatItem headerItems[] = {
+    literal("Realization"), literal(", "), literal("Particles"), literal(", "),
+    literal("log_Inactivation(log(No/N))"), literal(", "), literal("RED")};
+
+constexpr FormatItem realizationItems[] = {
+    integerField(5), literal(", "), integerField(6), literal(", "),
+    exponentField(12, 4), literal(", "), exponentField(12, 4)};
+
+constexpr FormatItem countAndTItems[] = {
+    literal("-----------------------------------------------------------"), lineBreak(),
+    literal("Number of realizations = "), integerField(5), lineBreak(),
+    literal("t-value = "), fixedField(6, 3)};
+
+constexpr FormatItem meanQuadraticItems[] = {literal("Mean RED = "), exponentField(12, 4),
+                                             literal(" mJ/cm^2")};
+constexpr FormatItem meanLinearItems[] = {literal("Mean RED = "), exponentField(12, 4),
+                                          literal(" J/m^2")};
+
+constexpr FormatItem spreadItems[] = {
+    literal("Standard Deviation of RED = "), exponentField(12, 4), lineBreak(),
+    literal("Standard Error of RED = "), exponentField(12, 4), lineBreak(),
+    literal("95% confidence interval (plus/minus) = "), exponentField(12, 4)};
+
+[[noreturn]] void writeFailed(const ReportFile& report, int error) {
+  // A file opened for reading only fails its first write with EBADF, which
+  // would tell the user nothing; say why instead.
+  const std::string reason = report.readOnly ? "the file is read-only" : std::strerror(error);
+  throw FatalError{FailureKind::WriteFailure, report.path, reason};
+}
+
+void writeLines(ReportFile& report, const LineFormat& format,
+                std::initializer_list<FormatValue> values) {
+  for (std::string& line : renderLines(format, values)) {
+    line += "\r\n";
+    if (int error = os::writeAll(report.fd, line.data(), line.size()); error < 0)
+      writeFailed(report, -error);
+    if (!report.headerWritten) {
+      // The header is the first line of the run: whatever an earlier, longer
+      // report held beyond it goes now, and only now, so that a run that
+      // fails before this point leaves the earlier report whole.
+      if (int error = os::truncateAt(report.fd, static_cast<long long>(line.size())); error < 0)
+        writeFailed(report, -error);
+      report.headerWritten = true;
+    }
+  }
+}
+
+}  // namespace
+
+ReportFile openReportFile(const std::string& name) {
+  ReportFile report;
+  const std::string trimmed = trimmedName(name);
+  report.path = fullPathOf(trimmed);
+  const int fd = os::openForUpdate(trimmed, report.readOnly);
+  if (fd < 0) throw openFailure(-fd, report.path);
+  report.fd = fd;
+  return report;
+}
+
+void writeReportHeader(ReportFile& report) { writeLines(report, headerItems, {}); }
+
+void writeRealizationLine(ReportFile& report, const RealizationResult& result) {
+  writeLines(report, realizationItems,
+             {result.realization, result.particleCount, result.logInactivation, result.red});
+}
+
+void writeSummaryBlock(ReportFile& report, const RunSummary& summary, int32_t modelCode) {
+  writeLines(report, countAndTItems, {summary.realizations, summary.tValue});
+  if (modelCode == 1) writeLines(report, meanQuadraticItems, {summary.meanRed});
+  if (modelCode == 2) writeLines(report, meanLinearItems, {summary.meanRed});
+  writeLines(report, spreadItems,
+             {summary.standardDeviation, summary.standardError, summary.halfWidth});
+}
