@@ -1,0 +1,117 @@
+#include "input/particle_file_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "input/free_form_reader.h"
+#include "output/field_formatter.h"
+#include "run/fatal_error.h"
+
+namespace {
+
+constexpr FormatItem progressItems[] = {literal("Realization: "), integerField(5), lineBreak(),
+                                        literal("No._Particles: "), integerField(7)};
+
+void writeProgress(Console& console, int32_t realization, int32_t count) {
+  for (const std::string& line : renderLines(progressItems, {realization, count}))
+    writeFormattedLine(console, line);
+}
+
+// What the file asks of the tables, gathered while reading so that a file too
+// large for its capacities can be refused with the capacities it needs.
+struct Needs {
+  int32_t slots = 0;
+  int32_t realizations = 0;
+};
+
+[[noreturn]] void refuseCapacities(const LineSource& source, const DoseTable& table,
+                                   const Needs& needs) {
+  std::string reason;
+  if (needs.slots > table.particleSlots)
+    reason = "the particle capacity " + std::to_string(table.particleSlots) +
+             " is too small: this file needs " + std::to_string(needs.slots);
+  if (needs.realizations > table.realizationSlots) {
+    if (!reason.empty()) reason += "; ";
+    reason += "the realization capacity " + std::to_string(table.realizationSlots) +
+              " is too small: this file needs " + std::to_string(needs.realizations);
+  }
+  throw FatalError{FailureKind::TableTooSmall, source.path, reason};
+}
+
+}  // namespace
+
+bool readFixedField(LineSource& source) {
+  if (!nextLine(source)) return false;
+  source.position = std::min<std::size_t>(2, source.lineLength);
+  source.continueInLine = true;
+  return true;
+}
+
+int32_t readParticleFile(LineSource& source, DoseTable& table, Console& console) {
+  FreeFormReader reader;
+  reader.source = &source;
+  readStatement(reader, nullptr, 0);
+  readStatement(reader, nullptr, 0);
+
+  // The reader's own values keep what the previous record gave them, so a
+  // null value in a record repeats the record before.
+  float numbers[13] = {};
+  char shortText[5] = {' ', ' ', ' ', ' ', ' '};
+  // Records beyond the table's extents are read into these and dropped.
+  float spareDose = 0.0f;
+  char spareName[particleNameLength];
+  std::memset(spareName, ' ', sizeof spareName);
+
+  Destination record[16];
+  for (int i = 0; i < 13; ++i) record[i] = realDestination(numbers[i]);
+  record[14] = textDestination(shortText, 5);
+
+  float referenceX = 0.0f, referenceY = 0.0f, referenceZ = 0.0f;
+  int32_t r = 1;
+  int32_t j = 1;
+  Needs needs;
+  for (;;) {
+    if (!readFixedField(source)) break;
+    if (source.lineLength < 2)
+      throw FatalError{FailureKind::EndOfLineDuringRead, source.path,
+                       "line " + std::to_string(source.lineNumber)};
+
+    const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
+    float* dose = stored ? &doseAt(table, j, r) : &spareDose;
+    char* name = stored ? nameAt(table, j, r) : spareName;
+    record[13] = realDestination(*dose);
+    record[15] = textDestination(name, particleNameLength);
+    readStatement(reader, record);
+
+    if (j == 1) {
+      referenceX = numbers[0];
+      referenceY = numbers[1];
+      referenceZ = numbers[2];
+      j = 2;
+    } else if (numbers[0] == referenceX && numbers[1] == referenceY && numbers[2] == referenceZ) {
+      // This record opens the next realization: it was read into the slot
+      // after the last particle and moves to slot 1 of the next column.
+      if (r <= table.realizationSlots) countOf(table, r) = j - 1;
+      needs.slots = std::max(needs.slots, j);
+      writeEmptyLine(console);
+      writeProgress(console, r, j - 1);
+      ++r;
+      if (r <= table.realizationSlots && table.particleSlots >= 1) {
+        doseAt(table, 1, r) = *dose;
+        std::memcpy(nameAt(table, 1, r), name, particleNameLength);
+      }
+      j = 2;
+    } else {
+      ++j;
+    }
+  }
+  if (r <= table.realizationSlots) countOf(table, r) = j - 1;
+  writeProgress(console, r, j - 1);
+  needs.slots = std::max(needs.slots, j - 1);
+  needs.realizations = r;
+  if (needs.slots > table.particleSlots || needs.realizations > table.realizationSlots)
+    refuseCapacities(source, table, needs);
+  table.realizations = r;
+  return r;
+}
