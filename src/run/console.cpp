@@ -42,7 +42,9 @@ void waitForEnter(Console& console, std::string_view message) {
     writeLine(console, "", message, "\n");
     char byte = 0;
     if (!readByte(console, byte) || byte == '\r' || byte == '\n') return;
+    // A last line without its LF is still a line: it shows the message
+    // again, and the end of the input ends the wait on the next read.
     while (byte != '\n')
-      if (!readByte(console, byte)) return;
+      if (!readByte(console, byte)) break;
   }
 }
