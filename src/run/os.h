@@ -38,8 +38,8 @@ int truncateAt(int fd, long long length);
 int fullPath(const std::string& name, std::string& path);
 
 // size bytes that read as zero and cost memory only once written (the kernel
-// maps large blocks lazily). nullptr when refused. Never freed: the tables
-// live until the process ends.
+// maps large blocks lazily), to be released with std::free. nullptr when
+// refused.
 void* allocateZeroed(std::size_t size);
 
 void closeFile(int fd);

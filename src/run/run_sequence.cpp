@@ -82,7 +82,8 @@ void run(Console& console) {
   FreeFormReader inputReader;
   inputReader.source = &inputSource;
   const RunSettings settings = readRunSettings(inputReader);
-  Tables tables = createTables(settings, inputPath);
+  Tables tables;
+  createTables(settings, inputPath, tables);
 
   const std::string particleName = trimmedName(settings.particleFileName);
   const int particleFd = os::openForReading(particleName);

@@ -1,6 +1,7 @@
 #include "run/tables.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "run/fatal_error.h"
@@ -33,8 +34,14 @@ int32_t extent(int32_t capacity) { return capacity > 0 ? capacity : 0; }
 
 }  // namespace
 
-Tables createTables(const RunSettings& settings, const std::string& inputPath) {
-  Tables tables;
+Tables::~Tables() {
+  std::free(doseTable.doses);
+  std::free(doseTable.counts);
+  std::free(doseTable.names);
+  std::free(redList);
+}
+
+void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables) {
   DoseTable& table = tables.doseTable;
   table.particleSlots = extent(settings.particleCapacity);
   table.realizationSlots = extent(settings.realizationCapacity);
@@ -47,5 +54,4 @@ Tables createTables(const RunSettings& settings, const std::string& inputPath) {
                                                inputPath));
   tables.redList = static_cast<float*>(
       createTable("the RED list", 1, table.realizationSlots, sizeof(float), inputPath));
-  return tables;
 }

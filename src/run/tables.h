@@ -12,10 +12,16 @@
 struct Tables {
   DoseTable doseTable;
   float* redList = nullptr;  // RED of realization r at index r - 1
+
+  Tables() = default;
+  Tables(const Tables&) = delete;
+  Tables& operator=(const Tables&) = delete;
+  ~Tables();
 };
 
 // Creates the doses, the counts, the names and the RED values, in that order,
 // with extents max(0, capacity). A table above 2^32 - 1 bytes raises
 // TableTooLarge, a refused allocation OutOfMemory, both naming the input file
-// whose capacities asked for it.
-Tables createTables(const RunSettings& settings, const std::string& inputPath);
+// whose capacities asked for it; the tables created before it are released
+// with `tables`.
+void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables);
