@@ -1,0 +1,90 @@
+#include "run/run_settings.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+#include "input/free_form_reader.h"
+#include "run/fatal_error.h"
+
+namespace {
+
+// Reads the settings from a file holding `text`.
+RunSettings readSettingsFrom(const std::string& text) {
+  char path[] = "/tmp/uvred-settings-XXXXXX";
+  const int fd = ::mkstemp(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::lseek(fd, 0, SEEK_SET);
+  ::unlink(path);
+  LineSource source;
+  openLineSource(source, fd, "/tmp/run.txt", false);
+  FreeFormReader reader;
+  reader.source = &source;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  return readRunSettings(reader);
+}
+
+std::string padded(const std::string& name) { return name + std::string(40 - name.size(), ' '); }
+
+TEST(RunSettings, ReadsTheSevenValuesOneToALine) {
+  const RunSettings s = readSettingsFrom(
+      "output.dpm          particle file written by the solver\n"
+      "5000                particle capacity (slots per realization)\n"
+      "\n"
+      "   \n"
+      "20                  realization capacity\n"
+      "1                   model: 1 quadratic, 2 linear\n"
+      "18.5                coefficient A\n"
+      "2.0                 coefficient B\n"
+      "red_report.txt      report file\n"
+      "anything after the seventh value is never read: 1.5x ''' \n");
+  EXPECT_EQ(s.particleFileName, padded("output.dpm"));
+  EXPECT_EQ(s.particleCapacity, 5000);
+  EXPECT_EQ(s.realizationCapacity, 20);
+  EXPECT_EQ(s.modelCode, 1);
+  EXPECT_EQ(s.coefficientA, 18.5f);
+  EXPECT_EQ(s.coefficientB, 2.0f);
+  EXPECT_EQ(s.reportFileName, padded("red_report.txt"));
+}
+
+TEST(RunSettings, TakesValuesAsTheReaderGivesThem) {
+  const RunSettings s = readSettingsFrom(
+      "my run.dpm\n2.5e3\n-4\n3\n,\n0\n'" + std::string(45, 'r') + "'\n");
+  EXPECT_EQ(s.particleFileName, padded("my"));  // unquoted: ends at the blank
+  EXPECT_EQ(s.particleCapacity, 2500);           // real form, integer part
+  EXPECT_EQ(s.realizationCapacity, -4);          // not checked here
+  EXPECT_EQ(s.modelCode, 3);                     // not checked here either
+  EXPECT_EQ(s.coefficientA, 0.0f);               // null value: stays as it was
+  EXPECT_EQ(s.coefficientB, 0.0f);
+  EXPECT_EQ(s.reportFileName, std::string(40, 'r'));
+  EXPECT_EQ(readSettingsFrom("'my run.dpm'\n1\n1\n1\n1\n1\nr\n").particleFileName,
+            padded("my run.dpm"));
+}
+
+TEST(RunSettings, SixValuesOnlyAreTheEndOfTheFile) {
+  try {
+    readSettingsFrom("a\n1\n2\n1\n1.0\n2.0\n\n\n");
+    FAIL() << "six values were enough";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.kind, FailureKind::EndOfFileDuringRead);
+    EXPECT_EQ(error.path, "/tmp/run.txt");
+  }
+}
+
+TEST(RunSettings, LettersForACapacityAreASyntaxError) {
+  try {
+    readSettingsFrom("a\nmany\n");
+    FAIL() << "a word was read as a capacity";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.kind, FailureKind::ValueSyntaxError);
+    EXPECT_EQ(error.path, "/tmp/run.txt");
+  }
+}
+
+}  // namespace
