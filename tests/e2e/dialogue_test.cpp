@@ -1,0 +1,78 @@
+// The console dialogue: the explanation, the answer, the input file, the
+// closing line and the Enter wait, byte for byte.
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "run_uvred.h"
+
+namespace {
+
+const std::string notFound = " Could not find output.dpm file\r\n";
+
+struct DialogueCase {
+  const char* name;
+  std::string input;    // standard input
+  std::string console;  // standard output after the explanation
+};
+
+class Dialogue : public ::testing::TestWithParam<DialogueCase> {};
+
+TEST_P(Dialogue, WritesExactlyTheseLines) {
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile({}));
+  writeFile(folder.file("a b.txt"), settingsFile({}));
+  writeFile(folder.file(std::string(40, 'n')), settingsFile({}));
+  const RunResult run = runUvred(folder.path, GetParam().input);
+  EXPECT_EQ(run.out, explanationLines() + GetParam().console);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
+}
+
+const std::string oneWait = notFound + closingLines;
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Dialogue,
+    ::testing::Values(
+        DialogueCase{"Plain", "run.txt\n\n", oneWait},
+        DialogueCase{"CrLfAnswer", "run.txt\r\n\r\n", oneWait},
+        DialogueCase{"QuotedWithBlanks", "'  run.txt  '\n\n", oneWait},
+        DialogueCase{"BlankInsideQuotes", "\"a b.txt\"\n\n", oneWait},
+        DialogueCase{"RemarkAfterAnswer", "run.txt is my settings file\n\n", oneWait},
+        DialogueCase{"EmptyLinesBeforeAnswer", "\n  \n\nrun.txt\n\n", oneWait},
+        DialogueCase{"AnswerCutTo40", std::string(40, 'n') + "tail.txt\n\n", oneWait},
+        DialogueCase{"EndOfInputEndsWait", "run.txt\n", oneWait},
+        DialogueCase{"BlankLineAndWordShowMessageAgain", "run.txt\n \nrm -rf /\n\n",
+                     notFound + closingLines + waitMessage + waitMessage},
+        DialogueCase{"LongLineAtWait", "run.txt\n" + std::string(100000, 'x') + "\n",
+                     notFound + closingLines + waitMessage}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Dialogue, MissingInputFileEndsWithItsFullPath) {
+  TemporaryFolder folder;
+  const RunResult run = runUvred(folder.path, "missing.txt\n\n");
+  EXPECT_EQ(run.out, explanationLines());
+  EXPECT_EQ(run.err,
+            diagnostic("file not found", folder.file("missing.txt"), "No such file or directory"));
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST(Dialogue, FolderAsInputFileIsRefused) {
+  TemporaryFolder folder;
+  const RunResult run = runUvred(folder.path, "/tmp\n\n");
+  EXPECT_EQ(run.out, explanationLines());
+  EXPECT_EQ(run.err, diagnostic("access denied", "/tmp", "Is a directory"));
+  EXPECT_NE(run.status, 0);
+}
+
+TEST(Dialogue, EndOfInputBeforeTheAnswer) {
+  TemporaryFolder folder;
+  for (const std::string input : {"", "\n\n   \n"}) {
+    const RunResult run = runUvred(folder.path, input);
+    EXPECT_EQ(run.out, explanationLines());
+    EXPECT_EQ(run.err.rfind("uvred: end of file during a read: the console", 0), 0u) << run.err;
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+}  // namespace

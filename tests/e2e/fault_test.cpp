@@ -1,0 +1,127 @@
+// Runs that meet the world at its worst: interrupts in the middle of a
+// particle file, an address space too small for the tables, files that may
+// not be read, and inputs built to make a careless reader quadratic.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fixtures.h"
+#include "run_uvred.h"
+
+namespace {
+
+// Settings for an unprivileged run where the tests run as root; as any
+// other user the files' modes speak for themselves.
+RunOptions asUser(const TemporaryFolder& folder) {
+  RunOptions options;
+  if (::geteuid() != 0) return options;
+  options.unprivileged = true;
+  options.program = folder.file("uvred");
+  writeFile(options.program, readFile(UVRED_PATH));
+  ::chmod(options.program.c_str(), 0755);
+  return options;
+}
+
+struct InterruptCase {
+  int signalNumber;
+  const char* diagnostic;
+};
+
+class Interrupt : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(Interrupt, WhileReadingParticlesEndsTheRunAndLeavesTheReport) {
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile({}));
+  writeFile(folder.file("red.txt"), "earlier report\r\n");
+  // A pipe in place of the file holds the program inside its read for as
+  // long as the test likes.
+  ASSERT_EQ(::mkfifo(folder.file("output.dpm").c_str(), 0644), 0);
+  Child child = startUvred(folder.path);
+  ASSERT_EQ(::write(child.input, "run.txt\n", 8), 8);
+  const int particles = ::open(folder.file("output.dpm").c_str(), O_WRONLY);
+  ASSERT_GE(particles, 0);
+  const std::string start =
+      particleHeader + record(reference, "1") + record("1.1e-01 2.0e-01 3.0e-01", "1") +
+      record(reference, "1");
+  ASSERT_EQ(::write(particles, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  ASSERT_TRUE(waitForOutput(child, "No._Particles:       2\r\n"));
+  ::kill(child.pid, GetParam().signalNumber);
+  const RunResult run = finishUvred(child);
+  ::close(particles);
+  EXPECT_EQ(run.out, explanationLines() + " \r\nRealization:     1\r\nNo._Particles:       2\r\n");
+  EXPECT_EQ(run.err, GetParam().diagnostic);
+  EXPECT_EQ(run.status, 128 + GetParam().signalNumber);
+  EXPECT_EQ(readFile(folder.file("red.txt")), "earlier report\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
+                         ::testing::Values(InterruptCase{SIGINT, "uvred: interrupted by SIGINT\n"},
+                                           InterruptCase{SIGTERM, "uvred: interrupted by SIGTERM\n"},
+                                           InterruptCase{SIGHUP, "uvred: interrupted by SIGHUP\n"}));
+
+TEST(Faults, AddressSpaceTooSmallForTheTablesIsOutOfMemory) {
+#ifdef UVRED_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+  TemporaryFolder folder;
+  Settings settings;
+  settings.particleCapacity = "10000000";
+  settings.realizationCapacity = "10";
+  writeFile(folder.file("run.txt"), settingsFile(settings));
+  writeFile(folder.file("output.dpm"), uniformRealizations({{2, "1"}}));
+  RunOptions options;
+  options.addressSpaceLimit = 256L << 20;
+  const RunResult run = runUvred(folder.path, "run.txt\n\n", options);
+  EXPECT_EQ(run.out, explanationLines());
+  EXPECT_EQ(run.err,
+            diagnostic("out of memory", folder.file("run.txt"), "the dose table of 400000000 bytes"));
+  EXPECT_EQ(run.status, 5);
+}
+
+TEST(Faults, InputFileThatMayNotBeReadIsAccessDenied) {
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile({}));
+  ::chmod(folder.file("run.txt").c_str(), ::geteuid() == 0 ? 0600 : 0);
+  const RunResult run = runUvred(folder.path, "run.txt\n\n", asUser(folder));
+  EXPECT_EQ(run.out, explanationLines());
+  EXPECT_EQ(run.err, diagnostic("access denied", folder.file("run.txt"), "Permission denied"));
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST(Faults, ParticleFileThatMayNotBeReadCannotBeFound) {
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile({}));
+  writeFile(folder.file("output.dpm"), uniformRealizations({{2, "1"}}));
+  ::chmod(folder.file("output.dpm").c_str(), ::geteuid() == 0 ? 0600 : 0);
+  const RunResult run = runUvred(folder.path, "run.txt\n\n", asUser(folder));
+  EXPECT_EQ(run.out, explanationLines() + " Could not find output.dpm file\r\n" + closingLines);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
+}
+
+TEST(Faults, HundredMegabyteLineWithoutLineEnd) {
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile({}));
+  // The second header line is never looked at, however long it is.
+  writeFile(folder.file("output.dpm"), "(header)\n(" + std::string(100u << 20, 'x'));
+  const RunResult run = runUvred(folder.path, "run.txt\n\n");
+  EXPECT_EQ(run.out, explanationLines() + "Realization:     1\r\nNo._Particles:       0\r\n");
+  EXPECT_EQ(run.err, "\nrun-time error M6201: MATH\n- log10: DOMAIN error\n");
+  EXPECT_EQ(run.status, 3);
+}
+
+TEST(Faults, QuotedNameOpenOverAMillionLines) {
+  TemporaryFolder folder;
+  // Line ends inside a quoted text add nothing to it.
+  Settings settings;
+  settings.particleFile = "'" + std::string(1000000, '\n') + "missing.dpm'";
+  writeFile(folder.file("run.txt"), settingsFile(settings));
+  const RunResult run = runUvred(folder.path, "run.txt\n\n");
+  EXPECT_EQ(run.out, explanationLines() + " Could not find output.dpm file\r\n" + closingLines);
+  EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Small input files for end-to-end runs: settings files and particle files
+// written the way users and the solver write them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Settings {
+  std::string particleFile = "output.dpm";
+  std::string particleCapacity = "100";
+  std::string realizationCapacity = "10";
+  std::string modelCode = "2";
+  std::string coefficientA = "0";
+  std::string coefficientB = "0.01";
+  std::string reportFile = "red.txt";
+};
+
+// The seven settings one to a line, each followed by a remark.
+inline std::string settingsFile(const Settings& s) {
+  return s.particleFile + "   particle file\n" + s.particleCapacity + "   particle capacity\n" +
+         s.realizationCapacity + "   realization capacity\n" + s.modelCode + "   model\n" +
+         s.coefficientA + "   coefficient A\n" + s.coefficientB + "   coefficient B\n" +
+         s.reportFile + "   report file\n";
+}
+
+inline const std::string particleHeader =
+    "(sample output.dpm written by the solver)\n"
+    "(x y z u v w diameter t mass n-in-parcel time flow-time dose name)\n";
+
+// One record line: the lead, the position, ten further numbers, the dose
+// directly followed by ")", and the name.
+inline std::string record(const std::string& position, const std::string& dose,
+                          const std::string& name = "injection-0:1)") {
+  return "((" + position + " 1.5e-01 -2.0e-02 3.0e-03 1.0e-06 3.0e+02 5.2e-16 1.0e+00 2.5e+00 " +
+         "0.0e+00 1.0e+00 " + dose + ") " + name + "\n";
+}
+
+inline const std::string reference = "1.0e-01 2.0e-01 3.0e-01";
+
+// Realizations of uniform doses: each realization's first record at the
+// reference position, the others beside it.
+inline std::string uniformRealizations(const std::vector<std::pair<int, std::string>>& sizes) {
+  std::string text = particleHeader;
+  for (const auto& [particles, dose] : sizes)
+    for (int p = 0; p < particles; ++p)
+      text += record(p == 0 ? reference : "1.1e-01 2.0e-01 " + std::to_string(p) + ".5e-01", dose);
+  return text;
+}
+
+// A diagnostic as the program writes it to standard error.
+inline std::string diagnostic(const std::string& kind, const std::string& path,
+                              const std::string& reason) {
+  return "uvred: " + kind + ": " + path + (reason.empty() ? "" : ": " + reason) + "\n";
+}
+
+inline const std::string waitMessage = "Press \"Enter\" to continue\n";
+inline const std::string closingLines = " Reached end of file.\r\n" + waitMessage;

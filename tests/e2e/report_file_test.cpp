@@ -1,0 +1,108 @@
+// The report file across a run: what it holds after the run, whatever it
+// held before, and how a report that cannot be written ends the run.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fixtures.h"
+#include "run_uvred.h"
+
+namespace {
+
+const std::string header = "Realization, Particles, log_Inactivation(log(No/N)), RED\r\n";
+const std::string progress = "Realization:     1\r\nNo._Particles:       2\r\n";
+
+struct ReportRun {
+  TemporaryFolder folder;
+  RunResult run;
+};
+
+// One realization of two particles, model 2 with A = 0 and B = 0.01: the RED
+// is the uniform dose and the log inactivation a hundredth of it.
+void runOneRealization(ReportRun& r, const Settings& settings, const RunOptions& options = {}) {
+  writeFile(r.folder.file("run.txt"), settingsFile(settings));
+  writeFile(r.folder.file("output.dpm"), uniformRealizations({{2, "2.5e+02"}}));
+  r.run = runUvred(r.folder.path, "run.txt\n\n", options);
+}
+
+const std::string oneRealizationConsole = progress +
+                                          "Log_Inactivation(No/N) =   2.5000E+00\r\n"
+                                          "RED =   2.5000E+02\r\n"
+                                          "\r\n" +
+                                          closingLines;
+
+TEST(ReportFile, OneRealizationGivesTheHeaderAndOneLine) {
+  ReportRun r;
+  runOneRealization(r, {});
+  EXPECT_EQ(r.run.out, explanationLines() + oneRealizationConsole);
+  EXPECT_EQ(r.run.status, 0);
+  EXPECT_EQ(readFile(r.folder.file("red.txt")),
+            header + "    1,      2,   2.5000E+00,   2.5000E+02\r\n");
+}
+
+TEST(ReportFile, LongerEarlierReportIsCutAfterThisRunsLines) {
+  ReportRun r;
+  std::string earlier = header;
+  for (int i = 0; i < 50; ++i) earlier += "    9,    100,   1.0000E+00,   1.0000E+01\r\n";
+  writeFile(r.folder.file("red.txt"), earlier);
+  runOneRealization(r, {});
+  EXPECT_EQ(r.run.status, 0);
+  EXPECT_EQ(readFile(r.folder.file("red.txt")),
+            header + "    1,      2,   2.5000E+00,   2.5000E+02\r\n");
+}
+
+TEST(ReportFile, FullDeviceEndsTheRunWithAWriteFailure) {
+  ReportRun r;
+  Settings settings;
+  settings.reportFile = "/dev/full";
+  runOneRealization(r, settings);
+  EXPECT_EQ(r.run.out, explanationLines() + progress);
+  EXPECT_EQ(r.run.err, diagnostic("write failure", "/dev/full", "No space left on device"));
+  EXPECT_EQ(r.run.status, 4);
+}
+
+TEST(ReportFile, ReadOnlyReportFailsAtItsHeaderAndStaysAsItWas) {
+  ReportRun r;
+  writeFile(r.folder.file("red.txt"), "earlier report\r\n");
+  RunOptions options;
+  if (::geteuid() == 0) {
+    // Root may write anything; the program has to meet the refusal as a user.
+    options.unprivileged = true;
+    options.program = r.folder.file("uvred");
+    writeFile(options.program, readFile(UVRED_PATH));
+    ::chmod(options.program.c_str(), 0755);
+    ::chmod(r.folder.file("red.txt").c_str(), 0644);
+  } else {
+    ::chmod(r.folder.file("red.txt").c_str(), 0444);
+  }
+  runOneRealization(r, {}, options);
+  EXPECT_EQ(r.run.out, explanationLines() + progress);
+  EXPECT_EQ(r.run.err,
+            diagnostic("write failure", r.folder.file("red.txt"), "the file is read-only"));
+  EXPECT_EQ(r.run.status, 4);
+  EXPECT_EQ(readFile(r.folder.file("red.txt")), "earlier report\r\n");
+}
+
+TEST(ReportFile, FolderAsReportIsRefusedBeforeTheParticleFileIsRead) {
+  ReportRun r;
+  ::mkdir(r.folder.file("reports").c_str(), 0755);
+  Settings settings;
+  settings.reportFile = "reports";
+  runOneRealization(r, settings);
+  EXPECT_EQ(r.run.out, explanationLines());
+  EXPECT_EQ(r.run.err, diagnostic("access denied", r.folder.file("reports"), "Is a directory"));
+  EXPECT_EQ(r.run.status, 2);
+}
+
+TEST(ReportFile, MissingFolderOfTheReportIsNotFound) {
+  ReportRun r;
+  Settings settings;
+  settings.reportFile = "no/red.txt";
+  runOneRealization(r, settings);
+  EXPECT_EQ(r.run.err,
+            diagnostic("file not found", r.folder.file("no/red.txt"), "No such file or directory"));
+  EXPECT_EQ(r.run.status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "run_uvred.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <signal.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+// Moves whatever the child has written into the result; false once both
+// streams are closed. Waits at most timeoutMs for something to arrive.
+bool pump(Child& child, int timeoutMs) {
+  pollfd fds[2] = {{child.output, POLLIN, 0}, {child.error, POLLIN, 0}};
+  if (child.output < 0 && child.error < 0) return false;
+  const int ready = ::poll(fds, 2, timeoutMs);
+  if (ready < 0 && errno == EINTR) return true;
+  check(ready >= 0, "poll");
+  char buffer[65536];
+  int* fd[2] = {&child.output, &child.error};
+  std::string* sink[2] = {&child.result.out, &child.result.err};
+  for (int i = 0; i < 2; ++i) {
+    if (*fd[i] < 0 || fds[i].revents == 0) continue;
+    const ssize_t got = ::read(*fd[i], buffer, sizeof buffer);
+    if (got > 0) {
+      sink[i]->append(buffer, static_cast<std::size_t>(got));
+    } else {
+      ::close(*fd[i]);
+      *fd[i] = -1;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Child startUvred(const std::string& directory, const RunOptions& options) {
+  const std::string program = options.program.empty() ? UVRED_PATH : options.program;
+  int in[2], out[2], err[2];
+  check(::pipe(in) == 0 && ::pipe(out) == 0 && ::pipe(err) == 0, "pipe");
+  Child child;
+  child.pid = ::fork();
+  check(child.pid >= 0, "fork");
+  if (child.pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (options.addressSpaceLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                         static_cast<rlim_t>(options.addressSpaceLimit)};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
+    if (options.unprivileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  child.input = in[1];
+  child.output = out[0];
+  child.error = err[0];
+  // A child that ends before reading its input must not kill the test.
+  ::signal(SIGPIPE, SIG_IGN);
+  return child;
+}
+
+bool waitForOutput(Child& child, const std::string& text) {
+  while (child.result.out.find(text) == std::string::npos)
+    if (!pump(child, 10000)) return false;
+  return true;
+}
+
+RunResult finishUvred(Child& child, const std::string& input) {
+  std::size_t done = 0;
+  while (done < input.size()) {
+    const ssize_t put = ::write(child.input, input.data() + done, input.size() - done);
+    if (put <= 0) break;  // the child has stopped reading
+    done += static_cast<std::size_t>(put);
+  }
+  ::close(child.input);
+  child.input = -1;
+  while (pump(child, 60000)) {
+  }
+  int status = 0;
+  rusage usage{};
+  check(::wait4(child.pid, &status, 0, &usage) == child.pid, "wait4");
+  child.result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  child.result.peakKilobytes = usage.ru_maxrss;
+  return child.result;
+}
+
+RunResult runUvred(const std::string& directory, const std::string& input,
+                   const RunOptions& options) {
+  Child child = startUvred(directory, options);
+  return finishUvred(child, input);
+}
+
+TemporaryFolder::TemporaryFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "uvred-test-XXXXXX").string();
+  check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+  path = pattern;
+  // Open to every user, so that a test can run the program unprivileged.
+  ::chmod(path.c_str(), 0777);
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  std::filesystem::permissions(path, std::filesystem::perms::all, ignored);
+  std::filesystem::remove_all(path, ignored);
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+std::string explanationLines() {
+  return " This program calculates the reduction equivalent dose (RED)\r\n"
+         " from dose distributions simulated by Fluent.  The output.dpm\r\n"
+         " file (or similar file that has been renamed) containing the\r\n"
+         " particle dose distributions must be present.\r\n"
+         " \r\n"
+         " In addition, the dose response curve must be specified.\r\n"
+         " The user-specified input file contains the name of the\r\n"
+         " output.dpm file, the desired dose-response model, and the\r\n"
+         " desired name of the output file.\r\n"
+         " \r\n"
+         " What is the name of the input file?\r\n";
+}
