@@ -1,0 +1,45 @@
+// The models are written one operation per statement in their defined
+// order, because each double operation rounds and the order is part of the
+// result; the build forbids contraction into fused multiply-adds.
+#include "dose/dose_response.h"
+
+#include <cfloat>
+#include <limits>
+
+#include "run/fatal_error.h"
+
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
+
+double survivalExponent(int32_t modelCode, float a, float b, float dose) {
+  const double aD = a;
+  const double bD = b;
+  const double doseD = dose;
+  if (modelCode == 1) {
+    const double doseMilli = doseD / 10.0;  // J/m^2 to mJ/cm^2
+    const double fourB = bD * 4.0;
+    const double product = doseMilli * fourB;
+    const double aSquared = aD * aD;
+    const double discriminant = aSquared + product;
+    const double root = checkedSqrt(discriminant);
+    const double numerator = root - aD;
+    const double twoB = bD * 2.0;
+    const double quotient = numerator / twoB;
+    return -quotient;
+  }
+  if (modelCode == 2) {
+    const double product = bD * doseD;
+    return aD - product;
+  }
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+double checkedSqrt(double x) {
+  if (std::isnan(x) || x < 0.0) throw mathError("sqrt", "DOMAIN");
+  return std::sqrt(x);
+}
+
+double checkedLog10(double x) {
+  if (x == 0.0) throw mathError("log10", "SING");
+  if (std::isnan(x) || x < 0.0) throw mathError("log10", "DOMAIN");
+  return std::log10(x);
+}

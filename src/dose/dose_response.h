@@ -1,0 +1,28 @@
+// The two dose-response models and the checked mathematical functions of the
+// math error stop. Everything here is double precision; the single-precision
+// rounding points are the callers' (realization_result.cpp, statistics.cpp).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// The base-10 logarithm x of one particle's surviving fraction after `dose`
+// (J/m^2). Model 1 (quadratic, coefficients for mJ/cm^2):
+// x = -(sqrt(A*A + (D/10)*(4*B)) - A) / (2*B); model 2 (linear): x = A - B*D.
+// Defined for model codes 1 and 2 only (any other code gives NaN).
+// Raises the math error stop "sqrt" DOMAIN on a negative or NaN discriminant.
+double survivalExponent(int32_t modelCode, float a, float b, float dose);
+
+// sqrt(x); raises FatalError MathError "sqrt" DOMAIN for x < 0 (but not -0)
+// and for NaN. sqrt(-0) = -0 and sqrt(+inf) = +inf go through.
+double checkedSqrt(double x);
+
+// log10(x); raises FatalError MathError "log10" SING for x = +-0 and "log10"
+// DOMAIN for x < 0 and NaN. log10(+inf) = +inf goes through.
+double checkedLog10(double x);
+
+// 10^x, never stopping: overflow gives +inf, underflow 0, NaN gives NaN.
+// std::pow stays: bench/dose_bench.cpp measures it at about 14 ns a call
+// (glibc's exp10 8 to 12 ns), too little to trade for a function whose last
+// bit differs from pow's for about 3 in 10 exponents of -45 to 1 (glibc 2.36).
+inline double powerOfTen(double x) { return std::pow(10.0, x); }

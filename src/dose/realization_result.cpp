@@ -1,0 +1,46 @@
+// A realization's log inactivation and RED. The running sum is a float stored
+// after every addition, so a surviving fraction below half a unit in the last
+// place of the sum adds nothing; that loss is part of the result.
+#include "dose/realization_result.h"
+
+#include <cfloat>
+#include <limits>
+
+#include "dose/dose_response.h"
+
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
+
+RealizationResult evaluateRealization(const DoseTable& table, int32_t modelCode, float a, float b,
+                                      int32_t realization) {
+  const int32_t count = countOf(table, realization);
+  const bool knownModel = modelCode == 1 || modelCode == 2;
+
+  // performance-critical: one power of ten per particle; run bench/dose_bench
+  // before and after a change.
+  float sum = 0.0f;
+  if (knownModel && count > 0) {
+    const float* doses = table.doses + slotIndex(table, 1, realization);
+    for (int32_t p = 0; p < count; ++p) {
+      const double fraction = powerOfTen(survivalExponent(modelCode, a, b, doses[p]));
+      sum = static_cast<float>(static_cast<double>(sum) + fraction);
+    }
+  }
+
+  const double mean = static_cast<double>(sum) / static_cast<double>(count);
+  const double logFraction = checkedLog10(mean);                   // P
+  const float logInactivation = static_cast<float>(-logFraction);  // L, rounded here
+
+  // Other model codes never get here: their sum stays 0, so log10 has stopped.
+  float red = std::numeric_limits<float>::quiet_NaN();
+  if (modelCode == 1) {
+    // From the single-precision L: (L*L*B) + (A*L).
+    const double l = logInactivation;
+    const double quadratic = l * l * static_cast<double>(b);
+    const double linear = static_cast<double>(a) * l;
+    red = static_cast<float>(quadratic + linear);
+  } else if (modelCode == 2) {
+    // From the double-precision P, not the rounded L.
+    red = static_cast<float>((static_cast<double>(a) - logFraction) / static_cast<double>(b));
+  }
+  return RealizationResult{realization, count, logInactivation, red};
+}
