@@ -7,4 +7,6 @@ add_library(uvred_base STATIC
   ${PROJECT_SOURCE_DIR}/src/run/file_name.cpp)
 
 # The product's fault point; fault-injection tests link their own instead.
-add_library(uvred_os_fault_point STATIC ${PROJECT_SOURCE_DIR}/src/run/os_fault_point.cpp)
+# An object library, so that it lands in the program itself and not in a
+# library that the linker may have passed before uvred_base asks for it.
+add_library(uvred_os_fault_point OBJECT ${PROJECT_SOURCE_DIR}/src/run/os_fault_point.cpp)
