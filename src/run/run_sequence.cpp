@@ -77,8 +77,9 @@ void run(Console& console) {
   readStatement(consoleReader, {textDestination(&answer[0], fileNameLength)});
 
   std::string inputPath;
+  const int inputFd = openInput(answer, inputPath);
   LineSource inputSource;
-  openLineSource(inputSource, openInput(answer, inputPath), inputPath, false);
+  openLineSource(inputSource, inputFd, inputPath, false);
   FreeFormReader inputReader;
   inputReader.source = &inputSource;
   const RunSettings settings = readRunSettings(inputReader);
