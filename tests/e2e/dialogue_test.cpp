@@ -21,6 +21,7 @@ TEST_P(Dialogue, WritesExactlyTheseLines) {
   TemporaryFolder folder;
   writeFile(folder.file("run.txt"), settingsFile({}));
   writeFile(folder.file("a b.txt"), settingsFile({}));
+  writeFile(folder.file("data"), settingsFile({}));
   writeFile(folder.file(std::string(40, 'n')), settingsFile({}));
   const RunResult run = runUvred(folder.path, GetParam().input);
   EXPECT_EQ(run.out, explanationLines() + GetParam().console);
@@ -38,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"CrLfAnswer", "run.txt\r\n\r\n", oneWait},
         DialogueCase{"QuotedWithBlanks", "'  run.txt  '\n\n", oneWait},
         DialogueCase{"BlankInsideQuotes", "\"a b.txt\"\n\n", oneWait},
+        DialogueCase{"UnquotedNameEndsAtItsSlash", "data/run1.txt\n\n", oneWait},
         DialogueCase{"RemarkAfterAnswer", "run.txt is my settings file\n\n", oneWait},
         DialogueCase{"EmptyLinesBeforeAnswer", "\n  \n\nrun.txt\n\n", oneWait},
         DialogueCase{"AnswerCutTo40", std::string(40, 'n') + "tail.txt\n\n", oneWait},
@@ -59,7 +61,7 @@ TEST(Dialogue, MissingInputFileEndsWithItsFullPath) {
 
 TEST(Dialogue, FolderAsInputFileIsRefused) {
   TemporaryFolder folder;
-  const RunResult run = runUvred(folder.path, "/tmp\n\n");
+  const RunResult run = runUvred(folder.path, "'/tmp'\n\n");
   EXPECT_EQ(run.out, explanationLines());
   EXPECT_EQ(run.err, diagnostic("access denied", "/tmp", "Is a directory"));
   EXPECT_NE(run.status, 0);

@@ -55,7 +55,7 @@ TEST(ReportFile, LongerEarlierReportIsCutAfterThisRunsLines) {
 TEST(ReportFile, FullDeviceEndsTheRunWithAWriteFailure) {
   ReportRun r;
   Settings settings;
-  settings.reportFile = "/dev/full";
+  settings.reportFile = "'/dev/full'";
   runOneRealization(r, settings);
   EXPECT_EQ(r.run.out, explanationLines() + progress);
   EXPECT_EQ(r.run.err, diagnostic("write failure", "/dev/full", "No space left on device"));
@@ -98,7 +98,7 @@ TEST(ReportFile, FolderAsReportIsRefusedBeforeTheParticleFileIsRead) {
 TEST(ReportFile, MissingFolderOfTheReportIsNotFound) {
   ReportRun r;
   Settings settings;
-  settings.reportFile = "no/red.txt";
+  settings.reportFile = "'no/red.txt'";
   runOneRealization(r, settings);
   EXPECT_EQ(r.run.err,
             diagnostic("file not found", r.folder.file("no/red.txt"), "No such file or directory"));
