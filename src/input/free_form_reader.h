@@ -36,9 +36,13 @@ struct FreeFormReader {
   char work[textWorkAreaLength];  // the text value being collected
 };
 
-// Reads one statement into destinations[0..count). An empty list takes one
-// line and ignores it. Raises FatalError of kind EndOfFileDuringRead,
-// ValueSyntaxError, ValueConversionError or ReadFailure.
+// Reads one statement into destinations[0..count). It starts on a new line,
+// dropping the rest of the current one, unless source->continueInLine is set:
+// then it clears the flag and goes on at source->position in the current line.
+// An empty list takes one line and ignores it. Raises FatalError of kind
+// EndOfFileDuringRead, ValueSyntaxError or ValueConversionError with the
+// reason "line N", N being the line where the fault was found (the last line
+// there was, for the end of the input), or ReadFailure from the LineSource.
 void readStatement(FreeFormReader& reader, const Destination* destinations, std::size_t count);
 
 template <std::size_t N>

@@ -17,7 +17,9 @@ struct LineSource {
   std::string path;          // full path in diagnostics, or "the console"
   bool byteAtATime = false;  // a pipe or redirected standard input
 
-  // The current line: valid until the next call of nextLine.
+  // The current line: valid until the next call of nextLine. line[lineLength]
+  // is always an LF, so scanners stop there without a bounds test; after
+  // openLineSource line is never null (at the end of the input it is "").
   const char* line = nullptr;
   std::size_t lineLength = 0;
   std::size_t position = 0;     // read position in the current line
@@ -34,6 +36,7 @@ struct LineSource {
 // Sets up a source over an open descriptor; path names it in diagnostics.
 void openLineSource(LineSource& source, int fd, std::string path, bool byteAtATime);
 
-// Takes the next line as the current one, with position 0. Returns false at
-// the end of the input. A failed read raises FatalError ReadFailure.
+// Takes the next line as the current one, with position 0, and clears
+// continueInLine. Returns false at the end of the input, and from then on. A
+// failed read raises FatalError ReadFailure with the operating system's reason.
 bool nextLine(LineSource& source);

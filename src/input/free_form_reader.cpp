@@ -1,0 +1,359 @@
+// Performance-critical: every record of a particle file of many gigabytes is
+// one statement here. Values are scanned in place in the current line, which
+// LineSource ends with an LF, so no scan needs a bounds test; a number token
+// is validated and measured in one sweep and converted from that; only text
+// values are copied. Nothing is allocated per statement or per value.
+//
+// Choices where the rules leave room:
+// - A comma found first on a line taken while a later destination's value is
+//   searched ends a null value, as it does for the first destination.
+// - A left parenthesis where a number is expected opens a pair (a, b) or
+//   (a b) of two numbers on one line: the first is stored, the second is
+//   checked as the same kind and dropped. Anything else there is a syntax
+//   error.
+// - A real truncated for an integer destination outside the int32 range is a
+//   conversion error.
+#include "input/free_form_reader.h"
+
+#include <array>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "input/number_token.h"
+#include "run/fatal_error.h"
+
+namespace {
+
+// What ends a truth value and an unquoted text, besides the line's LF.
+enum : uint8_t { endsTruth = 1, endsText = 2 };
+
+constexpr std::array<uint8_t, 256> enders = [] {
+  std::array<uint8_t, 256> table{};
+  for (char c : {' ', '\t', ',', '/', '\n'}) table[static_cast<unsigned char>(c)] = endsTruth | endsText;
+  table[')'] |= endsTruth;
+  table[0] |= endsText;
+  return table;
+}();
+
+inline bool ends(char c, uint8_t what) { return (enders[static_cast<unsigned char>(c)] & what) != 0; }
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isQuote(char c) { return c == '\'' || c == '"'; }
+inline bool isTruthLetter(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
+
+// Whether the value at p is a number token for an integer or real destination
+// (and not a truth value, a quoted text or a parenthesis).
+inline bool startsNumber(const char* p) {
+  const uint8_t kind = numberToken::classOf(*p);
+  return kind == numberToken::digitChar || kind == numberToken::signChar ||
+         (kind == numberToken::periodChar && !isTruthLetter(p[1]));
+}
+
+// A value as read, kept so that a repeat count can hand it to the following
+// destinations, whatever their kinds.
+struct Value {
+  enum Kind : uint8_t { Null, Number, Truth, Text } kind = Null;
+  bool truth = false;
+  NumberToken number;
+  const char* text = nullptr;  // in the line (unquoted) or the work area (quoted)
+  std::size_t textLength = 0;
+};
+
+struct Statement {
+  LineSource& source;
+  char* work;
+  const char* p;    // read position in the current line
+  const char* end;  // the current line's LF
+  bool newLineMark;  // a line was taken since the previous destination was served
+  bool commaTaken;   // a comma was taken as the separator in front of this destination
+};
+
+[[noreturn, gnu::noinline, gnu::cold]] void fail(const Statement& s, FailureKind kind) {
+  throw FatalError{kind, s.source.path, "line " + std::to_string(s.source.lineNumber)};
+}
+
+void takeLine(Statement& s) {
+  if (!nextLine(s.source)) fail(s, FailureKind::EndOfFileDuringRead);
+  s.p = s.source.line;
+  s.end = s.p + s.source.lineLength;
+}
+
+enum class Found { Value, NullValue, Slash };
+
+// Whether the last character before p on its line, blanks and tabs aside, is
+// a comma.
+bool commaBefore(const Statement& s, const char* p) {
+  const char* lineBegin = s.source.line;
+  while (p > lineBegin && isBlank(p[-1])) --p;
+  return p > lineBegin && p[-1] == ',';
+}
+
+Found findValue(Statement& s) {
+  for (;;) {
+    const char* p = s.p;
+    while (isBlank(*p)) ++p;
+    if (*p == '\n') {
+      takeLine(s);
+      s.newLineMark = true;
+      continue;
+    }
+    s.p = p;
+    if (*p == '/') return Found::Slash;
+    if (*p != ',') return Found::Value;
+    s.p = p + 1;
+    if (s.newLineMark || s.commaTaken || commaBefore(s, p)) return Found::NullValue;
+    s.commaTaken = true;
+  }
+}
+
+void appendText(Statement& s, std::size_t& length, const char* from, std::size_t count) {
+  if (count > textWorkAreaLength - length) fail(s, FailureKind::ValueSyntaxError);
+  std::memcpy(s.work + length, from, count);
+  length += count;
+}
+
+// s.p is at the opening mark; the value may go on over any number of lines.
+void readQuotedText(Statement& s, Value& value) {
+  const char mark = *s.p++;
+  std::size_t length = 0;
+  for (;;) {
+    const char* close = static_cast<const char*>(std::memchr(s.p, mark, static_cast<std::size_t>(s.end - s.p)));
+    if (close == nullptr) {
+      appendText(s, length, s.p, static_cast<std::size_t>(s.end - s.p));
+      takeLine(s);
+      continue;
+    }
+    appendText(s, length, s.p, static_cast<std::size_t>(close - s.p));
+    if (close[1] == mark) {  // a doubled mark stands for one
+      appendText(s, length, close, 1);
+      s.p = close + 2;
+      continue;
+    }
+    s.p = close + 1;
+    break;
+  }
+  value.kind = Value::Text;
+  value.text = s.work;
+  value.textLength = length;
+}
+
+void readUnquotedText(Statement& s, Value& value) {
+  const char* q = s.p;
+  while (!ends(*q, endsText)) ++q;
+  const std::size_t length = static_cast<std::size_t>(q - s.p);
+  if (length > textWorkAreaLength) fail(s, FailureKind::ValueSyntaxError);
+  value.kind = Value::Text;
+  value.text = s.p;
+  value.textLength = length;
+  s.p = q;
+}
+
+void readTruth(Statement& s, Value& value) {
+  const char letter = *s.p == '.' ? s.p[1] : *s.p;
+  const char* q = s.p + 1;
+  while (!ends(*q, endsTruth)) ++q;
+  value.kind = Value::Truth;
+  value.truth = letter == 'T' || letter == 't';
+  s.p = q;
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void failToken(const Statement& s, TokenFault fault) {
+  fail(s, fault == TokenFault::Syntax ? FailureKind::ValueSyntaxError : FailureKind::ValueConversionError);
+}
+
+inline void raiseTokenFault(const Statement& s, TokenFault fault) {
+  if (fault != TokenFault::None) failToken(s, fault);
+}
+
+void checkNumber(const Statement& s, const NumberToken& token, DestinationKind kind) {
+  int32_t integer;
+  float real;
+  raiseTokenFault(s, kind == DestinationKind::Integer ? toInt32(token, integer) : toFloat(token, real));
+}
+
+// (a, b) or (a b) on one line; s.p is at the left parenthesis.
+void readPair(Statement& s, DestinationKind kind, Value& value) {
+  const char* q = s.p + 1;
+  while (isBlank(*q)) ++q;
+  const NumberToken first = scanNumberToken(q);
+  q = first.end;
+  while (isBlank(*q)) ++q;
+  if (*q == ',') ++q;
+  while (isBlank(*q)) ++q;
+  const NumberToken second = scanNumberToken(q);
+  q = second.end;
+  while (isBlank(*q)) ++q;
+  raiseTokenFault(s, first.fault);
+  raiseTokenFault(s, second.fault);
+  if (*q != ')') fail(s, FailureKind::ValueSyntaxError);
+  checkNumber(s, second, kind);
+  value.kind = Value::Number;
+  value.number = first;
+  s.p = q + 1;
+}
+
+// Reads the value at s.p for an integer or real destination. Returns true
+// when it was a repeat count r*, with the token in value.number.
+bool readNumeric(Statement& s, DestinationKind kind, Value& value) {
+  const char c = *s.p;
+  if (isTruthLetter(c) || (c == '.' && isTruthLetter(s.p[1]))) {
+    readTruth(s, value);
+    return false;
+  }
+  if (isQuote(c)) fail(s, FailureKind::ValueConversionError);
+  if (c == ')') fail(s, FailureKind::ValueSyntaxError);
+  if (c == '(') {
+    readPair(s, kind, value);
+    return false;
+  }
+  value.kind = Value::Number;
+  value.number = scanNumberToken(s.p);
+  s.p = value.number.end;
+  if (*s.p != '*') return false;
+  ++s.p;
+  return true;
+}
+
+// The count of r*, converted like an integer; a count below 1 serves the
+// current destination alone.
+int32_t repeatCount(const Statement& s, const NumberToken& token) {
+  int32_t count = 0;
+  raiseTokenFault(s, toInt32(token, count));
+  if (!token.integerForm) fail(s, FailureKind::ValueConversionError);
+  return count < 1 ? 1 : count;
+}
+
+// After r*: a blank, tab or comma (consumed) or the line's end gives null
+// values; otherwise the value follows directly.
+bool nullAfterRepeat(Statement& s) {
+  const char c = *s.p;
+  if (isBlank(c) || c == ',') {
+    ++s.p;
+    return true;
+  }
+  return c == '\n';
+}
+
+// Reads the value for a destination of the given kind at s.p, with any
+// repeat count. Returns how many destinations it serves.
+int32_t readValue(Statement& s, DestinationKind kind, Value& value) {
+  if (kind == DestinationKind::Text) {
+    if (isQuote(*s.p)) {
+      readQuotedText(s, value);
+      return 1;
+    }
+    const char* q = s.p;
+    while (isDigit(*q)) ++q;
+    if (q == s.p || *q != '*') {
+      readUnquotedText(s, value);
+      return 1;
+    }
+    const int32_t count = repeatCount(s, scanNumberToken(s.p));
+    s.p = q + 1;
+    if (nullAfterRepeat(s)) value.kind = Value::Null;
+    else if (isQuote(*s.p)) readQuotedText(s, value);
+    else fail(s, FailureKind::ValueSyntaxError);  // a repeated text must be quoted
+    return count;
+  }
+  if (!readNumeric(s, kind, value)) return 1;
+  const int32_t count = repeatCount(s, value.number);
+  if (nullAfterRepeat(s)) value.kind = Value::Null;
+  else if (readNumeric(s, kind, value)) fail(s, FailureKind::ValueSyntaxError);  // r*r*
+  return count;
+}
+
+void copyText(char* area, int32_t length, const char* text, std::size_t textLength) {
+  if (length <= 0) return;
+  const std::size_t n = static_cast<std::size_t>(length);
+  const std::size_t kept = textLength < n ? textLength : n;
+  std::memcpy(area, text, kept);
+  std::memset(area + kept, ' ', n - kept);
+}
+
+void assign(const Statement& s, const Destination& destination, const Value& value) {
+  if (value.kind == Value::Null) return;
+  switch (destination.kind) {
+    case DestinationKind::Real: {
+      float& target = *static_cast<float*>(destination.target);
+      if (value.kind == Value::Number) {
+        float real;
+        raiseTokenFault(s, toFloat(value.number, real));
+        target = real;
+      } else if (value.kind == Value::Truth) {
+        target = value.truth ? -1.0f : 0.0f;
+      } else {
+        fail(s, FailureKind::ValueConversionError);
+      }
+      return;
+    }
+    case DestinationKind::Integer: {
+      int32_t& target = *static_cast<int32_t*>(destination.target);
+      if (value.kind == Value::Number) {
+        int32_t integer;
+        raiseTokenFault(s, toInt32(value.number, integer));
+        target = integer;
+      } else if (value.kind == Value::Truth) {
+        target = value.truth ? -1 : 0;
+      } else {
+        fail(s, FailureKind::ValueConversionError);
+      }
+      return;
+    }
+    case DestinationKind::Text:
+      // Only a repeated number or truth value can reach a text destination.
+      if (value.kind != Value::Text) fail(s, FailureKind::ValueSyntaxError);
+      copyText(static_cast<char*>(destination.target), destination.length, value.text, value.textLength);
+      return;
+  }
+}
+
+}  // namespace
+
+void readStatement(FreeFormReader& reader, const Destination* destinations, std::size_t count) {
+  LineSource& source = *reader.source;
+  Statement s{source, reader.work, nullptr, nullptr, false, false};
+  if (source.continueInLine) {
+    source.continueInLine = false;
+    s.p = source.line + source.position;
+    s.end = source.line + source.lineLength;
+  } else {
+    takeLine(s);
+    s.newLineMark = true;
+  }
+
+  int32_t repeatsLeft = 0;
+  Value repeated;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Destination& destination = destinations[i];
+    if (repeatsLeft > 0) {
+      --repeatsLeft;
+      assign(s, destination, repeated);
+      continue;
+    }
+    const Found found = findValue(s);
+    if (found == Found::Slash) break;
+    s.newLineMark = false;
+    s.commaTaken = false;
+    if (found == Found::NullValue) continue;
+    if (destination.kind == DestinationKind::Real && startsNumber(s.p)) {
+      // A particle record's number: straight from the line into the float.
+      const NumberToken token = scanNumberToken(s.p);
+      if (*token.end != '*') {
+        float real;
+        raiseTokenFault(s, toFloat(token, real));
+        *static_cast<float*>(destination.target) = real;
+        s.p = token.end;
+        continue;
+      }
+    }
+    Value value;
+    const int32_t serves = readValue(s, destination.kind, value);
+    assign(s, destination, value);
+    if (serves > 1) {
+      repeatsLeft = serves - 1;
+      repeated = value;
+    }
+  }
+  source.position = static_cast<std::size_t>(s.p - source.line);
+}

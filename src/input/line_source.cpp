@@ -1,0 +1,130 @@
+// The block buffer holds [dataBegin, dataEnd) read but not yet handed out.
+// A line that lies wholly inside it is handed out in place; only a line that
+// runs past the end of the data is moved to the front of the buffer (once per
+// line, not once per read), and the buffer doubles when even that leaves less
+// than a block free, so a line of any length costs time linear in its length.
+// The search for the LF resumes where the previous read left it.
+#include "input/line_source.h"
+
+#include <cstring>
+#include <utility>
+
+#include "run/fatal_error.h"
+#include "run/os.h"
+
+namespace {
+
+// Files are read in blocks of at least this many bytes; the buffer starts at
+// twice that, so that the partial line moved to the front never shrinks a
+// read below a block.
+constexpr std::size_t blockSize = std::size_t{1} << 20;
+constexpr std::size_t byteSourceStart = 256;
+
+// The line handed out when there is none, so that line[0] is always the LF
+// that readers use as their end mark.
+const char noLine[] = "\n";
+
+bool endOfInput(LineSource& source) {
+  source.line = noLine;
+  source.lineLength = 0;
+  source.position = 0;
+  source.continueInLine = false;
+  return false;
+}
+
+// Reads more bytes after dataEnd. Returns false at the end of the input.
+bool readMore(LineSource& source) {
+  const std::size_t wanted = source.byteAtATime ? 1 : blockSize;
+  // One byte beyond the data is always kept free for the LF that closes a
+  // last line without one.
+  if (source.buffer.size() - source.dataEnd < wanted + 1) {
+    if (source.dataBegin > 0) {
+      const std::size_t pending = source.dataEnd - source.dataBegin;
+      std::memmove(source.buffer.data(), source.buffer.data() + source.dataBegin, pending);
+      source.dataBegin = 0;
+      source.dataEnd = pending;
+    }
+    if (source.buffer.size() - source.dataEnd < wanted + 1) {
+      std::size_t size = source.buffer.empty()
+                             ? (source.byteAtATime ? byteSourceStart : 2 * blockSize)
+                             : 2 * source.buffer.size();
+      while (size - source.dataEnd < wanted + 1) size *= 2;
+      source.buffer.resize(size);
+    }
+  }
+  const std::size_t room = source.byteAtATime ? 1 : source.buffer.size() - source.dataEnd - 1;
+  const long got = os::readSome(source.fd, source.buffer.data() + source.dataEnd, room);
+  if (got < 0)
+    throw FatalError{FailureKind::ReadFailure, source.path, std::strerror(static_cast<int>(-got))};
+  if (got == 0) {
+    source.inputEnded = true;
+    return false;
+  }
+  source.dataEnd += static_cast<std::size_t>(got);
+  return true;
+}
+
+}  // namespace
+
+void openLineSource(LineSource& source, int fd, std::string path, bool byteAtATime) {
+  source.fd = fd;
+  source.path = std::move(path);
+  source.byteAtATime = byteAtATime;
+  source.line = noLine;
+  source.lineLength = 0;
+  source.position = 0;
+  source.continueInLine = false;
+  source.lineNumber = 0;
+  source.buffer.clear();
+  source.dataBegin = 0;
+  source.dataEnd = 0;
+  source.inputEnded = false;
+}
+
+bool nextLine(LineSource& source) {
+  source.continueInLine = false;
+  if (source.dataBegin == source.dataEnd) {
+    if (source.inputEnded) return endOfInput(source);
+    source.dataBegin = source.dataEnd = 0;
+  }
+  // Offset from dataBegin up to which the data holds no LF; it survives the
+  // move of the partial line to the front.
+  std::size_t searched = 0;
+  std::size_t lineEnd;  // index of the LF, or of the end of the data
+  for (;;) {
+    const char* begin = source.buffer.data() + source.dataBegin;
+    const std::size_t available = source.dataEnd - source.dataBegin;
+    if (searched < available) {
+      if (const void* lf = std::memchr(begin + searched, '\n', available - searched)) {
+        lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - source.buffer.data());
+        break;
+      }
+    }
+    searched = available;
+    if (source.inputEnded || !readMore(source)) {
+      if (source.dataBegin == source.dataEnd) return endOfInput(source);
+      lineEnd = source.dataEnd;  // a last line without LF, read as if one followed
+      break;
+    }
+  }
+
+  char* line = source.buffer.data() + source.dataBegin;
+  std::size_t length = lineEnd - source.dataBegin;
+  source.dataBegin = lineEnd < source.dataEnd ? lineEnd + 1 : lineEnd;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  // The byte after the line (its LF, the dropped CR, or the byte kept free
+  // after the data) becomes an LF: scanners stop there without a bounds test.
+  line[length] = '\n';
+
+  if (length == 1 && line[0] == '\x1a') {
+    // Whatever follows the end mark stays unread.
+    source.inputEnded = true;
+    source.dataBegin = source.dataEnd;
+    return endOfInput(source);
+  }
+  source.line = line;
+  source.lineLength = length;
+  source.position = 0;
+  ++source.lineNumber;
+  return true;
+}
