@@ -69,10 +69,12 @@ TEST(Dialogue, FolderAsInputFileIsRefused) {
 
 TEST(Dialogue, EndOfInputBeforeTheAnswer) {
   TemporaryFolder folder;
-  for (const std::string input : {"", "\n\n   \n"}) {
+  // The line named is the last one read: none, or the third blank one.
+  const std::pair<std::string, std::string> cases[] = {{"", "line 0"}, {"\n\n   \n", "line 3"}};
+  for (const auto& [input, line] : cases) {
     const RunResult run = runUvred(folder.path, input);
     EXPECT_EQ(run.out, explanationLines());
-    EXPECT_EQ(run.err.rfind("uvred: end of file during a read: the console", 0), 0u) << run.err;
+    EXPECT_EQ(run.err, diagnostic("end of file during a read", "the console", line));
     EXPECT_EQ(run.status, 1);
   }
 }
