@@ -44,16 +44,22 @@ void writeLines(ReportFile& report, const LineFormat& format,
                 std::initializer_list<FormatValue> values) {
   for (std::string& line : renderLines(format, values)) {
     line += "\r\n";
-    if (int error = os::writeAll(report.fd, line.data(), line.size()); error < 0)
-      writeFailed(report, -error);
-    if (!report.headerWritten) {
-      // The header is the first line of the run: whatever an earlier, longer
-      // report held beyond it goes now, and only now, so that a run that
-      // fails before this point leaves the earlier report whole.
-      if (int error = os::truncateAt(report.fd, static_cast<long long>(line.size())); error < 0)
+    if (report.headerWritten) {
+      if (int error = os::writeAll(report.fd, line.data(), line.size()); error < 0)
         writeFailed(report, -error);
-      report.headerWritten = true;
+      continue;
     }
+    // The header is the first line of the run: whatever an earlier, longer
+    // report held beyond it goes now, and only now, so that a run that fails
+    // before this point leaves the earlier report whole. An interrupt waits
+    // until both steps are done, so it never leaves the new header on top of
+    // the old report.
+    os::deferInterrupts();
+    int error = os::writeAll(report.fd, line.data(), line.size());
+    if (error == 0) error = os::truncateAt(report.fd, static_cast<long long>(line.size()));
+    os::allowInterrupts();
+    if (error < 0) writeFailed(report, -error);
+    report.headerWritten = true;
   }
 }
 

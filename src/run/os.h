@@ -42,6 +42,11 @@ int fullPath(const std::string& name, std::string& path);
 // refused.
 void* allocateZeroed(std::size_t size);
 
+// Holds SIGINT, SIGTERM and SIGHUP back until allowInterrupts, for a step
+// that must not be cut in two (an interrupt then takes effect right after).
+void deferInterrupts();
+void allowInterrupts();
+
 void closeFile(int fd);
 bool isTerminal(int fd);
 
