@@ -24,6 +24,8 @@
 
 #include "output/field_formatter.h"
 
+#include "printf_reference.h"
+
 namespace {
 
 constexpr uint64_t patternCount = uint64_t{1} << 32;
@@ -40,28 +42,6 @@ struct Tally {
   uint64_t mismatches = 0;
   std::vector<Mismatch> first;  // the lowest bit patterns of this thread's mismatches
 };
-
-std::string fieldOf(std::string_view text, std::size_t width) {
-  if (text.size() > width) return std::string(width, '*');
-  return std::string(width - text.size(), ' ').append(text);
-}
-
-std::string printfExponent(float x) {
-  if (std::isnan(x)) return " NaN        ";
-  if (std::isinf(x)) return x > 0 ? " Infinity   " : " -Infinity  ";
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%.4E", static_cast<double>(x));
-  const std::string_view printed(text, static_cast<std::size_t>(length));
-  return fieldOf(printed == "-0.0000E+00" ? printed.substr(1) : printed, 12);
-}
-
-std::string printfFixed(float x) {
-  if (!std::isfinite(x)) return "******";
-  char text[64];  // the longest, -FLT_MAX, has 44 characters
-  const int length = std::snprintf(text, sizeof text, "%.3f", static_cast<double>(x));
-  const std::string_view printed(text, static_cast<std::size_t>(length));
-  return fieldOf(printed == "-0.000" ? printed.substr(1) : printed, 6);
-}
 
 void checkChunks(std::atomic<uint64_t>& nextChunk, Tally& tally) {
   for (;;) {

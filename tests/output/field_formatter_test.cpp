@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "printf_reference.h"
+
 namespace {
 
 const float infinity = std::numeric_limits<float>::infinity();
@@ -173,28 +175,6 @@ TEST(FormatFixed, RendersEveryCase) {
 // ---- Comparison with printf ----------------------------------------------------
 // The same independent reference as tools/check_formatters, which runs it over
 // all 2^32 bit patterns; here a stride through them plus random patterns.
-
-std::string fieldOf(std::string_view text, std::size_t width) {
-  if (text.size() > width) return std::string(width, '*');
-  return std::string(width - text.size(), ' ').append(text);
-}
-
-std::string printfExponent(float x) {
-  if (std::isnan(x)) return " NaN        ";
-  if (std::isinf(x)) return x > 0 ? " Infinity   " : " -Infinity  ";
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%.4E", static_cast<double>(x));
-  const std::string_view printed(text, static_cast<std::size_t>(length));
-  return fieldOf(printed == "-0.0000E+00" ? printed.substr(1) : printed, 12);
-}
-
-std::string printfFixed(float x) {
-  if (!std::isfinite(x)) return "******";
-  char text[64];
-  const int length = std::snprintf(text, sizeof text, "%.3f", static_cast<double>(x));
-  const std::string_view printed(text, static_cast<std::size_t>(length));
-  return fieldOf(printed == "-0.000" ? printed.substr(1) : printed, 6);
-}
 
 void expectLikePrintf(uint32_t bits, int& mismatches) {
   const float x = fromBits(bits);
