@@ -2,6 +2,8 @@
 // closing line and the Enter wait, byte for byte.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "fixtures.h"
 #include "run_uvred.h"
 
@@ -14,6 +16,9 @@ struct DialogueCase {
   std::string input;    // standard input
   std::string console;  // standard output after the explanation
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
 
 class Dialogue : public ::testing::TestWithParam<DialogueCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,8 @@ struct InterruptCase {
   int signalNumber;
   const char* diagnostic;
 };
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << "signal " << c.signalNumber; }
 
 class Interrupt : public ::testing::TestWithParam<InterruptCase> {};
 

@@ -3,6 +3,8 @@
 // after the reader's last line, so each case shows the reader's whole output.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 
 #include "fixtures.h"
@@ -42,6 +44,9 @@ struct ParticleCase {
   std::string particleCapacity = "100";
   std::string realizationCapacity = "10";
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const ParticleCase& c, std::ostream* os) { *os << c.name; }
 
 class ParticleFile : public ::testing::TestWithParam<ParticleCase> {};
 

@@ -4,6 +4,8 @@
 // single-precision rounding points.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 
 #include "fixtures.h"
@@ -42,6 +44,9 @@ struct WholeRun {
   std::string error;
   int status;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const WholeRun& c, std::ostream* os) { *os << c.name; }
 
 Settings model(const char* code, const char* a, const char* b) {
   Settings settings;
