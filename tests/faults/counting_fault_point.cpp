@@ -1,0 +1,91 @@
+// The fault point of uvred_faulty, the test build of the program: the k-th
+// call through the operating-system seam, of whatever kind, fails with an
+// errno that such a call meets in the field. k comes from UVRED_FAULT_AT
+// (absent or 0: nothing fails). Only this test build reads the environment.
+//
+// Every call is logged to the file UVRED_FAULT_LOG, one line each:
+//   <call> <standard input offset> <standard output size>[ fail <errno>]
+// and a last line "End ..." when the process ends normally through exit. With
+// standard input and output redirected to regular files, the two figures
+// tell the sweep which stream a call went to: a read that moved the input
+// offset read the console, a write that grew the output wrote the console.
+// The "fail" line is the marker that the fault was met.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run/os.h"
+
+namespace {
+
+const char* callName(os::Call call) {
+  switch (call) {
+    case os::Call::Open: return "Open";
+    case os::Call::Read: return "Read";
+    case os::Call::Write: return "Write";
+    case os::Call::Truncate: return "Truncate";
+    case os::Call::FullPath: return "FullPath";
+    case os::Call::Allocate: return "Allocate";
+  }
+  return "Unknown";
+}
+
+// The errno each kind of call is made to fail with.
+int faultFor(os::Call call) {
+  switch (call) {
+    case os::Call::Open:
+    case os::Call::Read: return EIO;
+    case os::Call::Write:
+    case os::Call::Truncate: return ENOSPC;
+    case os::Call::FullPath: return ENOENT;  // getcwd of a removed folder
+    case os::Call::Allocate: return ENOMEM;
+  }
+  return EIO;
+}
+
+struct FaultLog {
+  long faultAt = 0;
+  long calls = 0;
+  int fd = -1;
+
+  FaultLog() {
+    if (const char* at = std::getenv("UVRED_FAULT_AT")) faultAt = std::strtol(at, nullptr, 10);
+    if (const char* path = std::getenv("UVRED_FAULT_LOG"))
+      fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  }
+  ~FaultLog() { append("End", 0); }
+
+  void append(const char* what, int fault) const {
+    if (fd < 0) return;
+    struct stat output {};
+    const long outputSize = ::fstat(1, &output) == 0 ? static_cast<long>(output.st_size) : -1;
+    const long inputOffset = static_cast<long>(::lseek(0, 0, SEEK_CUR));
+    char line[96];
+    const int length =
+        fault != 0 ? std::snprintf(line, sizeof line, "%s %ld %ld fail %d\n", what, inputOffset,
+                                   outputSize, fault)
+                   : std::snprintf(line, sizeof line, "%s %ld %ld\n", what, inputOffset, outputSize);
+    if (length > 0) (void)!::write(fd, line, static_cast<std::size_t>(length));
+  }
+};
+
+FaultLog& faultLog() {
+  static FaultLog log;
+  return log;
+}
+
+}  // namespace
+
+namespace os {
+
+int injectedFault(Call call) {
+  FaultLog& log = faultLog();
+  const int fault = ++log.calls == log.faultAt ? faultFor(call) : 0;
+  log.append(callName(call), fault);
+  return fault;
+}
+
+}  // namespace os

@@ -1,0 +1,269 @@
+// The fault sweep, in the manner of SQLite's I/O-error and out-of-memory
+// tests: one complete run (three realizations, a report file that exists
+// beforehand) is repeated with its k-th operating-system call failing, for
+// k = 1, 2, 3, ... until a run no longer meets the fault. Each faulted run
+// must end in exactly one way: as the run without faults, byte for byte; as
+// a run without a particle file, where the particle file would not open; or
+// with the diagnostic and exit status of the call that failed, the console
+// holding exactly what had been written before it and the report file
+// exactly its earlier content or the lines of this run written so far.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "fixtures.h"
+#include "run_uvred.h"
+
+namespace {
+
+// One line of the fault point's log.
+struct LoggedCall {
+  std::string call;
+  long inputOffset = 0;
+  long outputSize = 0;
+  bool failed = false;
+  int error = 0;
+};
+
+std::vector<LoggedCall> readLog(const std::string& path) {
+  std::vector<LoggedCall> calls;
+  std::istringstream lines(readFile(path));
+  for (std::string text; std::getline(lines, text);) {
+    std::istringstream fields(text);
+    LoggedCall call;
+    std::string fail;
+    fields >> call.call >> call.inputOffset >> call.outputSize >> fail >> call.error;
+    call.failed = fail == "fail";
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  std::string report;
+  int status = -1;
+  std::vector<LoggedCall> log;
+};
+
+const std::string earlierReport =
+    "Realization, Particles, log_Inactivation(log(No/N)), RED\r\n"
+    "    1,     50,   1.0000E+00,   1.0000E+01\r\n"
+    "    2,     50,   1.0000E+00,   1.0000E+01\r\n"
+    "    3,     50,   1.0000E+00,   1.0000E+01\r\n"
+    "    4,     50,   1.0000E+00,   1.0000E+01\r\n"
+    "    5,     50,   1.0000E+00,   1.0000E+01\r\n"
+    "an earlier run's report, longer than this run's first line\r\n";
+
+// Runs `program` in a fresh folder holding the run's files, with standard
+// input and output redirected to regular files (the fault point's log needs
+// their offsets) and the k-th call made to fail (0: none).
+Outcome runScene(const std::string& program, long k) {
+  TemporaryFolder folder;
+  Settings settings;
+  settings.modelCode = "1";
+  settings.coefficientA = "2";
+  settings.coefficientB = "0.5";
+  writeFile(folder.file("run.txt"), settingsFile(settings));
+  writeFile(folder.file("output.dpm"),
+            uniformRealizations({{3, "2.0e+02"}, {2, "1.0e+02"}, {4, "3.0e+02"}}));
+  writeFile(folder.file("red.txt"), earlierReport);
+  writeFile(folder.file("console-in"), "run.txt\n\n");
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(folder.file("console-in").c_str(), O_RDONLY);
+    const int out = ::open(folder.file("console-out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(folder.file("console-err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0 || ::chdir(folder.path.c_str()) != 0)
+      ::_exit(126);
+    ::setenv("UVRED_FAULT_AT", std::to_string(k).c_str(), 1);
+    ::setenv("UVRED_FAULT_LOG", folder.file("faults.log").c_str(), 1);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  Outcome outcome;
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return outcome;
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.out = readFile(folder.file("console-out"));
+  outcome.err = readFile(folder.file("console-err"));
+  outcome.report = readFile(folder.file("red.txt"));
+  outcome.log = readLog(folder.file("faults.log"));
+  // The folder's name differs from run to run; the expectations use this one.
+  for (std::size_t at; (at = outcome.err.find(folder.path)) != std::string::npos;)
+    outcome.err.replace(at, folder.path.size(), "FOLDER");
+  return outcome;
+}
+
+std::vector<std::string> crlfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t begin = 0, end; (end = text.find("\r\n", begin)) != std::string::npos;
+       begin = end + 2)
+    lines.push_back(text.substr(begin, end + 2 - begin));
+  return lines;
+}
+
+enum class Ending { Normal, NoParticleFile, Fatal };
+
+struct Expected {
+  Ending ending = Ending::Fatal;
+  std::string err;  // the diagnostic, with FOLDER for the run's folder
+  int status = 0;
+};
+
+std::string failure(const std::string& kind, const std::string& file, const std::string& reason) {
+  return "uvred: " + kind + ": " + file + ": " + reason + "\n";
+}
+
+const std::string inputFile = "FOLDER/run.txt";
+const std::string particleFile = "FOLDER/output.dpm";
+const std::string reportFile = "FOLDER/red.txt";
+const std::string noSpace = "No space left on device";
+const std::string ioError = "Input/output error";
+
+std::size_t countBefore(const std::vector<LoggedCall>& trace, std::size_t i, const char* call) {
+  std::size_t count = 0;
+  for (std::size_t c = 0; c < i; ++c) count += trace[c].call == call;
+  return count;
+}
+
+// A write that grew standard output wrote the console; any other wrote the
+// report (no other file is written in a run without faults).
+bool wroteConsole(const std::vector<LoggedCall>& trace, std::size_t i) {
+  return trace[i + 1].outputSize > trace[i].outputSize;
+}
+
+// How the run must end when call i of the fault-free trace fails. The opens
+// come in the run's order: input file, particle file, report file; the
+// tables are created in the order doses, counts, names, RED values, from
+// capacities of 100 particles and 10 realizations.
+Expected expectationFor(const std::vector<LoggedCall>& trace, std::size_t i) {
+  const std::string& call = trace[i].call;
+  const std::size_t opens = countBefore(trace, i, "Open");
+  if (call == "FullPath") return {Ending::Normal, "", 0};
+  if (call == "Open") {
+    if (opens == 0) return {Ending::Fatal, failure("cannot open", inputFile, ioError), 2};
+    if (opens == 1) return {Ending::NoParticleFile, "", 0};
+    if (opens == 2) return {Ending::Fatal, failure("cannot open", reportFile, ioError), 2};
+  }
+  if (call == "Read") {
+    if (trace[i + 1].inputOffset > trace[i].inputOffset) {
+      // The answer to the prompt, or the Enter wait, which a failed read ends.
+      if (opens == 0) return {Ending::Fatal, failure("read failure", "the console", ioError), 4};
+      return {Ending::Normal, "", 0};
+    }
+    if (opens == 1) return {Ending::Fatal, failure("read failure", inputFile, ioError), 4};
+    if (opens == 3) return {Ending::Fatal, failure("read failure", particleFile, ioError), 4};
+  }
+  if (call == "Write") {
+    const std::string& file = wroteConsole(trace, i) ? "standard output" : reportFile;
+    return {Ending::Fatal, failure("write failure", file, noSpace), 4};
+  }
+  if (call == "Truncate") return {Ending::Fatal, failure("write failure", reportFile, noSpace), 4};
+  if (call == "Allocate") {
+    const char* const tables[] = {"the dose table of 4000 bytes", "the count array of 40 bytes",
+                                  "the particle-name table of 30000 bytes",
+                                  "the RED list of 40 bytes"};
+    const std::size_t allocations = countBefore(trace, i, "Allocate");
+    if (allocations < 4) return {Ending::Fatal, failure("out of memory", inputFile, tables[allocations]), 5};
+  }
+  ADD_FAILURE() << "call " << i + 1 << " (" << call << ") is not one the run is known to make";
+  return {};
+}
+
+// The report file after a fatal failure at call i: the earlier report while
+// no line of this run is written; then the header over the earlier report's
+// beginning, until the file is cut after it; then the lines written so far.
+std::string reportAfterFailure(const std::vector<LoggedCall>& trace, std::size_t i,
+                               const std::string& normalReport) {
+  std::size_t linesWritten = 0;
+  for (std::size_t c = 0; c < i; ++c)
+    linesWritten += trace[c].call == "Write" && !wroteConsole(trace, c);
+  if (linesWritten == 0) return earlierReport;
+  const std::vector<std::string> lines = crlfLines(normalReport);
+  if (countBefore(trace, i, "Truncate") == 0)
+    return lines[0] + earlierReport.substr(lines[0].size());
+  std::string report;
+  for (std::size_t l = 0; l < linesWritten; ++l) report += lines.at(l);
+  return report;
+}
+
+const std::string faulty = UVRED_FAULTY_PATH;
+
+TEST(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
+  const Outcome normal = runScene(faulty, 0);
+  ASSERT_EQ(normal.status, 0) << normal.err;
+  ASSERT_EQ(normal.err, "");
+  ASSERT_GE(normal.log.size(), 2u);
+  ASSERT_EQ(normal.log.back().call, "End");
+  // The test build is the product with another fault point, nothing else.
+  const Outcome product = runScene(UVRED_PATH, 0);
+  EXPECT_EQ(product.out, normal.out);
+  EXPECT_EQ(product.report, normal.report);
+  EXPECT_EQ(product.status, 0);
+  const std::vector<LoggedCall>& trace = normal.log;
+  const std::size_t calls = trace.size() - 1;
+
+  std::vector<std::string> kindsMet;
+  for (std::size_t k = 1; k <= calls + 1; ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + " fails");
+    const Outcome run = runScene(faulty, static_cast<long>(k));
+    std::size_t failedAt = 0;
+    while (failedAt < run.log.size() && !run.log[failedAt].failed) ++failedAt;
+    if (failedAt == run.log.size()) {
+      // The run made fewer than k calls: the sweep is complete.
+      EXPECT_EQ(k, calls + 1);
+      EXPECT_EQ(run.out, normal.out);
+      EXPECT_EQ(run.report, normal.report);
+      EXPECT_EQ(run.status, 0);
+      break;
+    }
+    const std::size_t i = k - 1;
+    ASSERT_EQ(failedAt, i) << "the fault point failed another call than the k-th";
+    // Up to the fault the run is the fault-free run, call for call.
+    for (std::size_t c = 0; c <= i; ++c) {
+      ASSERT_EQ(run.log[c].call, trace[c].call) << "call " << c + 1;
+      ASSERT_EQ(run.log[c].inputOffset, trace[c].inputOffset) << "call " << c + 1;
+      ASSERT_EQ(run.log[c].outputSize, trace[c].outputSize) << "call " << c + 1;
+    }
+    kindsMet.push_back(trace[i].call);
+
+    const Expected expected = expectationFor(trace, i);
+    const std::string consoleBefore = normal.out.substr(0, static_cast<std::size_t>(trace[i].outputSize));
+    EXPECT_EQ(run.err, expected.err);
+    EXPECT_EQ(run.status, expected.status);
+    switch (expected.ending) {
+      case Ending::Normal:
+        EXPECT_EQ(run.out, normal.out);
+        EXPECT_EQ(run.report, normal.report);
+        break;
+      case Ending::NoParticleFile:
+        EXPECT_EQ(run.out, consoleBefore + " Could not find output.dpm file\r\n" + closingLines);
+        EXPECT_EQ(run.report, earlierReport);
+        break;
+      case Ending::Fatal: {
+        EXPECT_EQ(run.out, consoleBefore);
+        EXPECT_EQ(run.report, reportAfterFailure(trace, i, normal.report));
+        // After a fatal failure the run tries nothing but its diagnostic.
+        std::string after;
+        for (std::size_t c = i + 1; c < run.log.size(); ++c) after += run.log[c].call + " ";
+        EXPECT_EQ(after, "Write End ");
+        break;
+      }
+    }
+  }
+  // The sweep has met every kind of call the seam offers.
+  for (const char* call : {"Open", "Read", "Write", "Truncate", "FullPath", "Allocate"})
+    EXPECT_NE(std::find(kindsMet.begin(), kindsMet.end(), call), kindsMet.end()) << call;
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// Inputs on which the fuzz targets in fuzz/ found faults, one test for each
+// fault, named after it. Several faults were undefined behaviour that only a
+// sanitizer shows, so these tests earn their keep in the asan preset; each
+// also checks what the input must give.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "input/line_source.h"
+
+namespace {
+
+// The bytes behind a descriptor, as the fuzz targets give them.
+struct MemoryFile {
+  int fd = -1;
+  explicit MemoryFile(const std::string& bytes) : fd(::memfd_create("finding", MFD_CLOEXEC)) {
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::lseek(fd, 0, SEEK_SET);
+  }
+  ~MemoryFile() { ::close(fd); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+};
+
+std::string currentLine(const LineSource& source) {
+  return std::string(source.line, source.lineLength);
+}
+
+// A fresh source has no buffer yet, and its first search for a line end
+// passed the empty buffer's null pointer to memchr, which is undefined even
+// for a length of 0. Every input met it; the sanitizers stopped at once.
+TEST(FuzzFindings, FirstSearchOfAFreshSourcePassesNoNullPointer) {
+  for (const bool byteAtATime : {false, true}) {
+    SCOPED_TRACE(byteAtATime ? "one byte at a time" : "in blocks");
+    MemoryFile file("F\n");
+    LineSource source;
+    openLineSource(source, file.fd, "memory", byteAtATime);
+    ASSERT_TRUE(nextLine(source));
+    EXPECT_EQ(currentLine(source), "F");
+    EXPECT_FALSE(nextLine(source));
+  }
+}
+
+}  // namespace
