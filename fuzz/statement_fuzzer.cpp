@@ -1,0 +1,291 @@
+// Fuzz target of the free-form reader: one or two statements over a list of
+// destinations chosen by the input's first bytes, read from the rest.
+//
+//   byte 0   bit 0: standard input's way of reading, one byte at a time
+//            bit 1: the statement continues a line after a record's lead
+//            bit 2: a second statement over the same list follows
+//   byte 1   the number of destinations, 0 to 8
+//   then     one byte per destination: kind (integer, real, text) and, for
+//            a text, its length from 1 to 40
+//   the rest the lines the statements read
+//
+// Besides the sanitizers, it checks: a statement assigns or raises one of the
+// reader's kinds, naming the source; no real ever becomes infinite or NaN;
+// each text area is its own heap block of exactly its length, so any write
+// beyond it is caught; and where the first line holds a single value for a
+// single destination, that value is worked out here independently: a real
+// token is the correctly rounded value of its decimal (strtof of the token
+// rewritten with an E exponent), an integer the token's exact value or a
+// conversion error, a text its first n characters blank-padded.
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "input/free_form_reader.h"
+#include "input/particle_file_reader.h"
+#include "memory_source.h"
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What a single destination must hold after a statement, or the kind the
+// statement must raise.
+struct Oracle {
+  bool unchanged = false;            // a null value or a slash
+  std::optional<FailureKind> fails;  // the kind the statement must raise
+  float real = 0.0f;
+  int32_t integer = 0;
+  std::string text;  // already cut and padded to the destination's length
+};
+
+// A number token as the reader's rules define it, matched at the start of
+// `r`, followed by a character that ends a token (or by nothing). Returns
+// the token rewritten as sign, mantissa, "E", exponent, or nothing when `r`
+// does not start with such a token.
+struct Token {
+  std::string decimal;  // for strtof and strtod
+  bool integerForm = false;
+  bool signedExponentForm = false;  // 5-1: an exponent sign with no letter
+};
+
+std::optional<Token> matchToken(const std::string& r) {
+  std::size_t i = 0;
+  Token token;
+  std::string mantissa;
+  if (i < r.size() && (r[i] == '+' || r[i] == '-')) mantissa += r[i++];
+  int digits = 0;
+  bool period = false;
+  while (i < r.size() && (isDigit(r[i]) || (r[i] == '.' && !period))) {
+    if (r[i] == '.') period = true;
+    else ++digits;
+    mantissa += r[i++];
+  }
+  if (digits == 0) return std::nullopt;
+  std::string exponent = "0";
+  bool letter = false;
+  if (i < r.size() && std::strchr("DEQdeq", r[i]) != nullptr && r[i] != '\0') {
+    letter = true;
+    ++i;
+    std::string written;
+    if (i < r.size() && (r[i] == '+' || r[i] == '-')) {
+      written += r[i++];
+      if (i >= r.size() || !isDigit(r[i])) return std::nullopt;  // 1.5E+ breaks the rules
+    }
+    while (i < r.size() && isDigit(r[i])) written += r[i++];
+    if (!written.empty()) exponent = written;
+  } else if (i < r.size() && (r[i] == '+' || r[i] == '-') && i + 1 < r.size() && isDigit(r[i + 1])) {
+    token.signedExponentForm = true;
+    exponent = r[i++];
+    while (i < r.size() && isDigit(r[i])) exponent += r[i++];
+  }
+  if (i < r.size() && std::strchr(" \t,/)", r[i]) == nullptr) return std::nullopt;
+  if (i < r.size() && r[i] == '\0') return std::nullopt;
+  token.integerForm = !period && !letter;
+  token.decimal = mantissa + "E" + exponent;
+  return token;
+}
+
+// The first line of the statements' text as the LineSource cuts it, without
+// its leading blanks; nothing when the oracle does not apply.
+std::optional<std::string> firstLineRest(const uint8_t* data, std::size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  const char* lf = static_cast<const char*>(std::memchr(text, '\n', size));
+  std::string line(text, lf ? static_cast<std::size_t>(lf - text) : size);
+  // One CR before the line's end goes, also on a last line without LF.
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line == "\x1a") return std::nullopt;
+  std::size_t first = 0;
+  while (first < line.size() && isBlank(line[first])) ++first;
+  if (first == line.size()) return std::nullopt;  // the value is on a later line
+  return line.substr(first);
+}
+
+std::optional<Oracle> numberOracle(const std::string& r, DestinationKind kind) {
+  Oracle oracle;
+  if (r[0] == ',' || r[0] == '/') {
+    oracle.unchanged = true;
+    return oracle;
+  }
+  const std::optional<Token> token = matchToken(r);
+  if (!token) return std::nullopt;
+  errno = 0;
+  if (kind == DestinationKind::Real) {
+    oracle.real = std::strtof(token->decimal.c_str(), nullptr);
+    if (std::isinf(oracle.real)) oracle.fails = FailureKind::ValueConversionError;
+    return oracle;
+  }
+  if (token->integerForm) {
+    if (token->signedExponentForm) {
+      oracle.fails = FailureKind::ValueConversionError;  // a sign after a digit
+      return oracle;
+    }
+    const std::string digits = token->decimal.substr(0, token->decimal.size() - 2);  // drop "E0"
+    const long long value = std::strtoll(digits.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+      oracle.fails = FailureKind::ValueConversionError;
+    else
+      oracle.integer = static_cast<int32_t>(value);
+    return oracle;
+  }
+  const double value = std::trunc(std::strtod(token->decimal.c_str(), nullptr));
+  if (std::isinf(value) || value < INT32_MIN || value > INT32_MAX)
+    oracle.fails = FailureKind::ValueConversionError;  // the reader's documented choice
+  else
+    oracle.integer = static_cast<int32_t>(value);
+  return oracle;
+}
+
+std::optional<Oracle> textOracle(const std::string& r, int32_t length) {
+  Oracle oracle;
+  if (r[0] == ',' || r[0] == '/') {
+    oracle.unchanged = true;
+    return oracle;
+  }
+  std::string value;
+  if (r[0] == '\'' || r[0] == '"') {
+    std::size_t i = 1;
+    for (;; ++i) {
+      if (i == r.size()) return std::nullopt;  // the value goes on to the next line
+      if (r[i] != r[0]) {
+        value += r[i];
+      } else if (i + 1 < r.size() && r[i + 1] == r[0]) {
+        value += r[i++];
+      } else {
+        break;
+      }
+    }
+  } else {
+    // A repeat count (digits, perhaps signed, then an asterisk) is left to
+    // the other invariants.
+    std::size_t i = (r[0] == '+' || r[0] == '-') ? 1 : 0;
+    while (i < r.size() && isDigit(r[i])) ++i;
+    if (i < r.size() && r[i] == '*') return std::nullopt;
+    const std::size_t end = r.find_first_of(std::string(" \t,/\0", 5));
+    value = r.substr(0, end);
+  }
+  if (value.size() > textWorkAreaLength) {
+    oracle.fails = FailureKind::ValueSyntaxError;
+    return oracle;
+  }
+  value.resize(static_cast<std::size_t>(length), ' ');
+  oracle.text = value;
+  return oracle;
+}
+
+struct Destinations {
+  std::size_t count = 0;
+  Destination list[8];
+  int32_t integers[8];
+  float reals[8];
+  char* texts[8] = {};
+
+  ~Destinations() {
+    for (char* text : texts) std::free(text);
+  }
+};
+
+void setUp(Destinations& d, const uint8_t* kinds, std::size_t count) {
+  d.count = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int kind = kinds[i] % 3;
+    d.integers[i] = 0x5a5a5a5a;
+    d.reals[i] = 0x1.5a5a5ap-3f;
+    if (kind == 0) {
+      d.list[i] = integerDestination(d.integers[i]);
+    } else if (kind == 1) {
+      d.list[i] = realDestination(d.reals[i]);
+    } else {
+      const int32_t length = 1 + (kinds[i] / 3) % 40;
+      // Exactly the area's length, so that the address sanitizer reports
+      // the first byte written beyond it.
+      d.texts[i] = static_cast<char*>(std::malloc(static_cast<std::size_t>(length)));
+      std::memset(d.texts[i], '#', static_cast<std::size_t>(length));
+      d.list[i] = textDestination(d.texts[i], length);
+    }
+  }
+}
+
+void checkReals(const Destinations& d) {
+  for (std::size_t i = 0; i < d.count; ++i)
+    if (d.list[i].kind == DestinationKind::Real) FUZZ_CHECK(std::isfinite(d.reals[i]));
+}
+
+// Runs one statement; the kind it raised, if any.
+std::optional<FailureKind> runStatement(FreeFormReader& reader, Destinations& d) {
+  try {
+    readStatement(reader, d.list, d.count);
+  } catch (const FatalError& error) {
+    FUZZ_CHECK(isReadError(error.kind));
+    FUZZ_CHECK(error.path == fuzzPath);
+    checkReals(d);
+    return error.kind;
+  }
+  checkReals(d);
+  return std::nullopt;
+}
+
+void checkOracle(const Oracle& oracle, const Destinations& d, std::optional<FailureKind> raised) {
+  if (oracle.fails) {
+    FUZZ_CHECK(raised == oracle.fails);
+    return;
+  }
+  FUZZ_CHECK(!raised);
+  const Destination& destination = d.list[0];
+  switch (destination.kind) {
+    case DestinationKind::Integer:
+      FUZZ_CHECK(d.integers[0] == (oracle.unchanged ? 0x5a5a5a5a : oracle.integer));
+      break;
+    case DestinationKind::Real: {
+      const float expected = oracle.unchanged ? 0x1.5a5a5ap-3f : oracle.real;
+      FUZZ_CHECK(std::memcmp(&d.reals[0], &expected, sizeof expected) == 0);
+      break;
+    }
+    case DestinationKind::Text: {
+      const std::string expected =
+          oracle.unchanged ? std::string(static_cast<std::size_t>(destination.length), '#') : oracle.text;
+      FUZZ_CHECK(std::string(d.texts[0], static_cast<std::size_t>(destination.length)) == expected);
+      break;
+    }
+  }
+}
+
+int source = memoryFile("statement");
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const uint8_t flags = data[0];
+  const std::size_t count = data[1] % 9u;
+  if (size < 2 + count) return 0;
+  const uint8_t* text = data + 2 + count;
+  const std::size_t textSize = size - 2 - count;
+
+  Destinations d;
+  setUp(d, data + 2, count);
+  refill(source, text, textSize);
+  LineSource& lines = reusedSource();
+  openLineSource(lines, source, fuzzPath, (flags & 1) != 0);
+  FreeFormReader reader;
+  reader.source = &lines;
+
+  const bool continues = (flags & 2) != 0;
+  if (continues && !readFixedField(lines)) return 0;
+  const std::optional<FailureKind> raised = runStatement(reader, d);
+
+  if (!continues && count == 1) {
+    if (const std::optional<std::string> rest = firstLineRest(text, textSize)) {
+      const Destination& destination = d.list[0];
+      const std::optional<Oracle> oracle = destination.kind == DestinationKind::Text
+                                               ? textOracle(*rest, destination.length)
+                                               : numberOracle(*rest, destination.kind);
+      if (oracle) checkOracle(*oracle, d, raised);
+    }
+  }
+  if (!raised && (flags & 4) != 0) runStatement(reader, d);
+  return 0;
+}
