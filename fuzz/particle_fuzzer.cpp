@@ -8,21 +8,24 @@
 //   the rest the particle file
 //
 // Every table is a heap block of exactly its size, so the address sanitizer
-// reports the first byte written outside a table's extents. Besides that,
-// the same file is read a second time into tables large enough for any file
-// of its number of lines, and the two reads must agree: the console lines
-// are the same bytes; a failure other than a table too small is the same
-// failure; a table too small means the file needs more than the small
-// tables hold; a read that fits gives the same realizations, counts, doses
-// and names. A read that succeeds has the console lines its counts imply,
-// realizations after the first that hold at least their opening record, and
-// finite doses.
+// reports the first byte written outside a table's extents. Besides that the
+// file is read a second time by a model of the reader written here from the
+// file's rules: the lead, one statement per record, a realization closed by
+// each later record at the reference position, its records kept in lists
+// that cannot overflow. The two must agree: the console lines are the same
+// bytes; a failure is the same failure; a file the model reads whole fits
+// the tables exactly when the reader stores it, and then every realization,
+// count, dose and name is the same; a file that does not fit is refused as
+// a table too small. And the file with CR LF line ends reads as with LF.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "input/free_form_reader.h"
 #include "input/particle_file_reader.h"
 #include "memory_source.h"
 
@@ -30,6 +33,11 @@ namespace {
 
 int particles = memoryFile("particles");
 int consoleOutput = memoryFile("console");
+
+// What a slot holds before the read writes it; a record with a null dose or
+// name leaves it so.
+constexpr uint8_t unwrittenDose = 0x7f;  // every byte: a finite float
+constexpr char unwrittenName = '#';
 
 // Tables of exactly the extents of the given capacities.
 struct ExactTables {
@@ -40,15 +48,13 @@ struct ExactTables {
     table.realizationSlots = std::max(0, realizationCapacity);
     const std::size_t slots = static_cast<std::size_t>(table.particleSlots) *
                               static_cast<std::size_t>(table.realizationSlots);
+    const std::size_t realizations = static_cast<std::size_t>(table.realizationSlots);
     table.doses = static_cast<float*>(std::malloc(slots * sizeof(float)));
-    table.counts = static_cast<int32_t*>(
-        std::malloc(static_cast<std::size_t>(table.realizationSlots) * sizeof(int32_t)));
+    table.counts = static_cast<int32_t*>(std::malloc(realizations * sizeof(int32_t)));
     table.names = static_cast<char*>(std::malloc(slots * particleNameLength));
-    // What the tables hold before the read is never to be read back; a
-    // pattern makes a slot read before it was written show.
-    std::memset(table.doses, 0x7f, slots * sizeof(float));
-    std::memset(table.counts, 0x7f, static_cast<std::size_t>(table.realizationSlots) * sizeof(int32_t));
-    std::memset(table.names, '#', slots * particleNameLength);
+    std::memset(table.doses, unwrittenDose, slots * sizeof(float));
+    std::memset(table.counts, 0x7f, realizations * sizeof(int32_t));
+    std::memset(table.names, unwrittenName, slots * particleNameLength);
   }
   ~ExactTables() {
     std::free(table.doses);
@@ -65,15 +71,20 @@ struct Outcome {
   std::string console;
 };
 
-Outcome readInto(ExactTables& tables, const uint8_t* data, std::size_t size) {
-  refill(particles, data, size);
-  FUZZ_CHECK(::ftruncate(consoleOutput, 0) == 0 && ::lseek(consoleOutput, 0, SEEK_SET) == 0);
-  LineSource& source = reusedSource();
+void startRead(const std::string& file, LineSource& source) {
+  refill(particles, reinterpret_cast<const uint8_t*>(file.data()), file.size());
   openLineSource(source, particles, fuzzPath, false);
+}
+
+Outcome readInto(ExactTables& tables, const std::string& file) {
+  LineSource& source = reusedSource();
+  startRead(file, source);
+  FUZZ_CHECK(::ftruncate(consoleOutput, 0) == 0 && ::lseek(consoleOutput, 0, SEEK_SET) == 0);
   Console console{consoleOutput, -1};
   Outcome outcome;
   try {
     outcome.realizations = readParticleFile(source, tables.table, console);
+    FUZZ_CHECK(tables.table.realizations == outcome.realizations);
   } catch (const FatalError& error) {
     FUZZ_CHECK(isReadError(error.kind) || error.kind == FailureKind::EndOfLineDuringRead ||
                error.kind == FailureKind::TableTooSmall);
@@ -84,42 +95,119 @@ Outcome readInto(ExactTables& tables, const uint8_t* data, std::size_t size) {
   return outcome;
 }
 
-// The slots the realizations of a read need: every realization but the last
-// one more than its count (its closing record passes through the slot after
-// its particles), the last one its count.
-int32_t slotsNeeded(const DoseTable& table, int32_t realizations) {
-  int32_t needed = 0;
-  for (int32_t r = 1; r <= realizations; ++r)
-    needed = std::max(needed, countOf(table, r) + (r < realizations ? 1 : 0));
-  return needed;
+struct Record {
+  float dose;
+  std::string name;
+};
+
+struct Model {
+  std::optional<FailureKind> failure;
+  std::vector<std::vector<Record>> realizations;
+  std::string console;
+};
+
+void progress(Model& model, std::size_t realization, std::size_t count) {
+  char pair[64];
+  std::snprintf(pair, sizeof pair, "Realization: %5zu\r\nNo._Particles: %7zu\r\n", realization,
+                count);
+  model.console += pair;
 }
 
-std::string progressLines(const DoseTable& table, int32_t realizations) {
-  std::string lines;
+Model readByModel(const std::string& file) {
+  LineSource& source = reusedSource();
+  startRead(file, source);
+  FreeFormReader reader;
+  reader.source = &source;
+  Model model;
+  std::vector<Record> current;
+  try {
+    readStatement(reader, nullptr, 0);
+    readStatement(reader, nullptr, 0);
+    float numbers[13] = {};
+    char shortText[5] = {' ', ' ', ' ', ' ', ' '};
+    std::optional<std::array<float, 3>> reference;
+    while (nextLine(source)) {
+      if (source.lineLength < 2) throw FatalError{FailureKind::EndOfLineDuringRead, "", ""};
+      source.position = 2;
+      source.continueInLine = true;
+      float dose;
+      std::memset(&dose, unwrittenDose, sizeof dose);
+      char name[particleNameLength];
+      std::memset(name, unwrittenName, sizeof name);
+      Destination record[16];
+      for (int i = 0; i < 13; ++i) record[i] = realDestination(numbers[i]);
+      record[13] = realDestination(dose);
+      record[14] = textDestination(shortText, 5);
+      record[15] = textDestination(name, particleNameLength);
+      readStatement(reader, record);
+      FUZZ_CHECK(std::isfinite(dose));
+      if (!reference) {
+        reference = std::array<float, 3>{numbers[0], numbers[1], numbers[2]};
+      } else if (numbers[0] == (*reference)[0] && numbers[1] == (*reference)[1] &&
+                 numbers[2] == (*reference)[2]) {
+        model.console += " \r\n";
+        model.realizations.push_back(std::move(current));
+        progress(model, model.realizations.size(), model.realizations.back().size());
+        current.clear();
+      }
+      current.push_back({dose, std::string(name, particleNameLength)});
+    }
+    model.realizations.push_back(std::move(current));
+    progress(model, model.realizations.size(), model.realizations.back().size());
+  } catch (const FatalError& error) {
+    model.failure = error.kind;
+  }
+  return model;
+}
+
+// Every realization but the last passes its closing record through the slot
+// after its particles.
+bool fits(const Model& model, const DoseTable& table) {
+  const std::size_t n = model.realizations.size();
+  if (n > static_cast<std::size_t>(table.realizationSlots)) return false;
+  for (std::size_t r = 0; r < n; ++r)
+    if (model.realizations[r].size() + (r + 1 < n ? 1 : 0) >
+        static_cast<std::size_t>(table.particleSlots))
+      return false;
+  return true;
+}
+
+void checkAgainstModel(const Model& model, const Outcome& outcome, DoseTable& table) {
+  FUZZ_CHECK(outcome.console == model.console);
+  if (model.failure) {
+    FUZZ_CHECK(outcome.failure == model.failure);
+    return;
+  }
+  if (!fits(model, table)) {
+    FUZZ_CHECK(outcome.failure == FailureKind::TableTooSmall);
+    return;
+  }
+  FUZZ_CHECK(!outcome.failure);
+  FUZZ_CHECK(static_cast<std::size_t>(outcome.realizations) == model.realizations.size());
+  for (int32_t r = 1; r <= outcome.realizations; ++r) {
+    const std::vector<Record>& records = model.realizations[static_cast<std::size_t>(r - 1)];
+    FUZZ_CHECK(static_cast<std::size_t>(countOf(table, r)) == records.size());
+    for (int32_t j = 1; j <= countOf(table, r); ++j) {
+      const Record& record = records[static_cast<std::size_t>(j - 1)];
+      const float dose = doseAt(table, j, r);
+      FUZZ_CHECK(std::memcmp(&dose, &record.dose, sizeof dose) == 0);
+      FUZZ_CHECK(std::memcmp(nameAt(table, j, r), record.name.data(), particleNameLength) == 0);
+    }
+  }
+}
+
+bool sameTables(DoseTable& a, DoseTable& b, int32_t realizations) {
   for (int32_t r = 1; r <= realizations; ++r) {
-    char pair[64];
-    std::snprintf(pair, sizeof pair, "Realization: %5d\r\nNo._Particles: %7d\r\n", r,
-                  countOf(table, r));
-    if (r < realizations) lines += " \r\n";  // before the pair of each realization a later one closed
-    lines += pair;
+    if (countOf(a, r) != countOf(b, r)) return false;
+    for (int32_t j = 1; j <= countOf(a, r); ++j) {
+      const float doseA = doseAt(a, j, r), doseB = doseAt(b, j, r);
+      if (std::memcmp(&doseA, &doseB, sizeof doseA) != 0 ||
+          std::memcmp(nameAt(a, j, r), nameAt(b, j, r), particleNameLength) != 0)
+        return false;
+    }
   }
-  return lines;
+  return true;
 }
-
-void checkRead(const DoseTable& table, const Outcome& outcome) {
-  const int32_t n = outcome.realizations;
-  FUZZ_CHECK(n >= 1 && n <= table.realizationSlots && table.realizations == n);
-  FUZZ_CHECK(slotsNeeded(table, n) <= table.particleSlots);
-  for (int32_t r = 1; r <= n; ++r) {
-    FUZZ_CHECK(countOf(table, r) >= (r == 1 ? 0 : 1));
-    for (int32_t j = 1; j <= countOf(table, r); ++j) FUZZ_CHECK(std::isfinite(doseAt(table, j, r)));
-  }
-  FUZZ_CHECK(outcome.console == progressLines(table, n));
-}
-
-// Records and realizations cannot outnumber the file's lines; the check is
-// left out where tables that large would slow the target down.
-constexpr std::size_t largestLargeTable = 1u << 16;
 
 }  // namespace
 
@@ -127,39 +215,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const int32_t particleCapacity = static_cast<int8_t>(data[0]) % 8;
   const int32_t realizationCapacity = static_cast<int8_t>(data[1]) % 8;
-  const uint8_t* file = data + 2;
-  const std::size_t fileSize = size - 2;
+  const std::string file(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  ExactTables small(particleCapacity, realizationCapacity);
-  const Outcome read = readInto(small, file, fileSize);
-  if (!read.failure) checkRead(small.table, read);
+  ExactTables tables(particleCapacity, realizationCapacity);
+  const Outcome outcome = readInto(tables, file);
+  checkAgainstModel(readByModel(file), outcome, tables.table);
 
-  const std::size_t lines = static_cast<std::size_t>(std::count(file, file + fileSize, '\n')) + 1;
-  if ((lines + 1) * (lines + 1) > largestLargeTable) return 0;
-  ExactTables large(static_cast<int32_t>(lines + 1), static_cast<int32_t>(lines + 1));
-  const Outcome again = readInto(large, file, fileSize);
-  FUZZ_CHECK(again.failure != FailureKind::TableTooSmall);
-  FUZZ_CHECK(again.console == read.console);
-  if (again.failure || read.failure != FailureKind::TableTooSmall)
-    FUZZ_CHECK(again.failure == read.failure);
-  if (again.failure) return 0;
-  checkRead(large.table, again);
-  const DoseTable& l = large.table;
-  const int32_t n = again.realizations;
-  if (read.failure) {
-    FUZZ_CHECK(slotsNeeded(l, n) > small.table.particleSlots || n > small.table.realizationSlots);
-    return 0;
-  }
-  const DoseTable& s = small.table;
-  FUZZ_CHECK(read.realizations == n);
-  for (int32_t r = 1; r <= n; ++r) {
-    FUZZ_CHECK(countOf(s, r) == countOf(l, r));
-    for (int32_t j = 1; j <= countOf(l, r); ++j) {
-      const float stored = doseAt(s, j, r);
-      const float expected = doseAt(l, j, r);
-      FUZZ_CHECK(std::memcmp(&stored, &expected, sizeof(float)) == 0);
-      FUZZ_CHECK(std::memcmp(nameAt(small.table, j, r), nameAt(large.table, j, r),
-                             particleNameLength) == 0);
+  if (file.find('\r') == std::string::npos) {
+    std::string crlf;
+    for (const char c : file) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ExactTables again(particleCapacity, realizationCapacity);
+    const Outcome crlfOutcome = readInto(again, crlf);
+    FUZZ_CHECK(crlfOutcome.failure == outcome.failure);
+    FUZZ_CHECK(crlfOutcome.console == outcome.console);
+    if (!outcome.failure) {
+      FUZZ_CHECK(crlfOutcome.realizations == outcome.realizations);
+      FUZZ_CHECK(sameTables(tables.table, again.table, outcome.realizations));
     }
   }
   return 0;

@@ -11,6 +11,8 @@
 //
 // Besides the sanitizers, it checks: a statement assigns or raises one of the
 // reader's kinds, naming the source; no real ever becomes infinite or NaN;
+// reading the bytes one at a time or in blocks, with LF or CR LF line ends,
+// gives the same values and the same failures;
 // each text area is its own heap block of exactly its length, so any write
 // beyond it is caught; and where the first line holds a single value for a
 // single destination, that value is worked out here independently: a real
@@ -253,7 +255,62 @@ void checkOracle(const Oracle& oracle, const Destinations& d, std::optional<Fail
   }
 }
 
+// The destinations' bytes, to compare two passes over the same statements.
+std::string stateOf(const Destinations& d) {
+  std::string state;
+  for (std::size_t i = 0; i < d.count; ++i) {
+    const Destination& destination = d.list[i];
+    if (destination.kind == DestinationKind::Integer)
+      state.append(reinterpret_cast<const char*>(&d.integers[i]), sizeof(int32_t));
+    else if (destination.kind == DestinationKind::Real)
+      state.append(reinterpret_cast<const char*>(&d.reals[i]), sizeof(float));
+    else
+      state.append(d.texts[i], static_cast<std::size_t>(destination.length));
+  }
+  return state;
+}
+
+struct Pass {
+  std::optional<FailureKind> first;
+  std::optional<FailureKind> second;
+  std::string state;
+  bool operator==(const Pass& other) const {
+    return first == other.first && second == other.second && state == other.state;
+  }
+};
+
 int source = memoryFile("statement");
+
+// Reads the statements of one input from `text`. The oracle, where it
+// applies, judges the first statement.
+Pass readPass(const uint8_t* kinds, std::size_t count, const std::string& text, uint8_t flags,
+              bool judge) {
+  Destinations d;
+  setUp(d, kinds, count);
+  refill(source, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  LineSource& lines = reusedSource();
+  openLineSource(lines, source, fuzzPath, (flags & 1) != 0);
+  FreeFormReader reader;
+  reader.source = &lines;
+  Pass pass;
+  const bool continues = (flags & 2) != 0;
+  if (continues && !readFixedField(lines)) return pass;
+  pass.first = runStatement(reader, d);
+
+  if (judge && !continues && count == 1) {
+    if (const std::optional<std::string> rest =
+            firstLineRest(reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
+      const Destination& destination = d.list[0];
+      const std::optional<Oracle> oracle = destination.kind == DestinationKind::Text
+                                               ? textOracle(*rest, destination.length)
+                                               : numberOracle(*rest, destination.kind);
+      if (oracle) checkOracle(*oracle, d, pass.first);
+    }
+  }
+  if (!pass.first && (flags & 4) != 0) pass.second = runStatement(reader, d);
+  pass.state = stateOf(d);
+  return pass;
+}
 
 }  // namespace
 
@@ -262,30 +319,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t flags = data[0];
   const std::size_t count = data[1] % 9u;
   if (size < 2 + count) return 0;
-  const uint8_t* text = data + 2 + count;
-  const std::size_t textSize = size - 2 - count;
+  const uint8_t* kinds = data + 2;
+  const std::string text(reinterpret_cast<const char*>(data + 2 + count), size - 2 - count);
 
-  Destinations d;
-  setUp(d, data + 2, count);
-  refill(source, text, textSize);
-  LineSource& lines = reusedSource();
-  openLineSource(lines, source, fuzzPath, (flags & 1) != 0);
-  FreeFormReader reader;
-  reader.source = &lines;
-
-  const bool continues = (flags & 2) != 0;
-  if (continues && !readFixedField(lines)) return 0;
-  const std::optional<FailureKind> raised = runStatement(reader, d);
-
-  if (!continues && count == 1) {
-    if (const std::optional<std::string> rest = firstLineRest(text, textSize)) {
-      const Destination& destination = d.list[0];
-      const std::optional<Oracle> oracle = destination.kind == DestinationKind::Text
-                                               ? textOracle(*rest, destination.length)
-                                               : numberOracle(*rest, destination.kind);
-      if (oracle) checkOracle(*oracle, d, raised);
-    }
+  const Pass pass = readPass(kinds, count, text, flags, true);
+  // Read one byte at a time, as standard input is, or in blocks, as files
+  // are: the statements cannot tell.
+  FUZZ_CHECK(readPass(kinds, count, text, flags ^ 1, false) == pass);
+  // Nor can they tell CR LF line ends from LF ones.
+  if (text.find('\r') == std::string::npos) {
+    std::string crlf;
+    for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    FUZZ_CHECK(readPass(kinds, count, crlf, flags, false) == pass);
   }
-  if (!raised && (flags & 4) != 0) runStatement(reader, d);
   return 0;
 }
