@@ -79,7 +79,7 @@ std::optional<Token> matchToken(const std::string& r) {
     }
     while (i < r.size() && isDigit(r[i])) written += r[i++];
     if (!written.empty()) exponent = written;
-  } else if (i < r.size() && (r[i] == '+' || r[i] == '-') && i + 1 < r.size() && isDigit(r[i + 1])) {
+  } else if (i + 1 < r.size() && (r[i] == '+' || r[i] == '-') && isDigit(r[i + 1])) {
     token.signedExponentForm = true;
     exponent = r[i++];
     while (i < r.size() && isDigit(r[i])) exponent += r[i++];
@@ -247,9 +247,9 @@ void checkOracle(const Oracle& oracle, const Destinations& d, std::optional<Fail
       break;
     }
     case DestinationKind::Text: {
-      const std::string expected =
-          oracle.unchanged ? std::string(static_cast<std::size_t>(destination.length), '#') : oracle.text;
-      FUZZ_CHECK(std::string(d.texts[0], static_cast<std::size_t>(destination.length)) == expected);
+      const std::size_t length = static_cast<std::size_t>(destination.length);
+      const std::string expected = oracle.unchanged ? std::string(length, '#') : oracle.text;
+      FUZZ_CHECK(std::string(d.texts[0], length) == expected);
       break;
     }
   }

@@ -63,12 +63,12 @@ struct FaultLog {
     struct stat output {};
     const long outputSize = ::fstat(1, &output) == 0 ? static_cast<long>(output.st_size) : -1;
     const long inputOffset = static_cast<long>(::lseek(0, 0, SEEK_CUR));
-    char line[96];
-    const int length =
-        fault != 0 ? std::snprintf(line, sizeof line, "%s %ld %ld fail %d\n", what, inputOffset,
-                                   outputSize, fault)
-                   : std::snprintf(line, sizeof line, "%s %ld %ld\n", what, inputOffset, outputSize);
-    if (length > 0) (void)!::write(fd, line, static_cast<std::size_t>(length));
+    char line[96];  // the longest call name, two longs and an errno fit with room to spare
+    const int length = std::snprintf(line, sizeof line,
+                                     fault != 0 ? "%s %ld %ld fail %d\n" : "%s %ld %ld\n", what,
+                                     inputOffset, outputSize, fault);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof line)
+      (void)!::write(fd, line, static_cast<std::size_t>(length));
   }
 };
 

@@ -174,7 +174,8 @@ Expected expectationFor(const std::vector<LoggedCall>& trace, std::size_t i) {
                                   "the particle-name table of 30000 bytes",
                                   "the RED list of 40 bytes"};
     const std::size_t allocations = countBefore(trace, i, "Allocate");
-    if (allocations < 4) return {Ending::Fatal, failure("out of memory", inputFile, tables[allocations]), 5};
+    if (allocations < 4)
+      return {Ending::Fatal, failure("out of memory", inputFile, tables[allocations]), 5};
   }
   ADD_FAILURE() << "call " << i + 1 << " (" << call << ") is not one the run is known to make";
   return {};
@@ -238,7 +239,8 @@ TEST(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
     kindsMet.push_back(trace[i].call);
 
     const Expected expected = expectationFor(trace, i);
-    const std::string consoleBefore = normal.out.substr(0, static_cast<std::size_t>(trace[i].outputSize));
+    const std::string consoleBefore =
+        normal.out.substr(0, static_cast<std::size_t>(trace[i].outputSize));
     EXPECT_EQ(run.err, expected.err);
     EXPECT_EQ(run.status, expected.status);
     switch (expected.ending) {
