@@ -54,7 +54,8 @@ void catchInterrupts() {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
   // A console that went away must show as a failed write, not kill the run
   // silently.
-  std::signal(SIGPIPE, SIG_IGN);
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
 }
 
 int openInput(const std::string& name, std::string& path) {
