@@ -115,6 +115,12 @@ void allowInterrupts() {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+bool sameFile(int first, int second) {
+  struct stat a {}, b {};
+  return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 void closeFile(int fd) {
   if (fd >= 0) ::close(fd);
 }

@@ -47,6 +47,9 @@ void* allocateZeroed(std::size_t size);
 void deferInterrupts();
 void allowInterrupts();
 
+// Whether two open descriptors are the same file (device and inode).
+bool sameFile(int first, int second);
+
 void closeFile(int fd);
 bool isTerminal(int fd);
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <string>
 #include <unistd.h>
 
@@ -93,6 +94,12 @@ void run(Console& console) {
     writeMessageLine(console, "Could not find output.dpm file");
   } else {
     ReportFile report = openReportFile(settings.reportFileName);
+    // The report is cut after its header: were it one of the files being
+    // read, the run would destroy the user's particle data or settings.
+    for (const auto& [fd, what] : {std::pair{particleFd, "it is the particle file"},
+                                   std::pair{inputFd, "it is the input file"}})
+      if (os::sameFile(report.fd, fd))
+        throw FatalError{FailureKind::CannotOpen, report.path, what};
     LineSource particleSource;
     openLineSource(particleSource, particleFd, fullPathOf(particleName), false);
     DoseTable& table = tables.doseTable;

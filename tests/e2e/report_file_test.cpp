@@ -106,3 +106,25 @@ TEST(ReportFile, MissingFolderOfTheReportIsNotFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report is cut after its header, so a report named like a file the run
+// reads would destroy it; the run refuses it before reading any particle.
+TEST(ReportFile, ReportThatIsAFileBeingReadIsRefused) {
+  const std::pair<const char*, const char*> cases[] = {{"output.dpm", "it is the particle file"},
+                                                      {"run.txt", "it is the input file"}};
+  for (const auto& [name, reason] : cases) {
+    ReportRun r;
+    Settings settings;
+    settings.reportFile = name;
+    runOneRealization(r, settings);
+    EXPECT_EQ(r.run.out, explanationLines());
+    EXPECT_EQ(r.run.err, diagnostic("cannot open", r.folder.file(name), reason));
+    EXPECT_EQ(r.run.status, 2);
+    EXPECT_EQ(readFile(r.folder.file("output.dpm")), uniformRealizations({{2, "2.5e+02"}}));
+    EXPECT_EQ(readFile(r.folder.file("run.txt")), settingsFile(settings));
+  }
+}
+
+}  // namespace
