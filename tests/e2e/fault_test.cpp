@@ -14,18 +14,6 @@
 
 namespace {
 
-// Settings for an unprivileged run where the tests run as root; as any
-// other user the files' modes speak for themselves.
-RunOptions asUser(const TemporaryFolder& folder) {
-  RunOptions options;
-  if (::geteuid() != 0) return options;
-  options.unprivileged = true;
-  options.program = folder.file("uvred");
-  writeFile(options.program, readFile(UVRED_PATH));
-  ::chmod(options.program.c_str(), 0755);
-  return options;
-}
-
 struct InterruptCase {
   int signalNumber;
   const char* diagnostic;
@@ -88,7 +76,7 @@ TEST(Faults, InputFileThatMayNotBeReadIsAccessDenied) {
   TemporaryFolder folder;
   writeFile(folder.file("run.txt"), settingsFile({}));
   ::chmod(folder.file("run.txt").c_str(), ::geteuid() == 0 ? 0600 : 0);
-  const RunResult run = runUvred(folder.path, "run.txt\n\n", asUser(folder));
+  const RunResult run = runUvred(folder.path, "run.txt\n\n", asUnprivilegedUser(folder));
   EXPECT_EQ(run.out, explanationLines());
   EXPECT_EQ(run.err, diagnostic("access denied", folder.file("run.txt"), "Permission denied"));
   EXPECT_EQ(run.status, 2);
@@ -99,7 +87,7 @@ TEST(Faults, ParticleFileThatMayNotBeReadCannotBeFound) {
   writeFile(folder.file("run.txt"), settingsFile({}));
   writeFile(folder.file("output.dpm"), uniformRealizations({{2, "1"}}));
   ::chmod(folder.file("output.dpm").c_str(), ::geteuid() == 0 ? 0600 : 0);
-  const RunResult run = runUvred(folder.path, "run.txt\n\n", asUser(folder));
+  const RunResult run = runUvred(folder.path, "run.txt\n\n", asUnprivilegedUser(folder));
   EXPECT_EQ(run.out, explanationLines() + " Could not find output.dpm file\r\n" + closingLines);
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(fileExists(folder.file("red.txt")));

@@ -2,6 +2,7 @@
 // written the way users and the solver write them.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ inline std::string uniformRealizations(const std::vector<std::pair<int, std::str
   for (const auto& [particles, dose] : sizes)
     for (int p = 0; p < particles; ++p)
       text += record(p == 0 ? reference : "1.1e-01 2.0e-01 " + std::to_string(p) + ".5e-01", dose);
+  return text;
+}
+
+// The console's progress line pair for a realization.
+inline std::string pair(int realization, int count) {
+  char text[80];
+  std::snprintf(text, sizeof text, "Realization: %5d\r\nNo._Particles: %7d\r\n", realization, count);
   return text;
 }
 

@@ -12,18 +12,13 @@
 
 namespace {
 
-std::string pair(int realization, int count) {
-  char text[80];
-  std::snprintf(text, sizeof text, "Realization: %5d\r\nNo._Particles: %7d\r\n", realization, count);
-  return text;
-}
 std::string closed(int realization, int count) { return " \r\n" + pair(realization, count); }
 
 const std::string sing = "\nrun-time error M6202: MATH\n- log10: SING error\n";
 const std::string domain = "\nrun-time error M6201: MATH\n- log10: DOMAIN error\n";
 
 const std::string other = "1.1e-01 2.0e-01 3.0e-01";
-const std::string spec4 =
+const std::string fourRecords =
     "(particle sample file, first header line)\n(second header line)\n"
     "((0.10 0.20 0.30 0.0 0.0 1.5 1e-5 300.0 1e-9 1e-9 1.0 0.0 0.00 41.5) p:0)\n"
     "((0.11 0.19 0.34 0.0 0.0 1.5 1e-5 300.0 1e-9 1e-9 1.0 0.0 0.31 38.8) p:1)\n"
@@ -81,8 +76,8 @@ const std::string h = particleHeader;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParticleFile,
     ::testing::Values(
-        ParticleCase{"FourRecordExample", spec4, closed(1, 2) + pair(2, 2), ""},
-        ParticleCase{"SameFileWithCrLf", crlf(spec4), closed(1, 2) + pair(2, 2), ""},
+        ParticleCase{"FourRecordExample", fourRecords, closed(1, 2) + pair(2, 2), ""},
+        ParticleCase{"SameFileWithCrLf", crlf(fourRecords), closed(1, 2) + pair(2, 2), ""},
         ParticleCase{"HeaderOnly", h, pair(1, 0), domain},
         ParticleCase{"OneHeaderLine", "(only header)\n", "", "end of file during a read|line 1"},
         ParticleCase{"EmptyFile", "", "", "end of file during a read|line 0"},

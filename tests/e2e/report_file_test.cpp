@@ -65,18 +65,9 @@ TEST(ReportFile, FullDeviceEndsTheRunWithAWriteFailure) {
 TEST(ReportFile, ReadOnlyReportFailsAtItsHeaderAndStaysAsItWas) {
   ReportRun r;
   writeFile(r.folder.file("red.txt"), "earlier report\r\n");
-  RunOptions options;
-  if (::geteuid() == 0) {
-    // Root may write anything; the program has to meet the refusal as a user.
-    options.unprivileged = true;
-    options.program = r.folder.file("uvred");
-    writeFile(options.program, readFile(UVRED_PATH));
-    ::chmod(options.program.c_str(), 0755);
-    ::chmod(r.folder.file("red.txt").c_str(), 0644);
-  } else {
-    ::chmod(r.folder.file("red.txt").c_str(), 0444);
-  }
-  runOneRealization(r, {}, options);
+  // Owned by root with 0644, it is read-only for nobody.
+  ::chmod(r.folder.file("red.txt").c_str(), ::geteuid() == 0 ? 0644 : 0444);
+  runOneRealization(r, {}, asUnprivilegedUser(r.folder));
   EXPECT_EQ(r.run.out, explanationLines() + progress);
   EXPECT_EQ(r.run.err,
             diagnostic("write failure", r.folder.file("red.txt"), "the file is read-only"));

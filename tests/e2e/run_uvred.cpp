@@ -112,6 +112,16 @@ RunResult runUvred(const std::string& directory, const std::string& input,
   return finishUvred(child, input);
 }
 
+RunOptions asUnprivilegedUser(const TemporaryFolder& folder) {
+  RunOptions options;
+  if (::geteuid() != 0) return options;
+  options.unprivileged = true;
+  options.program = folder.file("uvred");
+  writeFile(options.program, readFile(UVRED_PATH));
+  ::chmod(options.program.c_str(), 0755);
+  return options;
+}
+
 TemporaryFolder::TemporaryFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "uvred-test-XXXXXX").string();
   check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");

@@ -36,6 +36,13 @@ RunResult finishUvred(Child& child, const std::string& input = "");
 RunResult runUvred(const std::string& directory, const std::string& input,
                    const RunOptions& options = {});
 
+// Options that run uvred as the user nobody, from a copy in the folder that
+// nobody may run, where the tests run as root (root may read and write
+// anything); as any other user, the default options, since the files' modes
+// then speak for themselves.
+struct TemporaryFolder;
+RunOptions asUnprivilegedUser(const TemporaryFolder& folder);
+
 // A fresh folder under the system's temporary folder, removed by the
 // destructor with everything in it.
 struct TemporaryFolder {

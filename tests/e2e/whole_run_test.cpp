@@ -13,11 +13,6 @@
 
 namespace {
 
-std::string pair(int realization, int count) {
-  char text[80];
-  std::snprintf(text, sizeof text, "Realization: %5d\r\nNo._Particles: %7d\r\n", realization, count);
-  return text;
-}
 std::string result(const std::string& l, const std::string& red) {
   return "Log_Inactivation(No/N) = " + l + "\r\nRED = " + red + "\r\n\r\n";
 }
