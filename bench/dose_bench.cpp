@@ -49,15 +49,8 @@ void evaluateRealizationModel1(benchmark::State& state) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<float> spread(50.0f, 400.0f);
   for (float& dose : doses) dose = spread(random);
-  int32_t count = particles;
-  DoseTable table;
-  table.particleSlots = particles;
-  table.realizationSlots = 1;
-  table.doses = doses.data();
-  table.counts = &count;
-  table.realizations = 1;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(evaluateRealization(table, 1, 2.0f, 0.5f, 1));
+    benchmark::DoNotOptimize(evaluateRealization(1, doses.data(), particles, 1, 2.0f, 0.5f));
   }
   state.SetItemsProcessed(state.iterations() * particles);
 }

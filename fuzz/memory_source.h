@@ -12,8 +12,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "base/fatal_error.h"
 #include "input/line_source.h"
-#include "run/fatal_error.h"
 
 #define FUZZ_CHECK(condition)                                                        \
   do {                                                                               \

@@ -25,9 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "input/free_form_reader.h"
 #include "input/particle_file_reader.h"
+#include "input/realization_progress.h"
 #include "memory_source.h"
+#include "output/console_lines.h"
 
 namespace {
 
@@ -65,6 +68,19 @@ struct ExactTables {
   ExactTables& operator=(const ExactTables&) = delete;
 };
 
+// The dialogue's progress lines, as the program shows them.
+class ConsoleProgress final : public RealizationProgress {
+ public:
+  explicit ConsoleProgress(Console& console) : console_(console) {}
+  void realizationClosed(int32_t realization, int32_t count, bool last) override {
+    if (!last) writeEmptyLine(console_);
+    writeProgressPair(console_, realization, count);
+  }
+
+ private:
+  Console& console_;
+};
+
 struct Outcome {
   std::optional<FailureKind> failure;
   int32_t realizations = 0;
@@ -81,10 +97,11 @@ Outcome readInto(ExactTables& tables, const std::string& file) {
   startRead(file, source);
   FUZZ_CHECK(::ftruncate(consoleOutput, 0) == 0 && ::lseek(consoleOutput, 0, SEEK_SET) == 0);
   Console console{consoleOutput, -1};
+  ConsoleProgress progress(console);
   Outcome outcome;
   try {
-    outcome.realizations = readParticleFile(source, tables.table, console);
-    FUZZ_CHECK(tables.table.realizations == outcome.realizations);
+    readParticleFile(source, tables.table, progress);
+    outcome.realizations = tables.table.realizations;
   } catch (const FatalError& error) {
     FUZZ_CHECK(isReadError(error.kind) || error.kind == FailureKind::EndOfLineDuringRead ||
                error.kind == FailureKind::TableTooSmall);

@@ -1,14 +1,12 @@
 # Developer tools, built beside uvred but never part of the test run.
 find_package(Threads REQUIRED)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/check_formatters.cpp)
-  # Renders every single-precision bit pattern through both real formatters
-  # and compares each with the C library's printf.
-  add_executable(check_formatters ${CMAKE_SOURCE_DIR}/tools/check_formatters.cpp)
-  target_link_libraries(check_formatters PRIVATE uvred_output Threads::Threads)
-endif()
+# Renders every single-precision bit pattern through both real formatters
+# and compares each with the C library's printf, the same reference that the
+# formatter tests sample.
+add_executable(check_formatters ${PROJECT_SOURCE_DIR}/tools/check_formatters.cpp)
+target_include_directories(check_formatters PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+target_link_libraries(check_formatters PRIVATE uvred_output Threads::Threads)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/generate_particles.cpp)
-  # Writes realistic particle files for benchmarks and examples.
-  add_executable(generate_particles ${CMAKE_SOURCE_DIR}/tools/generate_particles.cpp)
-endif()
+# Writes realistic particle files for benchmarks and examples.
+add_executable(generate_particles ${PROJECT_SOURCE_DIR}/tools/generate_particles.cpp)

@@ -1,9 +1,9 @@
-# Dose evaluation: the dose-response models, the realization results and the
-# statistics across realizations.
+# Dose evaluation: the dose-response models, each realization's log
+# inactivation and RED from its column of doses, and the statistics across
+# realizations. Pure arithmetic on base/ alone.
 add_library(uvred_dose STATIC
   ${PROJECT_SOURCE_DIR}/src/dose/dose_response.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/realization_result.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/statistics.cpp
-  ${PROJECT_SOURCE_DIR}/src/dose/student_t.cpp
-  ${PROJECT_SOURCE_DIR}/src/dose/evaluate_realizations.cpp)
-target_link_libraries(uvred_dose PUBLIC uvred_output uvred_base)
+  ${PROJECT_SOURCE_DIR}/src/dose/student_t.cpp)
+target_link_libraries(uvred_dose PUBLIC uvred_base)

@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <limits>
 
-#include "run/fatal_error.h"
+#include "base/fatal_error.h"
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 

@@ -10,16 +10,14 @@
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 
-RealizationResult evaluateRealization(const DoseTable& table, int32_t modelCode, float a, float b,
-                                      int32_t realization) {
-  const int32_t count = countOf(table, realization);
+RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
+                                      int32_t modelCode, float a, float b) {
   const bool knownModel = modelCode == 1 || modelCode == 2;
 
   // performance-critical: one power of ten per particle; run bench/dose_bench
   // before and after a change.
   float sum = 0.0f;
   if (knownModel && count > 0) {
-    const float* doses = table.doses + slotIndex(table, 1, realization);
     for (int32_t p = 0; p < count; ++p) {
       const double fraction = powerOfTen(survivalExponent(modelCode, a, b, doses[p]));
       sum = static_cast<float>(static_cast<double>(sum) + fraction);

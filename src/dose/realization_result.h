@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "input/dose_table.h"
 
 struct RealizationResult {
   int32_t realization = 0;
@@ -16,7 +15,9 @@ struct RealizationResult {
   float red = 0.0f;  // mJ/cm^2 under model 1, J/m^2 under model 2
 };
 
-// Realization r of the table. A square root or base-10 logarithm outside its
-// domain raises the math error stop (FatalError MathError).
-RealizationResult evaluateRealization(const DoseTable& table, int32_t modelCode, float a, float b,
-                                      int32_t realization);
+// The result of realization `realization` from its `count` doses (J/m^2, in
+// file order) under model `modelCode` with coefficients a and b. A square
+// root or base-10 logarithm outside its domain raises FatalError MathError
+// (the math error stop); nothing else is checked.
+RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
+                                      int32_t modelCode, float a, float b);

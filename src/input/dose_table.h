@@ -29,6 +29,10 @@ inline float& doseAt(DoseTable& table, int32_t slot, int32_t realization) {
 inline float doseAt(const DoseTable& table, int32_t slot, int32_t realization) {
   return table.doses[slotIndex(table, slot, realization)];
 }
+// The doses of realization r, slots 1 to count(r) in file order.
+inline const float* dosesOf(const DoseTable& table, int32_t realization) {
+  return table.doses + slotIndex(table, 1, realization);
+}
 inline char* nameAt(DoseTable& table, int32_t slot, int32_t realization) {
   return table.names + slotIndex(table, slot, realization) * particleNameLength;
 }

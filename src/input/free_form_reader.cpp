@@ -20,8 +20,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/fatal_error.h"
 #include "input/number_token.h"
-#include "run/fatal_error.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <utility>
 
-#include "run/fatal_error.h"
-#include "run/os.h"
+#include "base/fatal_error.h"
+#include "base/os.h"
 
 namespace {
 

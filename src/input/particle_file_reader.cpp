@@ -4,19 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/fatal_error.h"
 #include "input/free_form_reader.h"
-#include "output/field_formatter.h"
-#include "run/fatal_error.h"
 
 namespace {
-
-constexpr FormatItem progressItems[] = {literal("Realization: "), integerField(5), lineBreak(),
-                                        literal("No._Particles: "), integerField(7)};
-
-void writeProgress(Console& console, int32_t realization, int32_t count) {
-  for (const std::string& line : renderLines(progressItems, {realization, count}))
-    writeFormattedLine(console, line);
-}
 
 // What the file asks of the tables, gathered while reading so that a file too
 // large for its capacities can be refused with the capacities it needs.
@@ -48,7 +39,7 @@ bool readFixedField(LineSource& source) {
   return true;
 }
 
-int32_t readParticleFile(LineSource& source, DoseTable& table, Console& console) {
+void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress& progress) {
   FreeFormReader reader;
   reader.source = &source;
   readStatement(reader, nullptr, 0);
@@ -94,8 +85,7 @@ int32_t readParticleFile(LineSource& source, DoseTable& table, Console& console)
       // after the last particle and moves to slot 1 of the next column.
       if (r <= table.realizationSlots) countOf(table, r) = j - 1;
       needs.slots = std::max(needs.slots, j);
-      writeEmptyLine(console);
-      writeProgress(console, r, j - 1);
+      progress.realizationClosed(r, j - 1, false);
       ++r;
       if (r <= table.realizationSlots && table.particleSlots >= 1) {
         doseAt(table, 1, r) = *dose;
@@ -107,11 +97,10 @@ int32_t readParticleFile(LineSource& source, DoseTable& table, Console& console)
     }
   }
   if (r <= table.realizationSlots) countOf(table, r) = j - 1;
-  writeProgress(console, r, j - 1);
+  progress.realizationClosed(r, j - 1, true);
   needs.slots = std::max(needs.slots, j - 1);
   needs.realizations = r;
   if (needs.slots > table.particleSlots || needs.realizations > table.realizationSlots)
     refuseCapacities(source, table, needs);
   table.realizations = r;
-  return r;
 }

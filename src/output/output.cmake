@@ -1,7 +1,7 @@
-# Field formatting and the report file.
-set(uvred_output_sources ${PROJECT_SOURCE_DIR}/src/output/field_formatter.cpp)
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/output/report_file.cpp)
-  list(APPEND uvred_output_sources ${PROJECT_SOURCE_DIR}/src/output/report_file.cpp)
-endif()
-add_library(uvred_output STATIC ${uvred_output_sources})
-target_link_libraries(uvred_output PUBLIC uvred_base)
+# Output: the field formatter, the dialogue's formatted console lines and the
+# report file, on base/ and the result records of dose/.
+add_library(uvred_output STATIC
+  ${PROJECT_SOURCE_DIR}/src/output/console_lines.cpp
+  ${PROJECT_SOURCE_DIR}/src/output/field_formatter.cpp
+  ${PROJECT_SOURCE_DIR}/src/output/report_file.cpp)
+target_link_libraries(uvred_output PUBLIC uvred_dose uvred_base)

@@ -3,10 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/fatal_error.h"
+#include "base/file_name.h"
+#include "base/interrupts.h"
+#include "base/os.h"
 #include "output/field_formatter.h"
-#include "run/fatal_error.h"
-#include "run/file_name.h"
-#include "run/os.h"
 
 namespace {
 
@@ -54,10 +55,10 @@ void writeLines(ReportFile& report, const LineFormat& format,
     // before this point leaves the earlier report whole. An interrupt waits
     // until both steps are done, so it never leaves the new header on top of
     // the old report.
-    os::deferInterrupts();
+    deferInterrupts();
     int error = os::writeAll(report.fd, line.data(), line.size());
     if (error == 0) error = os::truncateAt(report.fd, static_cast<long long>(line.size()));
-    os::allowInterrupts();
+    allowInterrupts();
     if (error < 0) writeFailed(report, -error);
     report.headerWritten = true;
   }

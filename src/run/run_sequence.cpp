@@ -1,22 +1,23 @@
 #include "run/run_sequence.h"
 
-#include <csignal>
-#include <cstring>
+#include <cstdint>
 #include <new>
-#include <utility>
 #include <string>
-#include <unistd.h>
+#include <utility>
 
-#include "dose/evaluate_realizations.h"
+#include "base/console.h"
+#include "base/fatal_error.h"
+#include "base/file_name.h"
+#include "base/interrupts.h"
+#include "base/os.h"
+#include "dose/realization_result.h"
 #include "dose/statistics.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
 #include "input/particle_file_reader.h"
+#include "input/realization_progress.h"
+#include "output/console_lines.h"
 #include "output/report_file.h"
-#include "run/console.h"
-#include "run/fatal_error.h"
-#include "run/file_name.h"
-#include "run/os.h"
 #include "run/run_settings.h"
 #include "run/tables.h"
 
@@ -36,28 +37,19 @@ constexpr const char* explanation[] = {
     "What is the name of the input file?",
 };
 
-// Every line is written the moment it is complete and the report file is
-// never buffered, so an interrupt can end the process at once: nothing is
-// lost that was written. Only async-signal-safe calls here.
-extern "C" void endOnInterrupt(int signalNumber) {
-  const char* text = signalNumber == SIGINT    ? "uvred: interrupted by SIGINT\n"
-                     : signalNumber == SIGTERM ? "uvred: interrupted by SIGTERM\n"
-                                               : "uvred: interrupted by SIGHUP\n";
-  const ssize_t ignored = ::write(2, text, std::strlen(text));
-  (void)ignored;
-  ::_exit(128 + signalNumber);
-}
+// The dialogue's console shows each realization the particle file reader
+// closes as a progress pair, set apart from the next by an empty line.
+class DialogueProgress final : public RealizationProgress {
+ public:
+  explicit DialogueProgress(Console& console) : console_(console) {}
+  void realizationClosed(int32_t realization, int32_t count, bool last) override {
+    if (!last) writeEmptyLine(console_);
+    writeProgressPair(console_, realization, count);
+  }
 
-void catchInterrupts() {
-  struct sigaction action {};
-  action.sa_handler = endOnInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
-  // A console that went away must show as a failed write, not kill the run
-  // silently.
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
-}
+ private:
+  Console& console_;
+};
 
 int openInput(const std::string& name, std::string& path) {
   const std::string trimmed = trimmedName(name);
@@ -103,9 +95,17 @@ void run(Console& console) {
     LineSource particleSource;
     openLineSource(particleSource, particleFd, fullPathOf(particleName), false);
     DoseTable& table = tables.doseTable;
-    readParticleFile(particleSource, table, console);
+    DialogueProgress progress(console);
+    readParticleFile(particleSource, table, progress);
     writeReportHeader(report);
-    evaluateRealizations(table, settings, tables.redList, report, console);
+    for (int32_t r = 1; r <= table.realizations; ++r) {
+      const RealizationResult result =
+          evaluateRealization(r, dosesOf(table, r), countOf(table, r), settings.modelCode,
+                              settings.coefficientA, settings.coefficientB);
+      tables.redList[r - 1] = result.red;
+      writeRealizationLine(report, result);
+      writeResultLines(console, result);
+    }
     if (auto summary = summarizeRealizations(tables.redList, table.realizations))
       writeSummaryBlock(report, *summary, settings.modelCode);
   }

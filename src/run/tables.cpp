@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "run/fatal_error.h"
-#include "run/os.h"
+#include "base/fatal_error.h"
+#include "base/os.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "run/fatal_error.h"
+#include "base/fatal_error.h"
 
 struct MathStop {
   const char* reason;      // FatalError::reason

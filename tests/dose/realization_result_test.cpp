@@ -15,34 +15,8 @@ namespace {
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-// A DoseTable over owned storage, one column per realization.
-struct OwnedTable {
-  std::vector<float> doses;
-  std::vector<int32_t> counts;
-  DoseTable table;
-};
-
-OwnedTable makeTable(const std::vector<std::vector<float>>& columns) {
-  OwnedTable owned;
-  std::size_t slots = 1;
-  for (const std::vector<float>& column : columns) slots = std::max(slots, column.size());
-  owned.doses.assign(slots * columns.size(), -1.0f);
-  for (std::size_t r = 0; r < columns.size(); ++r) {
-    std::copy(columns[r].begin(), columns[r].end(),
-              owned.doses.begin() + static_cast<long>(r * slots));
-    owned.counts.push_back(static_cast<int32_t>(columns[r].size()));
-  }
-  owned.table.particleSlots = static_cast<int32_t>(slots);
-  owned.table.realizationSlots = static_cast<int32_t>(columns.size());
-  owned.table.doses = owned.doses.data();
-  owned.table.counts = owned.counts.data();
-  owned.table.realizations = static_cast<int32_t>(columns.size());
-  return owned;
-}
-
 RealizationResult evaluateOne(int32_t model, float a, float b, const std::vector<float>& doses) {
-  const OwnedTable owned = makeTable({doses});
-  return evaluateRealization(owned.table, model, a, b, 1);
+  return evaluateRealization(1, doses.data(), static_cast<int32_t>(doses.size()), model, a, b);
 }
 
 void expectSameFloat(float actual, float expected) {
@@ -197,16 +171,14 @@ TEST(EvaluateRealization, StopsAtTheEdgesOfSqrtAndLog10) {
   }
 }
 
-TEST(EvaluateRealization, TakesTheDosesOfItsOwnColumn) {
-  const OwnedTable owned = makeTable({{100.0f}, {100.0f, 300.0f}, {300.0f, 300.0f, 300.0f}});
-  const RealizationResult second = evaluateRealization(owned.table, 2, 0.0f, 0.01f, 2);
+TEST(EvaluateRealization, TakesCountDosesAndNoMore) {
+  // A column holds more slots than its realization fills; what lies beyond
+  // the count (here doses that would change the RED) is never read.
+  const std::vector<float> column = {100.0f, 300.0f, 1.0f, 1.0f};
+  const RealizationResult second = evaluateRealization(2, column.data(), 2, 2, 0.0f, 0.01f);
   EXPECT_EQ(second.realization, 2);
   EXPECT_EQ(second.particleCount, 2);
   expectSameFloat(second.red, 0x1.03577cp+7f);
-  const RealizationResult third = evaluateRealization(owned.table, 2, 0.0f, 0.01f, 3);
-  EXPECT_EQ(third.realization, 3);
-  EXPECT_EQ(third.particleCount, 3);
-  EXPECT_LE(floatUlps(third.red, 300.0), 2);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 namespace {
 
-const std::string notFound = " Could not find output.dpm file\r\n";
 
 struct DialogueCase {
   const char* name;
@@ -35,7 +34,7 @@ TEST_P(Dialogue, WritesExactlyTheseLines) {
   EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
 
-const std::string oneWait = notFound + closingLines;
+const std::string oneWait = notFoundLine + closingLines;
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Dialogue,
@@ -50,9 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"AnswerCutTo40", std::string(40, 'n') + "tail.txt\n\n", oneWait},
         DialogueCase{"EndOfInputEndsWait", "run.txt\n", oneWait},
         DialogueCase{"BlankLineAndWordShowMessageAgain", "run.txt\n \nrm -rf /\n\n",
-                     notFound + closingLines + waitMessage + waitMessage},
+                     notFoundLine + closingLines + waitMessage + waitMessage},
         DialogueCase{"LongLineAtWait", "run.txt\n" + std::string(100000, 'x') + "\n",
-                     notFound + closingLines + waitMessage}),
+                     notFoundLine + closingLines + waitMessage}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Dialogue, MissingInputFileEndsWithItsFullPath) {

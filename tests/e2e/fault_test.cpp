@@ -88,7 +88,7 @@ TEST(Faults, ParticleFileThatMayNotBeReadCannotBeFound) {
   writeFile(folder.file("output.dpm"), uniformRealizations({{2, "1"}}));
   ::chmod(folder.file("output.dpm").c_str(), ::geteuid() == 0 ? 0600 : 0);
   const RunResult run = runUvred(folder.path, "run.txt\n\n", asUnprivilegedUser(folder));
-  EXPECT_EQ(run.out, explanationLines() + " Could not find output.dpm file\r\n" + closingLines);
+  EXPECT_EQ(run.out, explanationLines() + notFoundLine + closingLines);
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
@@ -111,7 +111,7 @@ TEST(Faults, QuotedNameOpenOverAMillionLines) {
   settings.particleFile = "'" + std::string(1000000, '\n') + "missing.dpm'";
   writeFile(folder.file("run.txt"), settingsFile(settings));
   const RunResult run = runUvred(folder.path, "run.txt\n\n");
-  EXPECT_EQ(run.out, explanationLines() + " Could not find output.dpm file\r\n" + closingLines);
+  EXPECT_EQ(run.out, explanationLines() + notFoundLine + closingLines);
   EXPECT_EQ(run.status, 0);
 }
 

@@ -39,7 +39,7 @@ TEST(Settings, MissingParticleFileLeavesAnExistingReportAsItWas) {
   writeFile(folder.file("run.txt"), settingsFile({}));
   writeFile(folder.file("red.txt"), "earlier report\r\nsecond line\r\n");
   const RunResult run = runUvred(folder.path, "run.txt\n\n");
-  EXPECT_EQ(run.out, explanationLines() + " Could not find output.dpm file\r\n" + closingLines);
+  EXPECT_EQ(run.out, explanationLines() + notFoundLine + closingLines);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(folder.file("red.txt")), "earlier report\r\nsecond line\r\n");
 }

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "run/os.h"
+#include "base/os.h"
 
 namespace {
 

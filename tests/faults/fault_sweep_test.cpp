@@ -120,10 +120,6 @@ struct Expected {
   int status = 0;
 };
 
-std::string failure(const std::string& kind, const std::string& file, const std::string& reason) {
-  return "uvred: " + kind + ": " + file + ": " + reason + "\n";
-}
-
 const std::string inputFile = "FOLDER/run.txt";
 const std::string particleFile = "FOLDER/output.dpm";
 const std::string reportFile = "FOLDER/red.txt";
@@ -151,31 +147,31 @@ Expected expectationFor(const std::vector<LoggedCall>& trace, std::size_t i) {
   const std::size_t opens = countBefore(trace, i, "Open");
   if (call == "FullPath") return {Ending::Normal, "", 0};
   if (call == "Open") {
-    if (opens == 0) return {Ending::Fatal, failure("cannot open", inputFile, ioError), 2};
+    if (opens == 0) return {Ending::Fatal, diagnostic("cannot open", inputFile, ioError), 2};
     if (opens == 1) return {Ending::NoParticleFile, "", 0};
-    if (opens == 2) return {Ending::Fatal, failure("cannot open", reportFile, ioError), 2};
+    if (opens == 2) return {Ending::Fatal, diagnostic("cannot open", reportFile, ioError), 2};
   }
   if (call == "Read") {
     if (trace[i + 1].inputOffset > trace[i].inputOffset) {
       // The answer to the prompt, or the Enter wait, which a failed read ends.
-      if (opens == 0) return {Ending::Fatal, failure("read failure", "the console", ioError), 4};
+      if (opens == 0) return {Ending::Fatal, diagnostic("read failure", "the console", ioError), 4};
       return {Ending::Normal, "", 0};
     }
-    if (opens == 1) return {Ending::Fatal, failure("read failure", inputFile, ioError), 4};
-    if (opens == 3) return {Ending::Fatal, failure("read failure", particleFile, ioError), 4};
+    if (opens == 1) return {Ending::Fatal, diagnostic("read failure", inputFile, ioError), 4};
+    if (opens == 3) return {Ending::Fatal, diagnostic("read failure", particleFile, ioError), 4};
   }
   if (call == "Write") {
     const std::string& file = wroteConsole(trace, i) ? "standard output" : reportFile;
-    return {Ending::Fatal, failure("write failure", file, noSpace), 4};
+    return {Ending::Fatal, diagnostic("write failure", file, noSpace), 4};
   }
-  if (call == "Truncate") return {Ending::Fatal, failure("write failure", reportFile, noSpace), 4};
+  if (call == "Truncate") return {Ending::Fatal, diagnostic("write failure", reportFile, noSpace), 4};
   if (call == "Allocate") {
     const char* const tables[] = {"the dose table of 4000 bytes", "the count array of 40 bytes",
                                   "the particle-name table of 30000 bytes",
                                   "the RED list of 40 bytes"};
     const std::size_t allocations = countBefore(trace, i, "Allocate");
     if (allocations < 4)
-      return {Ending::Fatal, failure("out of memory", inputFile, tables[allocations]), 5};
+      return {Ending::Fatal, diagnostic("out of memory", inputFile, tables[allocations]), 5};
   }
   ADD_FAILURE() << "call " << i + 1 << " (" << call << ") is not one the run is known to make";
   return {};
@@ -207,7 +203,7 @@ TEST(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
   ASSERT_GE(normal.log.size(), 2u);
   ASSERT_EQ(normal.log.back().call, "End");
   // The test build is the product with another fault point, nothing else.
-  const Outcome product = runScene(UVRED_PATH, 0);
+  const Outcome product = runScene(uvredPath(), 0);
   EXPECT_EQ(product.out, normal.out);
   EXPECT_EQ(product.report, normal.report);
   EXPECT_EQ(product.status, 0);
@@ -249,7 +245,7 @@ TEST(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
         EXPECT_EQ(run.report, normal.report);
         break;
       case Ending::NoParticleFile:
-        EXPECT_EQ(run.out, consoleBefore + " Could not find output.dpm file\r\n" + closingLines);
+        EXPECT_EQ(run.out, consoleBefore + notFoundLine + closingLines);
         EXPECT_EQ(run.report, earlierReport);
         break;
       case Ending::Fatal: {

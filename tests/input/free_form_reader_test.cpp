@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/fatal_error.h"
+#include "base/fatal_error.h"
 #include "temporary_input.h"
 
 namespace {

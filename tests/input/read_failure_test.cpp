@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/fatal_error.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
-#include "run/fatal_error.h"
 #include "scripted_faults.h"
 #include "temporary_input.h"
 

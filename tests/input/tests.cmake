@@ -1,17 +1,16 @@
-# The line source, the number tokens and the free-form reader.
+# The line source, the number tokens, the free-form reader and the inputs on
+# which the fuzz targets found faults.
 add_executable(input_tests
-  ${CMAKE_CURRENT_LIST_DIR}/line_source_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/number_token_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/free_form_reader_test.cpp
-)
-target_link_libraries(input_tests PRIVATE uvred_input uvred_os_fault_point GTest::gtest_main)
+  ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/input/fuzz_finding_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/input/line_source_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/input/number_token_test.cpp)
+target_link_libraries(input_tests PRIVATE uvred_input uvred_test_support uvred_os_fault_point
+                                          GTest::gtest_main)
 gtest_discover_tests(input_tests)
 
 # Read failures, with the scripted fault point in place of the product's.
-add_executable(input_fault_tests
-  ${CMAKE_CURRENT_LIST_DIR}/read_failure_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../support/scripted_faults.cpp
-)
-target_include_directories(input_fault_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
-target_link_libraries(input_fault_tests PRIVATE uvred_input GTest::gtest_main)
+add_executable(input_fault_tests ${PROJECT_SOURCE_DIR}/tests/input/read_failure_test.cpp)
+target_link_libraries(input_fault_tests PRIVATE uvred_input uvred_test_support
+                                                uvred_scripted_faults GTest::gtest_main)
 gtest_discover_tests(input_fault_tests)

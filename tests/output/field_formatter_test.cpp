@@ -213,12 +213,8 @@ TEST(FieldFormatter, AgreesWithPrintfOverEveryExponent) {
 
 // ---- Line assembly -----------------------------------------------------------
 
-const FormatItem progressPair[] = {literal("Realization: "), integerField(5), lineBreak(),
-                                   literal("No._Particles: "), integerField(7)};
-
-const FormatItem resultLines[] = {literal("Log_Inactivation(No/N) = "), exponentField(12, 4),
-                                  lineBreak(), literal("RED = "), exponentField(12, 4),
-                                  lineBreak()};
+const FormatItem twoFieldLines[] = {literal("Realization: "), integerField(5), lineBreak(),
+                                    literal("RED = "), exponentField(12, 4), lineBreak()};
 
 const FormatItem literalsOnly[] = {literal("Realization"), literal(", "), literal("RED  ")};
 
@@ -229,19 +225,14 @@ const FormatItem everyKind[] = {integerField(5), literal(","), exponentField(12,
 
 using Lines = std::vector<std::string>;
 
-TEST(RenderLines, ProgressPair) {
-  EXPECT_EQ(renderLines(progressPair, {3, 100}),
-            (Lines{"Realization:     3", "No._Particles:     100"}));
+TEST(RenderLines, AFinalLineBreakLeavesAnEmptyLine) {
+  EXPECT_EQ(renderLines(twoFieldLines, {3, 12.5f}),
+            (Lines{"Realization:     3", "RED =   1.2500E+01", ""}));
 }
 
-TEST(RenderLines, ResultLinesEndWithAnEmptyLine) {
-  EXPECT_EQ(renderLines(resultLines, {2.5f, 12.5f}),
-            (Lines{"Log_Inactivation(No/N) =   2.5000E+00", "RED =   1.2500E+01", ""}));
-}
-
-TEST(RenderLines, InfiniteRedKeepsTheTrailingBlanksOfItsField) {
-  EXPECT_EQ(renderLines(resultLines, {-0.5f, infinity}),
-            (Lines{"Log_Inactivation(No/N) =  -5.0000E-01", "RED =  Infinity   ", ""}));
+TEST(RenderLines, ALastFieldKeepsItsTrailingBlanks) {
+  EXPECT_EQ(renderLines(twoFieldLines, {-1, infinity}),
+            (Lines{"Realization:    -1", "RED =  Infinity   ", ""}));
 }
 
 TEST(RenderLines, LiteralsOnlyGiveOneLine) {

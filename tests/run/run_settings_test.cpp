@@ -1,33 +1,21 @@
 #include "run/run_settings.h"
 
-#include <cstdio>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <string>
-#include <unistd.h>
 
+#include <string>
+
+#include "base/fatal_error.h"
 #include "input/free_form_reader.h"
-#include "run/fatal_error.h"
+#include "temporary_input.h"
 
 namespace {
 
-// Reads the settings from a file holding `text`.
+// Reads the settings from a file holding `text`; diagnostics name it by the
+// path of the input below.
 RunSettings readSettingsFrom(const std::string& text) {
-  char path[] = "/tmp/uvred-settings-XXXXXX";
-  const int fd = ::mkstemp(path);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  ::unlink(path);
-  LineSource source;
-  openLineSource(source, fd, "/tmp/run.txt", false);
-  FreeFormReader reader;
-  reader.source = &source;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  return readRunSettings(reader);
+  TemporaryInput input(text);
+  input.source.path = "/d/run.txt";
+  return readRunSettings(input.reader);
 }
 
 std::string padded(const std::string& name) { return name + std::string(40 - name.size(), ' '); }
@@ -73,7 +61,7 @@ TEST(RunSettings, SixValuesOnlyAreTheEndOfTheFile) {
     FAIL() << "six values were enough";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.kind, FailureKind::EndOfFileDuringRead);
-    EXPECT_EQ(error.path, "/tmp/run.txt");
+    EXPECT_EQ(error.path, "/d/run.txt");
   }
 }
 
@@ -83,7 +71,7 @@ TEST(RunSettings, LettersForACapacityAreASyntaxError) {
     FAIL() << "a word was read as a capacity";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.kind, FailureKind::ValueSyntaxError);
-    EXPECT_EQ(error.path, "/tmp/run.txt");
+    EXPECT_EQ(error.path, "/d/run.txt");
   }
 }
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
-#include "run/fatal_error.h"
+#include "base/fatal_error.h"
 #include "scripted_faults.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // with the given errno, so that every error path runs without a faulty disk.
 #pragma once
 
-#include "run/os.h"
+#include "base/os.h"
 
 namespace faults {
 

@@ -4,32 +4,23 @@
 #pragma once
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
+#include "temporary_folder.h"
 
 class TemporaryInput {
  public:
-  explicit TemporaryInput(const std::string& bytes) {
-    char folderTemplate[] = "/tmp/uvred-input-test.XXXXXX";
-    if (mkdtemp(folderTemplate) == nullptr) return;
-    folder_ = folderTemplate;
-    path_ = folder_ + "/input.txt";
-    const int out = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0) return;
-    writeAll(out, bytes);
-    ::close(out);
+  explicit TemporaryInput(const std::string& bytes) : path_(folder_.file("input.txt")) {
+    writeFile(path_, bytes);
     openLineSource(source, ::open(path_.c_str(), O_RDONLY), path_, false);
     reader.source = &source;
   }
   ~TemporaryInput() {
     if (source.fd >= 0) ::close(source.fd);
-    if (!path_.empty()) ::unlink(path_.c_str());
-    if (!folder_.empty()) ::rmdir(folder_.c_str());
   }
   TemporaryInput(const TemporaryInput&) = delete;
   TemporaryInput& operator=(const TemporaryInput&) = delete;
@@ -49,7 +40,7 @@ class TemporaryInput {
   FreeFormReader reader;
 
  private:
-  std::string folder_;
+  TemporaryFolder folder_;
   std::string path_;
 };
 

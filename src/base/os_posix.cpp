@@ -1,8 +1,8 @@
-#include "run/os.h"
+// The POSIX side of the seam; every call retries on EINTR.
+#include "base/os.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,37 +92,10 @@ void* allocateZeroed(std::size_t size) {
   return std::calloc(size == 0 ? 1 : size, 1);
 }
 
-namespace {
-
-sigset_t interrupts() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  return set;
-}
-
-}  // namespace
-
-void deferInterrupts() {
-  const sigset_t set = interrupts();
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-void allowInterrupts() {
-  const sigset_t set = interrupts();
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
 bool sameFile(int first, int second) {
   struct stat a {}, b {};
   return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
-}
-
-void closeFile(int fd) {
-  if (fd >= 0) ::close(fd);
 }
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }

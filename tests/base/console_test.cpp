@@ -1,4 +1,4 @@
-#include "run/console.h"
+#include "base/console.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "run/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace {
 

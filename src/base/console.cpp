@@ -1,10 +1,10 @@
-#include "run/console.h"
+#include "base/console.h"
 
 #include <cstring>
 #include <string>
 
-#include "run/fatal_error.h"
-#include "run/os.h"
+#include "base/fatal_error.h"
+#include "base/os.h"
 
 namespace {
 

@@ -6,12 +6,17 @@
 #include <string>
 #include <sys/types.h>
 
+#include "temporary_folder.h"
+
 struct RunResult {
   std::string out;
   std::string err;
   int status = -1;      // exit status, or 128 + signal number when killed
   long peakKilobytes = 0;  // the child's peak resident memory
 };
+
+// The program under test.
+std::string uvredPath();
 
 struct RunOptions {
   std::string program;          // default: the uvred under test
@@ -40,23 +45,7 @@ RunResult runUvred(const std::string& directory, const std::string& input,
 // nobody may run, where the tests run as root (root may read and write
 // anything); as any other user, the default options, since the files' modes
 // then speak for themselves.
-struct TemporaryFolder;
 RunOptions asUnprivilegedUser(const TemporaryFolder& folder);
-
-// A fresh folder under the system's temporary folder, removed by the
-// destructor with everything in it.
-struct TemporaryFolder {
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  std::string path;
-  std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
-bool fileExists(const std::string& path);
 
 // The eleven lines every run begins with, as the console shows them.
 std::string explanationLines();

@@ -5,11 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <signal.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,8 +45,10 @@ bool pump(Child& child, int timeoutMs) {
 
 }  // namespace
 
+std::string uvredPath() { return UVRED_PATH; }
+
 Child startUvred(const std::string& directory, const RunOptions& options) {
-  const std::string program = options.program.empty() ? UVRED_PATH : options.program;
+  const std::string program = options.program.empty() ? uvredPath() : options.program;
   int in[2], out[2], err[2];
   check(::pipe(in) == 0 && ::pipe(out) == 0 && ::pipe(err) == 0, "pipe");
   Child child;
@@ -117,39 +116,10 @@ RunOptions asUnprivilegedUser(const TemporaryFolder& folder) {
   if (::geteuid() != 0) return options;
   options.unprivileged = true;
   options.program = folder.file("uvred");
-  writeFile(options.program, readFile(UVRED_PATH));
+  writeFile(options.program, readFile(uvredPath()));
   ::chmod(options.program.c_str(), 0755);
   return options;
 }
-
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "uvred-test-XXXXXX").string();
-  check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-  path = pattern;
-  // Open to every user, so that a test can run the program unprivileged.
-  ::chmod(path.c_str(), 0777);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::permissions(path, std::filesystem::perms::all, ignored);
-  std::filesystem::remove_all(path, ignored);
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + path);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 std::string explanationLines() {
   return " This program calculates the reduction equivalent dose (RED)\r\n"

@@ -1,8 +1,16 @@
-// The program's one seam to the operating system: every call that can fail
-// goes through these plain functions. Each of them first asks injectedFault(),
-// which the product links as "never" (os_fault_point.cpp) and a test build
-// replaces at link time with one that fails the k-th call, so that every
-// error path can be driven without a faulty disk.
+// The program's one seam to the operating system for files, memory and the
+// console streams: plain functions that report failure as -errno (or
+// nullptr) and never throw, so that the caller, which knows which file is
+// meant, raises the FatalError.
+//
+// Every call that can fail first asks injectedFault(): openForReading,
+// openForUpdate, readSome, writeAll, truncateAt, fullPath and
+// allocateZeroed. The product links a fault point that never fails
+// (os_fault_point.cpp); a test build links one that fails the k-th call, so
+// that every error path runs without a faulty disk. sameFile and isTerminal
+// do not ask it: they are questions whose failure is an answer (a descriptor
+// that cannot be examined is not the same file, and not a terminal). The
+// interrupt handling is in interrupts.h.
 #pragma once
 
 #include <cstddef>
@@ -42,15 +50,9 @@ int fullPath(const std::string& name, std::string& path);
 // refused.
 void* allocateZeroed(std::size_t size);
 
-// Holds SIGINT, SIGTERM and SIGHUP back until allowInterrupts, for a step
-// that must not be cut in two (an interrupt then takes effect right after).
-void deferInterrupts();
-void allowInterrupts();
-
 // Whether two open descriptors are the same file (device and inode).
 bool sameFile(int first, int second);
 
-void closeFile(int fd);
 bool isTerminal(int fd);
 
 }  // namespace os

@@ -1,6 +1,6 @@
-#include "run/file_name.h"
+#include "base/file_name.h"
 
-#include "run/os.h"
+#include "base/os.h"
 
 std::string trimmedName(std::string_view name) {
   const auto first = name.find_first_not_of(' ');

@@ -1,5 +1,5 @@
 // The product's fault point: no call is ever made to fail.
-#include "run/os.h"
+#include "base/os.h"
 
 namespace os {
 int injectedFault(Call) { return 0; }

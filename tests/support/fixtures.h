@@ -1,5 +1,6 @@
-// Small input files for end-to-end runs: settings files and particle files
-// written the way users and the solver write them.
+// Small input files for end-to-end runs (settings files and particle files
+// written the way users and the solver write them) and the pieces of the
+// console and of the diagnostics that runs are compared with.
 #pragma once
 
 #include <cstdio>
@@ -60,6 +61,9 @@ inline std::string diagnostic(const std::string& kind, const std::string& path,
                               const std::string& reason) {
   return "uvred: " + kind + ": " + path + (reason.empty() ? "" : ": " + reason) + "\n";
 }
+
+// The message line of a particle file that cannot be opened.
+inline const std::string notFoundLine = " Could not find output.dpm file\r\n";
 
 inline const std::string waitMessage = "Press \"Enter\" to continue\n";
 inline const std::string closingLines = " Reached end of file.\r\n" + waitMessage;

@@ -1,4 +1,4 @@
-#include "run/fatal_error.h"
+#include "base/fatal_error.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

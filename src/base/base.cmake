@@ -1,0 +1,14 @@
+# The ground floor: the operating-system seam, fatal errors, file names, the
+# console's line forms and the interrupt handling. Every other layer may use
+# it; it uses nothing of theirs.
+add_library(uvred_base STATIC
+  ${PROJECT_SOURCE_DIR}/src/base/console.cpp
+  ${PROJECT_SOURCE_DIR}/src/base/fatal_error.cpp
+  ${PROJECT_SOURCE_DIR}/src/base/file_name.cpp
+  ${PROJECT_SOURCE_DIR}/src/base/interrupts_posix.cpp
+  ${PROJECT_SOURCE_DIR}/src/base/os_posix.cpp)
+
+# The product's fault point; fault-injection tests link their own instead.
+# An object library, so that it lands in the program itself and not in a
+# library that the linker may have passed before uvred_base asks for it.
+add_library(uvred_os_fault_point OBJECT ${PROJECT_SOURCE_DIR}/src/base/os_fault_point.cpp)
