@@ -1,7 +1,10 @@
 # The line source, the number tokens, the free-form reader and the inputs on
 # which the fuzz targets found faults.
 add_executable(input_tests
+  ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_integer_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_real_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_text_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/fuzz_finding_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/line_source_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/number_token_test.cpp)

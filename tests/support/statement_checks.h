@@ -1,0 +1,46 @@
+// What the reader's tests compare a statement's outcome with: the kind and
+// reason of the FatalError it raised, a float's bits, a blank-padded text.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "base/fatal_error.h"
+
+inline constexpr FailureKind endOfFile = FailureKind::EndOfFileDuringRead;
+inline constexpr FailureKind syntaxError = FailureKind::ValueSyntaxError;
+inline constexpr FailureKind conversionError = FailureKind::ValueConversionError;
+
+// What a destination holds before the statement: a null value or a slash
+// leaves it so.
+inline constexpr float unchangedReal = 0x1.5p3f;
+inline constexpr int32_t unchangedInteger = 1234;
+
+inline uint32_t bitsOf(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// Runs statement() and returns the kind of FatalError it raised, with its
+// reason, or "" when it raised none.
+template <typename Statement>
+std::string failureOf(Statement statement) {
+  try {
+    statement();
+  } catch (const FatalError& error) {
+    return std::string(kindText(error.kind)) + ", " + error.reason;
+  }
+  return "";
+}
+
+// The outcome failureOf gives for a fault of `kind` found on `line`.
+inline std::string failure(FailureKind kind, int line) {
+  return std::string(kindText(kind)) + ", line " + std::to_string(line);
+}
+
+// The text as a destination of `length` characters holds it.
+inline std::string padded(const std::string& text, std::size_t length) {
+  return text + std::string(length - text.size(), ' ');
+}
