@@ -27,7 +27,11 @@ enum class FailureKind {
 
 struct FatalError {
   FailureKind kind;
-  std::string path;    // full path of the file concerned, or "the console"
+  // What the failure concerns, in one of four forms: the full path of a
+  // file; consoleName for standard input; "standard output" for a console
+  // line that could not be written; empty for a math error and for memory
+  // that a line buffer could not get, which concern no file.
+  std::string path;
   std::string reason;  // the operating system's reason or other detail; may be empty
 };
 

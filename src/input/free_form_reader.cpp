@@ -1,10 +1,12 @@
-// Performance-critical: every record of a particle file of many gigabytes is
-// one statement here. Values are scanned in place in the current line, which
-// LineSource ends with an LF, so no scan needs a bounds test; a number token
-// is validated and measured in one sweep and converted from that; only text
-// values are copied. Nothing is allocated per statement or per value.
+// Performance-critical (bench/reader_bench, bench/run): every record of a
+// particle file of many gigabytes is one statement here. Values are scanned
+// in place in the current line, which LineSource ends with an LF, so no scan
+// needs a bounds test; a number token is validated and measured in one sweep
+// and converted from that; only text values are copied. Nothing is allocated
+// per statement or per value.
 //
-// Choices where the rules leave room:
+// Three inputs that the reading rules of free_form_reader.h do not settle,
+// and what the reader does with them:
 // - A comma found first on a line taken while a later destination's value is
 //   searched ends a null value, as it does for the first destination.
 // - A left parenthesis where a number is expected opens a pair (a, b) or

@@ -9,8 +9,9 @@
 // A token breaking the character rules is a syntax fault; one that keeps them
 // but does not read as a real (1E5-2) is a conversion fault.
 //
-// Performance-critical: the scan and the common conversion are inline so
-// that the reader's statement loop keeps the token in registers.
+// Performance-critical (bench/reader_bench, bench/run): the scan and the
+// common conversion are inline so that the reader's statement loop keeps the
+// token in registers.
 #pragma once
 
 #include <array>

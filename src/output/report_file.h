@@ -18,10 +18,14 @@ struct ReportFile {
   bool headerWritten = false;
 };
 
-// Opens (or creates) the report file of the given 40-character name.
-// Raises FatalError with the open-failure kinds.
+// Opens (or creates) the report file of the given 40-character name, for
+// reading only where writing is refused. Raises FatalError with the kinds of
+// openFailure (fatal_error.h) for a file that cannot be opened at all.
 ReportFile openReportFile(const std::string& name);
 
+// Each writes its lines at once; a line that cannot be written, or the cut
+// after the header, raises FatalError WriteFailure naming the report file
+// ("the file is read-only" for one opened for reading only).
 void writeReportHeader(ReportFile& report);
 void writeRealizationLine(ReportFile& report, const RealizationResult& result);
 void writeSummaryBlock(ReportFile& report, const RunSummary& summary, int32_t modelCode);

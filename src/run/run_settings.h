@@ -22,4 +22,6 @@ struct FreeFormReader;
 
 // Reads the seven settings with seven one-value statements, each starting on
 // the line after the previous value; a remark may follow a value on its line.
+// Raises the FatalError kinds of readStatement (free_form_reader.h), naming
+// the input file.
 RunSettings readRunSettings(FreeFormReader& reader);

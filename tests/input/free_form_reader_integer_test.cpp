@@ -24,6 +24,8 @@ struct IntegerRow {
 IntegerRow givesInteger(std::string input, int32_t expected) { return {std::move(input), expected, false, {}}; }
 IntegerRow failsInteger(std::string input, FailureKind kind) { return {std::move(input), 0, true, kind}; }
 
+// The integer forms one by one: signs, the int32 limits, real forms
+// truncated toward zero, a sign after a digit, truth values.
 const IntegerRow integerRows[] = {
     givesInteger("42", 42),
     givesInteger("+7", 7),
@@ -35,7 +37,8 @@ const IntegerRow integerRows[] = {
     givesInteger("0.5", 0),
     failsInteger("1+5", conversionError),
     givesInteger("T", -1),
-    // Beyond the examples.
+    // Further: leading zeros, both limits in integer and real form, pairs,
+    // repeats, null values and quoted texts.
     givesInteger("F", 0),
     givesInteger("-2147483648", INT32_MIN),
     failsInteger("-2147483649", conversionError),

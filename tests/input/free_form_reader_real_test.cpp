@@ -25,6 +25,9 @@ struct RealRow {
 RealRow gives(std::string input, float expected) { return {std::move(input), expected, false, {}}; }
 RealRow fails(std::string input, FailureKind kind) { return {std::move(input), 0.0f, true, kind}; }
 
+// The first rows go through the number token's forms one by one: signs,
+// periods, the exponent letters D, E and Q, a sign as exponent (5-1 is 0.5),
+// truth values, the conversion and syntax faults.
 const RealRow realRows[] = {
     gives("1.5", 1.5f),
     gives("+1.5", 1.5f),
@@ -56,7 +59,8 @@ const RealRow realRows[] = {
     fails("-", syntaxError),
     fails("abc", syntaxError),
     fails("1.5x", syntaxError),
-    // Beyond the examples.
+    // Further: rounding at the float's limits, blanks and remarks around the
+    // token, line ends, quoted texts and words where a number is expected.
     gives("0.1", 0x1.99999ap-4f),                   // nearest float to 0.1
     gives("3.4028235e38", 0x1.fffffep127f),         // largest finite float
     fails("3.40282357e38", conversionError),        // rounds to 2^128
@@ -138,7 +142,7 @@ const ThreeRealRow threeRealRows[] = {
     {"2* 7.0", {p, q, 7}},
     {"1.0 2.0 3.0 4.0", {1, 2, 3}},
     {"1.0\n\n2.0 3.0", {1, 2, 3}},
-    // Beyond the examples.
+    // Separators in other spellings and null values across line ends.
     {"1,2,3", {1, 2, 3}},
     {"1\t2 ,3", {1, 2, 3}},
     {"1.0,\n,3.0", {1, q, 3}},      // a comma at a line's end and one at the next line's start

@@ -20,6 +20,8 @@ struct TextRow {
   std::string expected;
 };
 
+// The first rows are the reader's text rules one by one: unquoted values end
+// at a blank, comma or slash, quoted ones keep them, marks doubled inside.
 const TextRow textRows[] = {
     {"abc", 40, padded("abc", 40)},
     {"'my file.txt'", 40, padded("my file.txt", 40)},
@@ -29,7 +31,8 @@ const TextRow textRows[] = {
     {"data/run1.txt", 40, padded("data", 40)},
     {std::string(50, 'z'), 40, std::string(40, 'z')},
     {"'ab\ncd'", 40, padded("abcd", 40)},
-    // Beyond the examples.
+    // Further: empty quoted values, text right after a closing mark, marks
+    // at a line's end, values over several lines, CR before LF.
     {"''", 5, "     "},
     {"'ab'cd", 5, "ab   "},
     {"\"a\"\"b\"", 5, "a\"b  "},
