@@ -50,6 +50,29 @@ int exitStatus(FailureKind kind) {
   return 1;
 }
 
+namespace {
+
+// A name may hold control characters (a quoted name can even hold a NUL);
+// they are shown as \xNN, so that the diagnostic stays one printable line.
+// Bytes from 0x80 up stay as they are: they are the UTF-8 of a name.
+std::string printableName(const std::string& name) {
+  static const char hex[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      shown += "\\x";
+      shown += hex[byte >> 4];
+      shown += hex[byte & 0xf];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::string diagnosticText(const FatalError& error) {
   if (error.kind == FailureKind::MathError) {
     // reason is "<function>: <kind>"; the number follows from the kind.
@@ -60,7 +83,7 @@ std::string diagnosticText(const FatalError& error) {
   }
   std::string text = "uvred: ";
   text += kindText(error.kind);
-  if (!error.path.empty()) text += ": " + error.path;
+  if (!error.path.empty()) text += ": " + printableName(error.path);
   if (!error.reason.empty()) text += ": " + error.reason;
   text += '\n';
   return text;

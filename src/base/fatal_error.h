@@ -45,6 +45,10 @@ const char* kindText(FailureKind kind);
 // opened, 3 math error, 4 read or write failure, 5 memory or table size.
 int exitStatus(FailureKind kind);
 
+// The status of a run ended by an exception other than FatalError: a fault
+// of the program itself, never of its input (EX_SOFTWARE of sysexits.h).
+inline constexpr int internalFailureStatus = 70;
+
 // The whole diagnostic, every line ending in LF. For a math error the fixed
 // three lines; otherwise one line "uvred: <kind>: <path>[: <reason>]".
 std::string diagnosticText(const FatalError& error);

@@ -23,14 +23,20 @@ enum class Call { Open, Read, Write, Truncate, FullPath, Allocate };
 // 0 to let the call go ahead, or the errno with which it is to fail.
 int injectedFault(Call call);
 
+// Both open calls refuse a name that holds a NUL byte with -EINVAL: no file
+// can have such a name, and the operating system would see only its part
+// before the NUL.
+
 // Opens an existing file for reading. Returns the descriptor, or -errno;
 // a folder gives -EISDIR, since reading it could only fail later.
 int openForReading(const std::string& path);
 
 // Opens a file for reading and writing without emptying it, creating it when
-// absent. Where writing is refused but reading is not, opens it for reading
-// only and sets readOnly. Returns the descriptor, or -errno.
-int openForUpdate(const std::string& path, bool& readOnly);
+// absent. Where the update is refused for any reason but reading is not,
+// opens it for reading only and sets writeRefused to the errno of the
+// refusal (0 otherwise). Returns the descriptor, or -errno; a folder gives
+// -EISDIR.
+int openForUpdate(const std::string& path, int& writeRefused);
 
 // Reads up to size bytes. Returns the count (0 at the end), or -errno.
 long readSome(int fd, char* buffer, std::size_t size);

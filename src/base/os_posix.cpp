@@ -9,33 +9,55 @@
 
 namespace os {
 
+namespace {
+
+// No file name can hold a NUL byte; as a C string the name would stop there
+// and another file would be opened.
+bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+bool isFolder(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
 int openForReading(const std::string& path) {
   if (int fault = injectedFault(Call::Open)) return -fault;
+  if (holdsNul(path)) return -EINVAL;
   int fd;
   do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (isFolder(fd)) {
     ::close(fd);
     return -EISDIR;
   }
   return fd;
 }
 
-int openForUpdate(const std::string& path, bool& readOnly) {
-  readOnly = false;
+int openForUpdate(const std::string& path, int& writeRefused) {
+  writeRefused = 0;
   if (int fault = injectedFault(Call::Open)) return -fault;
+  if (holdsNul(path)) return -EINVAL;
   int fd;
   do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd >= 0) return fd;
+  // Whatever refused the update (a read-only file or file system, a running
+  // program, ...), a file that may still be read is opened for reading; its
+  // first write then fails and says why. A folder may be read but is never
+  // a report.
   const int refused = errno;
-  if (refused != EACCES && refused != EPERM && refused != EROFS) return -refused;
+  if (refused == EISDIR) return -refused;
   do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return -refused;
-  readOnly = true;
+  if (isFolder(fd)) {
+    ::close(fd);
+    return -EISDIR;
+  }
+  writeRefused = refused;
   return fd;
 }
 

@@ -1,5 +1,6 @@
 #include "output/report_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -36,8 +37,13 @@ constexpr FormatItem spreadItems[] = {
 
 [[noreturn]] void writeFailed(const ReportFile& report, int error) {
   // A file opened for reading only fails its first write with EBADF, which
-  // would tell the user nothing; say why instead.
-  const std::string reason = report.readOnly ? "the file is read-only" : std::strerror(error);
+  // would tell the user nothing; say why it could not be opened for writing.
+  std::string reason = std::strerror(error);
+  if (const int refused = report.writeRefused; refused != 0) {
+    reason = refused == EACCES || refused == EPERM || refused == EROFS
+                 ? "the file is read-only"
+                 : std::string("the file may not be written: ") + std::strerror(refused);
+  }
   throw FatalError{FailureKind::WriteFailure, report.path, reason};
 }
 
@@ -70,7 +76,7 @@ ReportFile openReportFile(const std::string& name) {
   ReportFile report;
   const std::string trimmed = trimmedName(name);
   report.path = fullPathOf(trimmed);
-  const int fd = os::openForUpdate(trimmed, report.readOnly);
+  const int fd = os::openForUpdate(trimmed, report.writeRefused);
   if (fd < 0) throw openFailure(-fd, report.path);
   report.fd = fd;
   return report;

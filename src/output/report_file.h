@@ -14,7 +14,7 @@
 struct ReportFile {
   int fd = -1;
   std::string path;  // full path, for diagnostics
-  bool readOnly = false;
+  int writeRefused = 0;  // the errno that refused writing; the file is then open for reading only
   bool headerWritten = false;
 };
 
@@ -25,7 +25,8 @@ ReportFile openReportFile(const std::string& name);
 
 // Each writes its lines at once; a line that cannot be written, or the cut
 // after the header, raises FatalError WriteFailure naming the report file
-// ("the file is read-only" for one opened for reading only).
+// (for one opened for reading only: that it is read-only, or why else it
+// may not be written).
 void writeReportHeader(ReportFile& report);
 void writeRealizationLine(ReportFile& report, const RealizationResult& result);
 void writeSummaryBlock(ReportFile& report, const RunSummary& summary, int32_t modelCode);

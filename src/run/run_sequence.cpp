@@ -1,6 +1,7 @@
 #include "run/run_sequence.h"
 
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <string>
 #include <utility>
@@ -135,6 +136,9 @@ int runProgram() {
     const FatalError error{FailureKind::OutOfMemory, "", ""};
     writeDiagnostic(diagnosticText(error));
     return exitStatus(error.kind);
+  } catch (const std::exception& error) {
+    writeDiagnostic(std::string("uvred: internal failure: ") + error.what() + "\n");
+    return internalFailureStatus;
   }
   return 0;
 }

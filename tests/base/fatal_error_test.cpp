@@ -1,7 +1,9 @@
 #include "base/fatal_error.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
 
 namespace {
 
@@ -25,6 +27,13 @@ TEST(OpenFailure, MapsTheReasonToItsKind) {
     EXPECT_EQ(diagnosticText(error), c.text);
     EXPECT_EQ(exitStatus(error.kind), 2);
   }
+}
+
+TEST(DiagnosticText, ShowsControlCharactersOfANameEscaped) {
+  const FatalError error{FailureKind::InvalidFileName, std::string("/d/p.dpm\0x\t\x7f\xc3\xa9", 14),
+                         "Invalid argument"};
+  EXPECT_EQ(diagnosticText(error),
+            "uvred: invalid file name: /d/p.dpm\\x00x\\x09\\x7f\xc3\xa9: Invalid argument\n");
 }
 
 TEST(MathError, WritesTheFixedThreeLinesAndExitsWithThree) {

@@ -68,7 +68,7 @@ TEST(Dialogue, FolderAsInputFileIsRefused) {
   const RunResult run = runUvred(folder.path, "'/tmp'\n\n");
   EXPECT_EQ(run.out, explanationLines());
   EXPECT_EQ(run.err, diagnostic("access denied", "/tmp", "Is a directory"));
-  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.status, 2);
 }
 
 TEST(Dialogue, EndOfInputBeforeTheAnswer) {

@@ -66,7 +66,7 @@ TEST_P(ParticleFile, ReadsIntoRealizations) {
     const std::size_t bar = c.error.find('|');
     EXPECT_EQ(run.err, diagnostic(c.error.substr(0, bar), folder.file("output.dpm"),
                                   c.error.substr(bar + 1)));
-    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.status, statusOfKind(c.error.substr(0, bar)));
     EXPECT_EQ(readFile(folder.file("red.txt")), "earlier report\r\n");
   }
 }

@@ -2,7 +2,11 @@
 // held before, and how a report that cannot be written ends the run.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "fixtures.h"
@@ -73,6 +77,47 @@ TEST(ReportFile, ReadOnlyReportFailsAtItsHeaderAndStaysAsItWas) {
             diagnostic("write failure", r.folder.file("red.txt"), "the file is read-only"));
   EXPECT_EQ(r.run.status, 4);
   EXPECT_EQ(readFile(r.folder.file("red.txt")), "earlier report\r\n");
+}
+
+// Whatever keeps a report that may be read from being written, the run goes
+// on to the header, which then fails: here the report is a running program.
+TEST(ReportFile, RunningProgramAsReportFailsAtItsHeaderAndStaysAsItWas) {
+  ReportRun r;
+  const std::string program = readFile("/bin/sleep");
+  ASSERT_FALSE(program.empty());
+  writeFile(r.folder.file("red.txt"), program);
+  ::chmod(r.folder.file("red.txt").c_str(), 0755);
+  const pid_t sleeper = ::fork();
+  ASSERT_GE(sleeper, 0);
+  if (sleeper == 0) {
+    ::execl(r.folder.file("red.txt").c_str(), "red.txt", "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{sleeper};
+  // The program runs once its file may no longer be opened for writing.
+  bool busy = false;
+  for (int tries = 0; tries < 500 && !busy; ++tries) {
+    const int fd = ::open(r.folder.file("red.txt").c_str(), O_WRONLY);
+    if (fd >= 0) {
+      ::close(fd);
+      ::usleep(10000);
+    } else {
+      busy = errno == ETXTBSY;
+    }
+  }
+  if (!busy) GTEST_SKIP() << "this system lets a running program's file be written";
+  runOneRealization(r, {});
+  EXPECT_EQ(r.run.out, explanationLines() + progress);
+  EXPECT_EQ(r.run.err, diagnostic("write failure", r.folder.file("red.txt"),
+                                  "the file may not be written: Text file busy"));
+  EXPECT_EQ(r.run.status, 4);
+  EXPECT_EQ(readFile(r.folder.file("red.txt")), program);
 }
 
 TEST(ReportFile, FolderAsReportIsRefusedBeforeTheParticleFileIsRead) {

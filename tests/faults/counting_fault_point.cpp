@@ -10,9 +10,13 @@
 // tell the sweep which stream a call went to: a read that moved the input
 // offset read the console, a write that grew the output wrote the console.
 // The "fail" line is the marker that the fault was met.
+//
+// With UVRED_FAULT_THROW set, the k-th call throws std::runtime_error
+// instead, standing for a fault of the program itself that escapes the run.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,9 +54,11 @@ struct FaultLog {
   long faultAt = 0;
   long calls = 0;
   int fd = -1;
+  bool throwInstead = false;
 
   FaultLog() {
     if (const char* at = std::getenv("UVRED_FAULT_AT")) faultAt = std::strtol(at, nullptr, 10);
+    throwInstead = std::getenv("UVRED_FAULT_THROW") != nullptr;
     if (const char* path = std::getenv("UVRED_FAULT_LOG"))
       fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }
@@ -85,6 +91,7 @@ int injectedFault(Call call) {
   FaultLog& log = faultLog();
   const int fault = ++log.calls == log.faultAt ? faultFor(call) : 0;
   log.append(callName(call), fault);
+  if (fault != 0 && log.throwInstead) throw std::runtime_error("injected fault");
   return fault;
 }
 

@@ -65,7 +65,7 @@ const std::string earlierReport =
 // Runs `program` in a fresh folder holding the run's files, with standard
 // input and output redirected to regular files (the fault point's log needs
 // their offsets) and the k-th call made to fail (0: none).
-Outcome runScene(const std::string& program, long k) {
+Outcome runScene(const std::string& program, long k, bool throwInstead = false) {
   TemporaryFolder folder;
   Settings settings;
   settings.modelCode = "1";
@@ -87,6 +87,7 @@ Outcome runScene(const std::string& program, long k) {
       ::_exit(126);
     ::setenv("UVRED_FAULT_AT", std::to_string(k).c_str(), 1);
     ::setenv("UVRED_FAULT_LOG", folder.file("faults.log").c_str(), 1);
+    if (throwInstead) ::setenv("UVRED_FAULT_THROW", "1", 1);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -262,6 +263,23 @@ TEST(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
   // The sweep has met every kind of call the seam offers.
   for (const char* call : {"Open", "Read", "Write", "Truncate", "FullPath", "Allocate"})
     EXPECT_NE(std::find(kindsMet.begin(), kindsMet.end(), call), kindsMet.end()) << call;
+}
+
+// Any other exception that escapes the run is a fault of the program, not of
+// its input: wherever it arises, it ends the run like a fatal failure, with
+// a status of its own and the console and report as far as they were written.
+TEST(FaultSweep, ExceptionEscapingTheRunIsAnInternalFailure) {
+  const Outcome normal = runScene(faulty, 0);
+  ASSERT_EQ(normal.status, 0) << normal.err;
+  const std::vector<LoggedCall>& trace = normal.log;
+  for (std::size_t k = 1; k < trace.size(); ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + " throws");
+    const Outcome run = runScene(faulty, static_cast<long>(k), true);
+    EXPECT_EQ(run.err, "uvred: internal failure: injected fault\n");
+    EXPECT_EQ(run.status, 70);
+    EXPECT_EQ(run.out, normal.out.substr(0, static_cast<std::size_t>(trace[k - 1].outputSize)));
+    EXPECT_EQ(run.report, reportAfterFailure(trace, k - 1, normal.report));
+  }
 }
 
 }  // namespace

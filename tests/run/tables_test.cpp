@@ -58,7 +58,14 @@ TEST(Tables, AnyTableAboveFourGigabytesIsTooLarge) {
   }
 }
 
-TEST(Tables, RefusedAllocationIsOutOfMemoryNamingTheTable) {
+// The fault point stays armed when a check fails inside the loop; the
+// fixture disarms it however the test ends, so no later test meets it.
+class TablesWithFaults : public ::testing::Test {
+ protected:
+  void TearDown() override { faults::disarm(); }
+};
+
+TEST_F(TablesWithFaults, RefusedAllocationIsOutOfMemoryNamingTheTable) {
   const char* reasons[] = {"the dose table of 400 bytes", "the count array of 40 bytes",
                            "the particle-name table of 3000 bytes", "the RED list of 40 bytes"};
   for (int n = 1; n <= 4; ++n) {
@@ -72,7 +79,6 @@ TEST(Tables, RefusedAllocationIsOutOfMemoryNamingTheTable) {
       EXPECT_EQ(error.reason, reasons[n - 1]);
     }
   }
-  faults::disarm();
 }
 
 }  // namespace

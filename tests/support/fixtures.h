@@ -62,6 +62,17 @@ inline std::string diagnostic(const std::string& kind, const std::string& path,
   return "uvred: " + kind + ": " + path + (reason.empty() ? "" : ": " + reason) + "\n";
 }
 
+// The exit status that the README's table gives for a failure of this kind.
+inline int statusOfKind(const std::string& kind) {
+  if (kind == "end of file during a read" || kind == "end of line during a read" ||
+      kind == "value syntax error" || kind == "value conversion error")
+    return 1;
+  if (kind == "math error") return 3;
+  if (kind == "read failure" || kind == "write failure") return 4;
+  if (kind == "out of memory" || kind == "table too large" || kind == "table too small") return 5;
+  return 2;  // the kinds of a file that cannot be opened
+}
+
 // The message line of a particle file that cannot be opened.
 inline const std::string notFoundLine = " Could not find output.dpm file\r\n";
 
