@@ -15,8 +15,10 @@
 #pragma once
 
 #include <array>
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 enum class TokenFault : uint8_t { None, Syntax, Conversion };
 
@@ -79,6 +81,17 @@ inline bool exactDouble(const NumberToken& token, double& value) {
                                               : mantissa * powersOfTen[token.exponent];
   value = token.negative ? -magnitude : magnitude;
   return true;
+}
+
+// The smallest and largest magnitudes exactDouble gives, but for zero.
+static_assert(1e-22 > FLT_MIN && 9007199254740992e22 < FLT_MAX, "exactDouble's values are normal floats");
+
+// True for a double that lies halfway between two neighbouring normal floats:
+// its 29 fraction bits below a float's 23 are a one and 28 zeros.
+inline bool isFloatMidpoint(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return (bits & 0x1fffffff) == 0x10000000;
 }
 
 }  // namespace numberToken
@@ -158,11 +171,18 @@ inline bool endsNumberToken(char c) { return numberToken::classOf(c) == numberTo
 // rounds beyond the largest finite value; a tiny one becomes a subnormal or a
 // zero of the token's sign.
 inline TokenFault toFloat(const NumberToken& token, float& value) {
-  double exact;
-  if (token.fault == TokenFault::None && numberToken::exactDouble(token, exact)) {
-    // Rounded a second time, to float: as exact as rounding once, since the
-    // double came from a single operation and 53 >= 2 * 24 + 2.
-    value = static_cast<float>(exact);
+  double nearest;
+  if (token.fault == TokenFault::None && numberToken::exactDouble(token, nearest) &&
+      !numberToken::isFloatMidpoint(nearest)) {
+    // Rounded a second time, to float, and still the float nearest the
+    // decimal x: every float midpoint m is a double, so x < m gives
+    // nearest <= m and x > m gives nearest >= m (rounding is monotonic).
+    // Unless nearest is itself a midpoint, x and nearest therefore lie
+    // between the same two midpoints and round to the same float. A
+    // midpoint, which x may be or may only lie near, takes the exact route;
+    // the fast path's values are all normal floats, so the bit test finds
+    // every midpoint it meets.
+    value = static_cast<float>(nearest);
     return TokenFault::None;
   }
   return numberToken::floatSlowly(token, value);

@@ -124,6 +124,14 @@ const FloatCase floatCases[] = {
     {"0e999999999999", 0.0f, "zero with a huge exponent"},
     {"000000000000000000000000001.5", 1.5f, "leading zeros are not significant"},
     {"0.000000000000000000000000015", 0x1.291b0ap-86f, "leading fraction zeros"},
+    // Each decimal's nearest double is the midpoint between two floats, and
+    // the decimal lies on the side of the odd one.
+    {"9.67498269e-11", 0x1.a9829ep-34f, "below the midpoint 0x1.a9829fp-34"},
+    {"76.01402664184571", 0x1.300e5ep+6f, "above the midpoint 0x1.300e5dp+6"},
+    {"8.04624287e26", 0x1.4cc8eap+89f, "above the midpoint 0x1.4cc8e9p+89"},
+    {"5.85052973E+21", 0x1.3d286ap+72f, "above the midpoint 0x1.3d2869p+72"},
+    {"9007198547897747e22", 0x1.0f0ceep+126f, "below the midpoint 0x1.0f0cefp+126"},
+    {"0.05204344727098942", 0x1.aa5706p-5f, "above the midpoint 0x1.aa5705p-5"},
 };
 
 TEST(NumberToken, RealsRoundToNearestEven) {
