@@ -3,18 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "input/free_form_reader.h"
+#include "run/fatal_error.h"
+#include "temporary_input.h"
 
 namespace {
 
 // Tokens are scanned from a line, which always ends in an LF.
 NumberToken scan(const std::string& token) {
   static std::string line;
-  line = token + '\n';
+  line.assign(token);
+  line += '\n';
   return scanNumberToken(line.c_str());
 }
 
@@ -237,6 +246,276 @@ TEST(NumberToken, AgreesWithFromCharsOnMillionsOfTokens) {
       ADD_FAILURE() << g.token << " as double: got " << gotDouble << ", from_chars " << expectedDouble;
     }
   }
+}
+
+// ---- Decimals at and around the midpoints between floats -----------------------
+
+// Where a decimal's nearest double is the midpoint between two floats, a
+// second rounding of that double to float goes to the even neighbour, whichever
+// side of the midpoint the decimal lies on. These tests aim at those doubles:
+// the shortest decimal of a midpoint rounds to it, but is seldom the midpoint.
+
+// Nine tokens are made from each float's midpoint; the sanitizers make each
+// token far slower.
+#ifdef UVRED_SANITIZED
+constexpr int midpointFloats = 100000;
+constexpr int statementFloats = 40000;
+#else
+constexpr int midpointFloats = 400000;
+constexpr int statementFloats = 150000;
+#endif
+
+// The value digits * 10^exponent; digits has no leading zero.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+// The double as std::to_chars writes it in scientific form: the shortest
+// digits that round to it (precision < 0) or that many digits after the
+// point, without trailing zeros.
+Decimal decimalOf(double value, int precision) {
+  char text[200];
+  const std::to_chars_result written =
+      precision < 0 ? std::to_chars(text, text + sizeof text, value, std::chars_format::scientific)
+                    : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
+  Decimal d;
+  const char* p = text;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') d.digits += *p;
+  int exponent = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), written.ptr, exponent);
+  d.exponent = exponent - static_cast<int>(d.digits.size() - 1);
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back(), ++d.exponent;
+  return d;
+}
+
+// One unit of the last digit more or less.
+Decimal plusOne(Decimal d) {
+  std::size_t i = d.digits.size();
+  while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
+  if (i == 0) d.digits.insert(0, 1, '1');
+  else ++d.digits[i - 1];
+  return d;
+}
+
+Decimal minusOne(Decimal d) {
+  std::size_t i = d.digits.size();
+  while (d.digits[i - 1] == '0') d.digits[--i] = '9';
+  --d.digits[i - 1];
+  if (d.digits.size() > 1 && d.digits[0] == '0') d.digits.erase(0, 1);
+  return d;
+}
+
+// The digits followed by one more.
+Decimal appended(Decimal d, char digit) {
+  d.digits += digit;
+  --d.exponent;
+  return d;
+}
+
+Decimal firstDigits(Decimal d, std::size_t n) {
+  if (d.digits.size() <= n) return d;
+  d.exponent += static_cast<int>(d.digits.size() - n);
+  d.digits.resize(n);
+  return d;
+}
+
+// The decimal in one of the forms the reader accepts, chosen at random: a
+// period anywhere or nowhere, leading zeros, an exponent with a letter (D, E
+// or Q, either case) or with a sign alone, or no exponent at all.
+std::string tokenOf(bool negative, const Decimal& d, std::mt19937_64& engine) {
+  auto random = [&engine](unsigned n) { return static_cast<unsigned>(engine() % n); };
+  std::string token = negative ? "-" : random(4) == 0 ? "+" : "";
+  std::string written = d.digits;
+  const unsigned form = random(8);
+  if (form == 0 && d.exponent >= -40 && d.exponent <= 40) {  // fixed point
+    if (d.exponent >= 0) {
+      written.append(static_cast<std::size_t>(d.exponent), '0');
+      if (random(2) != 0) written += '.';
+    } else {
+      const std::size_t after = static_cast<std::size_t>(-d.exponent);
+      if (after >= written.size()) written.insert(0, after - written.size() + random(2), '0');
+      written.insert(written.size() - after, 1, '.');
+    }
+    token += written;
+    if (random(4) == 0) token += "DEQdeq"[random(6)];  // a letter alone: exponent 0
+    return token;
+  }
+  if (random(8) == 0) written.insert(0, 1 + random(3), '0');
+  const std::size_t zeros = written.size() - d.digits.size();
+  std::size_t point = std::string::npos;  // characters before the period
+  switch (form % 4) {
+    case 0: break;
+    case 1: point = zeros + 1; break;  // scientific
+    case 2: point = written.size(); break;  // a trailing period
+    default: point = random(static_cast<unsigned>(written.size()) + 1); break;
+  }
+  int exponent = d.exponent;
+  if (point != std::string::npos) {
+    exponent += static_cast<int>(written.size() - point);
+    written.insert(point, 1, '.');
+  }
+  token += written;
+  const std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (random(4) == 0) {
+    token += (exponent < 0 ? "-" : "+") + magnitude;  // 5-1
+  } else if (exponent != 0 || random(2) == 0) {
+    token += "DEQdeq"[random(6)];
+    if (exponent < 0) token += '-';
+    else if (random(2) != 0) token += '+';
+    token += magnitude;
+  }
+  return token;
+}
+
+struct MidpointToken {
+  std::string token;
+  std::string reference;  // the same decimal for strtof
+  double midpoint;
+};
+
+// The bits of a non-negative float below the largest, whose midpoint to its
+// upper neighbour is taken: any finite float, a subnormal, or a boundary.
+uint32_t floatBitsFor(std::mt19937_64& engine) {
+  constexpr uint32_t boundaries[] = {
+      0x00000000,  // midpoint 2^-150: rounds to zero or the smallest subnormal
+      0x007fffff,  // largest subnormal to the smallest normal
+      0x00800000,  // smallest normal
+      0x4b7fffff,  // 2^24 - 1: the last float spaced by 1
+      0x4b800000,  // 2^24: floats spaced by 2
+      0x7f7fffff,  // largest finite: its midpoint to 2^128 is where overflow starts
+  };
+  switch (engine() % 8) {
+    case 0: return static_cast<uint32_t>(engine() % 0x00800000);
+    case 1: return boundaries[engine() % std::size(boundaries)];
+    default: return static_cast<uint32_t>(engine() % 0x7f800000);
+  }
+}
+
+// Tokens at, just above and just below the midpoint above the float with
+// these bits, or its negative.
+void addMidpointTokens(uint32_t bits, bool negative, std::mt19937_64& engine,
+                       std::vector<MidpointToken>& tokens) {
+  float lower;
+  std::memcpy(&lower, &bits, sizeof lower);
+  const double upper = bits == 0x7f7fffff ? 0x1p128 : static_cast<double>(std::nextafter(lower, 1.0f));
+  const double midpoint = (static_cast<double>(lower) + upper) / 2;  // exact
+
+  const Decimal shortest = decimalOf(midpoint, -1);
+  Decimal decimals[9] = {
+      shortest,                            // rounds to the midpoint
+      plusOne(shortest),                   // the next decimals of as many digits
+      minusOne(shortest),
+      appended(appended(shortest, '0'), '0'),  // the same value, longer
+      firstDigits(shortest, 9),            // as a particle file writes it
+      plusOne(firstDigits(shortest, 9)),
+  };
+  std::size_t count = 6;
+  // The midpoint itself, and decimals a unit of its last digit and one more
+  // digit away. A midpoint is k * 2^-150 with k below 2^25, or k * a larger
+  // power of two: its exact decimal has at most 113 digits.
+  const Decimal exact = decimalOf(midpoint, 120);
+  EXPECT_LT(exact.digits.size(), 121u) << midpoint;
+  decimals[count++] = exact;
+  decimals[count++] = appended(exact, '1');
+  decimals[count++] = appended(minusOne(exact), '9');
+  for (std::size_t i = 0; i < count; ++i) {
+    const Decimal& d = decimals[i];
+    tokens.push_back({tokenOf(negative, d, engine),
+                      (negative ? "-" : "") + d.digits + "e" + std::to_string(d.exponent),
+                      negative ? -midpoint : midpoint});
+  }
+}
+
+// strtof's float, or a conversion fault where it overflows.
+TokenFault strtofValue(const std::string& reference, float& value) {
+  value = std::strtof(reference.c_str(), nullptr);
+  return std::isinf(value) ? TokenFault::Conversion : TokenFault::None;
+}
+
+TEST(NumberToken, AgreesWithStrtofAtAndAroundFloatMidpoints) {
+  std::mt19937_64 engine(20250101);
+  std::vector<MidpointToken> tokens;
+  tokens.reserve(16);
+  int64_t compared = 0, fastAtMidpoint = 0;
+  int differences = 0;
+  for (int i = 0; i < midpointFloats && differences < 10; ++i) {
+    tokens.clear();
+    addMidpointTokens(floatBitsFor(engine), engine() % 2 == 0, engine, tokens);
+    for (const MidpointToken& t : tokens) {
+      const NumberToken token = scan(t.token);
+      float expected = 0.0f, got = 0.0f;
+      const TokenFault expectedFault = strtofValue(t.reference, expected);
+      const TokenFault gotFault = toFloat(token, got);
+      ++compared;
+      double nearest;
+      if (numberToken::exactDouble(token, nearest) && nearest == t.midpoint) ++fastAtMidpoint;
+      if (gotFault != expectedFault || (expectedFault == TokenFault::None && bitsOf(got) != bitsOf(expected))) {
+        ++differences;
+        ADD_FAILURE() << t.token << ": got " << std::hexfloat << got << ", strtof " << expected;
+      }
+    }
+  }
+  // The tokens reach the case they are made for, a fast-path double that is a
+  // midpoint, in about one token of thirteen.
+  EXPECT_GT(fastAtMidpoint, compared / 50) << compared << " tokens";
+}
+
+// The same tokens through whole statements of eight reals, the way a
+// particle record's numbers are read: separated by blanks, tabs or commas,
+// some behind a repeat count of 1, on lines ending in LF or CR LF.
+TEST(NumberToken, StatementsOfRealsAgreeWithStrtofAtFloatMidpoints) {
+  constexpr std::size_t perLine = 8;
+  constexpr std::size_t linesPerFile = 20000;
+  std::mt19937_64 engine(20250102);
+  std::vector<MidpointToken> tokens;
+  std::vector<std::string> written;
+  std::vector<float> expected;
+  int64_t compared = 0;
+  int differences = 0;
+  for (int made = 0; made < statementFloats && differences < 10;) {
+    written.clear();
+    expected.clear();
+    std::string text;
+    while (expected.size() < perLine * linesPerFile && made < statementFloats) {
+      tokens.clear();
+      addMidpointTokens(floatBitsFor(engine), engine() % 2 == 0, engine, tokens);
+      ++made;
+      for (const MidpointToken& t : tokens) {
+        float value;
+        if (strtofValue(t.reference, value) != TokenFault::None) continue;  // it would end the run
+        const unsigned shape = static_cast<unsigned>(engine() % 16);
+        written.push_back((shape == 0 ? "1*" : "") + t.token);
+        expected.push_back(value);
+        text += written.back();
+        if (expected.size() % perLine == 0) text += shape < 4 ? "\r\n" : "\n";
+        else text += shape < 8 ? " " : shape < 11 ? "\t" : shape < 14 ? "," : " , ";
+      }
+    }
+    const std::size_t lines = expected.size() / perLine;
+    TemporaryInput input(text);
+    float reals[perLine];
+    Destination destinations[perLine];
+    for (std::size_t k = 0; k < perLine; ++k) destinations[k] = realDestination(reals[k]);
+    for (std::size_t line = 0; line < lines && differences < 10; ++line) {
+      try {
+        readStatement(input.reader, destinations);
+      } catch (const FatalError& error) {
+        ADD_FAILURE() << "line " << line + 1 << ": " << kindText(error.kind) << ", " << error.reason;
+        return;
+      }
+      for (std::size_t k = 0; k < perLine; ++k) {
+        const std::size_t at = line * perLine + k;
+        ++compared;
+        if (bitsOf(reals[k]) != bitsOf(expected[at])) {
+          ++differences;
+          ADD_FAILURE() << written[at] << ": got " << std::hexfloat << reals[k] << ", strtof " << expected[at];
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, int64_t{statementFloats} * 8) << "tokens read";
 }
 
 }  // namespace
