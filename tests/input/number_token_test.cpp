@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "../support/float_midpoints.h"
 #include "input/free_form_reader.h"
-#include "run/fatal_error.h"
 #include "temporary_input.h"
 
 namespace {
@@ -250,11 +250,6 @@ TEST(NumberToken, AgreesWithFromCharsOnMillionsOfTokens) {
 
 // ---- Decimals at and around the midpoints between floats -----------------------
 
-// Where a decimal's nearest double is the midpoint between two floats, a
-// second rounding of that double to float goes to the even neighbour, whichever
-// side of the midpoint the decimal lies on. These tests aim at those doubles:
-// the shortest decimal of a midpoint rounds to it, but is seldom the midpoint.
-
 // Nine tokens are made from each float's midpoint; the sanitizers make each
 // token far slower.
 #ifdef UVRED_SANITIZED
@@ -264,62 +259,6 @@ constexpr int statementFloats = 40000;
 constexpr int midpointFloats = 400000;
 constexpr int statementFloats = 150000;
 #endif
-
-// The value digits * 10^exponent; digits has no leading zero.
-struct Decimal {
-  std::string digits;
-  int exponent = 0;
-};
-
-// The double as std::to_chars writes it in scientific form: the shortest
-// digits that round to it (precision < 0) or that many digits after the
-// point, without trailing zeros.
-Decimal decimalOf(double value, int precision) {
-  char text[200];
-  const std::to_chars_result written =
-      precision < 0 ? std::to_chars(text, text + sizeof text, value, std::chars_format::scientific)
-                    : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
-  Decimal d;
-  const char* p = text;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') d.digits += *p;
-  int exponent = 0;
-  std::from_chars(p + (p[1] == '+' ? 2 : 1), written.ptr, exponent);
-  d.exponent = exponent - static_cast<int>(d.digits.size() - 1);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back(), ++d.exponent;
-  return d;
-}
-
-// One unit of the last digit more or less.
-Decimal plusOne(Decimal d) {
-  std::size_t i = d.digits.size();
-  while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
-  if (i == 0) d.digits.insert(0, 1, '1');
-  else ++d.digits[i - 1];
-  return d;
-}
-
-Decimal minusOne(Decimal d) {
-  std::size_t i = d.digits.size();
-  while (d.digits[i - 1] == '0') d.digits[--i] = '9';
-  --d.digits[i - 1];
-  if (d.digits.size() > 1 && d.digits[0] == '0') d.digits.erase(0, 1);
-  return d;
-}
-
-// The digits followed by one more.
-Decimal appended(Decimal d, char digit) {
-  d.digits += digit;
-  --d.exponent;
-  return d;
-}
-
-Decimal firstDigits(Decimal d, std::size_t n) {
-  if (d.digits.size() <= n) return d;
-  d.exponent += static_cast<int>(d.digits.size() - n);
-  d.digits.resize(n);
-  return d;
-}
 
 // The decimal in one of the forms the reader accepts, chosen at random: a
 // period anywhere or nowhere, leading zeros, an exponent with a letter (D, E
@@ -397,35 +336,9 @@ uint32_t floatBitsFor(std::mt19937_64& engine) {
 // these bits, or its negative.
 void addMidpointTokens(uint32_t bits, bool negative, std::mt19937_64& engine,
                        std::vector<MidpointToken>& tokens) {
-  float lower;
-  std::memcpy(&lower, &bits, sizeof lower);
-  const double upper = bits == 0x7f7fffff ? 0x1p128 : static_cast<double>(std::nextafter(lower, 1.0f));
-  const double midpoint = (static_cast<double>(lower) + upper) / 2;  // exact
-
-  const Decimal shortest = decimalOf(midpoint, -1);
-  Decimal decimals[9] = {
-      shortest,                            // rounds to the midpoint
-      plusOne(shortest),                   // the next decimals of as many digits
-      minusOne(shortest),
-      appended(appended(shortest, '0'), '0'),  // the same value, longer
-      firstDigits(shortest, 9),            // as a particle file writes it
-      plusOne(firstDigits(shortest, 9)),
-  };
-  std::size_t count = 6;
-  // The midpoint itself, and decimals a unit of its last digit and one more
-  // digit away. A midpoint is k * 2^-150 with k below 2^25, or k * a larger
-  // power of two: its exact decimal has at most 113 digits.
-  const Decimal exact = decimalOf(midpoint, 120);
-  EXPECT_LT(exact.digits.size(), 121u) << midpoint;
-  decimals[count++] = exact;
-  decimals[count++] = appended(exact, '1');
-  decimals[count++] = appended(minusOne(exact), '9');
-  for (std::size_t i = 0; i < count; ++i) {
-    const Decimal& d = decimals[i];
-    tokens.push_back({tokenOf(negative, d, engine),
-                      (negative ? "-" : "") + d.digits + "e" + std::to_string(d.exponent),
-                      negative ? -midpoint : midpoint});
-  }
+  const double midpoint = midpointAbove(bits);
+  for (const Decimal& d : decimalsAround(midpoint, 9))  // 9 digits, as particle files have
+    tokens.push_back({tokenOf(negative, d, engine), plainText(negative, d), negative ? -midpoint : midpoint});
 }
 
 // strtof's float, or a conversion fault where it overflows.
@@ -501,8 +414,10 @@ TEST(NumberToken, StatementsOfRealsAgreeWithStrtofAtFloatMidpoints) {
     for (std::size_t line = 0; line < lines && differences < 10; ++line) {
       try {
         readStatement(input.reader, destinations);
-      } catch (const FatalError& error) {
-        ADD_FAILURE() << "line " << line + 1 << ": " << kindText(error.kind) << ", " << error.reason;
+      } catch (...) {
+        std::string tokensOfLine;
+        for (std::size_t k = 0; k < perLine; ++k) tokensOfLine += ' ' + written[line * perLine + k];
+        ADD_FAILURE() << "line " << line + 1 << " raised an error:" << tokensOfLine;
         return;
       }
       for (std::size_t k = 0; k < perLine; ++k) {
