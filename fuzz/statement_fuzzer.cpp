@@ -19,12 +19,25 @@
 // token is the correctly rounded value of its decimal (strtof of the token
 // rewritten with an E exponent), an integer the token's exact value or a
 // conversion error, a text its first n characters blank-padded.
+//
+// Besides, the input's last six bytes make a decimal at or beside the
+// midpoint between two floats, where a second rounding through double would
+// go wrong, and a statement of one real must read it as strtof does:
+//   4 bytes  a float's bits: its sign, and a finite magnitude (folded into
+//            range) whose midpoint to the next float up is taken
+//   1 byte   low nibble: which of the decimals around it (modulo 9); high
+//            nibble plus 1: the digits of its shortened forms
+//   1 byte   the syntax: bits 0-1 the period (none, after the first digit,
+//            trailing, leading), bits 2-3 the exponent (letter and sign,
+//            letter, sign alone, none), bits 4-6 the letter, bit 7 leading
+//            zeros (for no exponent: a letter alone)
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "../tests/support/float_midpoints.h"
 #include "input/free_form_reader.h"
 #include "input/particle_file_reader.h"
 #include "memory_source.h"
@@ -312,9 +325,82 @@ Pass readPass(const uint8_t* kinds, std::size_t count, const std::string& text, 
   return pass;
 }
 
+// The decimal in the syntax the byte chooses (see the top of the file).
+std::string midpointToken(bool negative, const Decimal& d, uint8_t syntax) {
+  std::string token = negative ? "-" : "";
+  unsigned exponentForm = (syntax >> 2) & 3;
+  const char letter = "EeDdQqEe"[(syntax >> 4) & 7];
+  if (exponentForm == 3 && d.exponent >= -60 && d.exponent <= 60) {
+    std::string written = d.digits;
+    if (d.exponent >= 0) {
+      written.append(static_cast<std::size_t>(d.exponent), '0');
+    } else {
+      const std::size_t after = static_cast<std::size_t>(-d.exponent);
+      if (after > written.size()) written.insert(0, after - written.size(), '0');
+      written.insert(written.size() - after, 1, '.');
+    }
+    token += written;
+    if ((syntax & 0x80) != 0) token += letter;  // a letter alone: exponent 0
+    return token;
+  }
+  if (exponentForm == 3) exponentForm = 1;
+  std::string written = ((syntax & 0x80) != 0 ? "00" : "") + d.digits;
+  const std::size_t zeros = written.size() - d.digits.size();
+  int exponent = d.exponent;
+  switch (syntax & 3) {
+    case 0: break;
+    case 1:
+      exponent += static_cast<int>(written.size() - zeros - 1);
+      written.insert(zeros + 1, 1, '.');
+      break;
+    case 2: written += '.'; break;
+    default:
+      exponent += static_cast<int>(written.size());
+      written.insert(0, 1, '.');
+      break;
+  }
+  token += written;
+  const std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (exponentForm == 2) return token + (exponent < 0 ? "-" : "+") + magnitude;  // 5-1
+  token += letter;
+  if (exponent < 0) token += '-';
+  else if (exponentForm == 0) token += '+';
+  return token + magnitude;
+}
+
+void checkMidpoint(const uint8_t* data, std::size_t size, bool byteAtATime) {
+  if (size < 6) return;
+  const uint8_t* tail = data + size - 6;
+  uint32_t bits;
+  std::memcpy(&bits, tail, sizeof bits);
+  const bool negative = (bits >> 31) != 0;
+  bits = (bits & 0x7fffffff) % 0x7f800000;
+  const Decimal d = decimalsAround(midpointAbove(bits), 1 + (tail[4] >> 4))[(tail[4] & 15) % 9];
+  const std::string line = midpointToken(negative, d, tail[5]) + "\n";
+
+  const uint8_t realKind = 1;
+  Destinations destinations;
+  setUp(destinations, &realKind, 1);
+  refill(source, reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  LineSource& lines = reusedSource();
+  openLineSource(lines, source, fuzzPath, byteAtATime);
+  FreeFormReader reader;
+  reader.source = &lines;
+  const std::optional<FailureKind> raised = runStatement(reader, destinations);
+
+  const float expected = std::strtof(plainText(negative, d).c_str(), nullptr);
+  if (std::isinf(expected)) {
+    FUZZ_CHECK(raised == FailureKind::ValueConversionError);
+  } else {
+    FUZZ_CHECK(!raised);
+    FUZZ_CHECK(std::memcmp(&destinations.reals[0], &expected, sizeof expected) == 0);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  checkMidpoint(data, size, size > 0 && (data[0] & 1) != 0);
   if (size < 2) return 0;
   const uint8_t flags = data[0];
   const std::size_t count = data[1] % 9u;
