@@ -115,6 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                          record("0.10 0 25e-1", "3") + record("0.10000001 0 2.5", "4") +
                          record("0.1 0.0 2.5", "5"),
                      closed(1, 1) + closed(2, 1) + closed(3, 2) + pair(4, 1), ""},
+        // 9.67498269e-11 lies just below the midpoint between the floats
+        // 9.674982e-11 and 9.674983e-11 (shortest forms), and its nearest
+        // double is that midpoint: rounding through the double would give
+        // the upper float on 9 digits and the lower one on 22.
+        ParticleCase{"ReferenceNextToAFloatMidpointIsTheNearestFloatWhateverItsDigits",
+                     h + record("9.67498269e-11 2.0e-01 3.0e-01", "1") +
+                         record("9.674983e-11 2.0e-01 3.0e-01", "2") +
+                         record("9.674982690000000000000e-11 2.0e-01 3.0e-01", "3") +
+                         record("9.674982e-11 2.0e-01 3.0e-01", "4"),
+                     closed(1, 2) + closed(2, 1) + pair(3, 1), ""},
         ParticleCase{"MalformedRecordLeavesTheReportAsItWas",
                      h + record(reference, "1") + record(other, "1.5x"), "",
                      "value syntax error|line 4"},
