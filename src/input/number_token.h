@@ -84,7 +84,7 @@ inline bool exactDouble(const NumberToken& token, double& value) {
 }
 
 // The smallest and largest magnitudes exactDouble gives, but for zero.
-static_assert(1e-22 > FLT_MIN && 9007199254740992e22 < FLT_MAX, "exactDouble's values are normal floats");
+static_assert(1e-22 > FLT_MIN && 9007199254740992e22 < FLT_MAX, "exactDouble gives no subnormal float");
 
 // True for a double that lies halfway between two neighbouring normal floats:
 // its 29 fraction bits below a float's 23 are a one and 28 zeros.
@@ -174,14 +174,13 @@ inline TokenFault toFloat(const NumberToken& token, float& value) {
   double nearest;
   if (token.fault == TokenFault::None && numberToken::exactDouble(token, nearest) &&
       !numberToken::isFloatMidpoint(nearest)) {
-    // Rounded a second time, to float, and still the float nearest the
-    // decimal x: every float midpoint m is a double, so x < m gives
-    // nearest <= m and x > m gives nearest >= m (rounding is monotonic).
-    // Unless nearest is itself a midpoint, x and nearest therefore lie
-    // between the same two midpoints and round to the same float. A
-    // midpoint, which x may be or may only lie near, takes the exact route;
-    // the fast path's values are all normal floats, so the bit test finds
-    // every midpoint it meets.
+    // Rounded a second time, to float, yet still the float nearest the
+    // decimal x: every float midpoint m is a double, so rounding to double,
+    // being monotonic, keeps x < m as nearest <= m and x > m as nearest >= m.
+    // Unless nearest is itself a midpoint, x and nearest thus lie between the
+    // same two midpoints and round to the same float. A midpoint, which x may
+    // be or may merely lie next to, takes the exact route. The fast path's
+    // values are zero or normal floats, whose midpoints the bit test knows.
     value = static_cast<float>(nearest);
     return TokenFault::None;
   }
