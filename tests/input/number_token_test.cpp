@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "../support/float_midpoints.h"
+#include "float_midpoints.h"
 #include "input/free_form_reader.h"
 #include "temporary_input.h"
 

@@ -17,6 +17,3 @@ add_executable(input_fault_tests ${PROJECT_SOURCE_DIR}/tests/input/read_failure_
 target_link_libraries(input_fault_tests PRIVATE uvred_input uvred_test_support
                                                 uvred_scripted_faults GTest::gtest_main)
 gtest_discover_tests(input_fault_tests)
-if(UVRED_SANITIZE)
-  target_compile_definitions(input_tests PRIVATE UVRED_SANITIZED)
-endif()
