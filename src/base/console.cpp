@@ -1,6 +1,5 @@
 #include "base/console.h"
 
-#include <cstring>
 #include <string>
 
 #include "base/fatal_error.h"
@@ -14,7 +13,7 @@ void writeLine(Console& console, std::string_view lead, std::string_view text,
   line.reserve(lead.size() + text.size() + end.size());
   line.append(lead).append(text).append(end);
   if (int error = os::writeAll(console.outputFd, line.data(), line.size()); error < 0)
-    throw FatalError{FailureKind::WriteFailure, "standard output", std::strerror(-error)};
+    throw FatalError{FailureKind::WriteFailure, "standard output", os::errorText(-error)};
 }
 
 // Reads one byte of the wait's input; false at the end of the input or on a

@@ -1,7 +1,8 @@
 #include "base/fatal_error.h"
 
 #include <cerrno>
-#include <cstring>
+
+#include "base/os.h"
 
 const char* kindText(FailureKind kind) {
   switch (kind) {
@@ -113,7 +114,7 @@ FatalError openFailure(int errorNumber, const std::string& path) {
     default:
       break;
   }
-  return FatalError{kind, path, std::strerror(errorNumber)};
+  return FatalError{kind, path, os::errorText(errorNumber)};
 }
 
 FatalError mathError(const char* function, const char* errorKind) {

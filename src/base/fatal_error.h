@@ -53,7 +53,7 @@ inline constexpr int internalFailureStatus = 70;
 // three lines; otherwise one line "uvred: <kind>: <path>[: <reason>]".
 std::string diagnosticText(const FatalError& error);
 
-// The FatalError for a failed open of `path` with the operating system's errno.
+// The FatalError for a failed open of `path` with the error of os.h.
 FatalError openFailure(int errorNumber, const std::string& path);
 
 // The FatalError of the math error stop; function "sqrt" or "log10",

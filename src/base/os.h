@@ -1,7 +1,10 @@
 // The program's one seam to the operating system for files, memory and the
-// console streams: plain functions that report failure as -errno (or
+// console streams: plain functions that report failure as -error (or
 // nullptr) and never throw, so that the caller, which knows which file is
-// meant, raises the FatalError.
+// meant, raises the FatalError. An error is an errno value wherever the
+// failure has one, on every platform, so that openFailure (fatal_error.h)
+// names the same kind everywhere; errorText gives its words. One
+// implementation per platform: os_posix.cpp, os_windows.cpp.
 //
 // Every call that can fail first asks injectedFault(): openForReading,
 // openForUpdate, readSome, writeAll, truncateAt, fullPath and
@@ -23,32 +26,38 @@ enum class Call { Open, Read, Write, Truncate, FullPath, Allocate };
 // 0 to let the call go ahead, or the errno with which it is to fail.
 int injectedFault(Call call);
 
+// The words for an error of this seam: for an errno value, strerror's as
+// the GNU C library words it, on every platform, so that a diagnostic reads
+// the same everywhere; on Windows also the system's own message for a
+// failure that has no errno counterpart (a file in use by another process).
+std::string errorText(int error);
+
 // Both open calls refuse a name that holds a NUL byte with -EINVAL: no file
 // can have such a name, and the operating system would see only its part
 // before the NUL.
 
-// Opens an existing file for reading. Returns the descriptor, or -errno;
+// Opens an existing file for reading. Returns the descriptor, or -error;
 // a folder gives -EISDIR, since reading it could only fail later.
 int openForReading(const std::string& path);
 
 // Opens a file for reading and writing without emptying it, creating it when
 // absent. Where the update is refused for any reason but reading is not,
-// opens it for reading only and sets writeRefused to the errno of the
-// refusal (0 otherwise). Returns the descriptor, or -errno; a folder gives
+// opens it for reading only and sets writeRefused to the error of the
+// refusal (0 otherwise). Returns the descriptor, or -error; a folder gives
 // -EISDIR.
 int openForUpdate(const std::string& path, int& writeRefused);
 
-// Reads up to size bytes. Returns the count (0 at the end), or -errno.
+// Reads up to size bytes. Returns the count (0 at the end), or -error.
 long readSome(int fd, char* buffer, std::size_t size);
 
-// Writes all size bytes. Returns 0, or -errno.
+// Writes all size bytes. Returns 0, or -error.
 int writeAll(int fd, const char* data, std::size_t size);
 
-// Sets the end of the file at length bytes. Returns 0, or -errno.
+// Sets the end of the file at length bytes. Returns 0, or -error.
 int truncateAt(int fd, long long length);
 
 // The absolute path of name (relative names against the current directory),
-// without resolving links. Returns 0, or -errno.
+// without resolving links. Returns 0, or -error.
 int fullPath(const std::string& name, std::string& path);
 
 // size bytes that read as zero and cost memory only once written (the kernel

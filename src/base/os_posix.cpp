@@ -3,11 +3,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
+
+std::string errorText(int error) { return std::strerror(error); }
 
 namespace {
 

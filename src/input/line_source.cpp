@@ -55,7 +55,7 @@ bool readMore(LineSource& source) {
   const std::size_t room = source.byteAtATime ? 1 : source.buffer.size() - source.dataEnd - 1;
   const long got = os::readSome(source.fd, source.buffer.data() + source.dataEnd, room);
   if (got < 0)
-    throw FatalError{FailureKind::ReadFailure, source.path, std::strerror(static_cast<int>(-got))};
+    throw FatalError{FailureKind::ReadFailure, source.path, os::errorText(static_cast<int>(-got))};
   if (got == 0) {
     source.inputEnded = true;
     return false;

@@ -1,7 +1,6 @@
 #include "output/report_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "base/fatal_error.h"
@@ -38,11 +37,11 @@ constexpr FormatItem spreadItems[] = {
 [[noreturn]] void writeFailed(const ReportFile& report, int error) {
   // A file opened for reading only fails its first write with EBADF, which
   // would tell the user nothing; say why it could not be opened for writing.
-  std::string reason = std::strerror(error);
+  std::string reason = os::errorText(error);
   if (const int refused = report.writeRefused; refused != 0) {
     reason = refused == EACCES || refused == EPERM || refused == EROFS
                  ? "the file is read-only"
-                 : std::string("the file may not be written: ") + std::strerror(refused);
+                 : std::string("the file may not be written: ") + os::errorText(refused);
   }
   throw FatalError{FailureKind::WriteFailure, report.path, reason};
 }
