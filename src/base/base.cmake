@@ -1,12 +1,18 @@
 # The ground floor: the operating-system seam, fatal errors, file names, the
 # console's line forms and the interrupt handling. Every other layer may use
-# it; it uses nothing of theirs.
+# it; it uses nothing of theirs. The operating-system seam and the interrupt
+# handling are the only sources with one file per platform.
+if(WIN32)
+  set(UVRED_PLATFORM windows)
+else()
+  set(UVRED_PLATFORM posix)
+endif()
 add_library(uvred_base STATIC
   ${PROJECT_SOURCE_DIR}/src/base/console.cpp
   ${PROJECT_SOURCE_DIR}/src/base/fatal_error.cpp
   ${PROJECT_SOURCE_DIR}/src/base/file_name.cpp
-  ${PROJECT_SOURCE_DIR}/src/base/interrupts_posix.cpp
-  ${PROJECT_SOURCE_DIR}/src/base/os_posix.cpp)
+  ${PROJECT_SOURCE_DIR}/src/base/interrupts_${UVRED_PLATFORM}.cpp
+  ${PROJECT_SOURCE_DIR}/src/base/os_${UVRED_PLATFORM}.cpp)
 
 # The product's fault point; fault-injection tests link their own instead.
 # An object library, so that it lands in the program itself and not in a

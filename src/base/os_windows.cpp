@@ -1,0 +1,421 @@
+// The Windows side of the seam. Names arrive as UTF-8 (from the settings
+// file and the console) and go to the wide-character API, so that names with
+// any letters open; full paths come from GetFullPathNameW (drive letter,
+// backslashes) and go back to UTF-8 for the diagnostics. Files are opened
+// through the \\?\ form of their full path, which lifts the 260-character
+// limit; that form also turns off the system's own treatment of reserved
+// device names, so those are refused here first.
+//
+// A descriptor is the handle's value: a kernel handle is significant in its
+// low 32 bits (the system guarantees it, for 32-bit processes' sake) and is
+// a multiple of 4, so it never collides with 0, 1 and 2, which stand for the
+// standard handles as they do on POSIX.
+//
+// Errors become errno values wherever one fits, so that the kinds and the
+// words of the diagnostics are those of every platform; a Windows error with
+// no counterpart travels as windowsError + its code and is worded by the
+// system.
+#include "base/os.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace os {
+
+namespace {
+
+constexpr int windowsError = 1 << 16;  // above every errno value
+
+HANDLE handleOf(int fd) {
+  switch (fd) {
+    case 0: return ::GetStdHandle(STD_INPUT_HANDLE);
+    case 1: return ::GetStdHandle(STD_OUTPUT_HANDLE);
+    case 2: return ::GetStdHandle(STD_ERROR_HANDLE);
+    default: return LongToHandle(fd);
+  }
+}
+
+int descriptorOf(HANDLE handle) { return HandleToLong(handle); }
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+int errorOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+      return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_UNIT:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DEV_NOT_EXIST:
+      return ENODEV;
+    case ERROR_NOT_READY:
+      return ENXIO;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return windowsError + static_cast<int>(code);
+  }
+}
+
+bool toWide(const std::string& text, std::wstring& wide) {
+  wide.clear();
+  if (text.empty()) return true;
+  const int size = static_cast<int>(text.size());
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (length == 0) return false;
+  wide.resize(static_cast<std::size_t>(length));
+  return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, &wide[0],
+                               length) == length;
+}
+
+std::string toUtf8(const wchar_t* wide, std::size_t count) {
+  std::string text;
+  if (count == 0) return text;
+  const int size = static_cast<int>(count);
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return text;
+  text.resize(static_cast<std::size_t>(length));
+  ::WideCharToMultiByte(CP_UTF8, 0, wide, size, &text[0], length, nullptr, nullptr);
+  return text;
+}
+
+bool isAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c; }
+
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9 (also with a
+// superscript 1, 2 or 3) name devices in any folder and with any extension;
+// blanks and dots before the extension do not change that.
+bool isReservedDeviceName(const std::wstring& component) {
+  std::size_t end = component.find(L'.');
+  if (end == std::wstring::npos) end = component.size();
+  while (end > 0 && (component[end - 1] == L' ' || component[end - 1] == L'.')) --end;
+  std::wstring base;
+  for (std::size_t i = 0; i < end; ++i) base += upper(component[i]);
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+    if (base == device) return true;
+  if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0))
+    return false;
+  const wchar_t digit = base[3];
+  return (digit >= L'0' && digit <= L'9') || digit == L'\u00b9' || digit == L'\u00b2' ||
+         digit == L'\u00b3';
+}
+
+std::size_t lastComponent(const std::wstring& name);
+
+// 0 for a name the system may be asked about, else the error that refuses
+// it: EILSEQ for bytes that are not UTF-8, EINVAL for a character that no
+// Windows file name may hold (a colon only after a drive letter) and for a
+// reserved device name.
+int checkName(const std::string& name, std::wstring& wide) {
+  if (!toWide(name, wide)) return EILSEQ;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const wchar_t c = wide[i];
+    if (c < 32 || std::wcschr(L"<>\"|?*", c) != nullptr) return EINVAL;
+    if (c == L':' && !(i == 1 && isAsciiLetter(wide[0]))) return EINVAL;
+  }
+  if (isReservedDeviceName(wide.substr(lastComponent(wide)))) return EINVAL;
+  return 0;
+}
+
+std::size_t lastComponent(const std::wstring& name) {
+  const std::size_t separator = name.find_last_of(L"\\/:");
+  return separator == std::wstring::npos ? 0 : separator + 1;
+}
+
+int fullPathWide(const std::wstring& name, std::wstring& path) {
+  const std::size_t last = lastComponent(name);
+  if (last < name.size() && isReservedDeviceName(name.substr(last))) {
+    // The system would make it \\.\NUL; the user meant a file in a folder.
+    if (int error = fullPathWide(name.substr(0, last) + L"x", path)) return error;
+    path.pop_back();
+    path += name.substr(last);
+    return 0;
+  }
+  if (name.empty()) {
+    // The POSIX seam gives the current directory for an empty name.
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return errorOf(::GetLastError());
+    path.resize(size);
+    const DWORD length = ::GetCurrentDirectoryW(size, &path[0]);
+    if (length == 0 || length >= size) return errorOf(::GetLastError());
+    path.resize(length);
+    if (path.back() != L'\\') path += L'\\';
+    return 0;
+  }
+  const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return errorOf(::GetLastError());
+  path.resize(size);
+  const DWORD length = ::GetFullPathNameW(name.c_str(), size, &path[0], nullptr);
+  if (length == 0 || length >= size) return errorOf(::GetLastError());
+  path.resize(length);
+  return 0;
+}
+
+// The drive or share a full path starts with, with its backslash: "C:\" or
+// "\\server\share\"; empty for any other form.
+std::wstring rootOf(const std::wstring& path) {
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') return path.substr(0, 3);
+  if (path.compare(0, 2, L"\\\\") != 0) return {};
+  const std::size_t server = path.find(L'\\', 2);
+  if (server == std::wstring::npos) return {};
+  const std::size_t share = path.find(L'\\', server + 1);
+  return share == std::wstring::npos ? path + L'\\' : path.substr(0, share + 1);
+}
+
+// The error of a failed CreateFileW in the terms of every platform: a path
+// whose drive does not exist is no such device, a folder is EISDIR.
+int openError(DWORD code, const std::wstring& path) {
+  int error = errorOf(code);
+  if (error == ENOENT) {
+    const std::wstring root = rootOf(path);
+    if (!root.empty() && ::GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) error = ENODEV;
+  } else if (error == EACCES) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      error = EISDIR;
+  }
+  return error;
+}
+
+// Opens name with the given access; other openers may read, write and
+// delete meanwhile, as on POSIX. Returns the descriptor, or -error.
+int openFile(const std::string& name, DWORD access, DWORD disposition) {
+  std::wstring wide, path;
+  if (int error = checkName(name, wide)) return -error;
+  if (int error = fullPathWide(wide, path)) return -error;
+  std::wstring longForm;
+  if (path.compare(0, 4, L"\\\\.\\") == 0)
+    longForm = path;  // the device namespace, e.g. a named pipe
+  else if (path.compare(0, 2, L"\\\\") == 0)
+    longForm = L"\\\\?\\UNC\\" + path.substr(2);
+  else
+    longForm = L"\\\\?\\" + path;
+  const HANDLE handle =
+      ::CreateFileW(longForm.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -openError(::GetLastError(), path);
+  return descriptorOf(handle);
+}
+
+// A console hands out what is typed as UTF-16, a line per read; it goes
+// on as UTF-8. What a read could not take stays here for the next one.
+struct ConsoleInput {
+  std::string pending;
+  std::size_t taken = 0;
+  wchar_t highSurrogate = 0;  // the first half of a pair that a read split
+};
+ConsoleInput consoleInput;
+
+long readConsole(HANDLE handle, char* buffer, std::size_t size) {
+  ConsoleInput& input = consoleInput;
+  // A read that Ctrl+C or Ctrl+Break cuts short returns no characters; the
+  // interrupt handler is ending the process meanwhile, so the read waits
+  // for it rather than report an end of input that the user never typed.
+  for (int attempt = 0; input.taken == input.pending.size(); ++attempt) {
+    wchar_t wide[4096];
+    DWORD got = 0;
+    std::size_t start = 0;
+    if (input.highSurrogate != 0) {
+      wide[0] = input.highSurrogate;
+      input.highSurrogate = 0;
+      start = 1;
+    }
+    if (!::ReadConsoleW(handle, wide + start, static_cast<DWORD>(4096 - start), &got, nullptr))
+      return -errorOf(::GetLastError());
+    if (got == 0 && start == 0) {
+      if (attempt == 100) return 0;
+      ::Sleep(20);
+      continue;
+    }
+    std::size_t count = start + got;
+    if (wide[count - 1] >= 0xD800 && wide[count - 1] < 0xDC00 && got != 0)
+      input.highSurrogate = wide[--count];
+    input.pending = toUtf8(wide, count);
+    input.taken = 0;
+  }
+  const std::size_t count = std::min(size, input.pending.size() - input.taken);
+  std::copy_n(input.pending.data() + input.taken, count, buffer);
+  input.taken += count;
+  return static_cast<long>(count);
+}
+
+// A console shows what it is given in its own code page, so UTF-8 (a path
+// in a diagnostic) goes to it as UTF-16. False when the bytes are not UTF-8:
+// they then go as they are.
+bool writeConsole(HANDLE handle, const char* data, std::size_t size, int& result) {
+  std::wstring wide;
+  if (!toWide(std::string(data, size), wide)) return false;
+  result = 0;
+  for (std::size_t done = 0; done < wide.size();) {
+    DWORD put = 0;
+    if (!::WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(wide.size() - done), &put,
+                         nullptr)) {
+      result = -errorOf(::GetLastError());
+      break;
+    }
+    done += put;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string errorText(int error) {
+  if (error >= windowsError) {
+    wchar_t* message = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error - windowsError), 0, reinterpret_cast<wchar_t*>(&message),
+        0, nullptr);
+    std::string text = message != nullptr ? toUtf8(message, length) : std::string();
+    ::LocalFree(message);
+    // The system's messages end in a full stop and a line end.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '.'))
+      text.pop_back();
+    return text.empty() ? "Windows error " + std::to_string(error - windowsError) : text;
+  }
+  // The C run-time's own words differ from the GNU C library's for a few of
+  // these; the errors this seam gives are worded as on every other platform.
+  switch (error) {
+    case ENOENT: return "No such file or directory";
+    case EACCES: return "Permission denied";
+    case EISDIR: return "Is a directory";
+    case EINVAL: return "Invalid argument";
+    case EILSEQ: return "Invalid or incomplete multibyte or wide character";
+    case ENAMETOOLONG: return "File name too long";
+    case ENODEV: return "No such device";
+    case ENXIO: return "No such device or address";
+    case ENOSPC: return "No space left on device";
+    case EPIPE: return "Broken pipe";
+    case EBADF: return "Bad file descriptor";
+    case EIO: return "Input/output error";
+    case ENOMEM: return "Cannot allocate memory";
+    case EROFS: return "Read-only file system";
+    default: return std::strerror(error);
+  }
+}
+
+int openForReading(const std::string& path) {
+  if (int fault = injectedFault(Call::Open)) return -fault;
+  return openFile(path, GENERIC_READ, OPEN_EXISTING);
+}
+
+int openForUpdate(const std::string& path, bool& readOnly) {
+  readOnly = false;
+  if (int fault = injectedFault(Call::Open)) return -fault;
+  const int fd = openFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+  if (fd >= 0) return fd;
+  const int refused = -fd;
+  if (refused != EACCES && refused != EPERM && refused != EROFS) return -refused;
+  const int readFd = openFile(path, GENERIC_READ, OPEN_EXISTING);
+  if (readFd < 0) return -refused;
+  readOnly = true;
+  return readFd;
+}
+
+long readSome(int fd, char* buffer, std::size_t size) {
+  if (int fault = injectedFault(Call::Read)) return -fault;
+  const HANDLE handle = handleOf(fd);
+  if (fd == 0 && isConsole(handle)) return readConsole(handle, buffer, size);
+  DWORD got = 0;
+  const DWORD wanted = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  if (!::ReadFile(handle, buffer, wanted, &got, nullptr)) {
+    const DWORD code = ::GetLastError();
+    // The writer of a pipe has closed it: the end of the input.
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+    return -errorOf(code);
+  }
+  return static_cast<long>(got);
+}
+
+int writeAll(int fd, const char* data, std::size_t size) {
+  if (int fault = injectedFault(Call::Write)) return -fault;
+  const HANDLE handle = handleOf(fd);
+  int result = 0;
+  if (fd <= 2 && isConsole(handle) && writeConsole(handle, data, size, result)) return result;
+  while (size > 0) {
+    DWORD put = 0;
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    if (!::WriteFile(handle, data, chunk, &put, nullptr)) return -errorOf(::GetLastError());
+    data += put;
+    size -= put;
+  }
+  return 0;
+}
+
+int truncateAt(int fd, long long length) {
+  if (int fault = injectedFault(Call::Truncate)) return -fault;
+  const HANDLE handle = handleOf(fd);
+  // SetEndOfFile cuts at the file pointer, which the caller keeps where it
+  // was, as ftruncate does.
+  LARGE_INTEGER zero{}, position{}, end{};
+  end.QuadPart = length;
+  if (!::SetFilePointerEx(handle, zero, &position, FILE_CURRENT) ||
+      !::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN))
+    return -errorOf(::GetLastError());
+  const bool cut = ::SetEndOfFile(handle) != 0;
+  const DWORD code = ::GetLastError();
+  ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+  return cut ? 0 : -errorOf(code);
+}
+
+int fullPath(const std::string& name, std::string& path) {
+  if (int fault = injectedFault(Call::FullPath)) return -fault;
+  std::wstring wide, full;
+  if (!toWide(name, wide)) return -EILSEQ;
+  if (int error = fullPathWide(wide, full)) return -error;
+  path = toUtf8(full.data(), full.size());
+  return 0;
+}
+
+void* allocateZeroed(std::size_t size) {
+  if (injectedFault(Call::Allocate) != 0) return nullptr;
+  // Large blocks come straight from VirtualAlloc, whose pages read as zero
+  // and take memory only once touched; they count against the commit limit
+  // (memory and page file) from the start, though.
+  return std::calloc(size == 0 ? 1 : size, 1);
+}
+
+bool sameFile(int first, int second) {
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  return ::GetFileInformationByHandle(handleOf(first), &a) != 0 &&
+         ::GetFileInformationByHandle(handleOf(second), &b) != 0 &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+bool isTerminal(int fd) { return isConsole(handleOf(fd)); }
+
+}  // namespace os
