@@ -14,9 +14,13 @@
 
 namespace {
 
+// Under wine, SIGINT reaches the Windows program as Ctrl+C; SIGTERM and
+// SIGHUP have no console event behind them there.
 struct InterruptCase {
   int signalNumber;
   const char* diagnostic;
+  const char* windowsDiagnostic;  // nullptr where the Windows program cannot be sent it
+  int windowsStatus;
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) { *os << "signal " << c.signalNumber; }
@@ -24,6 +28,10 @@ void PrintTo(const InterruptCase& c, std::ostream* os) { *os << "signal " << c.s
 class Interrupt : public ::testing::TestWithParam<InterruptCase> {};
 
 TEST_P(Interrupt, WhileReadingParticlesEndsTheRunAndLeavesTheReport) {
+  const InterruptCase& c = GetParam();
+  if (windowsProgram() && c.windowsDiagnostic == nullptr)
+    GTEST_SKIP() << "wine ends the process itself on this signal; the console events behind "
+                    "it on Windows (closing the window, logoff, shutdown) cannot be raised";
   TemporaryFolder folder;
   writeFile(folder.file("run.txt"), settingsFile({}));
   writeFile(folder.file("red.txt"), "earlier report\r\n");
@@ -43,20 +51,24 @@ TEST_P(Interrupt, WhileReadingParticlesEndsTheRunAndLeavesTheReport) {
   const RunResult run = finishUvred(child);
   ::close(particles);
   EXPECT_EQ(run.out, explanationLines() + " \r\nRealization:     1\r\nNo._Particles:       2\r\n");
-  EXPECT_EQ(run.err, GetParam().diagnostic);
-  EXPECT_EQ(run.status, 128 + GetParam().signalNumber);
+  EXPECT_EQ(run.err, windowsProgram() ? c.windowsDiagnostic : c.diagnostic);
+  EXPECT_EQ(run.status, windowsProgram() ? c.windowsStatus : 128 + c.signalNumber);
   EXPECT_EQ(readFile(folder.file("red.txt")), "earlier report\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
-                         ::testing::Values(InterruptCase{SIGINT, "uvred: interrupted by SIGINT\n"},
-                                           InterruptCase{SIGTERM, "uvred: interrupted by SIGTERM\n"},
-                                           InterruptCase{SIGHUP, "uvred: interrupted by SIGHUP\n"}));
+                         ::testing::Values(InterruptCase{SIGINT, "uvred: interrupted by SIGINT\n",
+                                                         "uvred: interrupted by Ctrl+C\n", 130},
+                                           InterruptCase{SIGTERM, "uvred: interrupted by SIGTERM\n",
+                                                         nullptr, 0},
+                                           InterruptCase{SIGHUP, "uvred: interrupted by SIGHUP\n",
+                                                         nullptr, 0}));
 
 TEST(Faults, AddressSpaceTooSmallForTheTablesIsOutOfMemory) {
 #ifdef UVRED_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #endif
+  if (windowsProgram()) GTEST_SKIP() << "wine reserves more address space than the limit allows";
   TemporaryFolder folder;
   Settings settings;
   settings.particleCapacity = "10000000";
@@ -73,6 +85,7 @@ TEST(Faults, AddressSpaceTooSmallForTheTablesIsOutOfMemory) {
 }
 
 TEST(Faults, InputFileThatMayNotBeReadIsAccessDenied) {
+  if (windowsProgram()) GTEST_SKIP() << unprivilegedUnderWine;
   TemporaryFolder folder;
   writeFile(folder.file("run.txt"), settingsFile({}));
   ::chmod(folder.file("run.txt").c_str(), ::geteuid() == 0 ? 0600 : 0);
@@ -83,6 +96,7 @@ TEST(Faults, InputFileThatMayNotBeReadIsAccessDenied) {
 }
 
 TEST(Faults, ParticleFileThatMayNotBeReadCannotBeFound) {
+  if (windowsProgram()) GTEST_SKIP() << unprivilegedUnderWine;
   TemporaryFolder folder;
   writeFile(folder.file("run.txt"), settingsFile({}));
   writeFile(folder.file("output.dpm"), uniformRealizations({{2, "1"}}));

@@ -67,6 +67,7 @@ TEST(ReportFile, FullDeviceEndsTheRunWithAWriteFailure) {
 }
 
 TEST(ReportFile, ReadOnlyReportFailsAtItsHeaderAndStaysAsItWas) {
+  if (windowsProgram()) GTEST_SKIP() << unprivilegedUnderWine;
   ReportRun r;
   writeFile(r.folder.file("red.txt"), "earlier report\r\n");
   // Owned by root with 0644, it is read-only for nobody.

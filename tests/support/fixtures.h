@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "run_uvred.h"
+
 struct Settings {
   std::string particleFile = "output.dpm";
   std::string particleCapacity = "100";
@@ -56,10 +58,11 @@ inline std::string pair(int realization, int count) {
   return text;
 }
 
-// A diagnostic as the program writes it to standard error.
+// A diagnostic as the program under test writes it to standard error, with
+// the path as it names it (shownPath).
 inline std::string diagnostic(const std::string& kind, const std::string& path,
                               const std::string& reason) {
-  return "uvred: " + kind + ": " + path + (reason.empty() ? "" : ": " + reason) + "\n";
+  return "uvred: " + kind + ": " + shownPath(path) + (reason.empty() ? "" : ": " + reason) + "\n";
 }
 
 // The exit status that the README's table gives for a failure of this kind.

@@ -1,6 +1,7 @@
 #include "run_uvred.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -47,8 +48,41 @@ bool pump(Child& child, int timeoutMs) {
 
 std::string uvredPath() { return UVRED_PATH; }
 
+const std::vector<std::string>& programCommand() {
+  static const std::vector<std::string> command = [] {
+    std::vector<std::string> words;
+    const char* setting = std::getenv("UVRED_PROGRAM");
+    std::string text = setting != nullptr ? setting : "";
+    for (std::size_t at = 0; (at = text.find_first_not_of(' ', at)) != std::string::npos;) {
+      const std::size_t end = std::min(text.find(' ', at), text.size());
+      words.push_back(text.substr(at, end - at));
+      at = end;
+    }
+    if (words.empty()) words.push_back(uvredPath());
+    return words;
+  }();
+  return command;
+}
+
+bool windowsProgram() {
+  const std::string& last = programCommand().back();
+  return last.size() > 4 && last.compare(last.size() - 4, 4, ".exe") == 0;
+}
+
+std::string shownPath(const std::string& path) {
+  if (!windowsProgram() || path.empty() || path[0] != '/') return path;
+  std::string shown = "Z:" + path;
+  for (char& c : shown)
+    if (c == '/') c = '\\';
+  return shown;
+}
+
 Child startUvred(const std::string& directory, const RunOptions& options) {
-  const std::string program = options.program.empty() ? uvredPath() : options.program;
+  std::vector<std::string> command =
+      options.program.empty() ? programCommand() : std::vector<std::string>{options.program};
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   int in[2], out[2], err[2];
   check(::pipe(in) == 0 && ::pipe(out) == 0 && ::pipe(err) == 0, "pipe");
   Child child;
@@ -66,7 +100,7 @@ Child startUvred(const std::string& directory, const RunOptions& options) {
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
     if (options.unprivileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(in[0]);

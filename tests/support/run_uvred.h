@@ -5,6 +5,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "temporary_folder.h"
 
@@ -15,11 +16,26 @@ struct RunResult {
   long peakKilobytes = 0;  // the child's peak resident memory
 };
 
-// The program under test.
+// The uvred built beside the tests.
 std::string uvredPath();
 
+// The program under test: the command in the environment variable
+// UVRED_PROGRAM, split at blanks (e.g. "wine /src/build-windows/uvred.exe"),
+// else uvredPath().
+const std::vector<std::string>& programCommand();
+
+// Whether the program under test is the Windows build (a command naming a
+// .exe), run under wine: it names the test folders by their drive path and
+// has none of the POSIX facilities that some tests need.
+bool windowsProgram();
+
+// A path as the program under test names it in diagnostics: under wine,
+// which shows the root of the file system as drive Z:, /tmp/a/b is
+// Z:\tmp\a\b. Anything that is not an absolute path ("the console") stays.
+std::string shownPath(const std::string& path);
+
 struct RunOptions {
-  std::string program;          // default: the uvred under test
+  std::string program;          // a program file; default: programCommand()
   long addressSpaceLimit = 0;   // bytes, RLIMIT_AS in the child; 0 for none
   bool unprivileged = false;    // run as the user nobody (the caller must be root)
 };
@@ -46,6 +62,12 @@ RunResult runUvred(const std::string& directory, const std::string& input,
 // anything); as any other user, the default options, since the files' modes
 // then speak for themselves.
 RunOptions asUnprivilegedUser(const TemporaryFolder& folder);
+
+// Why a test of a file that its user may not read or write is skipped
+// under wine: wine run as root writes where root may, whatever the file's
+// modes and attributes, and as another user it needs a prefix of its own.
+inline const char* const unprivilegedUnderWine =
+    "wine as root may read and write any file; another user would need a wine prefix of its own";
 
 // The eleven lines every run begins with, as the console shows them.
 std::string explanationLines();
