@@ -154,6 +154,12 @@ std::size_t lastComponent(const std::wstring& name) {
 }
 
 int fullPathWide(const std::wstring& name, std::wstring& path) {
+  // The system would read the name only up to a NUL; the path shows it all.
+  if (const std::size_t nul = name.find(L'\0'); nul != std::wstring::npos) {
+    if (int error = fullPathWide(name.substr(0, nul), path)) return error;
+    path += name.substr(nul);
+    return 0;
+  }
   const std::size_t last = lastComponent(name);
   if (last < name.size() && isReservedDeviceName(name.substr(last))) {
     // The system would make it \\.\NUL; the user meant a file in a folder.
@@ -332,16 +338,20 @@ int openForReading(const std::string& path) {
   return openFile(path, GENERIC_READ, OPEN_EXISTING);
 }
 
-int openForUpdate(const std::string& path, bool& readOnly) {
-  readOnly = false;
+int openForUpdate(const std::string& path, int& writeRefused) {
+  writeRefused = 0;
   if (int fault = injectedFault(Call::Open)) return -fault;
   const int fd = openFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
   if (fd >= 0) return fd;
+  // Whatever refused the update (the read-only attribute, a file that
+  // another process holds without sharing its writing, ...), a file that may
+  // still be read is opened for reading, and its first write says why. A
+  // folder opens neither way.
   const int refused = -fd;
-  if (refused != EACCES && refused != EPERM && refused != EROFS) return -refused;
+  if (refused == EISDIR || refused == EINVAL || refused == EILSEQ) return -refused;
   const int readFd = openFile(path, GENERIC_READ, OPEN_EXISTING);
   if (readFd < 0) return -refused;
-  readOnly = true;
+  writeRefused = refused;
   return readFd;
 }
 

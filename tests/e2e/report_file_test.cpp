@@ -115,8 +115,12 @@ TEST(ReportFile, RunningProgramAsReportFailsAtItsHeaderAndStaysAsItWas) {
   if (!busy) GTEST_SKIP() << "this system lets a running program's file be written";
   runOneRealization(r, {});
   EXPECT_EQ(r.run.out, explanationLines() + progress);
+  // To the Windows program the running program's file is one that another
+  // process holds: a sharing violation, in the words of the system (wine's
+  // words here), since it has no errno of its own.
   EXPECT_EQ(r.run.err, diagnostic("write failure", r.folder.file("red.txt"),
-                                  "the file may not be written: Text file busy"));
+                                  windowsProgram() ? "the file may not be written: Sharing violation"
+                                                   : "the file may not be written: Text file busy"));
   EXPECT_EQ(r.run.status, 4);
   EXPECT_EQ(readFile(r.folder.file("red.txt")), program);
 }
