@@ -7,8 +7,9 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/particle_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/settings_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/terminal_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/whole_run_test.cpp)
-target_link_libraries(e2e_tests PRIVATE uvred_test_support GTest::gtest_main)
+target_link_libraries(e2e_tests PRIVATE uvred_test_support GTest::gtest_main util)
 # Labelled, so that the same tests can run against another build of the
 # program (UVRED_PROGRAM, see tests/support/run_uvred.h): ctest -L e2e.
 gtest_discover_tests(e2e_tests PROPERTIES LABELS e2e)
