@@ -64,6 +64,18 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
                                            InterruptCase{SIGHUP, "uvred: interrupted by SIGHUP\n",
                                                          nullptr, 0}));
 
+TEST(Faults, ConsoleThatWentAwayIsAWriteFailure) {
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile({}));
+  Child child = startUvred(folder.path);
+  ASSERT_TRUE(waitForOutput(child, "What is the name of the input file?\r\n"));
+  ::close(child.output);
+  child.output = -1;
+  const RunResult run = finishUvred(child, "run.txt\n\n");
+  EXPECT_EQ(run.err, "uvred: write failure: standard output: Broken pipe\n");
+  EXPECT_EQ(run.status, 4);
+}
+
 TEST(Faults, AddressSpaceTooSmallForTheTablesIsOutOfMemory) {
 #ifdef UVRED_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
