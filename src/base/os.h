@@ -12,8 +12,8 @@
 // (os_fault_point.cpp); a test build links one that fails the k-th call, so
 // that every error path runs without a faulty disk. sameFile and isTerminal
 // do not ask it: they are questions whose failure is an answer (a descriptor
-// that cannot be examined is not the same file, and not a terminal). The
-// interrupt handling is in interrupts.h.
+// that cannot be examined is not the same file, and not a terminal);
+// errorText only words an error. The interrupt handling is in interrupts.h.
 #pragma once
 
 #include <cstddef>
