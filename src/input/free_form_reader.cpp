@@ -24,6 +24,7 @@
 
 #include "base/fatal_error.h"
 #include "input/number_token.h"
+#include "input/reader_diagnostics.h"
 
 namespace {
 
@@ -58,25 +59,88 @@ struct Value {
   enum Kind : uint8_t { Null, Number, Truth, Text } kind = Null;
   bool truth = false;
   NumberToken number;
-  const char* text = nullptr;  // in the line (unquoted) or the work area (quoted)
+  // The characters of a text (in the line when unquoted, in the work area
+  // when quoted) or of a truth value as written.
+  const char* text = nullptr;
   std::size_t textLength = 0;
 };
 
 struct Statement {
   LineSource& source;
   char* work;
-  const char* p;    // read position in the current line
-  const char* end;  // the current line's LF
-  bool newLineMark;  // a line was taken since the previous destination was served
-  bool commaTaken;   // a comma was taken as the separator in front of this destination
+  std::size_t count;  // of destinations
+  const char* p;      // read position in the current line
+  const char* end;    // the current line's LF
+  bool newLineMark;   // a line was taken since the previous destination was served
+  bool commaTaken;    // a comma was taken as the separator in front of this destination
+  QuoteStart quote;    // of the last quoted text, for faults found after its line
 };
 
-[[noreturn, gnu::noinline, gnu::cold]] void fail(const Statement& s, FailureKind kind) {
-  throw FatalError{kind, s.source.path, "line " + std::to_string(s.source.lineNumber)};
+// ---- Faults --------------------------------------------------------------------
+// Raised out of line and marked cold, so that the paths that test for them
+// keep nothing but the test and a call.
+
+[[noreturn, gnu::noinline, gnu::cold]] void failEndOfInput(const Statement& s) {
+  throw endedBeforeValues(s.source, s.count);
 }
 
+[[noreturn, gnu::noinline, gnu::cold]] void failInsideQuotedText(const Statement& s) {
+  throw endedInsideQuotedText(s.source, s.quote);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void failNumber(const Statement& s, TokenFault fault, const char* token,
+                                                       NumberUse use) {
+  throw numberFault(s.source, token, fault, use);
+}
+
+inline void raiseTokenFault(const Statement& s, TokenFault fault, const char* token, NumberUse use) {
+  if (fault != TokenFault::None) failNumber(s, fault, token, use);
+}
+
+// The faults of the value at s.p.
+[[noreturn, gnu::noinline, gnu::cold]] void failQuotedWhereNumber(const Statement& s) {
+  throw quotedTextWhereNumber(s.source, s.p);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void failPair(const Statement& s) { throw notAPair(s.source, s.p); }
+
+[[noreturn, gnu::noinline, gnu::cold]] void failTextTooLong(const Statement& s, std::size_t length) {
+  throw textTooLong(s.source, s.p, length);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void failUnquotedRepeatedText(const Statement& s) {
+  throw unquotedRepeatedText(s.source, s.p, wordLength(s.p));
+}
+
+// r*r*: the second count stands where the repeated value should.
+[[noreturn, gnu::noinline, gnu::cold]] void failTwoRepeatCounts(const Statement& s, const char* countBegin) {
+  throw twoRepeatCounts(s.source, countBegin);
+}
+
+// The quoted text in the work area would grow beyond it with `count` more
+// characters from the line.
+[[noreturn, gnu::noinline, gnu::cold]] void failQuotedTextTooLong(const Statement& s, std::size_t length,
+                                                                  const char* from, std::size_t count) {
+  throw quotedTextTooLong(s.source, s.quote, s.work, length, from, count);
+}
+
+// A repeated quoted text that reaches a number destination.
+[[noreturn, gnu::noinline, gnu::cold]] void failQuotedValue(const Statement& s, const Value& value) {
+  throw quotedValueWhereNumber(s.source, s.quote, value.text, value.textLength);
+}
+
+// A repeated number or truth value that reaches a text destination.
+[[noreturn, gnu::noinline, gnu::cold]] void failUnquotedRepeat(const Statement& s, const Value& value) {
+  if (value.kind == Value::Number)
+    throw unquotedRepeatedText(s.source, value.number.begin,
+                               static_cast<std::size_t>(value.number.end - value.number.begin));
+  throw unquotedRepeatedText(s.source, value.text, value.textLength);
+}
+
+// ---- Lines and values ------------------------------------------------------------
+
 void takeLine(Statement& s) {
-  if (!nextLine(s.source)) fail(s, FailureKind::EndOfFileDuringRead);
+  if (!nextLine(s.source)) failEndOfInput(s);
   s.p = s.source.line;
   s.end = s.p + s.source.lineLength;
 }
@@ -110,20 +174,23 @@ Found findValue(Statement& s) {
 }
 
 void appendText(Statement& s, std::size_t& length, const char* from, std::size_t count) {
-  if (count > textWorkAreaLength - length) fail(s, FailureKind::ValueSyntaxError);
+  if (count > textWorkAreaLength - length) failQuotedTextTooLong(s, length, from, count);
   std::memcpy(s.work + length, from, count);
   length += count;
 }
 
 // s.p is at the opening mark; the value may go on over any number of lines.
 void readQuotedText(Statement& s, Value& value) {
+  s.quote = {*s.p, s.source.lineNumber, static_cast<std::size_t>(s.p - s.source.line) + 1};
   const char mark = *s.p++;
   std::size_t length = 0;
   for (;;) {
     const char* close = static_cast<const char*>(std::memchr(s.p, mark, static_cast<std::size_t>(s.end - s.p)));
     if (close == nullptr) {
       appendText(s, length, s.p, static_cast<std::size_t>(s.end - s.p));
-      takeLine(s);
+      if (!nextLine(s.source)) failInsideQuotedText(s);
+      s.p = s.source.line;
+      s.end = s.p + s.source.lineLength;
       continue;
     }
     appendText(s, length, s.p, static_cast<std::size_t>(close - s.p));
@@ -144,7 +211,7 @@ void readUnquotedText(Statement& s, Value& value) {
   const char* q = s.p;
   while (!ends(*q, endsText)) ++q;
   const std::size_t length = static_cast<std::size_t>(q - s.p);
-  if (length > textWorkAreaLength) fail(s, FailureKind::ValueSyntaxError);
+  if (length > textWorkAreaLength) failTextTooLong(s, length);
   value.kind = Value::Text;
   value.text = s.p;
   value.textLength = length;
@@ -157,21 +224,27 @@ void readTruth(Statement& s, Value& value) {
   while (!ends(*q, endsTruth)) ++q;
   value.kind = Value::Truth;
   value.truth = letter == 'T' || letter == 't';
+  value.text = s.p;
+  value.textLength = static_cast<std::size_t>(q - s.p);
   s.p = q;
 }
 
-[[noreturn, gnu::noinline, gnu::cold]] void failToken(const Statement& s, TokenFault fault) {
-  fail(s, fault == TokenFault::Syntax ? FailureKind::ValueSyntaxError : FailureKind::ValueConversionError);
-}
-
-inline void raiseTokenFault(const Statement& s, TokenFault fault) {
-  if (fault != TokenFault::None) failToken(s, fault);
+inline NumberUse useOf(DestinationKind kind) {
+  return kind == DestinationKind::Integer ? NumberUse::Integer : NumberUse::Real;
 }
 
 void checkNumber(const Statement& s, const NumberToken& token, DestinationKind kind) {
   int32_t integer;
   float real;
-  raiseTokenFault(s, kind == DestinationKind::Integer ? toInt32(token, integer) : toFloat(token, real));
+  raiseTokenFault(s, kind == DestinationKind::Integer ? toInt32(token, integer) : toFloat(token, real), token.begin,
+                  useOf(kind));
+}
+
+// A token of a pair: one that is not there at all makes the whole no pair.
+void checkPairToken(const Statement& s, const NumberToken& token, DestinationKind kind) {
+  if (token.fault == TokenFault::None) return;
+  if (token.end == token.begin) failPair(s);
+  failNumber(s, token.fault, token.begin, useOf(kind));
 }
 
 // (a, b) or (a b) on one line; s.p is at the left parenthesis.
@@ -186,9 +259,9 @@ void readPair(Statement& s, DestinationKind kind, Value& value) {
   const NumberToken second = scanNumberToken(q);
   q = second.end;
   while (isBlank(*q)) ++q;
-  raiseTokenFault(s, first.fault);
-  raiseTokenFault(s, second.fault);
-  if (*q != ')') fail(s, FailureKind::ValueSyntaxError);
+  checkPairToken(s, first, kind);
+  checkPairToken(s, second, kind);
+  if (*q != ')') failPair(s);
   checkNumber(s, second, kind);
   value.kind = Value::Number;
   value.number = first;
@@ -203,8 +276,8 @@ bool readNumeric(Statement& s, DestinationKind kind, Value& value) {
     readTruth(s, value);
     return false;
   }
-  if (isQuote(c)) fail(s, FailureKind::ValueConversionError);
-  if (c == ')') fail(s, FailureKind::ValueSyntaxError);
+  if (isQuote(c)) failQuotedWhereNumber(s);
+  if (c == ')') failNumber(s, TokenFault::Syntax, s.p, useOf(kind));
   if (c == '(') {
     readPair(s, kind, value);
     return false;
@@ -221,8 +294,8 @@ bool readNumeric(Statement& s, DestinationKind kind, Value& value) {
 // current destination alone.
 int32_t repeatCount(const Statement& s, const NumberToken& token) {
   int32_t count = 0;
-  raiseTokenFault(s, toInt32(token, count));
-  if (!token.integerForm) fail(s, FailureKind::ValueConversionError);
+  raiseTokenFault(s, toInt32(token, count), token.begin, NumberUse::RepeatCount);
+  if (!token.integerForm) failNumber(s, TokenFault::Conversion, token.begin, NumberUse::RepeatCount);
   return count < 1 ? 1 : count;
 }
 
@@ -255,13 +328,14 @@ int32_t readValue(Statement& s, DestinationKind kind, Value& value) {
     s.p = q + 1;
     if (nullAfterRepeat(s)) value.kind = Value::Null;
     else if (isQuote(*s.p)) readQuotedText(s, value);
-    else fail(s, FailureKind::ValueSyntaxError);  // a repeated text must be quoted
+    else failUnquotedRepeatedText(s);
     return count;
   }
   if (!readNumeric(s, kind, value)) return 1;
+  const char* countBegin = value.number.begin;
   const int32_t count = repeatCount(s, value.number);
   if (nullAfterRepeat(s)) value.kind = Value::Null;
-  else if (readNumeric(s, kind, value)) fail(s, FailureKind::ValueSyntaxError);  // r*r*
+  else if (readNumeric(s, kind, value)) failTwoRepeatCounts(s, countBegin);
   return count;
 }
 
@@ -280,12 +354,12 @@ void assign(const Statement& s, const Destination& destination, const Value& val
       float& target = *static_cast<float*>(destination.target);
       if (value.kind == Value::Number) {
         float real;
-        raiseTokenFault(s, toFloat(value.number, real));
+        raiseTokenFault(s, toFloat(value.number, real), value.number.begin, NumberUse::Real);
         target = real;
       } else if (value.kind == Value::Truth) {
         target = value.truth ? -1.0f : 0.0f;
       } else {
-        fail(s, FailureKind::ValueConversionError);
+        failQuotedValue(s, value);
       }
       return;
     }
@@ -293,18 +367,18 @@ void assign(const Statement& s, const Destination& destination, const Value& val
       int32_t& target = *static_cast<int32_t*>(destination.target);
       if (value.kind == Value::Number) {
         int32_t integer;
-        raiseTokenFault(s, toInt32(value.number, integer));
+        raiseTokenFault(s, toInt32(value.number, integer), value.number.begin, NumberUse::Integer);
         target = integer;
       } else if (value.kind == Value::Truth) {
         target = value.truth ? -1 : 0;
       } else {
-        fail(s, FailureKind::ValueConversionError);
+        failQuotedValue(s, value);
       }
       return;
     }
     case DestinationKind::Text:
       // Only a repeated number or truth value can reach a text destination.
-      if (value.kind != Value::Text) fail(s, FailureKind::ValueSyntaxError);
+      if (value.kind != Value::Text) failUnquotedRepeat(s, value);
       copyText(static_cast<char*>(destination.target), destination.length, value.text, value.textLength);
       return;
   }
@@ -314,7 +388,7 @@ void assign(const Statement& s, const Destination& destination, const Value& val
 
 void readStatement(FreeFormReader& reader, const Destination* destinations, std::size_t count) {
   LineSource& source = *reader.source;
-  Statement s{source, reader.work, nullptr, nullptr, false, false};
+  Statement s{source, reader.work, count, nullptr, nullptr, false, false, {}};
   if (source.continueInLine) {
     source.continueInLine = false;
     s.p = source.line + source.position;
@@ -343,7 +417,7 @@ void readStatement(FreeFormReader& reader, const Destination* destinations, std:
       const NumberToken token = scanNumberToken(s.p);
       if (*token.end != '*') {
         float real;
-        raiseTokenFault(s, toFloat(token, real));
+        raiseTokenFault(s, toFloat(token, real), token.begin, NumberUse::Real);
         *static_cast<float*>(destination.target) = real;
         s.p = token.end;
         continue;

@@ -40,9 +40,12 @@ struct FreeFormReader {
 // dropping the rest of the current one, unless source->continueInLine is set:
 // then it clears the flag and goes on at source->position in the current line.
 // An empty list takes one line and ignores it. Raises FatalError of kind
-// EndOfFileDuringRead, ValueSyntaxError or ValueConversionError with the
-// reason "line N", N being the line where the fault was found (the last line
-// there was, for the end of the input), or ReadFailure from the LineSource.
+// EndOfFileDuringRead, ValueSyntaxError or ValueConversionError with a
+// reason as reader_diagnostics.h words it: the line and column where the
+// offending value begins (a quoted text's opening mark, even when the fault
+// is found on a later line) and what is wrong with it, or for the end of the
+// input the last line there was and what the read was doing; or ReadFailure
+// from the LineSource.
 void readStatement(FreeFormReader& reader, const Destination* destinations, std::size_t count);
 
 template <std::size_t N>

@@ -6,6 +6,7 @@
 
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
+#include "input/reader_diagnostics.h"
 
 namespace {
 
@@ -30,6 +31,15 @@ struct Needs {
   throw FatalError{FailureKind::TableTooSmall, source.path, reason};
 }
 
+// The faults found here, out of line: the record loop keeps only the test.
+[[noreturn, gnu::noinline, gnu::cold]] void failHeaderMissing(const LineSource& source) {
+  throw headerMissing(source);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void failShortDataLine(const LineSource& source) {
+  throw shortDataLine(source);
+}
+
 }  // namespace
 
 bool readFixedField(LineSource& source) {
@@ -40,10 +50,12 @@ bool readFixedField(LineSource& source) {
 }
 
 void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress& progress) {
+  // The header lines are taken unread, as two statements without
+  // destinations would take them.
+  for (int header = 0; header < 2; ++header)
+    if (!nextLine(source)) failHeaderMissing(source);
   FreeFormReader reader;
   reader.source = &source;
-  readStatement(reader, nullptr, 0);
-  readStatement(reader, nullptr, 0);
 
   // The reader's own values keep what the previous record gave them, so a
   // null value in a record repeats the record before.
@@ -64,9 +76,7 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
   Needs needs;
   for (;;) {
     if (!readFixedField(source)) break;
-    if (source.lineLength < 2)
-      throw FatalError{FailureKind::EndOfLineDuringRead, source.path,
-                       "line " + std::to_string(source.lineNumber)};
+    if (source.lineLength < 2) failShortDataLine(source);
 
     const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
     float* dose = stored ? &doseAt(table, j, r) : &spareDose;

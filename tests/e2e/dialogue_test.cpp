@@ -78,7 +78,8 @@ TEST(Dialogue, EndOfInputBeforeTheAnswer) {
   for (const auto& [input, line] : cases) {
     const RunResult run = runUvred(folder.path, input);
     EXPECT_EQ(run.out, explanationLines());
-    EXPECT_EQ(run.err, diagnostic("end of file during a read", "the console", line));
+    EXPECT_EQ(run.err, diagnostic("end of file during a read", "the console",
+                                  line + ": the input ended before the value was read"));
     EXPECT_EQ(run.status, 1);
   }
 }

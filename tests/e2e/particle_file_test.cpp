@@ -72,6 +72,8 @@ TEST_P(ParticleFile, ReadsIntoRealizations) {
 }
 
 const std::string h = particleHeader;
+const std::string endedInHeader = "the file ended before its two header lines were read";
+const std::string shortLine = "a data line needs at least two characters";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParticleFile,
@@ -79,15 +81,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParticleCase{"FourRecordExample", fourRecords, closed(1, 2) + pair(2, 2), ""},
         ParticleCase{"SameFileWithCrLf", crlf(fourRecords), closed(1, 2) + pair(2, 2), ""},
         ParticleCase{"HeaderOnly", h, pair(1, 0), domain},
-        ParticleCase{"OneHeaderLine", "(only header)\n", "", "end of file during a read|line 1"},
-        ParticleCase{"EmptyFile", "", "", "end of file during a read|line 0"},
+        ParticleCase{"OneHeaderLine", "(only header)\n", "",
+                     "end of file during a read|line 1: " + endedInHeader},
+        ParticleCase{"EmptyFile", "", "", "end of file during a read|line 0: " + endedInHeader},
         ParticleCase{"EmptyLineBetweenRecords",
                      h + record(reference, "1") + "\n" + record(other, "2"), "",
-                     "end of line during a read|line 4"},
+                     "end of line during a read|line 4, column 1: " + shortLine},
         ParticleCase{"EmptyLineAfterLastRecord", h + record(reference, "1") + "\r\n", "",
-                     "end of line during a read|line 4"},
+                     "end of line during a read|line 4, column 1: " + shortLine},
         ParticleCase{"OneCharacterLine", h + record(reference, "1") + "(\n", "",
-                     "end of line during a read|line 4"},
+                     "end of line during a read|line 4, column 2: " + shortLine},
         ParticleCase{"TwoCharacterLineTakesTheNextLine",
                      h + record(reference, "1") + "((\n" + record(other, "2").substr(2) +
                          record(reference, "3"),
@@ -98,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                      closed(1, 2) + pair(2, 1), ""},
         ParticleCase{"RecordWithoutTextsAtTheEnd",
                      h + record(reference, "1") + "((" + other + " 0 0 0 0 0 0 0 0 0 0 2\n", "",
-                     "end of file during a read|line 4"},
+                     "end of file during a read|line 4: the file ended before all 16 values were read"},
         ParticleCase{"LineStartingWithANumberLosesTwoCharacters",
                      h + "((0.5 2.0e-01 3.0e-01 0 0 0 0 0 0 0 0 0 0 1) a b\n" +
                          "10.5 2.0e-01 3.0e-01 0 0 0 0 0 0 0 0 0 0 2) a b\n",
@@ -127,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                      closed(1, 2) + closed(2, 1) + pair(3, 1), ""},
         ParticleCase{"MalformedRecordLeavesTheReportAsItWas",
                      h + record(reference, "1") + record(other, "1.5x"), "",
-                     "value syntax error|line 4"},
+                     "value syntax error|line 4, column 108: \"1.5x\" is not a number"},
         ParticleCase{"CapacitiesExactlyLargeEnough",
                      uniformRealizations({{3, "1"}, {2, "1"}, {3, "1"}}),
                      closed(1, 3) + closed(2, 2) + pair(3, 3), "", "4", "3"},

@@ -14,7 +14,8 @@ TEST(Settings, SixValuesOnlyEndWithEndOfFileOnTheInputFile) {
   writeFile(folder.file("run.txt"), six);
   const RunResult run = runUvred(folder.path, "run.txt\n\n");
   EXPECT_EQ(run.out, explanationLines());
-  EXPECT_EQ(run.err, diagnostic("end of file during a read", folder.file("run.txt"), "line 6"));
+  EXPECT_EQ(run.err, diagnostic("end of file during a read", folder.file("run.txt"),
+                                "line 6: the file ended before the value was read"));
   EXPECT_EQ(run.status, 1);
 }
 

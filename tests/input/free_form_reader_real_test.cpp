@@ -18,12 +18,14 @@ namespace {
 struct RealRow {
   std::string input;
   float expected;
-  bool fails;
-  FailureKind kind;
+  std::string failure;  // as failureOf gives it; "" when the value is read
 };
 
-RealRow gives(std::string input, float expected) { return {std::move(input), expected, false, {}}; }
-RealRow fails(std::string input, FailureKind kind) { return {std::move(input), 0.0f, true, kind}; }
+RealRow gives(std::string input, float expected) { return {std::move(input), expected, ""}; }
+RealRow fails(std::string input, std::string failure) { return {std::move(input), 0.0f, std::move(failure)}; }
+
+// The fault of a value that begins at `column` of the first line.
+std::string at(FailureKind kind, int column, const std::string& what) { return failure(kind, 1, column, what); }
 
 // The first rows go through the number token's forms one by one: signs,
 // periods, the exponent letters D, E and Q, a sign as exponent (5-1 is 0.5),
@@ -50,40 +52,49 @@ const RealRow realRows[] = {
     gives("Fx9*", 0.0f),
     gives("1E-50", 0.0f),
     gives("-1E-50", -0.0f),
-    fails("1E39", conversionError),
-    fails("1E5-2", conversionError),
-    fails("1.2.3", syntaxError),
-    fails("E5", syntaxError),
-    fails(".E5", syntaxError),
-    fails("1.5E+", syntaxError),
-    fails("-", syntaxError),
-    fails("abc", syntaxError),
-    fails("1.5x", syntaxError),
+    fails("1E39", at(conversionError, 1, R"("1E39" is out of range for a single)")),
+    fails("1E5-2", at(conversionError, 1, R"("1E5-2" has "-" after its exponent)")),
+    fails("1.2.3", at(syntaxError, 1, R"("1.2.3" is not a number)")),
+    fails("E5", at(syntaxError, 1, R"("E5" is not a number)")),
+    fails(".E5", at(syntaxError, 1, R"(".E5" is not a number)")),
+    fails("1.5E+", at(syntaxError, 1, R"("1.5E+" is not a number)")),
+    fails("-", at(syntaxError, 1, R"("-" is not a number)")),
+    fails("abc", at(syntaxError, 1, R"("abc" is not a number)")),
+    fails("1.5x", at(syntaxError, 1, R"("1.5x" is not a number)")),
+    // Further: every way a token of a number's characters fails to read as
+    // one, and where in the line the fault is placed.
+    fails("1-E5", at(conversionError, 1, R"("1-E5" has no digit after its exponent's sign)")),
+    fails("1E+.5", at(conversionError, 1, R"("1E+.5" has no digit after its exponent's sign)")),
+    fails(".+5", at(conversionError, 1, R"(".+5" has no digit before its exponent)")),
+    fails("-.-5", at(conversionError, 1, R"("-.-5" has no digit before its exponent)")),
+    fails("1E.5", at(conversionError, 1, R"("1E.5" has "." after its exponent)")),
+    fails("2-3E4", at(conversionError, 1, R"("2-3E4" has "E" after its exponent)")),
+    fails("  \t 1e99 remark", at(conversionError, 5, R"("1e99" is out of range for a single)")),
     // Further: rounding at the float's limits, blanks and remarks around the
     // token, line ends, quoted texts and words where a number is expected.
     gives("0.1", 0x1.99999ap-4f),                   // nearest float to 0.1
     gives("3.4028235e38", 0x1.fffffep127f),         // largest finite float
-    fails("3.40282357e38", conversionError),        // rounds to 2^128
+    fails("3.40282357e38", at(conversionError, 1, R"("3.40282357e38" is out of range for a single)")),        // rounds to 2^128
     gives("1.4e-45", 0x1p-149f),                    // smallest subnormal
     gives("-0", -0.0f),
     gives("   \t 1.5  remark, ignored", 1.5f),
     gives("1.5\r\n", 1.5f),
-    fails("1.5\r\r\n", syntaxError),  // the CR that stays is part of the token
-    fails("'1.5'", conversionError),
-    fails("\"1.5\"", conversionError),
-    fails(")", syntaxError),
-    fails("inf", syntaxError),
-    fails("nan", syntaxError),
-    fails("x", syntaxError),
+    fails("1.5\r\r\n", at(syntaxError, 1, R"("1.5\r" is not a number)")),  // the CR that stays is part of the token
+    fails("'1.5'", at(conversionError, 1, R"("'1.5'" is a quoted text where a number is expected)")),
+    fails("\"1.5\"", at(conversionError, 1, R"("\"1.5\"" is a quoted text where a number is expected)")),
+    fails(")", at(syntaxError, 1, R"-(")" is not a number)-")),
+    fails("inf", at(syntaxError, 1, R"("inf" is not a number)")),
+    fails("nan", at(syntaxError, 1, R"("nan" is not a number)")),
+    fails("x", at(syntaxError, 1, R"("x" is not a number)")),
     gives("(1.5, 2.5)", 1.5f),
     gives("( 1.5 2.5 )", 1.5f),
     gives("(1.5,2.5)x", 1.5f),
-    fails("(1.5)", syntaxError),
-    fails("(1.5, 2.5", syntaxError),
-    fails("(1.5, x)", syntaxError),
-    fails("(1.5, 2E39)", conversionError),
-    fails("(1.5,\n2.5)", syntaxError),
-    fails("(T, F)", syntaxError),
+    fails("(1.5)", at(syntaxError, 1, R"-("(1.5)" is not a pair of two numbers)-")),
+    fails("(1.5, 2.5", at(syntaxError, 1, R"("(1.5, 2.5" is not a pair of two numbers)")),
+    fails("(1.5, x)", at(syntaxError, 7, R"("x" is not a number)")),
+    fails("(1.5, 2E39)", at(conversionError, 7, R"("2E39" is out of range for a single)")),
+    fails("(1.5,\n2.5)", at(syntaxError, 1, R"("(1.5," is not a pair of two numbers)")),
+    fails("(T, F)", at(syntaxError, 2, R"("T" is not a number)")),
     gives(",", unchangedReal),
     gives("/", unchangedReal),
     gives(" ,1.5", unchangedReal),
@@ -92,16 +103,17 @@ const RealRow realRows[] = {
     gives("3*", unchangedReal),
     gives("3* 1.5", unchangedReal),
     gives("+1*2", 2.0f),
-    fails("2.5*1", conversionError),  // a count that is not an integer
-    fails("1E0*1", conversionError),
-    fails("9999999999*1", conversionError),
-    fails("*5", syntaxError),
-    fails("x*5", syntaxError),
-    fails("2*3*4", syntaxError),
-    fails("2*/", syntaxError),
-    fails("2*'a'", conversionError),
-    fails("", endOfFile),
-    fails("\n \t\n", endOfFile),
+    fails("2.5*1", at(conversionError, 1, R"("2.5" is a repeat count that is not an integer)")),  // a count that is not an integer
+    fails("1E0*1", at(conversionError, 1, R"("1E0" is a repeat count that is not an integer)")),
+    fails("9999999999*1", at(conversionError, 1, R"("9999999999" is out of range for a 32-bit integer)")),
+    fails("1+2*1", at(conversionError, 1, R"("1+2" has a sign after a digit)")),
+    fails("*5", at(syntaxError, 1, R"("*5" has no repeat count before its asterisk)")),
+    fails("x*5", at(syntaxError, 1, R"("x" is not a number)")),
+    fails("2*3*4", at(syntaxError, 1, R"("2*3*4" has two repeat counts)")),
+    fails("2*/", at(syntaxError, 3, R"("/" is not a number)")),
+    fails("2*'a'", at(conversionError, 3, R"("'a'" is a quoted text where a number is expected)")),
+    fails("", endOfInput(0, "the file ended before the value was read")),
+    fails("\n \t\n", endOfInput(2, "the file ended before the value was read")),
 };
 
 TEST(RealDestination, ReadsEveryRow) {
@@ -110,15 +122,12 @@ TEST(RealDestination, ReadsEveryRow) {
     float value = unchangedReal;
     try {
       readStatement(input.reader, {realDestination(value)});
-      EXPECT_FALSE(row.fails) << '"' << row.input << "\" gave " << value;
-      if (!row.fails) {
+      EXPECT_EQ("", row.failure) << '"' << row.input << "\" gave " << value;
+      if (row.failure.empty()) {
         EXPECT_EQ(bitsOf(value), bitsOf(row.expected)) << '"' << row.input << "\" gave " << value;
       }
     } catch (const FatalError& error) {
-      EXPECT_TRUE(row.fails) << '"' << row.input << "\" raised " << kindText(error.kind);
-      if (row.fails) {
-        EXPECT_EQ(error.kind, row.kind) << '"' << row.input << '"';
-      }
+      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, row.failure) << '"' << row.input << '"';
       EXPECT_EQ(error.path, input.path());
     }
   }

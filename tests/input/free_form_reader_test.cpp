@@ -26,7 +26,7 @@ TEST(Statement, RepeatedNumberServesDestinationsOfEachKind) {
 
   TemporaryInput intoText("2*7");
   EXPECT_EQ(failureOf([&] { readStatement(intoText.reader, {realDestination(real), textDestination(text, 2)}); }),
-            failure(syntaxError, 1));
+            failure(syntaxError, 1, 3, R"("7" is a repeated text that is not quoted)"));
 }
 
 TEST(Statement, RightParenthesisEndsANumberAndBeginsAText) {
@@ -40,7 +40,7 @@ TEST(Statement, RightParenthesisEndsANumberAndBeginsAText) {
 
   TemporaryInput twoReals("1.5)2");
   EXPECT_EQ(failureOf([&] { readStatement(twoReals.reader, {realDestination(real), realDestination(real)}); }),
-            failure(syntaxError, 1));
+            failure(syntaxError, 1, 4, R"-(")" is not a number)-"));
 }
 
 TEST(Statement, ParticleRecordAfterItsLead) {
@@ -166,7 +166,8 @@ TEST(Statements, EmptyStatementTakesExactlyOneLine) {
   int32_t value = 0;
   readStatement(input.reader, {integerDestination(value)});
   EXPECT_EQ(value, 9);
-  EXPECT_EQ(failureOf([&] { readStatement(input.reader, nullptr, 0); }), failure(endOfFile, 3));
+  EXPECT_EQ(failureOf([&] { readStatement(input.reader, nullptr, 0); }),
+            endOfInput(3, "the file ended where a line was to be read"));
 }
 
 TEST(Statements, CtrlZLineEndsTheInput) {
@@ -174,7 +175,28 @@ TEST(Statements, CtrlZLineEndsTheInput) {
   int32_t value = 0;
   readStatement(input.reader, {integerDestination(value)});
   EXPECT_EQ(value, 1);
-  EXPECT_EQ(failureOf([&] { readStatement(input.reader, {integerDestination(value)}); }), failure(endOfFile, 1));
+  EXPECT_EQ(failureOf([&] { readStatement(input.reader, {integerDestination(value)}); }),
+            endOfInput(1, "the file ended before the value was read"));
+}
+
+TEST(Statements, ConsoleFaultsNameTheConsoleAndItsInput) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"", endOfInput(0, "the input ended before the value was read")},
+      {"\n \n", endOfInput(2, "the input ended before the value was read")},
+      {"\n  'run.txt\n", endOfInput(2, "the input ended inside the quoted text opened at line 2, column 3")},
+      {" 3*ab\n", failure(syntaxError, 1, 4, R"("ab" is a repeated text that is not quoted)")},
+  };
+  for (const auto& [bytes, expected] : rows) {
+    PipedInput input(bytes);
+    char answer[40];
+    try {
+      readStatement(input.reader, {textDestination(answer, 40)});
+      ADD_FAILURE() << '"' << bytes << "\" gave " << std::string(answer, 40);
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.path, "the console");
+      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, expected) << '"' << bytes << '"';
+    }
+  }
 }
 
 TEST(Statements, ConsoleAnswerFromAPipe) {
@@ -194,21 +216,36 @@ struct FailureRow {
 };
 
 const FailureRow failureRows[] = {
-    {"", "R", failure(endOfFile, 0)},
-    {"1.0\n\n  \n", "RR", failure(endOfFile, 3)},
-    {"'abc\ndef\n", "T", failure(endOfFile, 2)},
-    {"'abc", "T", failure(endOfFile, 1)},
-    {"1\n2\n1.2.3", "RRR", failure(syntaxError, 3)},
-    {"1\n\n1E39", "RRR", failure(conversionError, 3)},
-    {"1.5)2", "RR", failure(syntaxError, 1)},
-    {"1.5 2\n)", "RRR", failure(syntaxError, 2)},
-    {"2*3*4", "RR", failure(syntaxError, 1)},
-    {"ab 1.5x", "TR", failure(syntaxError, 1)},
+    {"", "R", endOfInput(0, "the file ended before the value was read")},
+    {"1.0\n\n  \n", "RR", endOfInput(3, "the file ended before all 2 values were read")},
+    {"'abc\ndef\n", "T", endOfInput(2, "the file ended inside the quoted text opened at line 1, column 1")},
+    {"'abc", "T", endOfInput(1, "the file ended inside the quoted text opened at line 1, column 1")},
+    {"1\n\n 2 \"x\n\n", "RRT", endOfInput(4, "the file ended inside the quoted text opened at line 3, column 4")},
+    {"1\n2\n1.2.3", "RRR", failure(syntaxError, 3, 1, R"("1.2.3" is not a number)")},
+    {"1\n\n1E39", "RRR", failure(conversionError, 3, 1, R"("1E39" is out of range for a single)")},
+    {"1.5)2", "RR", failure(syntaxError, 1, 4, R"-(")" is not a number)-")},
+    {"1.5 2\n)", "RRR", failure(syntaxError, 2, 1, R"-(")" is not a number)-")},
+    {"2*3*4", "RR", failure(syntaxError, 1, 1, R"("2*3*4" has two repeat counts)")},
+    {"ab 1.5x", "TR", failure(syntaxError, 1, 4, R"("1.5x" is not a number)")},
     {"1 'ab'", "IT", ""},
     {"'ab' 1", "TI", ""},
-    {"1 'ab'", "II", failure(conversionError, 1)},
+    {"1 'ab'", "II", failure(conversionError, 1, 3, R"("'ab'" is a quoted text where a number is expected)")},
     {"1 2.5", "II", ""},
-    {"2*'ab'", "TI", failure(conversionError, 1)},
+    {"2*'ab'", "TI", failure(conversionError, 1, 3, R"("'ab'" is a quoted text where a number is expected)")},
+    {"2*'ab\ncd'", "TR", failure(conversionError, 1, 3, R"("'abcd'" is a quoted text where a number is expected)")},
+    {"2*'it''s'", "TR", failure(conversionError, 1, 3, R"("'it''s'" is a quoted text where a number is expected)")},
+    {"1 2*T", "RRT", failure(syntaxError, 1, 5, R"("T" is a repeated text that is not quoted)")},
+    {"1 3*3e9", "RRI", failure(conversionError, 1, 5, R"("3e9" is out of range for a 32-bit integer)")},
+    // Numbers that run out before the destinations do: a name or the
+    // parenthesis that ends the numbers stands where a number is expected.
+    {"1 2 3 injection_usta:0)", "RRRR", failure(syntaxError, 1, 7, R"("injection_usta:0" is not a number)")},
+    {"1 2 3) injection_usta:0)", "RRRR", failure(syntaxError, 1, 6, R"-(")" is not a number)-")},
+    // A long token shows its first 40 characters; control bytes, high bytes,
+    // the backslash and the quotation mark are escaped.
+    {"1 " + std::string(45, '7') + "x", "RR",
+     failure(syntaxError, 1, 3, '"' + std::string(40, '7') + "\"... is not a number")},
+    {"x\x1a\xc3\xa9\r\x7f\x01\"\\", "R", failure(syntaxError, 1, 1, R"("x\x1a\xc3\xa9\r\x7f\x01\"\\" is not a number)")},
+    {"1 'a\tb'", "RI", failure(conversionError, 1, 3, R"("'a\tb'" is a quoted text where a number is expected)")},
 };
 
 TEST(Statement, FailsWhereTheFaultIsFound) {

@@ -85,11 +85,16 @@ TEST(TextDestination, HoldsUpTo2049Characters) {
       {"'" + std::string(2048, 'a') + "'''", false},  // the doubled mark counts once
       {"'" + std::string(2049, 'a') + "'''", true},
   };
+  // Shown by their first 40 characters; a quoted one from its opening mark,
+  // which stays the place of the fault when the text goes on over lines.
+  const std::string unquotedTooLong = '"' + std::string(40, 'a') + "\"... is longer than 2049 characters";
+  const std::string quotedTooLong = "\"'" + std::string(39, 'a') + "\"... is longer than 2049 characters";
   for (const LengthRow& row : rows) {
     TemporaryInput input(row.input);
     char text[40];
     const std::string result = failureOf([&] { readStatement(input.reader, {textDestination(text, 40)}); });
-    EXPECT_EQ(result, row.fails ? failure(syntaxError, row.input.find('\n') == std::string::npos ? 1 : 2) : "")
+    EXPECT_EQ(result,
+              row.fails ? failure(syntaxError, 1, 1, row.input[0] == '\'' ? quotedTooLong : unquotedTooLong) : "")
         << "value of " << row.input.size() << " characters";
     if (!row.fails) {
       EXPECT_EQ(std::string(text, 40), std::string(40, 'a'));
@@ -109,7 +114,7 @@ TEST(TextDestination, RepeatedTextMustBeQuoted) {
               readStatement(unquoted.reader, {textDestination(texts[0], 2), textDestination(texts[1], 2),
                                               textDestination(texts[2], 2)});
             }),
-            failure(syntaxError, 1));
+            failure(syntaxError, 1, 3, R"("ab" is a repeated text that is not quoted)"));
 }
 
 }  // namespace

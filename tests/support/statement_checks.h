@@ -35,9 +35,17 @@ std::string failureOf(Statement statement) {
   return "";
 }
 
-// The outcome failureOf gives for a fault of `kind` found on `line`.
-inline std::string failure(FailureKind kind, int line) {
-  return std::string(kindText(kind)) + ", line " + std::to_string(line);
+// The outcome failureOf gives for a fault of `kind` in `line` at `column`,
+// `what` saying what is wrong there.
+inline std::string failure(FailureKind kind, int line, int column, const std::string& what) {
+  return std::string(kindText(kind)) + ", line " + std::to_string(line) + ", column " + std::to_string(column) +
+         ": " + what;
+}
+
+// The outcome failureOf gives for an input that ended after `line`, `what`
+// saying what the read was doing.
+inline std::string endOfInput(int line, const std::string& what) {
+  return std::string(kindText(endOfFile)) + ", line " + std::to_string(line) + ": " + what;
 }
 
 // The text as a destination of `length` characters holds it.
