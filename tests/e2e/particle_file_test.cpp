@@ -148,5 +148,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "0", "-5"}),
     [](const auto& info) { return info.param.name; });
 
+// The solver writes the dose only when asked to: without it a record holds
+// 13 numbers, and the parenthesis that closes them stands where the dose is
+// read. The diagnostic points there.
+TEST(ParticleFileWithoutDoses, NamesThePlaceOfTheMissingDose) {
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile({}));
+  const std::string numbers =
+      "((-4.287562e-01 -2.895603e-02 9.044985e-02 1.232336e+00 3.989954e-02 6.679440e-03 9.603135e-07 "
+      "2.982314e+02 4.628660e-16 4.628660e-16 1.000000e+00 3.649367e-02 3.649367e-02";
+  writeFile(folder.file("output.dpm"),
+            "(sample-file written by the solver)\n"
+            "(x y z u v w diameter t mass-flow mass frequency time flow-time name)\n" +
+                numbers + ") injection_usta:0)\n" + numbers + ") injection_usta:1)\n");
+  writeFile(folder.file("red.txt"), "earlier report\r\n");
+  const RunResult run = runUvred(folder.path, "run.txt\n\n");
+  EXPECT_EQ(run.out, explanationLines());
+  EXPECT_EQ(run.err, "uvred: value syntax error: " + folder.file("output.dpm") +
+                         ": line 3, column 173: \")\" is not a number\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(readFile(folder.file("red.txt")), "earlier report\r\n");
+}
+
 }  // namespace
 
