@@ -71,3 +71,26 @@ inline bool isReadError(FailureKind kind) {
   return kind == FailureKind::EndOfFileDuringRead || kind == FailureKind::ValueSyntaxError ||
          kind == FailureKind::ValueConversionError;
 }
+
+// The reason of a reader's fault, whatever the input held: one line of
+// printable characters, "line N, column C: <what>" with C from 1, or for the
+// end of the input, which has no column, "line N: <what>".
+inline bool isReaderReason(FailureKind kind, const std::string& reason) {
+  for (const char c : reason)
+    if (c < 0x20 || c > 0x7e) return false;
+  std::size_t at = 0;
+  const auto number = [&](bool fromOne) {
+    const std::size_t first = at;
+    while (at < reason.size() && reason[at] >= '0' && reason[at] <= '9') ++at;
+    return at > first && !(fromOne && reason[first] == '0');
+  };
+  if (reason.compare(0, 5, "line ") != 0) return false;
+  at = 5;
+  if (!number(false)) return false;
+  if (kind != FailureKind::EndOfFileDuringRead) {
+    if (reason.compare(at, 9, ", column ") != 0) return false;
+    at += 9;
+    if (!number(true)) return false;
+  }
+  return reason.compare(at, 2, ": ") == 0 && reason.size() > at + 2;
+}

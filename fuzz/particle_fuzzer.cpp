@@ -16,7 +16,9 @@
 // bytes; a failure is the same failure; a file the model reads whole fits
 // the tables exactly when the reader stores it, and then every realization,
 // count, dose and name is the same; a file that does not fit is refused as
-// a table too small. And the file with CR LF line ends reads as with LF.
+// a table too small. A fault of a value has the reason the model's statement
+// gives, and every fault of reading one printable line that gives the place.
+// And the file with CR LF line ends reads as with LF, reasons and all.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -83,6 +85,7 @@ class ConsoleProgress final : public RealizationProgress {
 
 struct Outcome {
   std::optional<FailureKind> failure;
+  std::string reason;
   int32_t realizations = 0;
   std::string console;
 };
@@ -106,7 +109,9 @@ Outcome readInto(ExactTables& tables, const std::string& file) {
     FUZZ_CHECK(isReadError(error.kind) || error.kind == FailureKind::EndOfLineDuringRead ||
                error.kind == FailureKind::TableTooSmall);
     FUZZ_CHECK(error.path == fuzzPath);
+    FUZZ_CHECK(error.kind == FailureKind::TableTooSmall || isReaderReason(error.kind, error.reason));
     outcome.failure = error.kind;
+    outcome.reason = error.reason;
   }
   outcome.console = contentOf(consoleOutput);
   return outcome;
@@ -119,6 +124,7 @@ struct Record {
 
 struct Model {
   std::optional<FailureKind> failure;
+  std::string reason;
   std::vector<std::vector<Record>> realizations;
   std::string console;
 };
@@ -173,6 +179,7 @@ Model readByModel(const std::string& file) {
     progress(model, model.realizations.size(), model.realizations.back().size());
   } catch (const FatalError& error) {
     model.failure = error.kind;
+    model.reason = error.reason;
   }
   return model;
 }
@@ -193,6 +200,8 @@ void checkAgainstModel(const Model& model, const Outcome& outcome, DoseTable& ta
   FUZZ_CHECK(outcome.console == model.console);
   if (model.failure) {
     FUZZ_CHECK(outcome.failure == model.failure);
+    if (model.failure == FailureKind::ValueSyntaxError || model.failure == FailureKind::ValueConversionError)
+      FUZZ_CHECK(outcome.reason == model.reason);
     return;
   }
   if (!fits(model, table)) {
@@ -244,6 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ExactTables again(particleCapacity, realizationCapacity);
     const Outcome crlfOutcome = readInto(again, crlf);
     FUZZ_CHECK(crlfOutcome.failure == outcome.failure);
+    FUZZ_CHECK(crlfOutcome.reason == outcome.reason);
     FUZZ_CHECK(crlfOutcome.console == outcome.console);
     if (!outcome.failure) {
       FUZZ_CHECK(crlfOutcome.realizations == outcome.realizations);

@@ -2,10 +2,11 @@
 // read by readRunSettings over a real LineSource. Besides the sanitizers, it
 // checks that the read either gives seven settings whose two names are still
 // exactly 40 characters and whose coefficients are finite, or raises one of
-// the reader's kinds naming the input file; and that the settings do not
-// depend on how the file is read or written: the same bytes read one at a
-// time, as standard input is, and the file with CR LF line ends give the
-// same settings or the same failure. Read one byte at a time the source
+// the reader's kinds naming the input file, with a reason of one printable
+// line that gives the place; and that the settings do not depend on how the
+// file is read or written: the same bytes read one at a time, as standard
+// input is, and the file with CR LF line ends give the same settings or the
+// same failure with the same reason. Read one byte at a time the source
 // stops at the LF of the seventh value's line, and the file cut there gives
 // the same settings: nothing after that line is needed.
 #include <cmath>
@@ -24,6 +25,7 @@ int input = memoryFile("settings");
 struct Outcome {
   RunSettings settings;
   std::optional<FailureKind> failure;
+  std::string reason;
 };
 
 Outcome readSettings(const std::string& file, bool byteAtATime) {
@@ -38,7 +40,9 @@ Outcome readSettings(const std::string& file, bool byteAtATime) {
   } catch (const FatalError& error) {
     FUZZ_CHECK(isReadError(error.kind));
     FUZZ_CHECK(error.path == fuzzPath);
+    FUZZ_CHECK(isReaderReason(error.kind, error.reason));
     outcome.failure = error.kind;
+    outcome.reason = error.reason;
     return outcome;
   }
   const RunSettings& s = outcome.settings;
@@ -52,6 +56,7 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void checkSame(const Outcome& x, const Outcome& y) {
   FUZZ_CHECK(x.failure == y.failure);
+  FUZZ_CHECK(x.reason == y.reason);
   if (x.failure) return;
   const RunSettings& a = x.settings;
   const RunSettings& b = y.settings;

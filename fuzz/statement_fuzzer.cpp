@@ -10,9 +10,10 @@
 //   the rest the lines the statements read
 //
 // Besides the sanitizers, it checks: a statement assigns or raises one of the
-// reader's kinds, naming the source; no real ever becomes infinite or NaN;
-// reading the bytes one at a time or in blocks, with LF or CR LF line ends,
-// gives the same values and the same failures;
+// reader's kinds, naming the source, with a reason of one printable line that
+// gives the place; no real ever becomes infinite or NaN; reading the bytes
+// one at a time or in blocks, with LF or CR LF line ends, gives the same
+// values and the same failures, reasons and all;
 // each text area is its own heap block of exactly its length, so any write
 // beyond it is caught; and where the first line holds a single value for a
 // single destination, that value is worked out here independently: a real
@@ -229,14 +230,16 @@ void checkReals(const Destinations& d) {
     if (d.list[i].kind == DestinationKind::Real) FUZZ_CHECK(std::isfinite(d.reals[i]));
 }
 
-// Runs one statement; the kind it raised, if any.
-std::optional<FailureKind> runStatement(FreeFormReader& reader, Destinations& d) {
+// Runs one statement; the kind it raised, if any, with its reason.
+std::optional<FailureKind> runStatement(FreeFormReader& reader, Destinations& d, std::string& reason) {
   try {
     readStatement(reader, d.list, d.count);
   } catch (const FatalError& error) {
     FUZZ_CHECK(isReadError(error.kind));
     FUZZ_CHECK(error.path == fuzzPath);
+    FUZZ_CHECK(isReaderReason(error.kind, error.reason));
     checkReals(d);
+    reason = error.reason;
     return error.kind;
   }
   checkReals(d);
@@ -286,9 +289,10 @@ std::string stateOf(const Destinations& d) {
 struct Pass {
   std::optional<FailureKind> first;
   std::optional<FailureKind> second;
+  std::string reason;  // of the failure, if either statement failed
   std::string state;
   bool operator==(const Pass& other) const {
-    return first == other.first && second == other.second && state == other.state;
+    return first == other.first && second == other.second && reason == other.reason && state == other.state;
   }
 };
 
@@ -308,7 +312,7 @@ Pass readPass(const uint8_t* kinds, std::size_t count, const std::string& text, 
   Pass pass;
   const bool continues = (flags & 2) != 0;
   if (continues && !readFixedField(lines)) return pass;
-  pass.first = runStatement(reader, d);
+  pass.first = runStatement(reader, d, pass.reason);
 
   if (judge && !continues && count == 1) {
     if (const std::optional<std::string> rest =
@@ -320,7 +324,7 @@ Pass readPass(const uint8_t* kinds, std::size_t count, const std::string& text, 
       if (oracle) checkOracle(*oracle, d, pass.first);
     }
   }
-  if (!pass.first && (flags & 4) != 0) pass.second = runStatement(reader, d);
+  if (!pass.first && (flags & 4) != 0) pass.second = runStatement(reader, d, pass.reason);
   pass.state = stateOf(d);
   return pass;
 }
