@@ -20,7 +20,6 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
-#include <string>
 
 #include "base/fatal_error.h"
 #include "input/number_token.h"
