@@ -64,15 +64,18 @@ struct Value {
   std::size_t textLength = 0;
 };
 
+// Where a quoted text opened is kept in the reader beside its work area, not
+// here: kept here, it made the compiler hold p in memory rather than in a
+// register through the statement loop, some 3% of a record's time
+// (bench/reader_bench).
 struct Statement {
   LineSource& source;
-  char* work;
-  std::size_t count;  // of destinations
+  FreeFormReader& reader;
   const char* p;      // read position in the current line
   const char* end;    // the current line's LF
   bool newLineMark;   // a line was taken since the previous destination was served
   bool commaTaken;    // a comma was taken as the separator in front of this destination
-  QuoteStart quote;    // of the last quoted text, for faults found after its line
+  std::size_t count;  // of destinations, for the diagnostics
 };
 
 // ---- Faults --------------------------------------------------------------------
@@ -84,7 +87,7 @@ struct Statement {
 }
 
 [[noreturn, gnu::noinline, gnu::cold]] void failInsideQuotedText(const Statement& s) {
-  throw endedInsideQuotedText(s.source, s.quote);
+  throw endedInsideQuotedText(s.source, s.reader.quote);
 }
 
 [[noreturn, gnu::noinline, gnu::cold]] void failNumber(const Statement& s, TokenFault fault, const char* token,
@@ -94,6 +97,13 @@ struct Statement {
 
 inline void raiseTokenFault(const Statement& s, TokenFault fault, const char* token, NumberUse use) {
   if (fault != TokenFault::None) failNumber(s, fault, token, use);
+}
+
+// The fault of the real whose token begins at s.p, for the particle record's
+// numbers: nothing but the statement need stay live around their conversion
+// for the sake of a fault.
+[[noreturn, gnu::noinline, gnu::cold]] void failRealAtPosition(const Statement& s, TokenFault fault) {
+  throw numberFault(s.source, s.p, fault, NumberUse::Real);
 }
 
 // The faults of the value at s.p.
@@ -120,12 +130,12 @@ inline void raiseTokenFault(const Statement& s, TokenFault fault, const char* to
 // characters from the line.
 [[noreturn, gnu::noinline, gnu::cold]] void failQuotedTextTooLong(const Statement& s, std::size_t length,
                                                                   const char* from, std::size_t count) {
-  throw quotedTextTooLong(s.source, s.quote, s.work, length, from, count);
+  throw quotedTextTooLong(s.source, s.reader.quote, s.reader.work, length, from, count);
 }
 
 // A repeated quoted text that reaches a number destination.
 [[noreturn, gnu::noinline, gnu::cold]] void failQuotedValue(const Statement& s, const Value& value) {
-  throw quotedValueWhereNumber(s.source, s.quote, value.text, value.textLength);
+  throw quotedValueWhereNumber(s.source, s.reader.quote, value.text, value.textLength);
 }
 
 // A repeated number or truth value that reaches a text destination.
@@ -174,13 +184,13 @@ Found findValue(Statement& s) {
 
 void appendText(Statement& s, std::size_t& length, const char* from, std::size_t count) {
   if (count > textWorkAreaLength - length) failQuotedTextTooLong(s, length, from, count);
-  std::memcpy(s.work + length, from, count);
+  std::memcpy(s.reader.work + length, from, count);
   length += count;
 }
 
 // s.p is at the opening mark; the value may go on over any number of lines.
 void readQuotedText(Statement& s, Value& value) {
-  s.quote = {*s.p, s.source.lineNumber, static_cast<std::size_t>(s.p - s.source.line) + 1};
+  s.reader.quote = {*s.p, s.source.lineNumber, static_cast<std::size_t>(s.p - s.source.line) + 1};
   const char mark = *s.p++;
   std::size_t length = 0;
   for (;;) {
@@ -202,7 +212,7 @@ void readQuotedText(Statement& s, Value& value) {
     break;
   }
   value.kind = Value::Text;
-  value.text = s.work;
+  value.text = s.reader.work;
   value.textLength = length;
 }
 
@@ -387,7 +397,7 @@ void assign(const Statement& s, const Destination& destination, const Value& val
 
 void readStatement(FreeFormReader& reader, const Destination* destinations, std::size_t count) {
   LineSource& source = *reader.source;
-  Statement s{source, reader.work, count, nullptr, nullptr, false, false, {}};
+  Statement s{source, reader, nullptr, nullptr, false, false, count};
   if (source.continueInLine) {
     source.continueInLine = false;
     s.p = source.line + source.position;
@@ -416,7 +426,7 @@ void readStatement(FreeFormReader& reader, const Destination* destinations, std:
       const NumberToken token = scanNumberToken(s.p);
       if (*token.end != '*') {
         float real;
-        raiseTokenFault(s, toFloat(token, real), token.begin, NumberUse::Real);
+        if (const TokenFault fault = toFloat(token, real); fault != TokenFault::None) failRealAtPosition(s, fault);
         *static_cast<float*>(destination.target) = real;
         s.p = token.end;
         continue;

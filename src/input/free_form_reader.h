@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "input/line_source.h"
+#include "input/reader_diagnostics.h"
 
 enum class DestinationKind { Integer, Real, Text };
 
@@ -34,6 +35,7 @@ inline constexpr std::size_t textWorkAreaLength = 2049;
 struct FreeFormReader {
   LineSource* source = nullptr;
   char work[textWorkAreaLength];  // the text value being collected
+  QuoteStart quote;               // where the last quoted text opened, for its faults
 };
 
 // Reads one statement into destinations[0..count). It starts on a new line,
