@@ -164,8 +164,8 @@ TEST(ParticleFileWithoutDoses, NamesThePlaceOfTheMissingDose) {
   writeFile(folder.file("red.txt"), "earlier report\r\n");
   const RunResult run = runUvred(folder.path, "run.txt\n\n");
   EXPECT_EQ(run.out, explanationLines());
-  EXPECT_EQ(run.err, "uvred: value syntax error: " + folder.file("output.dpm") +
-                         ": line 3, column 173: \")\" is not a number\n");
+  EXPECT_EQ(run.err, diagnostic("value syntax error", folder.file("output.dpm"),
+                                "line 3, column 173: \")\" is not a number"));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(readFile(folder.file("red.txt")), "earlier report\r\n");
 }
