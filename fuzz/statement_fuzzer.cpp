@@ -390,7 +390,8 @@ void checkMidpoint(const uint8_t* data, std::size_t size, bool byteAtATime) {
   openLineSource(lines, source, fuzzPath, byteAtATime);
   FreeFormReader reader;
   reader.source = &lines;
-  const std::optional<FailureKind> raised = runStatement(reader, destinations);
+  std::string reason;
+  const std::optional<FailureKind> raised = runStatement(reader, destinations, reason);
 
   const float expected = std::strtof(plainText(negative, d).c_str(), nullptr);
   if (std::isinf(expected)) {
