@@ -7,13 +7,14 @@
 // implementation per platform: os_posix.cpp, os_windows.cpp.
 //
 // Every call that can fail first asks injectedFault(): openForReading,
-// openForUpdate, readSome, writeAll, truncateAt, fullPath and
-// allocateZeroed. The product links a fault point that never fails
-// (os_fault_point.cpp); a test build links one that fails the k-th call, so
-// that every error path runs without a faulty disk. sameFile and isTerminal
-// do not ask it: they are questions whose failure is an answer (a descriptor
-// that cannot be examined is not the same file, and not a terminal);
-// errorText only words an error. The interrupt handling is in interrupts.h.
+// openForUpdate, openForWriting, readSome, writeAll, truncateAt, closeFile,
+// fullPath and allocateZeroed. The product links a fault point that never
+// fails (os_fault_point.cpp); a test build links one that fails the k-th
+// call, so that every error path runs without a faulty disk. sameFile,
+// isTerminal and fileSize do not ask it: they are questions whose failure is
+// an answer (a descriptor that cannot be examined is not the same file, not
+// a terminal, and of no known size); errorText only words an error. The
+// interrupt handling is in interrupts.h.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@
 
 namespace os {
 
-enum class Call { Open, Read, Write, Truncate, FullPath, Allocate };
+enum class Call { Open, Read, Write, Truncate, Close, FullPath, Allocate };
 
 // 0 to let the call go ahead, or the errno with which it is to fail.
 int injectedFault(Call call);
@@ -47,6 +48,11 @@ int openForReading(const std::string& path);
 // -EISDIR.
 int openForUpdate(const std::string& path, int& writeRefused);
 
+// Opens a file for writing only, creating it when absent, without emptying
+// it (truncateAt does that once the caller knows it may). Returns the
+// descriptor, or -error; a folder gives -EISDIR.
+int openForWriting(const std::string& path);
+
 // Reads up to size bytes. Returns the count (0 at the end), or -error.
 long readSome(int fd, char* buffer, std::size_t size);
 
@@ -55,6 +61,11 @@ int writeAll(int fd, const char* data, std::size_t size);
 
 // Sets the end of the file at length bytes. Returns 0, or -error.
 int truncateAt(int fd, long long length);
+
+// Closes the descriptor, which is released even when this fails. Returns 0,
+// or -error: for a file that was written, a sign that what was written may
+// be lost (a network file system reports late write errors here).
+int closeFile(int fd);
 
 // The absolute path of name (relative names against the current directory),
 // without resolving links. Returns 0, or -error.
@@ -69,5 +80,9 @@ void* allocateZeroed(std::size_t size);
 bool sameFile(int first, int second);
 
 bool isTerminal(int fd);
+
+// The size in bytes of the regular file open on fd, or -1 for any other
+// kind of file and when it cannot be had.
+long long fileSize(int fd);
 
 }  // namespace os

@@ -64,6 +64,15 @@ int openForUpdate(const std::string& path, int& writeRefused) {
   return fd;
 }
 
+int openForWriting(const std::string& path) {
+  if (int fault = injectedFault(Call::Open)) return -fault;
+  if (holdsNul(path)) return -EINVAL;
+  int fd;
+  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd < 0 ? -errno : fd;
+}
+
 long readSome(int fd, char* buffer, std::size_t size) {
   if (int fault = injectedFault(Call::Read)) return -fault;
   ssize_t got;
@@ -92,6 +101,18 @@ int truncateAt(int fd, long long length) {
   do result = ::ftruncate(fd, static_cast<off_t>(length));
   while (result < 0 && errno == EINTR);
   return result < 0 ? -errno : 0;
+}
+
+int closeFile(int fd) {
+  if (int fault = injectedFault(Call::Close)) {
+    ::close(fd);
+    return -fault;
+  }
+  // Never retried: on EINTR the descriptor is already released (POSIX leaves
+  // it open to question, Linux and the BSDs release it), and a retry could
+  // close a descriptor another call has been given meanwhile.
+  if (::close(fd) < 0 && errno != EINTR) return -errno;
+  return 0;
 }
 
 int fullPath(const std::string& name, std::string& path) {
@@ -124,5 +145,11 @@ bool sameFile(int first, int second) {
 }
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+long long fileSize(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return static_cast<long long>(status.st_size);
+}
 
 }  // namespace os

@@ -356,6 +356,11 @@ int openForUpdate(const std::string& path, int& writeRefused) {
   return readFd;
 }
 
+int openForWriting(const std::string& path) {
+  if (int fault = injectedFault(Call::Open)) return -fault;
+  return openFile(path, GENERIC_WRITE, OPEN_ALWAYS);
+}
+
 long readSome(int fd, char* buffer, std::size_t size) {
   if (int fault = injectedFault(Call::Read)) return -fault;
   const HANDLE handle = handleOf(fd);
@@ -402,6 +407,15 @@ int truncateAt(int fd, long long length) {
   return cut ? 0 : -errorOf(code);
 }
 
+int closeFile(int fd) {
+  const HANDLE handle = handleOf(fd);
+  if (int fault = injectedFault(Call::Close)) {
+    ::CloseHandle(handle);
+    return -fault;
+  }
+  return ::CloseHandle(handle) != 0 ? 0 : -errorOf(::GetLastError());
+}
+
 int fullPath(const std::string& name, std::string& path) {
   if (int fault = injectedFault(Call::FullPath)) return -fault;
   std::wstring wide, full;
@@ -428,5 +442,13 @@ bool sameFile(int first, int second) {
 }
 
 bool isTerminal(int fd) { return isConsole(handleOf(fd)); }
+
+long long fileSize(int fd) {
+  const HANDLE handle = handleOf(fd);
+  LARGE_INTEGER size{};
+  // A disk file, as against a console, a pipe or a device such as NUL.
+  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) return -1;
+  return static_cast<long long>(size.QuadPart);
+}
 
 }  // namespace os

@@ -31,6 +31,7 @@ const char* callName(os::Call call) {
     case os::Call::Read: return "Read";
     case os::Call::Write: return "Write";
     case os::Call::Truncate: return "Truncate";
+    case os::Call::Close: return "Close";
     case os::Call::FullPath: return "FullPath";
     case os::Call::Allocate: return "Allocate";
   }
@@ -41,7 +42,8 @@ const char* callName(os::Call call) {
 int faultFor(os::Call call) {
   switch (call) {
     case os::Call::Open:
-    case os::Call::Read: return EIO;
+    case os::Call::Read:
+    case os::Call::Close: return EIO;
     case os::Call::Write:
     case os::Call::Truncate: return ENOSPC;
     case os::Call::FullPath: return ENOENT;  // getcwd of a removed folder
