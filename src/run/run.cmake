@@ -1,7 +1,9 @@
 # The top floor: the run sequence with its dialogue, the settings and the
 # tables, tying the layers below together.
 add_library(uvred_run STATIC
+  ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_sequence.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_settings.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/settings_run.cpp
   ${PROJECT_SOURCE_DIR}/src/run/tables.cpp)
 target_link_libraries(uvred_run PUBLIC uvred_output uvred_input uvred_dose uvred_base)

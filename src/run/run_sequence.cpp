@@ -1,26 +1,20 @@
 #include "run/run_sequence.h"
 
 #include <cstdint>
-#include <exception>
-#include <new>
 #include <string>
-#include <utility>
 
 #include "base/console.h"
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/interrupts.h"
 #include "base/os.h"
-#include "dose/realization_result.h"
-#include "dose/statistics.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
-#include "input/particle_file_reader.h"
 #include "input/realization_progress.h"
 #include "output/console_lines.h"
-#include "output/report_file.h"
+#include "run/run_failure.h"
 #include "run/run_settings.h"
-#include "run/tables.h"
+#include "run/settings_run.h"
 
 namespace {
 
@@ -52,15 +46,9 @@ class DialogueProgress final : public RealizationProgress {
   Console& console_;
 };
 
-int openInput(const std::string& name, std::string& path) {
-  const std::string trimmed = trimmedName(name);
-  path = fullPathOf(trimmed);
-  const int fd = os::openForReading(trimmed);
-  if (fd < 0) throw openFailure(-fd, path);
-  return fd;
-}
-
-void run(Console& console) {
+// The files of the run stay open until the process ends, as the dialogue
+// has always had them.
+void runDialogue(Console& console) {
   for (const char* line : explanation)
     line ? writeMessageLine(console, line) : writeEmptyLine(console);
 
@@ -71,45 +59,10 @@ void run(Console& console) {
   std::string answer(fileNameLength, ' ');
   readStatement(consoleReader, {textDestination(&answer[0], fileNameLength)});
 
-  std::string inputPath;
-  const int inputFd = openInput(answer, inputPath);
-  LineSource inputSource;
-  openLineSource(inputSource, inputFd, inputPath, false);
-  FreeFormReader inputReader;
-  inputReader.source = &inputSource;
-  const RunSettings settings = readRunSettings(inputReader);
-  Tables tables;
-  createTables(settings, inputPath, tables);
-
-  const std::string particleName = trimmedName(settings.particleFileName);
-  const int particleFd = os::openForReading(particleName);
-  if (particleFd < 0) {
-    writeMessageLine(console, "Could not find output.dpm file");
-  } else {
-    ReportFile report = openReportFile(settings.reportFileName);
-    // The report is cut after its header: were it one of the files being
-    // read, the run would destroy the user's particle data or settings.
-    for (const auto& [fd, what] : {std::pair{particleFd, "it is the particle file"},
-                                   std::pair{inputFd, "it is the input file"}})
-      if (os::sameFile(report.fd, fd))
-        throw FatalError{FailureKind::CannotOpen, report.path, what};
-    LineSource particleSource;
-    openLineSource(particleSource, particleFd, fullPathOf(particleName), false);
-    DoseTable& table = tables.doseTable;
-    DialogueProgress progress(console);
-    readParticleFile(particleSource, table, progress);
-    writeReportHeader(report);
-    for (int32_t r = 1; r <= table.realizations; ++r) {
-      const RealizationResult result =
-          evaluateRealization(r, dosesOf(table, r), countOf(table, r), settings.modelCode,
-                              settings.coefficientA, settings.coefficientB);
-      tables.redList[r - 1] = result.red;
-      writeRealizationLine(report, result);
-      writeResultLines(console, result);
-    }
-    if (auto summary = summarizeRealizations(tables.redList, table.realizations))
-      writeSummaryBlock(report, *summary, settings.modelCode);
-  }
+  DialogueProgress progress(console);
+  SettingsRun run;
+  runSettingsFile(trimmedName(answer), RunFace{progress, &console, false, {}}, run);
+  if (run.particleFd < 0) writeMessageLine(console, "Could not find output.dpm file");
   writeMessageLine(console, "Reached end of file.");
   waitForEnter(console, "Press \"Enter\" to continue");
 }
@@ -125,20 +78,9 @@ void writeDiagnostic(const std::string& text) {
 int runProgram() {
   catchInterrupts();
   Console console;
-  try {
-    run(console);
-  } catch (const FatalError& error) {
-    writeDiagnostic(diagnosticText(error));
-    return exitStatus(error.kind);
-  } catch (const std::bad_alloc&) {
-    // A line buffer that cannot grow: the tables themselves are checked
-    // where they are created.
-    const FatalError error{FailureKind::OutOfMemory, "", ""};
-    writeDiagnostic(diagnosticText(error));
-    return exitStatus(error.kind);
-  } catch (const std::exception& error) {
-    writeDiagnostic(std::string("uvred: internal failure: ") + error.what() + "\n");
-    return internalFailureStatus;
+  if (const auto failure = failureOf([&] { runDialogue(console); })) {
+    writeDiagnostic(failure->diagnostic);
+    return failure->status;
   }
   return 0;
 }

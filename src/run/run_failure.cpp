@@ -1,0 +1,35 @@
+#include "run/run_failure.h"
+
+#include <exception>
+#include <new>
+
+#include "base/fatal_error.h"
+
+namespace {
+
+RunFailure fromFatalError(const FatalError& error) {
+  return RunFailure{diagnosticText(error), exitStatus(error.kind), kindText(error.kind)};
+}
+
+RunFailure internalFailure(const char* what) {
+  return RunFailure{std::string("uvred: internal failure: ") + what + "\n", internalFailureStatus,
+                    "internal failure"};
+}
+
+}  // namespace
+
+RunFailure currentFailure() {
+  try {
+    throw;
+  } catch (const FatalError& error) {
+    return fromFatalError(error);
+  } catch (const std::bad_alloc&) {
+    // A line buffer that cannot grow: the tables themselves are checked
+    // where they are created.
+    return fromFatalError(FatalError{FailureKind::OutOfMemory, "", ""});
+  } catch (const std::exception& error) {
+    return internalFailure(error.what());
+  } catch (...) {
+    return internalFailure("an exception of unknown type");
+  }
+}

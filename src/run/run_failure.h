@@ -1,0 +1,29 @@
+// What ends a run, in the one form both faces of the program report it in:
+// the diagnostic for standard error, the exit status and the kind as the
+// diagnostic names it. A FatalError gives its own; memory that a line
+// buffer could not get is out of memory; any other exception is a fault of
+// uvred itself, never of its input: an internal failure, status 70.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct RunFailure {
+  std::string diagnostic;  // every line ending in LF
+  int status = 0;
+  std::string kind;  // "file not found", ..., "internal failure"
+};
+
+// The failure of the exception being handled; call it inside a catch block.
+RunFailure currentFailure();
+
+// Runs step(); the failure of whatever it raised, nothing when it returned.
+template <typename Step>
+std::optional<RunFailure> failureOf(Step&& step) {
+  try {
+    step();
+  } catch (...) {
+    return currentFailure();
+  }
+  return std::nullopt;
+}

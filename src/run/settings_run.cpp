@@ -1,0 +1,89 @@
+#include "run/settings_run.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "base/fatal_error.h"
+#include "base/file_name.h"
+#include "base/os.h"
+#include "dose/realization_result.h"
+#include "input/free_form_reader.h"
+#include "input/line_source.h"
+#include "input/particle_file_reader.h"
+#include "output/console_lines.h"
+
+namespace {
+
+int openSettingsFile(const std::string& name, std::string& path) {
+  path = fullPathOf(name);
+  const int fd = os::openForReading(name);
+  if (fd < 0) throw openFailure(-fd, path);
+  return fd;
+}
+
+// The report is cut after its header: were it one of the files being read,
+// or one the face writes, the run would destroy it.
+void refuseOpenFileAsReport(const SettingsRun& run, const RunFace& face) {
+  if (os::sameFile(run.report.fd, run.particleFd))
+    throw FatalError{FailureKind::CannotOpen, run.report.path, "it is the particle file"};
+  if (os::sameFile(run.report.fd, run.inputFd))
+    throw FatalError{FailureKind::CannotOpen, run.report.path, "it is the input file"};
+  for (const auto& [fd, what] : face.notReports)
+    if (os::sameFile(run.report.fd, fd))
+      throw FatalError{FailureKind::CannotOpen, run.report.path, what};
+}
+
+void evaluateAndReport(SettingsRun& run, const RunFace& face) {
+  const DoseTable& table = run.tables.doseTable;
+  const RunSettings& settings = run.settings;
+  writeReportHeader(run.report);
+  for (int32_t r = 1; r <= table.realizations; ++r) {
+    const RealizationResult result =
+        evaluateRealization(r, dosesOf(table, r), countOf(table, r), settings.modelCode,
+                            settings.coefficientA, settings.coefficientB);
+    run.tables.redList[r - 1] = result.red;
+    writeRealizationLine(run.report, result);
+    if (face.resultConsole != nullptr) writeResultLines(*face.resultConsole, result);
+  }
+  run.summary = summarizeRealizations(run.tables.redList, table.realizations);
+  if (run.summary) writeSummaryBlock(run.report, *run.summary, settings.modelCode);
+}
+
+}  // namespace
+
+void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& run) {
+  run.inputFd = openSettingsFile(name, run.inputPath);
+  LineSource inputSource;
+  openLineSource(inputSource, run.inputFd, run.inputPath, false);
+  FreeFormReader inputReader;
+  inputReader.source = &inputSource;
+  run.settings = readRunSettings(inputReader);
+  run.settingsRead = true;
+  createTables(run.settings, run.inputPath, run.tables);
+
+  const std::string particleName = trimmedName(run.settings.particleFileName);
+  const int particleFd = os::openForReading(particleName);
+  if (particleFd < 0) {
+    if (face.particleFileMustOpen) throw openFailure(-particleFd, fullPathOf(particleName));
+    return;
+  }
+  run.particleFd = particleFd;
+  run.report = openReportFile(run.settings.reportFileName);
+  refuseOpenFileAsReport(run, face);
+  LineSource particleSource;
+  openLineSource(particleSource, run.particleFd, fullPathOf(particleName), false);
+  readParticleFile(particleSource, run.tables.doseTable, face.progress);
+  evaluateAndReport(run, face);
+}
+
+void closeRunFiles(SettingsRun& run) {
+  for (int* fd : {&run.inputFd, &run.particleFd}) {
+    if (*fd >= 0) (void)os::closeFile(*fd);
+    *fd = -1;
+  }
+  if (run.report.fd < 0) return;
+  const int error = os::closeFile(run.report.fd);
+  run.report.fd = -1;
+  if (error < 0 && run.report.writeRefused == 0)
+    throw FatalError{FailureKind::WriteFailure, run.report.path, std::strerror(-error)};
+}

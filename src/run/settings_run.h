@@ -1,0 +1,61 @@
+// One run of one settings file, the engine under both faces of the program:
+// open the settings file, read the seven settings, create the tables, open
+// the particle file and the report file, read the particles, then evaluate
+// every realization (its report line, and its result lines where the face
+// shows them) and write the summary block. The dialogue and the batch
+// differ only in what they show and in what a particle file that cannot be
+// opened means; everything else, down to the bytes of the report, is this.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/console.h"
+#include "dose/statistics.h"
+#include "input/realization_progress.h"
+#include "output/report_file.h"
+#include "run/run_settings.h"
+#include "run/tables.h"
+
+struct RunFace {
+  RealizationProgress& progress;
+  // The console that shows each realization's result lines; none in a batch.
+  Console* resultConsole = nullptr;
+  // A particle file that cannot be opened fails the run (a batch) instead
+  // of ending it early without a report (the dialogue).
+  bool particleFileMustOpen = false;
+  // Files the face holds open that no report may be, each with the reason
+  // given when one is: a report is cut after its header.
+  std::vector<std::pair<int, std::string>> notReports;
+};
+
+// What a run has opened and produced so far; the caller owns it, so that it
+// holds whatever the run reached when a failure ended it.
+struct SettingsRun {
+  std::string inputPath;  // full path of the settings file
+  int inputFd = -1;
+  bool settingsRead = false;  // all seven settings were read
+  RunSettings settings;
+  Tables tables;
+  int particleFd = -1;  // -1 also when the particle file could not be opened
+  ReportFile report;
+  std::optional<RunSummary> summary;  // with two or more realizations
+};
+
+// Runs the settings file of the (trimmed) name. Raises every FatalError of
+// the run's steps: openFailure's kinds for the settings file, the report
+// file and, where the face says so, the particle file (its full path);
+// CannotOpen for a report that is the particle file, the settings file or
+// one of the face's notReports; and those of readRunSettings, createTables,
+// readParticleFile, the report's writes and the math error stop. A
+// particle file that cannot be opened in the dialogue returns early with
+// particleFd -1 and no report opened.
+void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& run);
+
+// Closes the files the run opened. A report whose close fails may have lost
+// what was written (network file systems report late write errors here):
+// FatalError WriteFailure naming it. A failed close of a file that was only
+// read loses nothing and is not a failure.
+void closeRunFiles(SettingsRun& run);
