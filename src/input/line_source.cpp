@@ -61,6 +61,7 @@ bool readMore(LineSource& source) {
     return false;
   }
   source.dataEnd += static_cast<std::size_t>(got);
+  source.bytesRead += got;
   return true;
 }
 
@@ -79,6 +80,7 @@ void openLineSource(LineSource& source, int fd, std::string path, bool byteAtATi
   source.dataBegin = 0;
   source.dataEnd = 0;
   source.inputEnded = false;
+  source.bytesRead = 0;
 }
 
 bool nextLine(LineSource& source) {

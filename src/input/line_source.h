@@ -31,6 +31,7 @@ struct LineSource {
   std::size_t dataBegin = 0;
   std::size_t dataEnd = 0;
   bool inputEnded = false;  // the operating system reported the end, or 0x1A was met
+  int64_t bytesRead = 0;    // all the bytes read from fd, for a progress display
 };
 
 // Sets up a source over an open descriptor; path names it in diagnostics.

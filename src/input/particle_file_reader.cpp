@@ -74,8 +74,14 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
   int32_t r = 1;
   int32_t j = 1;
   Needs needs;
+  int64_t bytesReported = 0;
   for (;;) {
     if (!readFixedField(source)) break;
+    // One comparison a record; the report itself comes once a block.
+    if (source.bytesRead != bytesReported) {
+      bytesReported = source.bytesRead;
+      progress.particleBytesRead(bytesReported);
+    }
     if (source.lineLength < 2) failShortDataLine(source);
 
     const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
