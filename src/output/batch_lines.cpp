@@ -1,0 +1,90 @@
+#include "output/batch_lines.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Five significant digits as the report's exponent fields have them, in
+// the shorter of plain and exponent form, trailing zeros dropped.
+std::string shown(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  char text[32];
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 5);
+  return std::string(text, result.ptr);
+}
+
+std::string shownMedian(double median) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, median);
+  return std::string(text, result.ptr);
+}
+
+std::string counted(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+constexpr std::size_t longestShownName = 40;
+
+}  // namespace
+
+std::string runLine(std::string_view settings, const RunFigures& figures, int32_t modelCode) {
+  std::string line(settings);
+  line += ": " + counted(figures.realizations, "realization", "realizations") + " of ";
+  if (figures.minParticles != figures.maxParticles)
+    line += std::to_string(figures.minParticles) + " to ";
+  line += counted(figures.maxParticles, "particle", "particles");
+  const std::string unit = redUnit(modelCode);
+  if (figures.summary) {
+    line += ": RED " + shown(figures.summary->meanRed) + " " + unit + " +- " +
+            shown(figures.summary->halfWidth) + " (95%)\n";
+  } else {
+    line += ": RED " + shown(figures.firstRed) + " " + unit + "\n";
+  }
+  return line;
+}
+
+std::string failedRunLine(std::string_view settings, std::string_view kind) {
+  return std::string(settings) + ": failed: " + std::string(kind) + "\n";
+}
+
+std::string splitWarningLine(std::string_view settings, int32_t realization, int32_t count,
+                             double median) {
+  return "uvred: warning: " + std::string(settings) + ": realization " +
+         std::to_string(realization) + " holds " + counted(count, "particle", "particles") +
+         ", under a tenth of the median " + shownMedian(median) +
+         ": the reference position may recur inside a realization\n";
+}
+
+std::string moreSplitWarningsLine(std::string_view settings, int64_t more, double median) {
+  return "uvred: warning: " + std::string(settings) + ": " +
+         counted(more, "more realization holds", "more realizations hold") +
+         " under a tenth of the median " + shownMedian(median) + "\n";
+}
+
+std::string progressText(int32_t run, int32_t runs, std::string_view settings, int64_t bytesRead,
+                         int64_t size) {
+  std::string text = "[" + std::to_string(run) + "/" + std::to_string(runs) + "] ";
+  if (settings.size() > longestShownName)
+    text.append("...").append(settings.substr(settings.size() - (longestShownName - 3)));
+  else
+    text.append(settings);
+  static const char* const units[] = {"bytes", "kB", "MB", "GB"};
+  const int64_t scale = size >= 0 ? size : bytesRead;
+  int unit = 0;
+  int64_t divisor = 1;
+  while (unit < 3 && scale / divisor >= 10000) {
+    ++unit;
+    divisor *= 1000;
+  }
+  text += "  " + std::to_string(bytesRead / divisor);
+  if (size >= 0) text += " of " + std::to_string(size / divisor);
+  text += std::string(" ") + units[unit];
+  if (size > 0) {
+    const int64_t percent = bytesRead >= size ? 100 : bytesRead * 100 / size;
+    text += " (" + std::to_string(percent) + "%)";
+  }
+  return text;
+}

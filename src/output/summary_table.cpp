@@ -1,0 +1,91 @@
+#include "output/summary_table.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "base/fatal_error.h"
+#include "base/file_name.h"
+#include "base/os.h"
+#include "output/csv.h"
+
+namespace {
+
+const char* const standardOutputName = "standard output";
+
+void writeOrFail(const SummaryTable& table, const std::string& bytes) {
+  if (int error = os::writeAll(table.fd, bytes.data(), bytes.size()); error < 0)
+    throw FatalError{FailureKind::WriteFailure, table.path, std::strerror(-error)};
+}
+
+}  // namespace
+
+std::string summaryHeader() {
+  return csvRecord({"settings", "particle_file", "report_file", "model", "A", "B", "unit",
+                    "realizations", "particles", "min_particles", "max_particles", "mean_red",
+                    "sd_red", "se_red", "t", "ci95", "status"});
+}
+
+std::string summaryRecord(const SummaryRow& row) {
+  std::string model, a, b, unit;
+  if (row.settingsRead) {
+    model = std::to_string(row.modelCode);
+    a = shortestReal(row.coefficientA);
+    b = shortestReal(row.coefficientB);
+    unit = redUnit(row.modelCode);
+  }
+  std::string realizations, particles, minimum, maximum, mean, sd, se, t, halfWidth;
+  if (const auto& figures = row.figures) {
+    realizations = std::to_string(figures->realizations);
+    particles = std::to_string(figures->particles);
+    minimum = std::to_string(figures->minParticles);
+    maximum = std::to_string(figures->maxParticles);
+    if (const auto& summary = figures->summary) {
+      mean = shortestReal(summary->meanRed);
+      sd = shortestReal(summary->standardDeviation);
+      se = shortestReal(summary->standardError);
+      t = shortestReal(summary->tValue);
+      halfWidth = shortestReal(summary->halfWidth);
+    } else {
+      mean = shortestReal(figures->firstRed);
+    }
+  }
+  // Names filled for a run whose settings were not all read are not shown.
+  const std::string_view particleFile = row.settingsRead ? std::string_view(row.particleFile) : "";
+  const std::string_view reportFile = row.settingsRead ? std::string_view(row.reportFile) : "";
+  return csvRecord({row.settings, particleFile, reportFile, model, a, b, unit, realizations,
+                    particles, minimum, maximum, mean, sd, se, t, halfWidth, row.status});
+}
+
+SummaryTable openSummaryTable(const std::string& name) {
+  SummaryTable table;
+  if (name == "-") {
+    table.fd = 1;
+    table.path = standardOutputName;
+    table.standardOutput = true;
+    return table;
+  }
+  table.path = fullPathOf(name);
+  const int fd = os::openForWriting(name);
+  if (fd < 0) throw openFailure(-fd, table.path);
+  table.fd = fd;
+  return table;
+}
+
+void startSummaryTable(SummaryTable& table) {
+  if (!table.standardOutput) {
+    if (int error = os::truncateAt(table.fd, 0); error < 0)
+      throw FatalError{FailureKind::WriteFailure, table.path, std::strerror(-error)};
+  }
+  writeOrFail(table, summaryHeader());
+}
+
+void writeSummaryRow(SummaryTable& table, const SummaryRow& row) {
+  writeOrFail(table, summaryRecord(row));
+}
+
+void closeSummaryTable(SummaryTable& table) {
+  if (table.fd < 0 || table.standardOutput) return;
+  const int error = os::closeFile(table.fd);
+  table.fd = -1;
+  if (error < 0) throw FatalError{FailureKind::WriteFailure, table.path, std::strerror(-error)};
+}

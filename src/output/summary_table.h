@@ -1,0 +1,56 @@
+// The summary table of a batch: CSV (csv.h) with a header line and one row
+// per settings file, in the order run. Each row is written with one write
+// the moment its run has ended, so that an interrupt keeps the rows of the
+// runs that finished.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "output/run_figures.h"
+
+struct SummaryTable {
+  int fd = -1;
+  std::string path;  // full path, or "standard output", for diagnostics
+  bool standardOutput = false;
+};
+
+struct SummaryRow {
+  std::string settings;  // as given on the command line
+  // All seven settings were read: the five fields after it hold them. A
+  // settings file that fails before its end leaves them empty.
+  bool settingsRead = false;
+  std::string particleFile;  // trimmed, as named in the settings file
+  std::string reportFile;
+  int32_t modelCode = 0;
+  float coefficientA = 0.0f;
+  float coefficientB = 0.0f;
+  std::optional<RunFigures> figures;  // a run that completed
+  std::string status;                 // "ok", or the kind of the failure
+};
+
+// The header line, CR LF included.
+std::string summaryHeader();
+
+// The row's record: every figure in shortest round-trip form; the fields of
+// the summary block empty with fewer than two realizations (mean_red is then
+// the one RED); every figure empty for a run that failed.
+std::string summaryRecord(const SummaryRow& row);
+
+// Opens the table: "-" is standard output; any other name a file opened for
+// writing, created when absent and not yet emptied, so that the caller can
+// first make sure it is no file that must be kept. Raises FatalError with
+// openFailure's kinds (fatal_error.h), naming the file's full path.
+SummaryTable openSummaryTable(const std::string& name);
+
+// Empties the file and writes the header line (on standard output only the
+// header). Raises FatalError WriteFailure naming the table.
+void startSummaryTable(SummaryTable& table);
+
+// Writes the row's record at once. Raises FatalError WriteFailure.
+void writeSummaryRow(SummaryTable& table, const SummaryRow& row);
+
+// Closes the file (standard output stays open). Raises FatalError
+// WriteFailure when the close reports that what was written may be lost.
+void closeSummaryTable(SummaryTable& table);
