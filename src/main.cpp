@@ -1,3 +1,8 @@
+#include <string>
+#include <vector>
+
 #include "run/run_sequence.h"
 
-int main() { return runProgram(); }
+int main(int argc, char** argv) {
+  return runProgram(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}

@@ -1,9 +1,14 @@
-# The top floor: the run sequence with its dialogue, the settings and the
+# The top floor: the run sequence with its dialogue, the command line and
+# its batch, the engine that runs a settings file, the settings and the
 # tables, tying the layers below together.
 add_library(uvred_run STATIC
+  ${PROJECT_SOURCE_DIR}/src/run/batch.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/command_line.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_sequence.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_settings.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_run.cpp
   ${PROJECT_SOURCE_DIR}/src/run/tables.cpp)
 target_link_libraries(uvred_run PUBLIC uvred_output uvred_input uvred_dose uvred_base)
+# The version reaches --version from project(), its one source.
+target_compile_definitions(uvred_run PRIVATE UVRED_VERSION="${PROJECT_VERSION}")

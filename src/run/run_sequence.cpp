@@ -1,7 +1,9 @@
 #include "run/run_sequence.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/fatal_error.h"
@@ -12,6 +14,8 @@
 #include "input/line_source.h"
 #include "input/realization_progress.h"
 #include "output/console_lines.h"
+#include "run/batch.h"
+#include "run/command_line.h"
 #include "run/run_failure.h"
 #include "run/run_settings.h"
 #include "run/settings_run.h"
@@ -75,8 +79,28 @@ void writeDiagnostic(const std::string& text) {
 
 }  // namespace
 
-int runProgram() {
+int runProgram(const std::vector<std::string>& arguments) {
   catchInterrupts();
+  const CommandLine line = parseCommandLine(arguments);
+  switch (line.action) {
+    case CommandAction::Dialogue:
+      break;
+    case CommandAction::Batch:
+      return runBatch(line.batch);
+    case CommandAction::Help:
+    case CommandAction::Version: {
+      const std::string text = line.action == CommandAction::Help ? helpText() : versionText();
+      if (const int error = os::writeAll(1, text.data(), text.size()); error < 0) {
+        writeDiagnostic(diagnosticText(
+            FatalError{FailureKind::WriteFailure, "standard output", std::strerror(-error)}));
+        return exitStatus(FailureKind::WriteFailure);
+      }
+      return 0;
+    }
+    case CommandAction::UsageError:
+      writeDiagnostic(usageErrorText(line.fault));
+      return usageErrorStatus;
+  }
   Console console;
   if (const auto failure = failureOf([&] { runDialogue(console); })) {
     writeDiagnostic(failure->diagnostic);

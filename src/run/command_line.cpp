@@ -1,0 +1,152 @@
+#include "run/command_line.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// One row per option. A new option is a row and a field of BatchOptions;
+// `apply` takes the option's value (empty for a flag) and returns what is
+// wrong with it, or "".
+struct OptionRow {
+  const char* longName;   // without "--"
+  char shortName;         // 0 for none
+  const char* valueName;  // nullptr for a flag
+  const char* description;
+  CommandAction action;  // Batch, or the Help or Version that ends the parsing
+  std::string (*apply)(BatchOptions& options, const std::string& value);
+};
+
+constexpr OptionRow optionTable[] = {
+    {"summary", 0, "FILE", "write a CSV summary table to FILE ('-': standard output)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.summary = value;
+       return std::string();
+     }},
+    {"quiet", 'q', nullptr, "write no line per run to standard output", CommandAction::Batch,
+     [](BatchOptions& options, const std::string&) {
+       options.quiet = true;
+       return std::string();
+     }},
+    {"help", 'h', nullptr, "show this help and exit", CommandAction::Help, nullptr},
+    {"version", 'V', nullptr, "show the version and exit", CommandAction::Version, nullptr},
+};
+
+const OptionRow* longOption(const std::string& name) {
+  for (const OptionRow& row : optionTable)
+    if (name == row.longName) return &row;
+  return nullptr;
+}
+
+const OptionRow* shortOption(char name) {
+  for (const OptionRow& row : optionTable)
+    if (row.shortName != 0 && name == row.shortName) return &row;
+  return nullptr;
+}
+
+CommandLine usageError(std::string fault) {
+  CommandLine line;
+  line.action = CommandAction::UsageError;
+  line.fault = std::move(fault);
+  return line;
+}
+
+// Applies the option as `shown` (its spelling on the command line). True
+// when the parsing goes on.
+bool take(const OptionRow& row, const std::string& shown, const std::string& value,
+          CommandLine& line) {
+  if (row.action != CommandAction::Batch) {
+    line.action = row.action;
+    return false;
+  }
+  if (row.valueName != nullptr && value.empty()) {
+    line = usageError("option '" + shown + "' needs a value (" + row.valueName + ")");
+    return false;
+  }
+  if (std::string fault = row.apply(line.batch, value); !fault.empty()) {
+    line = usageError("option '" + shown + "': " + fault);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  if (arguments.empty()) return line;
+  line.action = CommandAction::Batch;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      line.batch.settingsFiles.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument[1] == '-') {
+      const std::size_t equals = argument.find('=');
+      const std::string shown = argument.substr(0, equals);
+      const OptionRow* row = longOption(shown.substr(2));
+      if (row == nullptr) return usageError("unknown option '" + shown + "'");
+      std::string value;
+      if (equals != std::string::npos) {
+        if (row->valueName == nullptr) return usageError("option '" + shown + "' takes no value");
+        value = argument.substr(equals + 1);
+      } else if (row->valueName != nullptr && i + 1 < arguments.size()) {
+        value = arguments[++i];
+      }
+      if (!take(*row, shown, value, line)) return line;
+    } else {
+      for (std::size_t k = 1; k < argument.size(); ++k) {
+        const std::string shown = std::string("-") + argument[k];
+        const OptionRow* row = shortOption(argument[k]);
+        if (row == nullptr) return usageError("unknown option '" + shown + "'");
+        std::string value;
+        if (row->valueName != nullptr) {
+          // The rest of the argument is the value (-tN), else the next one.
+          value = argument.substr(k + 1);
+          if (value.empty() && i + 1 < arguments.size()) value = arguments[++i];
+          k = argument.size();
+        }
+        if (!take(*row, shown, value, line)) return line;
+      }
+    }
+  }
+  if (line.batch.settingsFiles.empty()) return usageError("no settings file given");
+  return line;
+}
+
+std::string helpText() {
+  std::string text =
+      "Usage: uvred [OPTION]... SETTINGS...\n"
+      "  or:  uvred\n"
+      "Run each settings file in the order given, as the dialogue runs one, each\n"
+      "writing its report file, and write one line per settings file to standard\n"
+      "output. Without arguments, uvred asks at the console for one settings file.\n"
+      "\n";
+  std::vector<std::string> names;
+  std::size_t width = 0;
+  for (const OptionRow& row : optionTable) {
+    std::string name = row.shortName != 0 ? std::string("-") + row.shortName + ", " : "    ";
+    name += std::string("--") + row.longName;
+    if (row.valueName != nullptr) name += std::string(" ") + row.valueName;
+    width = std::max(width, name.size());
+    names.push_back(std::move(name));
+  }
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += "  " + names[i] + std::string(width - names[i].size() + 2, ' ') +
+            optionTable[i].description + "\n";
+  text +=
+      "\n"
+      "Exit status: 0 when every run succeeded; otherwise the status of the first\n"
+      "failure, as for the dialogue (1 a value, 2 a file, 3 math, 4 read or write,\n"
+      "5 memory or table size, 70 internal); 64 for a usage error.\n";
+  return text;
+}
+
+std::string versionText() { return std::string("uvred ") + UVRED_VERSION + "\n"; }
+
+std::string usageErrorText(const std::string& fault) {
+  return "uvred: " + fault + "\nTry 'uvred --help'.\n";
+}

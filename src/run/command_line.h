@@ -1,0 +1,44 @@
+// The command line. No argument at all is the dialogue; otherwise options
+// and settings files, one run per settings file in the order given. As GNU
+// tools take them: options may stand before, between or after the settings
+// files; "--" ends the options; a long option's value follows it as the
+// next argument or after "=" (--summary=FILE); short flags may be bundled
+// (-qV); a lone "-" is a settings file's name. Long options are never
+// abbreviated, so that a new option can never make an old abbreviation
+// ambiguous. Options are rows of one table (command_line.cpp), from which
+// the parser and the help text are made.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BatchOptions {
+  std::string summary;  // --summary FILE: the summary table; "-" standard output; "" none
+  bool quiet = false;   // -q: no line per run on standard output
+  std::vector<std::string> settingsFiles;
+};
+
+enum class CommandAction { Dialogue, Batch, Help, Version, UsageError };
+
+struct CommandLine {
+  CommandAction action = CommandAction::Dialogue;
+  BatchOptions batch;
+  std::string fault;  // for UsageError: what is wrong, e.g. "unknown option '--x'"
+};
+
+// The arguments after the program's name. --help and --version end the
+// parsing where they stand, with what came before them accepted; the first
+// fault ends it too.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage, the options with one line each, and the exit statuses.
+std::string helpText();
+
+// "uvred " and the version of the build, then LF.
+std::string versionText();
+
+// The usage error's two lines for standard error.
+std::string usageErrorText(const std::string& fault);
+
+// The exit status of a usage error (EX_USAGE of sysexits.h).
+inline constexpr int usageErrorStatus = 64;
