@@ -1,5 +1,6 @@
-# The top floor's parts: the settings and the tables.
+# The top floor's parts: the command line, the settings and the tables.
 add_executable(run_tests
+  ${PROJECT_SOURCE_DIR}/tests/run/command_line_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/run_settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/tables_test.cpp)
 target_link_libraries(run_tests PRIVATE uvred_run uvred_test_support uvred_scripted_faults

@@ -1,0 +1,106 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The outcome of a command line in one comparable line.
+std::string outcomeOf(const CommandLine& line) {
+  switch (line.action) {
+    case CommandAction::Dialogue: return "dialogue";
+    case CommandAction::Help: return "help";
+    case CommandAction::Version: return "version";
+    case CommandAction::UsageError: return "usage error: " + line.fault;
+    case CommandAction::Batch: break;
+  }
+  std::string text = "batch summary=[" + line.batch.summary + "]" +
+                     (line.batch.quiet ? " quiet" : "") + " settings:";
+  for (const std::string& settings : line.batch.settingsFiles) text += " [" + settings + "]";
+  return text;
+}
+
+struct ParseCase {
+  std::vector<std::string> arguments;
+  std::string outcome;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  for (const std::string& argument : c.arguments) *os << "[" << argument << "] ";
+}
+
+class Parse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(Parse, GivesTheOutcome) {
+  EXPECT_EQ(outcomeOf(parseCommandLine(GetParam().arguments)), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Parse,
+    ::testing::Values(
+        ParseCase{{}, "dialogue"},
+        ParseCase{{"a.txt"}, "batch summary=[] settings: [a.txt]"},
+        ParseCase{{"b.txt", "a.txt", "b.txt"}, "batch summary=[] settings: [b.txt] [a.txt] [b.txt]"},
+        // Options before, between and after the settings files.
+        ParseCase{{"--summary", "s.csv", "a.txt", "-q", "b.txt"},
+                  "batch summary=[s.csv] quiet settings: [a.txt] [b.txt]"},
+        ParseCase{{"a.txt", "--summary=s.csv"}, "batch summary=[s.csv] settings: [a.txt]"},
+        ParseCase{{"a.txt", "--quiet"}, "batch summary=[] quiet settings: [a.txt]"},
+        ParseCase{{"--summary=a=b.csv", "a.txt"}, "batch summary=[a=b.csv] settings: [a.txt]"},
+        ParseCase{{"--summary", "-", "a.txt"}, "batch summary=[-] settings: [a.txt]"},
+        // A value is the next argument, whatever it looks like.
+        ParseCase{{"--summary", "-q", "a.txt"}, "batch summary=[-q] settings: [a.txt]"},
+        ParseCase{{"--summary", "--", "a.txt"}, "batch summary=[--] settings: [a.txt]"},
+        // The last of an option given twice counts.
+        ParseCase{{"--summary", "1.csv", "--summary", "2.csv", "a.txt"},
+                  "batch summary=[2.csv] settings: [a.txt]"},
+        // After "--" everything is a settings file; a lone "-" always is.
+        ParseCase{{"-q", "--", "-q", "--help", "--"},
+                  "batch summary=[] quiet settings: [-q] [--help] [--]"},
+        ParseCase{{"-"}, "batch summary=[] settings: [-]"},
+        ParseCase{{""}, "batch summary=[] settings: []"},
+        // Help and version end the parsing where they stand.
+        ParseCase{{"--help"}, "help"},
+        ParseCase{{"-h"}, "help"},
+        ParseCase{{"a.txt", "--help", "--bogus"}, "help"},
+        ParseCase{{"-qh"}, "help"},
+        ParseCase{{"--version"}, "version"},
+        ParseCase{{"-V", "-h"}, "version"},
+        ParseCase{{"--bogus", "--help"}, "usage error: unknown option '--bogus'"},
+        // Usage errors.
+        ParseCase{{"-x", "a.txt"}, "usage error: unknown option '-x'"},
+        ParseCase{{"-qx", "a.txt"}, "usage error: unknown option '-x'"},
+        ParseCase{{"--sum", "s.csv", "a.txt"}, "usage error: unknown option '--sum'"},
+        ParseCase{{"--Summary=s.csv", "a.txt"}, "usage error: unknown option '--Summary'"},
+        ParseCase{{"a.txt", "--summary"}, "usage error: option '--summary' needs a value (FILE)"},
+        ParseCase{{"--summary=", "a.txt"}, "usage error: option '--summary' needs a value (FILE)"},
+        ParseCase{{"--summary", "", "a.txt"},
+                  "usage error: option '--summary' needs a value (FILE)"},
+        ParseCase{{"--quiet=yes", "a.txt"}, "usage error: option '--quiet' takes no value"},
+        ParseCase{{"--help=all"}, "usage error: option '--help' takes no value"},
+        ParseCase{{"-q"}, "usage error: no settings file given"},
+        ParseCase{{"--summary", "s.csv"}, "usage error: no settings file given"},
+        ParseCase{{"--"}, "usage error: no settings file given"}));
+
+TEST(UsageError, IsTheFaultAndTheWayToTheHelp) {
+  EXPECT_EQ(usageErrorText("unknown option '--x'"),
+            "uvred: unknown option '--x'\nTry 'uvred --help'.\n");
+  EXPECT_EQ(usageErrorStatus, 64);
+}
+
+// Every option the parser takes is in the help, and the help is plain text
+// of at most 80 columns.
+TEST(Help, NamesEveryOptionWithinEightyColumns) {
+  const std::string help = helpText();
+  for (const char* option : {"--summary FILE", "-q, --quiet", "-h, --help", "-V, --version"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  std::size_t begin = 0;
+  for (std::size_t end; (end = help.find('\n', begin)) != std::string::npos; begin = end + 1)
+    EXPECT_LE(end - begin, 80u) << help.substr(begin, end - begin);
+  EXPECT_EQ(begin, help.size()) << "the help ends with a line end";
+}
+
+}  // namespace
