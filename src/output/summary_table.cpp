@@ -72,7 +72,9 @@ SummaryTable openSummaryTable(const std::string& name) {
 }
 
 void startSummaryTable(SummaryTable& table) {
-  if (!table.standardOutput) {
+  // A device or a pipe (/dev/null, /dev/stdout) has nothing to empty and
+  // would refuse the cut.
+  if (!table.standardOutput && os::fileSize(table.fd) >= 0) {
     if (int error = os::truncateAt(table.fd, 0); error < 0)
       throw FatalError{FailureKind::WriteFailure, table.path, std::strerror(-error)};
   }

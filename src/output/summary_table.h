@@ -44,8 +44,9 @@ std::string summaryRecord(const SummaryRow& row);
 // openFailure's kinds (fatal_error.h), naming the file's full path.
 SummaryTable openSummaryTable(const std::string& name);
 
-// Empties the file and writes the header line (on standard output only the
-// header). Raises FatalError WriteFailure naming the table.
+// Empties a regular file and writes the header line (on standard output,
+// a device or a pipe only the header). Raises FatalError WriteFailure
+// naming the table.
 void startSummaryTable(SummaryTable& table);
 
 // Writes the row's record at once. Raises FatalError WriteFailure.
