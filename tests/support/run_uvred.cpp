@@ -12,7 +12,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -80,11 +82,27 @@ std::string shownPath(const std::string& path) {
 Child startUvred(const std::string& directory, const RunOptions& options) {
   std::vector<std::string> command =
       options.program.empty() ? programCommand() : std::vector<std::string>{options.program};
+  command.insert(command.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
   int in[2], out[2], err[2];
-  check(::pipe(in) == 0 && ::pipe(out) == 0 && ::pipe(err) == 0, "pipe");
+  check(::pipe(in) == 0 && ::pipe(out) == 0, "pipe");
+  if (options.errorToTerminal) {
+    // err[0] the terminal's master side, which the test reads; err[1] its
+    // slave side, the child's standard error. Neither becomes the
+    // controlling terminal of anyone.
+    err[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+    check(err[0] >= 0 && ::grantpt(err[0]) == 0 && ::unlockpt(err[0]) == 0, "posix_openpt");
+    err[1] = ::open(::ptsname(err[0]), O_RDWR | O_NOCTTY);
+    check(err[1] >= 0, "open the pseudo-terminal");
+    termios mode{};
+    check(::tcgetattr(err[1], &mode) == 0, "tcgetattr");
+    ::cfmakeraw(&mode);
+    check(::tcsetattr(err[1], TCSANOW, &mode) == 0, "tcsetattr");
+  } else {
+    check(::pipe(err) == 0, "pipe");
+  }
   Child child;
   child.pid = ::fork();
   check(child.pid >= 0, "fork");
@@ -143,6 +161,12 @@ RunResult runUvred(const std::string& directory, const std::string& input,
                    const RunOptions& options) {
   Child child = startUvred(directory, options);
   return finishUvred(child, input);
+}
+
+RunResult runUvredWith(const std::string& directory, const std::vector<std::string>& arguments,
+                       RunOptions options) {
+  options.arguments = arguments;
+  return runUvred(directory, "", options);
 }
 
 RunOptions asUnprivilegedUser(const TemporaryFolder& folder) {

@@ -36,8 +36,12 @@ std::string shownPath(const std::string& path);
 
 struct RunOptions {
   std::string program;          // a program file; default: programCommand()
+  std::vector<std::string> arguments;  // after the program's name
   long addressSpaceLimit = 0;   // bytes, RLIMIT_AS in the child; 0 for none
   bool unprivileged = false;    // run as the user nobody (the caller must be root)
+  // Standard error is a pseudo-terminal in raw mode (no line end is
+  // translated); err then holds what the terminal received.
+  bool errorToTerminal = false;
 };
 
 struct Child {
@@ -56,6 +60,10 @@ RunResult finishUvred(Child& child, const std::string& input = "");
 
 RunResult runUvred(const std::string& directory, const std::string& input,
                    const RunOptions& options = {});
+
+// A run with these arguments and an empty standard input.
+RunResult runUvredWith(const std::string& directory, const std::vector<std::string>& arguments,
+                       RunOptions options = {});
 
 // Options that run uvred as the user nobody, from a copy in the folder that
 // nobody may run, where the tests run as root (root may read and write

@@ -1,0 +1,172 @@
+// What a batch writes besides the reports, where it meets the world: a
+// summary table that cannot be opened or written, a table that would
+// destroy a file it must keep, an interrupt between two runs, and the
+// progress line that standard error shows when it is a terminal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "fixtures.h"
+#include "run_uvred.h"
+
+namespace {
+
+const std::string header =
+    "settings,particle_file,report_file,model,A,B,unit,realizations,particles,min_particles,"
+    "max_particles,mean_red,sd_red,se_red,t,ci95,status\r\n";
+const std::string goodRow =
+    "good.txt,output.dpm,red.txt,2,0,0.01,J/m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,ok\r\n";
+const std::string goodLine =
+    "good.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n";
+
+struct Folder : TemporaryFolder {
+  Folder() {
+    writeFile(file("good.txt"), settingsFile({}));
+    writeFile(file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
+  }
+};
+
+TEST(SummaryTable, ThatCannotBeOpenedEndsTheBatchBeforeAnyRun) {
+  Folder folder;
+  const RunResult run = runUvredWith(folder.path, {"--summary", "no/s.csv", "good.txt"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            diagnostic("file not found", folder.file("no/s.csv"), "No such file or directory"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
+}
+
+TEST(SummaryTable, NamedLikeASettingsFileIsRefusedAndTheFileKept) {
+  Folder folder;
+  const std::string settings = readFile(folder.file("good.txt"));
+  const RunResult run = runUvredWith(folder.path, {"--summary", "good.txt", "good.txt"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            diagnostic("cannot open", folder.file("good.txt"), "it is the settings file good.txt"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(readFile(folder.file("good.txt")), settings);
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
+}
+
+TEST(SummaryTable, ReportThatIsTheTableFailsItsRun) {
+  Folder folder;
+  Settings settings;
+  settings.reportFile = "s.csv";
+  writeFile(folder.file("onto.txt"), settingsFile(settings));
+  const RunResult run = runUvredWith(folder.path, {"--summary", "s.csv", "onto.txt", "good.txt"});
+  EXPECT_EQ(run.out, "onto.txt: failed: cannot open\n" + goodLine);
+  EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("s.csv"), "it is the summary table"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(readFile(folder.file("s.csv")),
+            header + "onto.txt,output.dpm,s.csv,2,0,0.01,J/m^2,,,,,,,,,,cannot open\r\n" + goodRow);
+}
+
+TEST(SummaryTable, ThatCannotBeWrittenEndsTheBatch) {
+  Folder folder;
+  const RunResult run = runUvredWith(folder.path, {"--summary", "/dev/full", "good.txt"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, diagnostic("write failure", "/dev/full", "No space left on device"));
+  EXPECT_EQ(run.status, 4);
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
+}
+
+TEST(SummaryTable, DeviceNeedsNoEmptying) {
+  Folder folder;
+  const RunResult run = runUvredWith(folder.path, {"--summary", "/dev/null", "good.txt"});
+  EXPECT_EQ(run.out, goodLine);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(SummaryTable, InterruptKeepsTheRowsOfTheRunsThatFinished) {
+  Folder folder;
+  Settings held;
+  held.particleFile = "held.dpm";
+  held.reportFile = "held.txt";
+  writeFile(folder.file("held.txt.settings"), settingsFile(held));
+  // Opening a pipe with no writer holds the second run for as long as the
+  // test likes.
+  ASSERT_EQ(::mkfifo(folder.file("held.dpm").c_str(), 0644), 0);
+  RunOptions options;
+  options.arguments = {"--summary", "s.csv", "good.txt", "held.txt.settings", "good.txt"};
+  Child child = startUvred(folder.path, options);
+  ASSERT_TRUE(waitForOutput(child, goodLine));
+  ::kill(child.pid, SIGINT);
+  const RunResult run = finishUvred(child);
+  EXPECT_EQ(run.out, goodLine);
+  EXPECT_EQ(run.err, "uvred: interrupted by SIGINT\n");
+  EXPECT_EQ(run.status, 128 + SIGINT);
+  EXPECT_EQ(readFile(folder.file("s.csv")), header + goodRow);
+  EXPECT_FALSE(fileExists(folder.file("held.txt")));
+}
+
+RunOptions onTerminal(const std::vector<std::string>& arguments) {
+  RunOptions options;
+  options.arguments = arguments;
+  options.errorToTerminal = true;
+  return options;
+}
+
+// A particle file read in one block shows the line once, complete, and
+// clears it before anything else is written to the terminal.
+TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
+  Folder folder;
+  Settings missing;
+  missing.particleFile = "missing.dpm";
+  writeFile(folder.file("missing.txt"), settingsFile(missing));
+  const std::string size = std::to_string(readFile(folder.file("output.dpm")).size());
+  const RunResult run =
+      runUvred(folder.path, "", onTerminal({"good.txt", "missing.txt", "good.txt"}));
+  const std::string first = "[1/3] good.txt  " + size + " of " + size + " bytes (100%)";
+  const std::string third = "[3/3] good.txt  " + size + " of " + size + " bytes (100%)";
+  EXPECT_EQ(run.err, "\r" + first + "\r" + std::string(first.size(), ' ') + "\r" +
+                         diagnostic("file not found", folder.file("missing.dpm"),
+                                    "No such file or directory") +
+                         "\r" + third + "\r" + std::string(third.size(), ' ') + "\r");
+  EXPECT_EQ(run.out, goodLine + "missing.txt: failed: file not found\n" + goodLine);
+  EXPECT_EQ(run.status, 2);
+}
+
+// A file of several blocks: the line grows in place, each drawing at least
+// as long as the one before or padded over it, until the whole file is read.
+TEST(Progress, GrowsOverAFileOfSeveralBlocks) {
+  Folder folder;
+  Settings settings;
+  settings.particleCapacity = "40000";
+  settings.realizationCapacity = "2";
+  writeFile(folder.file("big.txt"), settingsFile(settings));
+  writeFile(folder.file("output.dpm"), uniformRealizations({{30000, "100"}, {10000, "100"}}));
+  const long long bytes = static_cast<long long>(readFile(folder.file("output.dpm")).size());
+  ASSERT_GT(bytes, 5000000) << "the file must span several blocks";
+  const RunResult run = runUvred(folder.path, "", onTerminal({"big.txt"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  const std::regex drawing(R"(\[1/1\] big\.txt  (\d+) of (\d+) kB \((\d+)%\) *)");
+  std::vector<std::string> parts;
+  for (std::size_t begin = 1, end; (end = run.err.find('\r', begin)) != std::string::npos;
+       begin = end + 1)
+    parts.push_back(run.err.substr(begin, end - begin));
+  ASSERT_GE(parts.size(), 3u) << run.err;
+  EXPECT_EQ(run.err.front(), '\r');
+  EXPECT_EQ(run.err.back(), '\r');
+  long long previous = -1;
+  std::size_t width = 0;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(parts[i], match, drawing)) << parts[i];
+    EXPECT_EQ(std::stoll(match[2].str()), bytes / 1000);
+    EXPECT_GT(std::stoll(match[1].str()), previous);
+    previous = std::stoll(match[1].str());
+    EXPECT_GE(parts[i].size(), width) << "a shorter drawing leaves the end of the longer one";
+    width = parts[i].size();
+  }
+  EXPECT_EQ(previous, bytes / 1000);
+  EXPECT_EQ(parts[parts.size() - 2].substr(parts[parts.size() - 2].find('(')), "(100%)");
+  EXPECT_EQ(parts.back(), std::string(width, ' '));
+}
+
+}  // namespace

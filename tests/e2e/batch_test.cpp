@@ -1,0 +1,348 @@
+// Batch runs: many settings files on one command line, each run as the
+// dialogue runs it, with one line per run, the summary table, failures that
+// do not end the batch and the warning of a suspicious split.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "printf_reference.h"
+#include "run_uvred.h"
+
+namespace {
+
+std::string sourceFile(const std::string& name) {
+  return readFile(std::string(UVRED_SOURCE_DIR) + "/" + name);
+}
+
+// The fenced block of the README whose first line begins with `start`, its
+// lines ending as `lineEnd`.
+std::string readmeBlock(const std::string& start, const std::string& lineEnd = "\n") {
+  const std::string readme = sourceFile("README.md");
+  const std::size_t begin = readme.find("```\n" + start);
+  if (begin == std::string::npos) return "no block beginning with " + start;
+  const std::size_t end = readme.find("\n```\n", begin);
+  std::string block;
+  for (std::size_t at = begin + 4; at <= end; ++at)
+    block += readme[at] == '\n' ? lineEnd : std::string(1, readme[at]);
+  return block;
+}
+
+const char* const organisms[] = {"ms2.txt", "t1uv.txt", "qbeta.txt"};
+
+void copyExamples(const TemporaryFolder& folder) {
+  for (const char* name : {"output.dpm", "ms2.txt", "t1uv.txt", "qbeta.txt"})
+    writeFile(folder.file(name), sourceFile(std::string("examples/") + name));
+}
+
+const std::string header =
+    "settings,particle_file,report_file,model,A,B,unit,realizations,particles,min_particles,"
+    "max_particles,mean_red,sd_red,se_red,t,ci95,status\r\n";
+
+TEST(Batch, ThreeOrganismsOnOneParticleFileAsTheReadmeShowsThem) {
+  TemporaryFolder folder;
+  copyExamples(folder);
+  const RunResult run = runUvredWith(
+      folder.path, {"--summary", "summary.csv", "ms2.txt", "t1uv.txt", "qbeta.txt"});
+  EXPECT_EQ(run.out, readmeBlock("ms2.txt: "));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(folder.file("summary.csv")), readmeBlock("settings,", "\r\n"));
+
+  // Each report is the dialogue's, byte for byte.
+  for (const char* settings : organisms) {
+    TemporaryFolder dialogue;
+    copyExamples(dialogue);
+    const RunResult asked = runUvred(dialogue.path, std::string(settings) + "\n\n");
+    ASSERT_EQ(asked.status, 0) << settings << ": " << asked.err;
+    const std::string report = std::string(settings).replace(std::string(settings).find(".txt"), 4,
+                                                             "_report.txt");
+    const std::string expected = readFile(dialogue.file(report));
+    EXPECT_EQ(readFile(folder.file(report)), expected) << report;
+    EXPECT_NE(expected.find("Mean RED"), std::string::npos) << report;
+  }
+}
+
+// The records of an RFC 4180 table with CR LF line ends, fields unquoted.
+std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c != '"') {
+        field += c;
+      } else if (i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      row.push_back(field);
+      field.clear();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      row.push_back(field);
+      rows.push_back(row);
+      row.clear();
+      field.clear();
+      ++i;
+    } else {
+      field += c;
+    }
+  }
+  EXPECT_TRUE(row.empty() && field.empty() && !quoted) << "the table ends inside a record";
+  return rows;
+}
+
+// The field after `label` on the report's line that begins with it.
+std::string reportField(const std::string& report, const std::string& label, std::size_t width) {
+  const std::size_t at = report.find("\n" + label);
+  if (at == std::string::npos) return "no line " + label;
+  return report.substr(at + 1 + label.size(), width);
+}
+
+float real(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
+
+// Every figure of the table, printed as the report prints it (printf's
+// %.4E and %.3f of the float read back), is the report's: the table holds
+// the very values the report was printed from.
+TEST(Batch, SummaryFiguresPrintAsTheReports) {
+  TemporaryFolder folder;
+  copyExamples(folder);
+  Settings one;  // a run of one realization
+  one.particleFile = "one.dpm";
+  one.modelCode = "1";
+  one.coefficientA = "18.5";
+  one.coefficientB = "2.0";
+  one.reportFile = "one_report.txt";
+  writeFile(folder.file("one.txt"), settingsFile(one));
+  writeFile(folder.file("one.dpm"), uniformRealizations({{7, "1.234567e+02"}}));
+  const RunResult run = runUvredWith(
+      folder.path, {"-q", "--summary=s.csv", "ms2.txt", "t1uv.txt", "qbeta.txt", "one.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+
+  const auto rows = parseCsv(readFile(folder.file("s.csv")));
+  ASSERT_EQ(rows.size(), 5u);
+  std::map<std::string, std::size_t> column;
+  for (std::size_t c = 0; c < rows[0].size(); ++c) column[rows[0][c]] = c;
+  ASSERT_EQ(column.size(), 17u);
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const std::vector<std::string>& row = rows[r];
+    ASSERT_EQ(row.size(), 17u);
+    const auto field = [&](const char* name) { return row[column.at(name)]; };
+    SCOPED_TRACE(field("settings"));
+    EXPECT_EQ(field("status"), "ok");
+    const std::string report = "\n" + readFile(folder.file(field("report_file")));
+
+    // The counts, from the realization lines.
+    int realizations = 0;
+    long particles = 0, fewest = 1L << 40, most = 0;
+    for (std::size_t at = 0; (at = report.find('\n', at)) != std::string::npos; ++at) {
+      const std::string line = report.substr(at + 1, 41);
+      if (line.size() < 41 || line[5] != ',' || line[13] != ',') continue;  // not a realization
+      ++realizations;
+      const long count = std::strtol(line.substr(7, 6).c_str(), nullptr, 10);
+      particles += count;
+      fewest = std::min(fewest, count);
+      most = std::max(most, count);
+    }
+    EXPECT_EQ(field("realizations"), std::to_string(realizations));
+    EXPECT_EQ(field("particles"), std::to_string(particles));
+    EXPECT_EQ(field("min_particles"), std::to_string(fewest));
+    EXPECT_EQ(field("max_particles"), std::to_string(most));
+
+    if (realizations == 1) {
+      // No summary block: mean_red is the realization's RED.
+      const std::size_t first = report.find("\n    1,");
+      EXPECT_EQ(printfExponent(real(field("mean_red"))), report.substr(first + 30, 12));
+      for (const char* name : {"sd_red", "se_red", "t", "ci95"}) EXPECT_EQ(field(name), "") << name;
+      continue;
+    }
+    EXPECT_EQ(printfExponent(real(field("mean_red"))), reportField(report, "Mean RED = ", 12));
+    EXPECT_EQ(printfExponent(real(field("sd_red"))),
+              reportField(report, "Standard Deviation of RED = ", 12));
+    EXPECT_EQ(printfExponent(real(field("se_red"))),
+              reportField(report, "Standard Error of RED = ", 12));
+    EXPECT_EQ(printfFixed(real(field("t"))), reportField(report, "t-value = ", 6));
+    EXPECT_EQ(printfExponent(real(field("ci95"))),
+              reportField(report, "95% confidence interval (plus/minus) = ", 12));
+    EXPECT_EQ(field("unit") == "mJ/cm^2" ? " mJ/cm^2" : " J/m^2",
+              report.substr(report.find("\nMean RED = ") + 24, field("unit").size() + 1));
+  }
+}
+
+// Settings files for the failure cases: two good runs, a particle file
+// that does not exist, a model code that stops at realization 1.
+void writeMixedBatch(const TemporaryFolder& folder) {
+  Settings good;
+  good.reportFile = "good1.txt.red";
+  writeFile(folder.file("good1.txt"), settingsFile(good));
+  good.reportFile = "good2.txt.red";
+  good.modelCode = "1";
+  good.coefficientA = "2";
+  good.coefficientB = "0.5";
+  writeFile(folder.file("good2.txt"), settingsFile(good));
+  writeFile(folder.file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
+  Settings missing;
+  missing.particleFile = "missing.dpm";
+  missing.reportFile = "missing.red";
+  writeFile(folder.file("nodpm.txt"), settingsFile(missing));
+  Settings other;
+  other.modelCode = "3";
+  other.reportFile = "math.red";
+  writeFile(folder.file("math.txt"), settingsFile(other));
+}
+
+const std::string singError = "\nrun-time error M6202: MATH\n- log10: SING error\n";
+
+const std::string good1Row =
+    "good1.txt,output.dpm,good1.txt.red,2,0,0.01,J/m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,ok\r\n";
+// Model 1 makes the uniform doses of 100 and 300 J/m^2 REDs of 10 and 30
+// mJ/cm^2; t * se = 12.706 * 10 rounds to the float above 127.06.
+const std::string good2Row =
+    "good2.txt,output.dpm,good2.txt.red,1,2,0.5,mJ/cm^2,2,5,2,3,20,14.142136,10,12.706,127.060005,"
+    "ok\r\n";
+const std::string nodpmRow =
+    "nodpm.txt,missing.dpm,missing.red,2,0,0.01,J/m^2,,,,,,,,,,file not found\r\n";
+const std::string mathRow = "math.txt,output.dpm,math.red,3,0,0.01,,,,,,,,,,,math error\r\n";
+const std::string absentRow = "absent.txt,,,,,,,,,,,,,,,,file not found\r\n";
+
+TEST(Batch, FailedRunsBetweenGoodOnesGetTheirKindsAndTheFirstStatus) {
+  TemporaryFolder folder;
+  writeMixedBatch(folder);
+  const RunResult run = runUvredWith(
+      folder.path,
+      {"good1.txt", "nodpm.txt", "math.txt", "absent.txt", "good2.txt", "--summary", "s.csv"});
+  EXPECT_EQ(run.out,
+            "good1.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n"
+            "nodpm.txt: failed: file not found\n"
+            "math.txt: failed: math error\n"
+            "absent.txt: failed: file not found\n"
+            "good2.txt: 2 realizations of 2 to 3 particles: RED 20 mJ/cm^2 +- 127.06 (95%)\n");
+  EXPECT_EQ(run.err,
+            diagnostic("file not found", folder.file("missing.dpm"), "No such file or directory") +
+                singError +
+                diagnostic("file not found", folder.file("absent.txt"),
+                           "No such file or directory"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(readFile(folder.file("s.csv")),
+            header + good1Row + nodpmRow + mathRow + absentRow + good2Row);
+  // The run without its particle file opened no report; the math stop left
+  // its header, as the dialogue's would.
+  EXPECT_FALSE(fileExists(folder.file("missing.red")));
+  EXPECT_EQ(readFile(folder.file("math.red")),
+            "Realization, Particles, log_Inactivation(log(No/N)), RED\r\n");
+  EXPECT_NE(readFile(folder.file("good2.txt.red")), "");
+}
+
+TEST(Batch, ExitStatusIsTheFirstFailuresNotTheLargest) {
+  TemporaryFolder folder;
+  writeMixedBatch(folder);
+  const RunResult mathFirst = runUvredWith(folder.path, {"math.txt", "nodpm.txt", "good1.txt"});
+  EXPECT_EQ(mathFirst.status, 3);
+  const RunResult missingFirst = runUvredWith(folder.path, {"absent.txt", "math.txt"});
+  EXPECT_EQ(missingFirst.status, 2);
+  const RunResult allGood = runUvredWith(folder.path, {"good1.txt", "good2.txt", "good1.txt"});
+  EXPECT_EQ(allGood.status, 0);
+  EXPECT_EQ(allGood.err, "");
+}
+
+TEST(Batch, NamesHoldingCommasAndQuotationMarksAreQuoted) {
+  TemporaryFolder folder;
+  Settings settings;
+  settings.particleFile = "'say \"hi\".dpm'";
+  settings.reportFile = "\"red, first.txt\"";
+  writeFile(folder.file("a,b.txt"), settingsFile(settings));
+  writeFile(folder.file("say \"hi\".dpm"), uniformRealizations({{2, "100"}}));
+  writeFile(folder.file("plain \"q\".txt"), settingsFile({}));
+  const RunResult run =
+      runUvredWith(folder.path, {"--summary", "-", "a,b.txt", "plain \"q\".txt"});
+  EXPECT_EQ(run.out, header +
+                         "\"a,b.txt\",\"say \"\"hi\"\".dpm\",\"red, first.txt\",2,0,0.01,J/m^2,1,2,2,"
+                         "2,100,,,,,ok\r\n"
+                         "\"plain \"\"q\"\".txt\",output.dpm,red.txt,2,0,0.01,J/m^2,,,,,,,,,,"
+                         "file not found\r\n");
+  EXPECT_EQ(run.err,
+            diagnostic("file not found", folder.file("output.dpm"), "No such file or directory"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(fileExists(folder.file("red, first.txt")));
+}
+
+TEST(Batch, TableOnStandardOutputKeepsTheLinesPerRunAway) {
+  TemporaryFolder folder;
+  writeMixedBatch(folder);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--summary", "-", "-q", "good1.txt"},
+        {"--summary", "-", "good1.txt"}, {"good1.txt", "--quiet", "--summary=-"}}) {
+    const RunResult run = runUvredWith(folder.path, arguments);
+    EXPECT_EQ(run.out, header + good1Row);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+  }
+  const RunResult quiet = runUvredWith(folder.path, {"-q", "good1.txt", "nodpm.txt"});
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err,
+            diagnostic("file not found", folder.file("missing.dpm"), "No such file or directory"));
+  EXPECT_EQ(quiet.status, 2);
+}
+
+std::string warning(const std::string& settings, int realization, const std::string& count,
+                    const std::string& median) {
+  return "uvred: warning: " + settings + ": realization " + std::to_string(realization) +
+         " holds " + count + ", under a tenth of the median " + median +
+         ": the reference position may recur inside a realization\n";
+}
+
+TEST(Batch, RealizationsFarBelowTheMedianAreWarnedOf) {
+  TemporaryFolder folder;
+  Settings settings;
+  settings.particleCapacity = "300";
+  settings.realizationCapacity = "20";
+  writeFile(folder.file("steady.txt"), settingsFile(settings));
+  // The split of a steady sample whose injection point recurs: six short
+  // realizations, then eight of 220 particles. The median is 220.
+  std::vector<std::pair<int, std::string>> sizes = {{4, "100"},  {7, "100"},  {1, "100"},
+                                                    {12, "100"}, {13, "100"}, {4, "100"}};
+  sizes.insert(sizes.end(), 8, {220, "100"});
+  writeFile(folder.file("output.dpm"), uniformRealizations(sizes));
+  const RunResult run = runUvredWith(folder.path, {"steady.txt"});
+  EXPECT_EQ(run.err, warning("steady.txt", 1, "4 particles", "220") +
+                         warning("steady.txt", 2, "7 particles", "220") +
+                         warning("steady.txt", 3, "1 particle", "220") +
+                         warning("steady.txt", 4, "12 particles", "220") +
+                         warning("steady.txt", 5, "13 particles", "220") +
+                         "uvred: warning: steady.txt: 1 more realization holds under a tenth of "
+                         "the median 220\n");
+  EXPECT_EQ(run.out,
+            "steady.txt: 14 realizations of 1 to 220 particles: RED 100 J/m^2 +- 2.7128e-05 (95%)\n");
+  EXPECT_EQ(run.status, 0);
+
+  // The dialogue says nothing of it.
+  const RunResult asked = runUvred(folder.path, "steady.txt\n\n");
+  EXPECT_EQ(asked.err, "");
+  EXPECT_EQ(asked.status, 0);
+}
+
+TEST(Batch, MedianOfAnEvenNumberOfRealizationsIsTheMeanOfTheMiddleTwo) {
+  TemporaryFolder folder;
+  writeFile(folder.file("even.txt"), settingsFile({}));
+  // Middle counts 10 and 30: against a median of 20, one particle is under
+  // a tenth and two are not; against 10 neither would be, against 30 both.
+  writeFile(folder.file("output.dpm"),
+            uniformRealizations({{1, "100"}, {2, "100"}, {10, "100"}, {30, "100"}, {30, "100"},
+                                 {30, "100"}}));
+  const RunResult run = runUvredWith(folder.path, {"-q", "even.txt"});
+  EXPECT_EQ(run.err, warning("even.txt", 1, "1 particle", "20"));
+  EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace

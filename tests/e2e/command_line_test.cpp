@@ -1,0 +1,95 @@
+// The command line seen from outside: the help, which the README shows as
+// it is, the version of CMakeLists.txt's project(), and the usage errors.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "run_uvred.h"
+
+namespace {
+
+std::string sourceFile(const std::string& name) {
+  return readFile(std::string(UVRED_SOURCE_DIR) + "/" + name);
+}
+
+// The fenced block of the README whose first line begins with `start`.
+std::string readmeBlock(const std::string& start) {
+  const std::string readme = sourceFile("README.md");
+  const std::size_t begin = readme.find("```\n" + start);
+  if (begin == std::string::npos) return "no block beginning with " + start;
+  const std::size_t end = readme.find("\n```\n", begin);
+  return readme.substr(begin + 4, end + 1 - (begin + 4));
+}
+
+TEST(CommandLine, HelpIsTheReadmesHelp) {
+  const std::string help = readmeBlock("Usage: uvred");
+  ASSERT_EQ(help.substr(0, 12), "Usage: uvred");
+  TemporaryFolder folder;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"ms2.txt", "-q", "--help", "--bogus"}}) {
+    const RunResult run = runUvredWith(folder.path, arguments);
+    EXPECT_EQ(run.out, help);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+TEST(CommandLine, VersionIsTheProjectVersion) {
+  std::smatch version;
+  const std::string cmake = sourceFile("CMakeLists.txt");
+  ASSERT_TRUE(std::regex_search(cmake, version, std::regex(R"(project\(uvred VERSION ([0-9.]+))")));
+  TemporaryFolder folder;
+  for (const char* option : {"--version", "-V"}) {
+    const RunResult run = runUvredWith(folder.path, {option});
+    EXPECT_EQ(run.out, "uvred " + version[1].str() + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string fault;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class UsageError : public ::testing::TestWithParam<UsageCase> {};
+
+// Nothing is run and nothing is written but the two lines.
+TEST_P(UsageError, NamesTheFaultAndEndsWithStatus64) {
+  TemporaryFolder folder;
+  writeFile(folder.file("ms2.txt"), settingsFile({}));
+  writeFile(folder.file("output.dpm"), uniformRealizations({{2, "100"}}));
+  const RunResult run = runUvredWith(folder.path, GetParam().arguments);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "uvred: " + GetParam().fault + "\nTry 'uvred --help'.\n");
+  EXPECT_EQ(run.status, 64);
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
+  EXPECT_FALSE(fileExists(folder.file("s.csv")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UsageError,
+    ::testing::Values(
+        UsageCase{"UnknownLongOption", {"--bogus", "ms2.txt"}, "unknown option '--bogus'"},
+        UsageCase{"UnknownLongOptionWithValue", {"ms2.txt", "--sum=s.csv"},
+                  "unknown option '--sum'"},
+        UsageCase{"UnknownShortOption", {"-x", "ms2.txt"}, "unknown option '-x'"},
+        UsageCase{"UnknownShortOptionInABundle", {"-qx", "ms2.txt"}, "unknown option '-x'"},
+        UsageCase{"MissingValueAtTheEnd", {"ms2.txt", "--summary"},
+                  "option '--summary' needs a value (FILE)"},
+        UsageCase{"EmptyValue", {"--summary=", "ms2.txt"},
+                  "option '--summary' needs a value (FILE)"},
+        UsageCase{"ValueOfAFlag", {"--quiet=yes", "ms2.txt"}, "option '--quiet' takes no value"},
+        UsageCase{"NoSettingsFileAfterOptions", {"--summary", "s.csv", "-q"},
+                  "no settings file given"},
+        UsageCase{"NothingAfterTheEndOfOptions", {"--"}, "no settings file given"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
