@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -145,7 +145,6 @@ TEST(Progress, GrowsOverAFileOfSeveralBlocks) {
   const RunResult run = runUvred(folder.path, "", onTerminal({"big.txt"}));
   EXPECT_EQ(run.status, 0) << run.err;
 
-  const std::regex drawing(R"(\[1/1\] big\.txt  (\d+) of (\d+) kB \((\d+)%\) *)");
   std::vector<std::string> parts;
   for (std::size_t begin = 1, end; (end = run.err.find('\r', begin)) != std::string::npos;
        begin = end + 1)
@@ -156,11 +155,21 @@ TEST(Progress, GrowsOverAFileOfSeveralBlocks) {
   long long previous = -1;
   std::size_t width = 0;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(parts[i], match, drawing)) << parts[i];
-    EXPECT_EQ(std::stoll(match[2].str()), bytes / 1000);
-    EXPECT_GT(std::stoll(match[1].str()), previous);
-    previous = std::stoll(match[1].str());
+    // "[1/1] big.txt  <read> of <size> kB (<percent>%)", blanks after it.
+    long long read = -1, size = -1, percent = -1;
+    int length = 0;
+    ASSERT_EQ(std::sscanf(parts[i].c_str(), "[1/1] big.txt  %lld of %lld kB (%lld%%)%n", &read,
+                          &size, &percent, &length),
+              3)
+        << parts[i];
+    EXPECT_EQ(parts[i].find_first_not_of(' ', static_cast<std::size_t>(length)), std::string::npos)
+        << parts[i];
+    EXPECT_EQ(size, bytes / 1000);
+    // The percentage comes from the bytes, the kilobytes shown are cut.
+    EXPECT_LE(percent * bytes, (read + 1) * 100000);
+    EXPECT_GE((percent + 1) * bytes, read * 100000);
+    EXPECT_GT(read, previous);
+    previous = read;
     EXPECT_GE(parts[i].size(), width) << "a shorter drawing leaves the end of the longer one";
     width = parts[i].size();
   }

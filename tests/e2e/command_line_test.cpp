@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,13 +38,18 @@ TEST(CommandLine, HelpIsTheReadmesHelp) {
 }
 
 TEST(CommandLine, VersionIsTheProjectVersion) {
-  std::smatch version;
   const std::string cmake = sourceFile("CMakeLists.txt");
-  ASSERT_TRUE(std::regex_search(cmake, version, std::regex(R"(project\(uvred VERSION ([0-9.]+))")));
+  const std::string lead = "project(uvred VERSION ";
+  const std::size_t at = cmake.find(lead);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t begin = at + lead.size();
+  const std::string version =
+      cmake.substr(begin, cmake.find_first_not_of("0123456789.", begin) - begin);
+  ASSERT_FALSE(version.empty());
   TemporaryFolder folder;
   for (const char* option : {"--version", "-V"}) {
     const RunResult run = runUvredWith(folder.path, {option});
-    EXPECT_EQ(run.out, "uvred " + version[1].str() + "\n");
+    EXPECT_EQ(run.out, "uvred " + version + "\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
   }
