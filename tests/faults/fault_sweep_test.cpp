@@ -17,33 +17,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fault_log.h"
 #include "fixtures.h"
 #include "run_uvred.h"
 
 namespace {
-
-// One line of the fault point's log.
-struct LoggedCall {
-  std::string call;
-  long inputOffset = 0;
-  long outputSize = 0;
-  bool failed = false;
-  int error = 0;
-};
-
-std::vector<LoggedCall> readLog(const std::string& path) {
-  std::vector<LoggedCall> calls;
-  std::istringstream lines(readFile(path));
-  for (std::string text; std::getline(lines, text);) {
-    std::istringstream fields(text);
-    LoggedCall call;
-    std::string fail;
-    fields >> call.call >> call.inputOffset >> call.outputSize >> fail >> call.error;
-    call.failed = fail == "fail";
-    calls.push_back(call);
-  }
-  return calls;
-}
 
 struct Outcome {
   std::string out;
