@@ -1,6 +1,5 @@
 #include "output/summary_table.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "base/fatal_error.h"
@@ -14,7 +13,7 @@ const char* const standardOutputName = "standard output";
 
 void writeOrFail(const SummaryTable& table, const std::string& bytes) {
   if (int error = os::writeAll(table.fd, bytes.data(), bytes.size()); error < 0)
-    throw FatalError{FailureKind::WriteFailure, table.path, std::strerror(-error)};
+    throw FatalError{FailureKind::WriteFailure, table.path, os::errorText(-error)};
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ void startSummaryTable(SummaryTable& table) {
   // would refuse the cut.
   if (!table.standardOutput && os::fileSize(table.fd) >= 0) {
     if (int error = os::truncateAt(table.fd, 0); error < 0)
-      throw FatalError{FailureKind::WriteFailure, table.path, std::strerror(-error)};
+      throw FatalError{FailureKind::WriteFailure, table.path, os::errorText(-error)};
   }
   writeOrFail(table, summaryHeader());
 }
@@ -89,5 +88,5 @@ void closeSummaryTable(SummaryTable& table) {
   if (table.fd < 0 || table.standardOutput) return;
   const int error = os::closeFile(table.fd);
   table.fd = -1;
-  if (error < 0) throw FatalError{FailureKind::WriteFailure, table.path, std::strerror(-error)};
+  if (error < 0) throw FatalError{FailureKind::WriteFailure, table.path, os::errorText(-error)};
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -164,7 +163,7 @@ void refuseSettingsFileAsTable(const SummaryTable& table, const BatchOptions& op
 
 void writeToStandardOutput(const std::string& text) {
   if (int error = os::writeAll(1, text.data(), text.size()); error < 0)
-    throw FatalError{FailureKind::WriteFailure, "standard output", std::strerror(-error)};
+    throw FatalError{FailureKind::WriteFailure, "standard output", os::errorText(-error)};
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "run/run_sequence.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,7 +91,7 @@ int runProgram(const std::vector<std::string>& arguments) {
       const std::string text = line.action == CommandAction::Help ? helpText() : versionText();
       if (const int error = os::writeAll(1, text.data(), text.size()); error < 0) {
         writeDiagnostic(diagnosticText(
-            FatalError{FailureKind::WriteFailure, "standard output", std::strerror(-error)}));
+            FatalError{FailureKind::WriteFailure, "standard output", os::errorText(-error)}));
         return exitStatus(FailureKind::WriteFailure);
       }
       return 0;

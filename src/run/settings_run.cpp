@@ -1,7 +1,6 @@
 #include "run/settings_run.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "base/fatal_error.h"
 #include "base/file_name.h"
@@ -85,5 +84,5 @@ void closeRunFiles(SettingsRun& run) {
   const int error = os::closeFile(run.report.fd);
   run.report.fd = -1;
   if (error < 0 && run.report.writeRefused == 0)
-    throw FatalError{FailureKind::WriteFailure, run.report.path, std::strerror(-error)};
+    throw FatalError{FailureKind::WriteFailure, run.report.path, os::errorText(-error)};
 }
