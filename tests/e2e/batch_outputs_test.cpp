@@ -98,11 +98,19 @@ TEST(SummaryTable, InterruptKeepsTheRowsOfTheRunsThatFinished) {
   ::kill(child.pid, SIGINT);
   const RunResult run = finishUvred(child);
   EXPECT_EQ(run.out, goodLine);
-  EXPECT_EQ(run.err, "uvred: interrupted by SIGINT\n");
+  // Under wine SIGINT reaches the program as Ctrl+C.
+  EXPECT_EQ(run.err, windowsProgram() ? "uvred: interrupted by Ctrl+C\n"
+                                      : "uvred: interrupted by SIGINT\n");
   EXPECT_EQ(run.status, 128 + SIGINT);
   EXPECT_EQ(readFile(folder.file("s.csv")), header + goodRow);
-  EXPECT_FALSE(fileExists(folder.file("held.txt")));
+  // Wherever the second run was held (wine opens the pipe at once and waits
+  // in its first read), its report holds nothing.
+  EXPECT_EQ(readFile(folder.file("held.txt")), "");
 }
+
+// Under wine a terminal is the console that wine draws on it, with its own
+// escape sequences around what the program writes.
+const char* const wineDrawsItsConsole = "wine draws its console on the terminal in its own way";
 
 RunOptions onTerminal(const std::vector<std::string>& arguments) {
   RunOptions options;
@@ -114,6 +122,7 @@ RunOptions onTerminal(const std::vector<std::string>& arguments) {
 // A particle file read in one block shows the line once, complete, and
 // clears it before anything else is written to the terminal.
 TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
+  if (windowsProgram()) GTEST_SKIP() << wineDrawsItsConsole;
   Folder folder;
   Settings missing;
   missing.particleFile = "missing.dpm";
@@ -134,6 +143,7 @@ TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
 // A file of several blocks: the line grows in place, each drawing at least
 // as long as the one before or padded over it, until the whole file is read.
 TEST(Progress, GrowsOverAFileOfSeveralBlocks) {
+  if (windowsProgram()) GTEST_SKIP() << wineDrawsItsConsole;
   Folder folder;
   Settings settings;
   settings.particleCapacity = "40000";

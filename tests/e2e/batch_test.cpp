@@ -257,22 +257,31 @@ TEST(Batch, ExitStatusIsTheFirstFailuresNotTheLargest) {
 }
 
 TEST(Batch, NamesHoldingCommasAndQuotationMarksAreQuoted) {
+  // No Windows file name holds a quotation mark: there the particle file's
+  // name has apostrophes, and a settings file named with quotation marks is
+  // an invalid name before its settings are read.
+  const bool windows = windowsProgram();
   TemporaryFolder folder;
   Settings settings;
-  settings.particleFile = "'say \"hi\".dpm'";
+  const std::string particles = windows ? "say 'hi', twice.dpm" : "say \"hi\", twice.dpm";
+  settings.particleFile = windows ? "\"" + particles + "\"" : "'" + particles + "'";
   settings.reportFile = "\"red, first.txt\"";
   writeFile(folder.file("a,b.txt"), settingsFile(settings));
-  writeFile(folder.file("say \"hi\".dpm"), uniformRealizations({{2, "100"}}));
-  writeFile(folder.file("plain \"q\".txt"), settingsFile({}));
-  const RunResult run =
-      runUvredWith(folder.path, {"--summary", "-", "a,b.txt", "plain \"q\".txt"});
-  EXPECT_EQ(run.out, header +
-                         "\"a,b.txt\",\"say \"\"hi\"\".dpm\",\"red, first.txt\",2,0,0.01,J/m^2,1,2,2,"
-                         "2,100,,,,,ok\r\n"
-                         "\"plain \"\"q\"\".txt\",output.dpm,red.txt,2,0,0.01,J/m^2,,,,,,,,,,"
-                         "file not found\r\n");
-  EXPECT_EQ(run.err,
-            diagnostic("file not found", folder.file("output.dpm"), "No such file or directory"));
+  writeFile(folder.file(particles), uniformRealizations({{2, "100"}}));
+  const std::string quoted = "plain \"q\".txt";
+  if (!windows) writeFile(folder.file(quoted), settingsFile({}));
+  const RunResult run = runUvredWith(folder.path, {"--summary", "-", "a,b.txt", quoted});
+  const std::string particlesField =
+      windows ? "\"say 'hi', twice.dpm\"" : "\"say \"\"hi\"\", twice.dpm\"";
+  EXPECT_EQ(run.out,
+            header + "\"a,b.txt\"," + particlesField +
+                ",\"red, first.txt\",2,0,0.01,J/m^2,1,2,2,2,100,,,,,ok\r\n" +
+                (windows ? "\"plain \"\"q\"\".txt\",,,,,,,,,,,,,,,,invalid file name\r\n"
+                         : "\"plain \"\"q\"\".txt\",output.dpm,red.txt,2,0,0.01,J/m^2,,,,,,,,,,"
+                           "file not found\r\n"));
+  EXPECT_EQ(run.err, windows ? diagnostic("invalid file name", folder.file(quoted), "Invalid argument")
+                             : diagnostic("file not found", folder.file("output.dpm"),
+                                          "No such file or directory"));
   EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(fileExists(folder.file("red, first.txt")));
 }
