@@ -3,6 +3,7 @@
 # tables, tying the layers below together.
 add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/batch.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/batch_progress.cpp
   ${PROJECT_SOURCE_DIR}/src/run/command_line.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_sequence.cpp

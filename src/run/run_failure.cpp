@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/fatal_error.h"
+#include "base/os.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ RunFailure internalFailure(const char* what) {
 }
 
 }  // namespace
+
+void writeToStandardError(const std::string& text) {
+  (void)os::writeAll(2, text.data(), text.size());
+}
 
 RunFailure currentFailure() {
   try {

@@ -14,6 +14,11 @@ struct RunFailure {
   std::string kind;  // "file not found", ..., "internal failure"
 };
 
+// Writes a diagnostic or a warning to standard error. Standard error is the
+// last place to say anything: if writing there fails too, there is nowhere
+// left to report it, and the exit status still tells.
+void writeToStandardError(const std::string& text);
+
 // The failure of the exception being handled; call it inside a catch block.
 RunFailure currentFailure();
 

@@ -70,12 +70,6 @@ void runDialogue(Console& console) {
   waitForEnter(console, "Press \"Enter\" to continue");
 }
 
-void writeDiagnostic(const std::string& text) {
-  // Standard error is the last place to say anything; if it fails too there
-  // is nowhere left to report it, and the exit status still tells.
-  (void)os::writeAll(2, text.data(), text.size());
-}
-
 }  // namespace
 
 int runProgram(const std::vector<std::string>& arguments) {
@@ -90,19 +84,19 @@ int runProgram(const std::vector<std::string>& arguments) {
     case CommandAction::Version: {
       const std::string text = line.action == CommandAction::Help ? helpText() : versionText();
       if (const int error = os::writeAll(1, text.data(), text.size()); error < 0) {
-        writeDiagnostic(diagnosticText(
+        writeToStandardError(diagnosticText(
             FatalError{FailureKind::WriteFailure, "standard output", os::errorText(-error)}));
         return exitStatus(FailureKind::WriteFailure);
       }
       return 0;
     }
     case CommandAction::UsageError:
-      writeDiagnostic(usageErrorText(line.fault));
+      writeToStandardError(usageErrorText(line.fault));
       return usageErrorStatus;
   }
   Console console;
   if (const auto failure = failureOf([&] { runDialogue(console); })) {
-    writeDiagnostic(failure->diagnostic);
+    writeToStandardError(failure->diagnostic);
     return failure->status;
   }
   return 0;

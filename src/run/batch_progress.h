@@ -1,0 +1,50 @@
+// What a batch run shows while its particle file is read. On a terminal, a
+// progress line on standard error ("[2/5] ms2.txt  312 of 1024 MB (30%)"),
+// overwritten in place and cleared before anything else is written; never
+// on a file or a pipe. The reader reports its byte count once per block it
+// reads, so the line is redrawn at most once a block (about once per MB) and
+// only when its text changes: the reading loop pays nothing for it. And,
+// once the whole file is read, the warning of a suspicious split: every
+// realization under a tenth of the median realization's particles (for an
+// even number of realizations, the median is the mean of the two middle
+// counts), five of them named, then how many more.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input/realization_progress.h"
+#include "run/settings_run.h"
+
+class BatchProgress final : public RealizationProgress {
+ public:
+  explicit BatchProgress(int32_t runs);
+
+  // Run `run` (from 1) of the settings file, whose particle file `current`
+  // will open; both must live until the next startRun.
+  void startRun(int32_t run, const std::string& settings, const SettingsRun& current);
+
+  void realizationClosed(int32_t realization, int32_t count, bool last) override;
+  void particleBytesRead(int64_t bytes) override;
+
+  // Takes the progress line off the terminal, if it is there.
+  void clear();
+
+ private:
+  void draw(const std::string& text);
+
+  int32_t runs_;
+  bool showing_;  // standard error is a terminal
+  int32_t run_ = 0;
+  const std::string* settings_ = nullptr;
+  const SettingsRun* current_ = nullptr;
+  int64_t size_ = -2;  // of the particle file: -2 not asked yet, -1 unknown
+  std::vector<int32_t> counts_;
+  std::string shown_;  // the text on the terminal, "" when cleared
+};
+
+// The warning lines of a suspicious split of these counts, realization 1
+// first; "" when there is none.
+std::string suspiciousSplitWarnings(const std::string& settings,
+                                    const std::vector<int32_t>& counts);
