@@ -1,0 +1,117 @@
+// Order statistics by selection: the ranks a row needs are found by
+// partitioning around the middle one and recursing into the two sides with
+// the ranks that fall there, so nine ranks cost about log2(9) passes over the
+// column instead of a sort.
+#include "dose/dose_distribution.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using RankIterator = std::vector<std::size_t>::const_iterator;
+
+// Every rank in [first, last) lies in values[low, high) (0-based places).
+void selectBetween(float* values, std::size_t low, std::size_t high, RankIterator first,
+                   RankIterator last) {
+  while (first != last) {
+    const RankIterator middle = first + (last - first) / 2;
+    const std::size_t place = *middle - 1;
+    std::nth_element(values + low, values + place, values + high);
+    // Ranks equal to the middle one are in place now.
+    const RankIterator leftEnd = std::lower_bound(first, middle, *middle);
+    const RankIterator rightBegin = std::upper_bound(middle, last, *middle);
+    selectBetween(values, low, place, first, leftEnd);
+    low = place + 1;
+    first = rightBegin;
+  }
+}
+
+constexpr int percents[] = {5, 10, 25, 50, 75, 90, 95};
+
+// Selects the row's ranks in doses[0..n), n >= 1, and fills its order
+// statistics.
+void fillOrderStatistics(float* doses, std::size_t n, DoseDistribution& row) {
+  std::vector<std::size_t> ranks{1};
+  for (const int percent : percents) ranks.push_back(nearestRank(percent, n));
+  ranks.push_back(n);
+  selectRanks(doses, n, ranks);
+  float* const at[] = {&row.p05, &row.p10, &row.p25, &row.p50, &row.p75, &row.p90, &row.p95};
+  for (std::size_t i = 0; i < std::size(percents); ++i) *at[i] = doses[ranks[i + 1] - 1];
+  row.min = doses[0];
+  row.max = doses[n - 1];
+}
+
+}  // namespace
+
+std::size_t nearestRank(int percent, std::size_t n) {
+  assert(percent >= 0 && percent <= 100 && n >= 1);
+  // percent * n stays far inside 64 bits for any column the tables can hold.
+  const uint64_t product = static_cast<uint64_t>(percent) * static_cast<uint64_t>(n);
+  const auto rank = static_cast<std::size_t>((product + 99) / 100);
+  return std::max<std::size_t>(rank, 1);
+}
+
+void selectRanks(float* values, std::size_t n, const std::vector<std::size_t>& ranks) {
+  assert(std::is_sorted(ranks.begin(), ranks.end()));
+  assert(ranks.empty() || (ranks.front() >= 1 && ranks.back() <= n));
+  assert(std::all_of(values, values + n, [](float v) { return std::isfinite(v); }));
+  selectBetween(values, 0, n, ranks.begin(), ranks.end());
+}
+
+double meanDose(const float* doses, std::size_t n, DoseUnit unit) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) sum += inUnit(doses[i], unit);
+  return sum / static_cast<double>(n);
+}
+
+DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit) {
+  DoseDistribution row;
+  row.particles = static_cast<int64_t>(n);
+  row.mean = meanDose(doses, n, unit);
+  if (n > 0) fillOrderStatistics(doses, n, row);
+  return row;
+}
+
+std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
+                                          std::vector<float>& scratch) {
+  std::vector<DoseDistribution> rows(columns.size() + 1);
+  std::size_t total = 0;
+  for (const DoseColumn& column : columns)
+    total += static_cast<std::size_t>(std::max(column.count, 0));
+  scratch.resize(total);
+
+  // Both means while the copy is made, each in file order: the whole run's
+  // sum runs on across the columns, it is not the sum of their sums.
+  double allSum = 0.0;
+  std::size_t offset = 0;
+  for (std::size_t r = 0; r < columns.size(); ++r) {
+    const std::size_t n = static_cast<std::size_t>(std::max(columns[r].count, 0));
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float dose = columns[r].doses[i];
+      scratch[offset + i] = dose;
+      const double converted = inUnit(dose, unit);
+      sum += converted;
+      allSum += converted;
+    }
+    rows[r].particles = static_cast<int64_t>(n);
+    rows[r].mean = sum / static_cast<double>(n);
+    offset += n;
+  }
+  rows.back().particles = static_cast<int64_t>(total);
+  rows.back().mean = allSum / static_cast<double>(total);
+
+  // Each column's selection reorders only its own stretch of the copy, which
+  // leaves the copy a permutation of the whole run for the last row.
+  offset = 0;
+  for (std::size_t r = 0; r < columns.size(); ++r) {
+    const auto n = static_cast<std::size_t>(rows[r].particles);
+    if (n > 0) fillOrderStatistics(scratch.data() + offset, n, rows[r]);
+    offset += n;
+  }
+  if (total > 0) fillOrderStatistics(scratch.data(), total, rows.back());
+  return rows;
+}

@@ -1,0 +1,59 @@
+// The distribution behind a RED: the order statistics and the mean of the
+// particle doses of one realization, or of a whole run's particles together.
+// Percentiles are nearest-rank: the k-th smallest dose, k = max(1,
+// ceil(percent * n / 100)). They are found by selection, never by a sort, so
+// that millions of particles cost a few passes over a float copy.
+// Nothing here fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "dose/dose_unit.h"
+
+struct DoseDistribution {
+  int64_t particles = 0;
+  // The selected stored doses (J/m^2), exact; meaningful when particles > 0.
+  // p25 and p75 are the quartiles, which the histogram's bin rule needs.
+  float min = 0.0f;
+  float p05 = 0.0f;
+  float p10 = 0.0f;
+  float p25 = 0.0f;
+  float p50 = 0.0f;
+  float p75 = 0.0f;
+  float p90 = 0.0f;
+  float p95 = 0.0f;
+  float max = 0.0f;
+  // In the unit asked for: the sum of the converted doses in file order, in
+  // double precision, over the particles. NaN without particles.
+  double mean = 0.0;
+};
+
+// k = max(1, ceil(percent * n / 100)) for 0 <= percent <= 100 and n >= 1.
+std::size_t nearestRank(int percent, std::size_t n);
+
+// Reorders values[0..n) so that for every 1-based rank in `ranks` (ascending,
+// each in 1..n, repeats allowed) values[rank - 1] holds the value a sort would
+// put there. The values must be finite, as every stored dose is (the
+// particle file reader refuses any other).
+void selectRanks(float* values, std::size_t n, const std::vector<std::size_t>& ranks);
+
+// The mean of doses[0..n) in `unit`, summed in their order.
+double meanDose(const float* doses, std::size_t n, DoseUnit unit);
+
+// The distribution of doses[0..n), stored doses in file order; reorders them.
+DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit);
+
+// One realization's doses in file order, as the DoseTable holds them.
+struct DoseColumn {
+  const float* doses = nullptr;
+  int32_t count = 0;  // below 1: no particles
+};
+
+// The distribution of every column, then one for all their particles
+// together (whose mean sums the columns in order, as one sequence): one more
+// entry than columns. `scratch` is the float copy the selection reorders;
+// afterwards it holds all the particles' doses in some order.
+std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
+                                          std::vector<float>& scratch);

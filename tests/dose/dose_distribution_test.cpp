@@ -1,0 +1,185 @@
+#include "dose/dose_distribution.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr DoseUnit joules = DoseUnit::JoulePerSquareMetre;
+constexpr DoseUnit millijoules = DoseUnit::MilliJoulePerSquareCentimetre;
+
+struct RankRow {
+  std::size_t n;
+  int percent;
+  std::size_t rank;
+};
+
+TEST(NearestRank, CeilingOfPercentTimesCountOverHundredAtLeastOne) {
+  const RankRow rows[] = {
+      {1, 0, 1},   {1, 5, 1},   {1, 50, 1},  {1, 95, 1},  {1, 100, 1},
+      {2, 5, 1},   {2, 10, 1},  {2, 50, 1},  {2, 90, 2},  {2, 95, 2},
+      {19, 5, 1},  {19, 10, 2}, {19, 50, 10}, {19, 90, 18}, {19, 95, 19},
+      // 20 makes every product a multiple of 100: no rounding up.
+      {20, 5, 1},  {20, 10, 2}, {20, 25, 5}, {20, 50, 10}, {20, 90, 18}, {20, 95, 19},
+      {21, 5, 2},  {21, 10, 3}, {21, 50, 11}, {21, 90, 19}, {21, 95, 20}, {21, 100, 21},
+      // 0.95 * n in double would lose the final 1.
+      {100000000000000001u, 95, 95000000000000001u},
+      {100000000000000001u, 5, 5000000000000001u},
+  };
+  for (const RankRow& row : rows)
+    EXPECT_EQ(nearestRank(row.percent, row.n), row.rank) << row.n << " at " << row.percent;
+}
+
+TEST(SelectRanks, PutsEveryAskedRankWhereASortWould) {
+  std::mt19937 random(7);
+  for (const std::size_t n : {1u, 2u, 3u, 19u, 20u, 21u, 100u, 1001u}) {
+    for (const int distinct : {1, 3, 1000000}) {  // all equal, many repeats, mostly distinct
+      std::vector<float> values(n);
+      std::uniform_int_distribution<int> pick(0, distinct - 1);
+      for (float& v : values) v = static_cast<float>(pick(random)) * 0.25f - 3.0f;
+      std::vector<float> sorted = values;
+      std::sort(sorted.begin(), sorted.end());
+      std::vector<std::size_t> ranks{1};
+      for (const int percent : {5, 10, 25, 50, 50, 75, 90, 95})
+        ranks.push_back(nearestRank(percent, n));
+      ranks.push_back(n);
+      selectRanks(values.data(), n, ranks);
+      for (const std::size_t rank : ranks)
+        EXPECT_EQ(values[rank - 1], sorted[rank - 1]) << "n " << n << " rank " << rank;
+      std::sort(values.begin(), values.end());
+      EXPECT_EQ(values, sorted) << "selection must only reorder";
+    }
+  }
+}
+
+struct DistributionRow {
+  const char* name;
+  std::vector<float> doses;  // file order
+  DoseUnit unit;
+  DoseDistribution expected;
+};
+
+TEST(DescribeDoses, NearestRankPercentilesAndTheMeanInFileOrder) {
+  const DistributionRow rows[] = {
+      {"one dose", {7.5f}, joules, {1, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5f, 7.5}},
+      // Ranks 1, 1, 1, 1, 2, 2, 2 of two doses.
+      {"two doses",
+       {9.0f, 3.0f},
+       joules,
+       {2, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 9.0f, 9.0f, 9.0f, 9.0f, 6.0}},
+      {"equal doses",
+       {4.0f, 4.0f, 4.0f, 4.0f},
+       joules,
+       {4, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0}},
+      // Ranks 1, 1, 1, 2, 3, 3, 3 of 3 doses: p50 is the second smallest.
+      {"negative and zero",
+       {0.0f, -2.0f, 5.0f},
+       joules,
+       {3, -2.0f, -2.0f, -2.0f, -2.0f, 0.0f, 5.0f, 5.0f, 5.0f, 5.0f, 1.0}},
+      // sum(d / 10) / 3 in file order; (sum d) / 10 / 3 would be
+      // 0x1.f1eb841111111p+2 and (sum d) / 3 / 10 0x1.f1eb841111112p+2.
+      {"mJ/cm^2: each dose divided before the sum",
+       {138.4f, 87.6f, 7.4f},
+       millijoules,
+       {3, 7.4f, 7.4f, 7.4f, 7.4f, 87.6f, 138.4f, 138.4f, 138.4f, 138.4f, 0x1.f1eb841111110p+2}},
+  };
+  for (const DistributionRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<float> doses = row.doses;
+    const DoseDistribution d = describeDoses(doses.data(), doses.size(), row.unit);
+    const DoseDistribution& e = row.expected;
+    EXPECT_EQ(d.particles, e.particles);
+    EXPECT_EQ(d.min, e.min);
+    EXPECT_EQ(d.p05, e.p05);
+    EXPECT_EQ(d.p10, e.p10);
+    EXPECT_EQ(d.p25, e.p25);
+    EXPECT_EQ(d.p50, e.p50);
+    EXPECT_EQ(d.p75, e.p75);
+    EXPECT_EQ(d.p90, e.p90);
+    EXPECT_EQ(d.p95, e.p95);
+    EXPECT_EQ(d.max, e.max);
+    EXPECT_EQ(d.mean, e.mean) << std::hexfloat << d.mean;
+  }
+}
+
+TEST(DescribeDoses, TwentyOneDosesAtThePercentileBoundaries) {
+  // Doses 1..21 in reverse file order; ranks 2, 3, 6, 11, 16, 19, 20.
+  std::vector<float> doses;
+  for (int d = 21; d >= 1; --d) doses.push_back(static_cast<float>(d));
+  const DoseDistribution d = describeDoses(doses.data(), doses.size(), joules);
+  EXPECT_EQ(d.min, 1.0f);
+  EXPECT_EQ(d.p05, 2.0f);
+  EXPECT_EQ(d.p10, 3.0f);
+  EXPECT_EQ(d.p25, 6.0f);
+  EXPECT_EQ(d.p50, 11.0f);
+  EXPECT_EQ(d.p75, 16.0f);
+  EXPECT_EQ(d.p90, 19.0f);
+  EXPECT_EQ(d.p95, 20.0f);
+  EXPECT_EQ(d.max, 21.0f);
+  EXPECT_EQ(d.mean, 11.0);
+}
+
+TEST(DescribeDoses, NoParticlesHaveNoMean) {
+  const DoseDistribution d = describeDoses(nullptr, 0, joules);
+  EXPECT_EQ(d.particles, 0);
+  EXPECT_TRUE(std::isnan(d.mean));
+}
+
+TEST(DescribeRun, OneRowPerColumnThenAllParticlesTogether) {
+  const std::vector<float> first = {5.0f, 1.0f, 3.0f};
+  const std::vector<float> second = {2.0f, 40.0f};
+  std::vector<float> scratch;
+  const std::vector<DoseDistribution> rows =
+      describeRun({{first.data(), 3}, {second.data(), 2}}, joules, scratch);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].particles, 3);
+  EXPECT_EQ(rows[0].p50, 3.0f);
+  EXPECT_EQ(rows[0].mean, 3.0);
+  EXPECT_EQ(rows[1].particles, 2);
+  EXPECT_EQ(rows[1].min, 2.0f);
+  EXPECT_EQ(rows[1].max, 40.0f);
+  EXPECT_EQ(rows[1].mean, 21.0);
+  // All five: 1 2 3 5 40; ranks 1, 1, 2, 3, 4, 5, 5.
+  const DoseDistribution& all = rows[2];
+  EXPECT_EQ(all.particles, 5);
+  EXPECT_EQ(all.min, 1.0f);
+  EXPECT_EQ(all.p05, 1.0f);
+  EXPECT_EQ(all.p25, 2.0f);
+  EXPECT_EQ(all.p50, 3.0f);
+  EXPECT_EQ(all.p75, 5.0f);
+  EXPECT_EQ(all.p90, 40.0f);
+  EXPECT_EQ(all.max, 40.0f);
+  EXPECT_EQ(all.mean, 51.0 / 5.0);
+  std::sort(scratch.begin(), scratch.end());
+  EXPECT_EQ(scratch, (std::vector<float>{1.0f, 2.0f, 3.0f, 5.0f, 40.0f}));
+}
+
+TEST(DescribeRun, AllParticlesSumAsOneSequenceNotAsTheSumOfTheRows) {
+  // 1e17 absorbs a following 1 in double. In file order:
+  // ((1e17 + 1) - 1e17) + 1 = 1; the sum of the rows' sums would be
+  // (1e17 + 1) + (-1e17 + 1) = 0.
+  const std::vector<float> first = {1e17f, 1.0f};
+  const std::vector<float> second = {-1e17f, 1.0f};
+  std::vector<float> scratch;
+  const std::vector<DoseDistribution> rows =
+      describeRun({{first.data(), 2}, {second.data(), 2}}, joules, scratch);
+  EXPECT_EQ(rows[2].mean, 0x1p-2);  // 1 / 4
+}
+
+TEST(DescribeRun, AColumnWithoutParticlesGivesAnEmptyRow) {
+  const std::vector<float> second = {2.0f};
+  std::vector<float> scratch;
+  const std::vector<DoseDistribution> rows =
+      describeRun({{nullptr, 0}, {second.data(), 1}}, joules, scratch);
+  EXPECT_EQ(rows[0].particles, 0);
+  EXPECT_TRUE(std::isnan(rows[0].mean));
+  EXPECT_EQ(rows[2].particles, 1);
+  EXPECT_EQ(rows[2].mean, 2.0);
+}
+
+}  // namespace
