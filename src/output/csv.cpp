@@ -26,11 +26,20 @@ std::string csvRecord(std::initializer_list<std::string_view> fields) {
   return record;
 }
 
-std::string shortestReal(float value) {
+namespace {
+
+template <typename Real>
+std::string shortest(Real value) {
   // to_chars writes "inf" and "nan" itself, but a NaN with its sign bit set
   // as "-nan", which no reader takes for a number.
   if (std::isnan(value)) return "nan";
-  char text[32];  // the longest, -1.17549435e-38, has 15 characters
+  char text[32];  // the longest, -2.2250738585072014e-308, has 24 characters
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
+
+}  // namespace
+
+std::string shortestReal(float value) { return shortest(value); }
+
+std::string shortestReal(double value) { return shortest(value); }

@@ -20,3 +20,7 @@ std::string csvRecord(std::initializer_list<std::string_view> fields);
 // plain or exponent form, whichever is shorter: 18.5, 2, 13.605366, 1e-07;
 // inf, -inf and nan for the special values, as pandas reads them.
 std::string shortestReal(float value);
+
+// The same for a double, which shows all the digits a double needs: the
+// float 0.1 as a double is 0.10000000149011612.
+std::string shortestReal(double value);

@@ -59,6 +59,24 @@ TEST(ShortestReal, IsTheShortestTextOfTheFloat) {
   for (const auto& c : cases) EXPECT_EQ(shortestReal(c.value), c.text) << c.text;
 }
 
+TEST(ShortestReal, DoublesShowTheDigitsOfADouble) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {static_cast<double>(0x1.99999ap-4f), "0.10000000149011612"},  // the float nearest 0.1
+      {0x1.99999ap-4f / 10.0, "0.010000000149011612"},  // that float over 10
+      {0x1.bd6872p+3f / 10.0, "1.3918999671936034"},    // the float nearest 13.919, over 10
+      {0.1, "0.1"},
+      {1e-5, "1e-05"},
+      {123456789.0, "123456789"},
+      {0x1.fffffffffffffp+1023, "1.7976931348623157e+308"},  // the largest double
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::quiet_NaN(), "nan"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shortestReal(c.value), c.text) << c.text;
+}
+
 TEST(ShortestReal, ReadsBackAsTheSameFloat) {
   std::mt19937 bits(20260101);  // 32-bit results in a wider type
   for (int i = 0; i < 200000; ++i) {

@@ -1,9 +1,10 @@
-# The field formatter, the dialogue's console lines, the CSV fields and the
-# batch's lines.
+# The field formatter, the dialogue's console lines, the CSV fields, the
+# dose-distribution table and the batch's lines.
 add_executable(output_tests
   ${PROJECT_SOURCE_DIR}/tests/output/batch_lines_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/console_lines_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/csv_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/output/distribution_table_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/field_formatter_test.cpp)
 target_link_libraries(output_tests PRIVATE uvred_output uvred_test_support uvred_os_fault_point
                                            GTest::gtest_main)

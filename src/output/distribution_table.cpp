@@ -1,0 +1,30 @@
+#include "output/distribution_table.h"
+
+#include "output/csv.h"
+
+namespace {
+
+// A stored dose keeps its float form in J/m^2; in mJ/cm^2 it is the double
+// quotient of the division by 10.
+std::string doseText(float stored, DoseUnit unit) {
+  if (unit == DoseUnit::JoulePerSquareMetre) return shortestReal(stored);
+  return shortestReal(inUnit(stored, unit));
+}
+
+}  // namespace
+
+std::string distributionHeader() {
+  return csvRecord({"settings", "realization", "particles", "dose_min", "dose_p05", "dose_p10",
+                    "dose_p50", "dose_p90", "dose_p95", "dose_max", "dose_mean", "red",
+                    "red_to_mean"});
+}
+
+std::string distributionRecord(const std::string& settings, const std::string& realization,
+                               const DoseDistribution& row, DoseUnit unit, float red) {
+  const bool empty = row.particles <= 0;
+  const auto dose = [&](float stored) { return empty ? std::string() : doseText(stored, unit); };
+  return csvRecord({settings, realization, std::to_string(row.particles), dose(row.min),
+                    dose(row.p05), dose(row.p10), dose(row.p50), dose(row.p90), dose(row.p95),
+                    dose(row.max), empty ? "" : shortestReal(row.mean), shortestReal(red),
+                    empty ? "" : shortestReal(static_cast<double>(red) / row.mean)});
+}

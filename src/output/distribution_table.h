@@ -1,0 +1,23 @@
+// The dose-distribution table, CSV as every table of uvred is (csv.h): for
+// every completed run one row per realization and one row "all" for its
+// particles together, each with the nearest-rank percentiles, the extremes
+// and the mean of the doses in the unit of the run's RED, the RED as the
+// report holds it and its ratio to the mean dose. Values are in their
+// shortest round-trip form: doses in mJ/cm^2 (a stored dose over 10) and
+// means as doubles, doses in J/m^2 and REDs as the floats they are. Nothing
+// here fails; writing the records is the caller's.
+#pragma once
+
+#include <string>
+
+#include "dose/dose_distribution.h"
+#include "dose/dose_unit.h"
+
+// The header line, CR LF included.
+std::string distributionHeader();
+
+// One row's record, CR LF included: settings, the realization's number or
+// "all", the particles, the seven doses, the mean, the RED and red / mean.
+// A row without particles leaves the doses, the mean and the ratio empty.
+std::string distributionRecord(const std::string& settings, const std::string& realization,
+                               const DoseDistribution& row, DoseUnit unit, float red);
