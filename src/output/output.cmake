@@ -1,12 +1,17 @@
 # Output: the field formatter, the dialogue's formatted console lines, the
-# report file, the CSV fields, the summary table, the dose-distribution table
-# and the batch's lines, on base/ and the records of dose/.
+# report file, the CSV fields, the summary table, the dose-distribution table,
+# the picture and the batch's lines, on base/ and the records of dose/.
 add_library(uvred_output STATIC
+  ${PROJECT_SOURCE_DIR}/src/output/axis_ticks.cpp
   ${PROJECT_SOURCE_DIR}/src/output/batch_lines.cpp
   ${PROJECT_SOURCE_DIR}/src/output/console_lines.cpp
   ${PROJECT_SOURCE_DIR}/src/output/csv.cpp
   ${PROJECT_SOURCE_DIR}/src/output/distribution_table.cpp
+  ${PROJECT_SOURCE_DIR}/src/output/dose_picture.cpp
   ${PROJECT_SOURCE_DIR}/src/output/field_formatter.cpp
+  ${PROJECT_SOURCE_DIR}/src/output/label_rows.cpp
   ${PROJECT_SOURCE_DIR}/src/output/report_file.cpp
-  ${PROJECT_SOURCE_DIR}/src/output/summary_table.cpp)
+  ${PROJECT_SOURCE_DIR}/src/output/summary_table.cpp
+  ${PROJECT_SOURCE_DIR}/src/output/svg_canvas.cpp
+  ${PROJECT_SOURCE_DIR}/src/output/xml_text.cpp)
 target_link_libraries(uvred_output PUBLIC uvred_dose uvred_base)

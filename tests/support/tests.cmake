@@ -1,8 +1,10 @@
 # What the tests share: temporary folders and files, the inputs and expected
 # pieces of end-to-end runs, the runner of the built program, the printf
-# reference of the formatter tests. The scripted fault point is a library of
-# its own, since linking it replaces the product's fault point.
+# reference of the formatter tests, the checks of a picture. The scripted
+# fault point is a library of its own, since linking it replaces the
+# product's fault point.
 add_library(uvred_test_support STATIC
+  ${PROJECT_SOURCE_DIR}/tests/support/picture_checks.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/run_uvred.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/temporary_folder.cpp)
 target_include_directories(uvred_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)

@@ -1,0 +1,146 @@
+#include "output/svg_canvas.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "output/xml_text.h"
+
+namespace {
+
+// DejaVu Sans, the usual fallback of sans-serif, averages about 0.52 em for
+// names and numbers; a little more leaves room for wider faces.
+constexpr double meanCharacterWidth = 0.56;
+
+constexpr std::string_view axisColour = "#333333";
+constexpr std::string_view gridColour = "#e4e4e4";
+
+}  // namespace
+
+double textWidth(std::string_view text, double size) {
+  return static_cast<double>(shownLength(text)) * meanCharacterWidth * size;
+}
+
+std::string px(double value) {
+  char text[48];
+  char* const end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+  std::string shown(text, end);
+  return shown == "-0.00" ? "0.00" : shown;
+}
+
+std::string rounded(double value) {
+  char text[48];
+  char* const end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 5).ptr;
+  return std::string(text, end);
+}
+
+double Scale::at(double value) const {
+  double share = -1.0;
+  if (!logarithmic)
+    share = (value - low) / (high - low);
+  else if (value > 0.0)
+    share = std::log10(value / low) / std::log10(high / low);
+  return from + std::clamp(share, -0.02, 1.02) * (to - from);
+}
+
+double Scale::inside(double value) const {
+  return std::clamp(at(value), std::min(from, to), std::max(from, to));
+}
+
+Axis linearAxis(double low, double high, double from, double to, int intervals) {
+  if (!(high > low)) {
+    const double pad = low != 0.0 ? std::fabs(low) * 0.05 : 1.0;
+    low -= pad;
+    high += pad;
+  }
+  const RoundStep step = roundStep(high - low, intervals);
+  Axis axis;
+  axis.scale = {multipleBelow(low, step), multipleAbove(high, step), from, to, false};
+  axis.ticks = linearTicks(axis.scale.low, axis.scale.high, step);
+  return axis;
+}
+
+Axis logAxis(double low, double high, double from, double to) {
+  Axis axis;
+  axis.scale = {roundValueBelow(low), roundValueAbove(high), from, to, true};
+  axis.ticks = logTicks(axis.scale.low, axis.scale.high);
+  return axis;
+}
+
+void Svg::open(std::string_view name) { text += "<g class=\"" + std::string(name) + "\">\n"; }
+
+void Svg::close() { text += "</g>\n"; }
+
+void Svg::line(double x1, double y1, double x2, double y2, std::string_view stroke, double width,
+               std::string_view dash) {
+  text += "<line x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) + "\" y2=\"" +
+          px(y2) + "\" stroke=\"" + std::string(stroke) + "\" stroke-width=\"" + px(width) + "\"";
+  if (!dash.empty()) text += " stroke-dasharray=\"" + std::string(dash) + "\"";
+  text += "/>\n";
+}
+
+void Svg::rect(double x, double y, double w, double h, std::string_view fill, double opacity,
+               std::string_view stroke, std::string_view dash) {
+  text += "<rect x=\"" + px(x) + "\" y=\"" + px(y) + "\" width=\"" + px(std::max(w, 0.0)) +
+          "\" height=\"" + px(std::max(h, 0.0)) + "\" fill=\"" + std::string(fill) +
+          "\" fill-opacity=\"" + px(opacity) + "\" stroke=\"" + std::string(stroke) + "\"";
+  if (!dash.empty()) text += " stroke-dasharray=\"" + std::string(dash) + "\"";
+  text += "/>\n";
+}
+
+void Svg::circle(double x, double y, double r, std::string_view fill, std::string_view stroke) {
+  text += "<circle cx=\"" + px(x) + "\" cy=\"" + px(y) + "\" r=\"" + px(r) + "\" fill=\"" +
+          std::string(fill) + "\" stroke=\"" + std::string(stroke) + "\" stroke-width=\"0.80\"/>\n";
+}
+
+void Svg::path(const std::string& d, std::string_view fill, double fillOpacity,
+               std::string_view stroke, double width) {
+  text += "<path d=\"" + d + "\" fill=\"" + std::string(fill) + "\" fill-opacity=\"" +
+          px(fillOpacity) + "\" stroke=\"" + std::string(stroke) + "\" stroke-width=\"" +
+          px(width) + "\" stroke-linejoin=\"round\"/>\n";
+}
+
+void Svg::label(double x, double y, std::string_view content, double size,
+                std::string_view anchor, std::string_view extra) {
+  text += "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\" font-size=\"" + px(size) + "\"";
+  if (anchor != "start") text += " text-anchor=\"" + std::string(anchor) + "\"";
+  if (!extra.empty()) text += " " + std::string(extra);
+  text += ">" + xmlText(content) + "</text>\n";
+}
+
+void Svg::verticalLabel(double x, double y, std::string_view content, double size) {
+  text += "<text transform=\"translate(" + px(x) + "," + px(y) + ") rotate(-90)\" font-size=\"" +
+          px(size) + "\" text-anchor=\"middle\">" + xmlText(content) + "</text>\n";
+}
+
+void horizontalAxis(Svg& svg, const Axis& axis, double y, double gridTop, double plotLeft,
+                    double plotRight, std::string_view title) {
+  for (const AxisTick& tick : axis.ticks) {
+    const double x = axis.scale.at(tick.value);
+    if (tick.label.empty()) {
+      svg.line(x, y, x, y + 3.0, axisColour, 1.0);
+      continue;
+    }
+    svg.line(x, gridTop, x, y, gridColour, 1.0);
+    svg.line(x, y, x, y + 5.0, axisColour, 1.0);
+    svg.label(x, y + 18.0, tick.label, labelSize, "middle");
+  }
+  svg.label((plotLeft + plotRight) / 2.0, y + 38.0, title, 12.0, "middle");
+}
+
+void verticalAxis(Svg& svg, const Axis& axis, double x, bool right, bool grid, double plotLeft,
+                  double plotRight, std::string_view title, double titleX) {
+  for (const AxisTick& tick : axis.ticks) {
+    const double y = axis.scale.at(tick.value);
+    if (tick.label.empty()) {
+      svg.line(x, y, right ? x + 3.0 : x - 3.0, y, axisColour, 1.0);
+      continue;
+    }
+    if (grid) svg.line(plotLeft, y, plotRight, y, gridColour, 1.0);
+    svg.line(x, y, right ? x + 5.0 : x - 5.0, y, axisColour, 1.0);
+    svg.label(right ? x + 8.0 : x - 8.0, y + 4.0, tick.label, labelSize, right ? "start" : "end");
+  }
+  svg.verticalLabel(titleX, (axis.scale.from + axis.scale.to) / 2.0, title, 12.0);
+}
