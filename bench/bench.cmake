@@ -7,7 +7,7 @@ find_package(benchmark REQUIRED)
 add_executable(limit_scan ${PROJECT_SOURCE_DIR}/bench/limit_scan.cpp)
 
 # The micro-benchmarks, one a file.
-foreach(name dose_bench format_bench reader_bench)
+foreach(name distribution_bench dose_bench format_bench reader_bench)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/bench/${name}.cpp)
   target_link_libraries(${name} PRIVATE uvred_input uvred_output uvred_dose uvred_base
                                         uvred_os_fault_point benchmark::benchmark_main)
