@@ -1,0 +1,51 @@
+#include "run/distribution_outputs.h"
+
+#include <algorithm>
+#include <utility>
+
+std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
+  std::string rows;
+  if (!outputs.table && !outputs.picture) return rows;
+  const DoseTable& table = *run.table;
+  const int32_t n = table.realizations;
+  const DoseUnit unit = redUnitOf(run.modelCode);
+  std::vector<DoseColumn> columns;
+  for (int32_t r = 1; r <= n; ++r) columns.push_back({dosesOf(table, r), countOf(table, r)});
+  std::vector<float> doses;  // the run's copy, let go on return
+  const std::vector<DoseDistribution> distributions = describeRun(columns, unit, doses);
+  const DoseDistribution& all = distributions.back();
+  const float meanRed = run.summary ? run.summary->meanRed : run.redList[0];
+
+  if (outputs.table) {
+    for (int32_t r = 1; r <= n; ++r)
+      rows += distributionRecord(run.settings, std::to_string(r),
+                                 distributions[static_cast<std::size_t>(r - 1)], unit,
+                                 run.redList[r - 1]);
+    rows += distributionRecord(run.settings, "all", all, unit, meanRed);
+  }
+
+  if (outputs.picture) {
+    DosePicture& drawing = outputs.drawing;
+    if (drawing.runs.empty()) drawing.unit = unit;
+    const auto known =
+        std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath);
+    const auto file = static_cast<std::size_t>(known - outputs.particlePaths.begin());
+    if (known == outputs.particlePaths.end() && all.particles > 0) {
+      addParticleFile(drawing.histograms, doses.data(), doses.size(), all);
+      drawing.files.push_back(
+          {run.particleName, all.particles, convertDose(all.mean, unit, drawing.unit)});
+      outputs.particlePaths.push_back(run.particlePath);
+    }
+    if (file < drawing.files.size()) {
+      PictureRun shown;
+      shown.settings = run.settings;
+      shown.file = file;
+      shown.unit = unit;
+      shown.reds.assign(run.redList, run.redList + n);
+      shown.meanRed = meanRed;
+      if (run.summary) shown.halfWidth = run.summary->halfWidth;
+      drawing.runs.push_back(std::move(shown));
+    }
+  }
+  return rows;
+}

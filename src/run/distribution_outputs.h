@@ -1,0 +1,42 @@
+// The dose distribution's share of a batch: for every completed run its rows
+// of the distribution table, and what the picture keeps of it. The picture
+// is drawn once, after the last run, so a batch keeps for each distinct
+// particle file only its histogram counts (the doses are counted on the
+// bins and let go) and for each run its REDs, its mean and its half-width.
+// Runs that name the same particle file (the same full path) share one
+// histogram: it is counted at the first of them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dose/statistics.h"
+#include "input/dose_table.h"
+#include "output/distribution_table.h"
+#include "output/dose_picture.h"
+
+// A run that has been evaluated to its end.
+struct CompletedRun {
+  std::string settings;      // the settings file as the command line names it
+  std::string particleName;  // the particle file as the settings name it, trimmed
+  std::string particlePath;  // its full path, which tells particle files apart
+  int32_t modelCode = 0;
+  const DoseTable* table = nullptr;  // read to its end
+  const float* redList = nullptr;    // the RED of realization r at r - 1
+  std::optional<RunSummary> summary;
+};
+
+struct DistributionOutputs {
+  bool table = false;    // rows are wanted
+  bool picture = false;  // the picture is wanted
+  DosePicture drawing;
+  std::vector<std::string> particlePaths;  // of drawing.files, in order
+};
+
+// The records of the run's rows, one per realization and "all", CR LF each
+// ("" unless outputs.table), and its share of the picture (unless
+// !outputs.picture). Needs a float copy of the run's doses while it works
+// (4 bytes a particle); a refused allocation throws std::bad_alloc.
+std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run);
