@@ -2,21 +2,7 @@
 
 #include <string_view>
 
-#include "base/fatal_error.h"
-#include "base/file_name.h"
-#include "base/os.h"
 #include "output/csv.h"
-
-namespace {
-
-const char* const standardOutputName = "standard output";
-
-void writeOrFail(const SummaryTable& table, const std::string& bytes) {
-  if (int error = os::writeAll(table.fd, bytes.data(), bytes.size()); error < 0)
-    throw FatalError{FailureKind::WriteFailure, table.path, os::errorText(-error)};
-}
-
-}  // namespace
 
 std::string summaryHeader() {
   return csvRecord({"settings", "particle_file", "report_file", "model", "A", "B", "unit",
@@ -55,38 +41,15 @@ std::string summaryRecord(const SummaryRow& row) {
                     particles, minimum, maximum, mean, sd, se, t, halfWidth, row.status});
 }
 
-SummaryTable openSummaryTable(const std::string& name) {
-  SummaryTable table;
-  if (name == "-") {
-    table.fd = 1;
-    table.path = standardOutputName;
-    table.standardOutput = true;
-    return table;
-  }
-  table.path = fullPathOf(name);
-  const int fd = os::openForWriting(name);
-  if (fd < 0) throw openFailure(-fd, table.path);
-  table.fd = fd;
-  return table;
-}
+SummaryTable openSummaryTable(const std::string& name) { return openOutputFile(name); }
 
 void startSummaryTable(SummaryTable& table) {
-  // A device or a pipe (/dev/null, /dev/stdout) has nothing to empty and
-  // would refuse the cut.
-  if (!table.standardOutput && os::fileSize(table.fd) >= 0) {
-    if (int error = os::truncateAt(table.fd, 0); error < 0)
-      throw FatalError{FailureKind::WriteFailure, table.path, os::errorText(-error)};
-  }
-  writeOrFail(table, summaryHeader());
+  startOutputFile(table);
+  writeOutputFile(table, summaryHeader());
 }
 
 void writeSummaryRow(SummaryTable& table, const SummaryRow& row) {
-  writeOrFail(table, summaryRecord(row));
+  writeOutputFile(table, summaryRecord(row));
 }
 
-void closeSummaryTable(SummaryTable& table) {
-  if (table.fd < 0 || table.standardOutput) return;
-  const int error = os::closeFile(table.fd);
-  table.fd = -1;
-  if (error < 0) throw FatalError{FailureKind::WriteFailure, table.path, os::errorText(-error)};
-}
+void closeSummaryTable(SummaryTable& table) { closeOutputFile(table); }

@@ -8,13 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "output/output_file.h"
 #include "output/run_figures.h"
 
-struct SummaryTable {
-  int fd = -1;
-  std::string path;  // full path, or "standard output", for diagnostics
-  bool standardOutput = false;
-};
+using SummaryTable = OutputFile;
 
 struct SummaryRow {
   std::string settings;  // as given on the command line
@@ -38,10 +35,11 @@ std::string summaryHeader();
 // the one RED); every figure empty for a run that failed.
 std::string summaryRecord(const SummaryRow& row);
 
-// Opens the table: "-" is standard output; any other name a file opened for
-// writing, created when absent and not yet emptied, so that the caller can
-// first make sure it is no file that must be kept. Raises FatalError with
-// openFailure's kinds (fatal_error.h), naming the file's full path.
+// Opens the table as an OutputFile (output_file.h): "-" is standard output;
+// any other name a file opened for writing, created when absent and not yet
+// emptied, so that the caller can first make sure it is no file that must
+// be kept. Raises FatalError with openFailure's kinds (fatal_error.h),
+// naming the file's full path.
 SummaryTable openSummaryTable(const std::string& name);
 
 // Empties a regular file and writes the header line (on standard output,

@@ -1,0 +1,28 @@
+// A file a batch writes beside the reports: the summary table, the
+// dose-distribution table, the picture. "-" is standard output; any other
+// name a file opened for writing, created when absent and not emptied when
+// opened, so that the caller can first make sure it is no file that must be
+// kept; it is emptied when started (a device or a pipe never is).
+#pragma once
+
+#include <string>
+
+struct OutputFile {
+  int fd = -1;
+  std::string path;  // full path, or "standard output", for diagnostics
+  bool standardOutput = false;
+};
+
+// Raises FatalError with openFailure's kinds (fatal_error.h), naming the
+// file's full path.
+OutputFile openOutputFile(const std::string& name);
+
+// Empties a regular file. Raises FatalError WriteFailure naming the file.
+void startOutputFile(OutputFile& file);
+
+// Writes the bytes with one write. Raises FatalError WriteFailure.
+void writeOutputFile(OutputFile& file, const std::string& bytes);
+
+// Closes the file (standard output stays open). Raises FatalError
+// WriteFailure when the close reports that what was written may be lost.
+void closeOutputFile(OutputFile& file);
