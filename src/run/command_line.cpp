@@ -24,6 +24,20 @@ constexpr OptionRow optionTable[] = {
        options.summary = value;
        return std::string();
      }},
+    {"distribution", 0, "FILE",
+     "write the dose distribution of every run as a CSV table to FILE ('-': standard output)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.distribution = value;
+       return std::string();
+     }},
+    {"plot", 0, "FILE",
+     "draw the doses and REDs of all runs as an SVG picture in FILE ('-': standard output)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.plot = value;
+       return std::string();
+     }},
     {"quiet", 'q', nullptr, "write no line per run to standard output", CommandAction::Batch,
      [](BatchOptions& options, const std::string&) {
        options.quiet = true;
@@ -114,6 +128,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (line.batch.settingsFiles.empty()) return usageError("no settings file given");
+  // Two outputs on standard output would interleave into neither.
+  const BatchOptions& batch = line.batch;
+  if ((batch.summary == "-") + (batch.distribution == "-") + (batch.plot == "-") > 1)
+    return usageError("only one of --summary, --distribution and --plot can be '-'");
   return line;
 }
 
@@ -134,9 +152,26 @@ std::string helpText() {
     width = std::max(width, name.size());
     names.push_back(std::move(name));
   }
-  for (std::size_t i = 0; i < names.size(); ++i)
-    text += "  " + names[i] + std::string(width - names[i].size() + 2, ' ') +
-            optionTable[i].description + "\n";
+  // A description too long for its line goes on under itself, word by word.
+  const std::size_t indent = 2 + width + 2;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string line = "  " + names[i] + std::string(width - names[i].size() + 2, ' ');
+    const std::string description = optionTable[i].description;
+    for (std::size_t at = 0; at < description.size();) {
+      std::size_t end = description.find(' ', at);
+      if (end == std::string::npos) end = description.size();
+      const std::string word = description.substr(at, end - at);
+      if (line.size() > indent && line.size() + 1 + word.size() > 80) {
+        text += line + "\n";
+        line = std::string(indent, ' ');
+      } else if (line.size() > indent) {
+        line += ' ';
+      }
+      line += word;
+      at = end + 1;
+    }
+    text += line + "\n";
+  }
   text +=
       "\n"
       "Exit status: 0 when every run succeeded; otherwise the status of the first\n"

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+// Each FILE may be "-", standard output, but only one of them.
 struct BatchOptions {
-  std::string summary;  // --summary FILE: the summary table; "-" standard output; "" none
-  bool quiet = false;   // -q: no line per run on standard output
+  std::string summary;       // --summary FILE: the summary table; "" none
+  std::string distribution;  // --distribution FILE: the dose-distribution table; "" none
+  std::string plot;          // --plot FILE: the picture (SVG); "" none
+  bool quiet = false;        // -q: no line per run on standard output
   std::vector<std::string> settingsFiles;
 };
 
@@ -31,7 +34,8 @@ struct CommandLine {
 // fault ends it too.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// The usage, the options with one line each, and the exit statuses.
+// The usage, the options with their descriptions (wrapped within 80
+// columns), and the exit statuses.
 std::string helpText();
 
 // "uvred " and the version of the build, then LF.

@@ -5,9 +5,11 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/batch_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/command_line_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/dialogue_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/distribution_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/fault_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/file_name_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/particle_file_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/picture_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/terminal_test.cpp

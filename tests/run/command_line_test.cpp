@@ -17,8 +17,10 @@ std::string outcomeOf(const CommandLine& line) {
     case CommandAction::UsageError: return "usage error: " + line.fault;
     case CommandAction::Batch: break;
   }
-  std::string text = "batch summary=[" + line.batch.summary + "]" +
-                     (line.batch.quiet ? " quiet" : "") + " settings:";
+  std::string text = "batch summary=[" + line.batch.summary + "]";
+  if (!line.batch.distribution.empty()) text += " distribution=[" + line.batch.distribution + "]";
+  if (!line.batch.plot.empty()) text += " plot=[" + line.batch.plot + "]";
+  text += std::string(line.batch.quiet ? " quiet" : "") + " settings:";
   for (const std::string& settings : line.batch.settingsFiles) text += " [" + settings + "]";
   return text;
 }
@@ -41,9 +43,9 @@ TEST_P(Parse, GivesTheOutcome) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, Parse,
     ::testing::Values(
-        ParseCase{{}, "dialogue"},
-        ParseCase{{"a.txt"}, "batch summary=[] settings: [a.txt]"},
-        ParseCase{{"b.txt", "a.txt", "b.txt"}, "batch summary=[] settings: [b.txt] [a.txt] [b.txt]"},
+        ParseCase{{}, "dialogue"}, ParseCase{{"a.txt"}, "batch summary=[] settings: [a.txt]"},
+        ParseCase{{"b.txt", "a.txt", "b.txt"},
+                  "batch summary=[] settings: [b.txt] [a.txt] [b.txt]"},
         // Options before, between and after the settings files.
         ParseCase{{"--summary", "s.csv", "a.txt", "-q", "b.txt"},
                   "batch summary=[s.csv] quiet settings: [a.txt] [b.txt]"},
@@ -51,6 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"a.txt", "--quiet"}, "batch summary=[] quiet settings: [a.txt]"},
         ParseCase{{"--summary=a=b.csv", "a.txt"}, "batch summary=[a=b.csv] settings: [a.txt]"},
         ParseCase{{"--summary", "-", "a.txt"}, "batch summary=[-] settings: [a.txt]"},
+        ParseCase{{"--distribution", "d.csv", "a.txt", "--plot=p.svg", "b.txt"},
+                  "batch summary=[] distribution=[d.csv] plot=[p.svg] settings: [a.txt] [b.txt]"},
+        ParseCase{{"--plot", "-", "--summary", "s.csv", "a.txt"},
+                  "batch summary=[s.csv] plot=[-] settings: [a.txt]"},
+        ParseCase{{"--distribution=-", "a.txt"},
+                  "batch summary=[] distribution=[-] settings: [a.txt]"},
         // A value is the next argument, whatever it looks like.
         ParseCase{{"--summary", "-q", "a.txt"}, "batch summary=[-q] settings: [a.txt]"},
         ParseCase{{"--summary", "--", "a.txt"}, "batch summary=[--] settings: [a.txt]"},
@@ -63,12 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-"}, "batch summary=[] settings: [-]"},
         ParseCase{{""}, "batch summary=[] settings: []"},
         // Help and version end the parsing where they stand.
-        ParseCase{{"--help"}, "help"},
-        ParseCase{{"-h"}, "help"},
-        ParseCase{{"a.txt", "--help", "--bogus"}, "help"},
-        ParseCase{{"-qh"}, "help"},
-        ParseCase{{"--version"}, "version"},
-        ParseCase{{"-V", "-h"}, "version"},
+        ParseCase{{"--help"}, "help"}, ParseCase{{"-h"}, "help"},
+        ParseCase{{"a.txt", "--help", "--bogus"}, "help"}, ParseCase{{"-qh"}, "help"},
+        ParseCase{{"--version"}, "version"}, ParseCase{{"-V", "-h"}, "version"},
         ParseCase{{"--bogus", "--help"}, "usage error: unknown option '--bogus'"},
         // Usage errors.
         ParseCase{{"-x", "a.txt"}, "usage error: unknown option '-x'"},
@@ -83,6 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--help=all"}, "usage error: option '--help' takes no value"},
         ParseCase{{"-q"}, "usage error: no settings file given"},
         ParseCase{{"--summary", "s.csv"}, "usage error: no settings file given"},
+        ParseCase{{"--plot", "a.txt"}, "usage error: no settings file given"},
+        ParseCase{{"a.txt", "--distribution"},
+                  "usage error: option '--distribution' needs a value (FILE)"},
+        // Standard output holds one output at most.
+        ParseCase{{"--summary", "-", "--distribution", "-", "a.txt"},
+                  "usage error: only one of --summary, --distribution and --plot can be '-'"},
+        ParseCase{{"--plot=-", "--distribution=-", "a.txt"},
+                  "usage error: only one of --summary, --distribution and --plot can be '-'"},
         ParseCase{{"--"}, "usage error: no settings file given"}));
 
 TEST(UsageError, IsTheFaultAndTheWayToTheHelp) {
@@ -95,7 +108,8 @@ TEST(UsageError, IsTheFaultAndTheWayToTheHelp) {
 // of at most 80 columns.
 TEST(Help, NamesEveryOptionWithinEightyColumns) {
   const std::string help = helpText();
-  for (const char* option : {"--summary FILE", "-q, --quiet", "-h, --help", "-V, --version"})
+  for (const char* option : {"--summary FILE", "--distribution FILE", "--plot FILE",
+                             "-q, --quiet", "-h, --help", "-V, --version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   std::size_t begin = 0;
   for (std::size_t end; (end = help.find('\n', begin)) != std::string::npos; begin = end + 1)
