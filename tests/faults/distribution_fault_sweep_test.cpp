@@ -1,0 +1,223 @@
+// The fault sweep of a batch's distribution table and picture: one run with
+// --distribution and --plot, its k-th operating-system call failing (or
+// throwing), for every k. A call of the two outputs has its own ending: the
+// fault-free outcome where the call only asks (a full path, a comparison
+// with the settings or particle files), the batch ended before any run where
+// an output cannot be opened or started, ended after the run where its rows
+// or line cannot be written, and the other outputs finished where one fails
+// as the batch closes them. (The run's particle file is compared with the
+// picture while the run holds it open, which asks the operating system
+// nothing that can fail.) A call of the run itself fails the run: no rows,
+// and a picture that says no run completed. Nothing a fault meets is
+// swallowed, and no earlier file is lost that the fault kept from being
+// rewritten.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "fault_log.h"
+#include "fixtures.h"
+#include "run_uvred.h"
+
+namespace {
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  std::string table;
+  std::string picture;
+  int status = -1;
+  std::vector<LoggedCall> log;
+};
+
+const std::string earlierTable = "an earlier distribution table\r\n";
+const std::string earlierPicture = "an earlier picture\n";
+const std::string header =
+    "settings,realization,particles,dose_min,dose_p05,dose_p10,dose_p50,dose_p90,dose_p95,"
+    "dose_max,dose_mean,red,red_to_mean\r\n";
+
+Outcome runScene(long k, bool throwInstead) {
+  TemporaryFolder folder;
+  Settings settings;
+  settings.reportFile = "a.red";
+  writeFile(folder.file("a.txt"), settingsFile(settings));
+  writeFile(folder.file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
+  writeFile(folder.file("d.csv"), earlierTable);
+  writeFile(folder.file("p.svg"), earlierPicture);
+  writeFile(folder.file("console-in"), "");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(folder.file("console-in").c_str(), O_RDONLY);
+    const int out = ::open(folder.file("console-out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(folder.file("console-err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0 || ::chdir(folder.path.c_str()) != 0)
+      ::_exit(126);
+    ::setenv("UVRED_FAULT_AT", std::to_string(k).c_str(), 1);
+    ::setenv("UVRED_FAULT_LOG", folder.file("faults.log").c_str(), 1);
+    if (throwInstead) ::setenv("UVRED_FAULT_THROW", "1", 1);
+    const std::string program = UVRED_FAULTY_PATH;
+    ::execl(program.c_str(), program.c_str(), "--distribution", "d.csv", "--plot", "p.svg",
+            "a.txt", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  Outcome outcome;
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return outcome;
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.out = readFile(folder.file("console-out"));
+  outcome.err = readFile(folder.file("console-err"));
+  outcome.table = readFile(folder.file("d.csv"));
+  outcome.picture = readFile(folder.file("p.svg"));
+  outcome.log = readLog(folder.file("faults.log"));
+  for (std::size_t at; (at = outcome.err.find(folder.path)) != std::string::npos;)
+    outcome.err.replace(at, folder.path.size(), "FOLDER");
+  return outcome;
+}
+
+// The places of the calls of the fault-free batch; "run" for every call of
+// the run itself, whose faults the batch sweep goes through one by one.
+std::vector<std::string> placesOf(const std::vector<LoggedCall>& trace) {
+  std::vector<std::string> places;
+  std::size_t i = 0;
+  const auto take = [&](const char* call, const char* what) {
+    EXPECT_LT(i, trace.size());
+    if (i >= trace.size()) return;
+    EXPECT_EQ(trace[i].call, call) << "call " << i + 1 << ", " << what;
+    places.emplace_back(what);
+    ++i;
+  };
+  take("FullPath", "table path");
+  take("Open", "table open");
+  take("Open", "table check open");
+  take("Close", "table check close");
+  take("Truncate", "table cut");
+  take("Write", "table header");
+  take("FullPath", "picture path");
+  take("Open", "picture open");
+  take("Open", "picture check open");
+  take("Close", "picture check close");
+  // The run, up to the close of its report.
+  for (int closes = 0; i < trace.size() && closes < 3; ++i) {
+    if (trace[i].call == "Close") ++closes;
+    places.emplace_back("run");
+  }
+  take("FullPath", "particle path");
+  take("Write", "rows");
+  take("Write", "line");
+  take("Close", "table close");
+  take("Truncate", "picture cut");
+  take("Write", "picture write");
+  take("Close", "picture close");
+  EXPECT_EQ(i, trace.size()) << "calls the sweep has no place for";
+  return places;
+}
+
+const std::string noSpace = "No space left on device";
+const std::string ioError = "Input/output error";
+
+void sweep(bool thrown) {
+  const Outcome normal = runScene(0, false);
+  ASSERT_EQ(normal.status, 0) << normal.err;
+  ASSERT_EQ(normal.log.back().call, "End");
+  const std::vector<LoggedCall> trace(normal.log.begin(), normal.log.end() - 1);
+  const std::vector<std::string> places = placesOf(trace);
+  ASSERT_EQ(places.size(), trace.size());
+  ASSERT_EQ(normal.table.substr(0, header.size()), header);
+  ASSERT_NE(normal.picture.find("Dose distribution of output.dpm"), std::string::npos);
+  const std::string rows = normal.table;
+  const std::string internal = "uvred: internal failure: injected fault\n";
+
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    const std::string& place = places[i];
+    SCOPED_TRACE("call " + std::to_string(i + 1) + " (" + place + ") " +
+                 (thrown ? "throws" : "fails"));
+    const Outcome run = runScene(static_cast<long>(i + 1), thrown);
+    ASSERT_LT(i, run.log.size());
+
+    if (place == "run") {
+      // The run failed, or met a fault that loses nothing (a file that was
+      // only read and fails to close).
+      if (run.status == 0) {
+        EXPECT_EQ(run.out, normal.out);
+        EXPECT_EQ(run.table, normal.table);
+        EXPECT_EQ(run.picture, normal.picture);
+        continue;
+      }
+      const std::size_t colon = run.err.find(": ", 7);
+      ASSERT_EQ(run.err.substr(0, 7), "uvred: ") << run.err;
+      ASSERT_NE(colon, std::string::npos) << run.err;
+      EXPECT_EQ(run.out, "a.txt: failed: " + run.err.substr(7, colon - 7) + "\n");
+      EXPECT_EQ(run.table, header);
+      EXPECT_NE(run.picture.find("no completed run"), std::string::npos);
+      continue;
+    }
+
+    // What each place of the outputs ends in.
+    std::string err, out = normal.out, table = normal.table, picture = normal.picture;
+    int status = 4;
+    const bool asking = place == "table path" || place == "picture path" ||
+                        place == "particle path" || place == "table check open" ||
+                        place == "table check close" || place == "picture check open" ||
+                        place == "picture check close";
+    if (asking && !thrown) {
+      status = 0;
+    } else if (place == "table path" || place == "table open" || place == "table check open" ||
+               place == "table check close" || place == "table cut") {
+      err = thrown ? internal : diagnostic(place == "table cut" ? "write failure" : "cannot open",
+                                           "FOLDER/d.csv",
+                                           place == "table cut" ? noSpace : ioError);
+      status = thrown ? 70 : place == "table cut" ? 4 : 2;
+      out = "", table = earlierTable, picture = earlierPicture;
+    } else if (place == "table header") {
+      err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", noSpace);
+      status = thrown ? 70 : 4;
+      out = "", table = "", picture = earlierPicture;
+    } else if (place == "picture path" || place == "picture open" ||
+               place == "picture check open" || place == "picture check close") {
+      err = thrown ? internal : diagnostic("cannot open", "FOLDER/p.svg", ioError);
+      status = thrown ? 70 : 2;
+      out = "", table = header, picture = earlierPicture;
+    } else if (place == "particle path" || place == "rows") {
+      err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", noSpace);
+      status = thrown ? 70 : 4;
+      out = "", table = header, picture = earlierPicture;
+    } else if (place == "line") {
+      err = thrown ? internal : diagnostic("write failure", "standard output", noSpace);
+      status = thrown ? 70 : 4;
+      out = "", picture = earlierPicture;
+    } else if (place == "table close") {
+      // The picture is still drawn.
+      err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", ioError);
+      status = thrown ? 70 : 4;
+    } else if (place == "picture cut") {
+      err = thrown ? internal : diagnostic("write failure", "FOLDER/p.svg", noSpace);
+      status = thrown ? 70 : 4;
+      picture = earlierPicture;
+    } else if (place == "picture write") {
+      err = thrown ? internal : diagnostic("write failure", "FOLDER/p.svg", noSpace);
+      status = thrown ? 70 : 4;
+      picture = "";
+    } else if (place == "picture close") {
+      err = thrown ? internal : diagnostic("write failure", "FOLDER/p.svg", ioError);
+      status = thrown ? 70 : 4;
+    } else {
+      ADD_FAILURE() << "no expectation for " << place;
+    }
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.table, table);
+    EXPECT_EQ(run.picture, picture);
+  }
+}
+
+TEST(DistributionFaultSweep, EveryFailingCallOfTheOutputsEndsAsItsPlaceSays) { sweep(false); }
+
+TEST(DistributionFaultSweep, EveryThrowingCallIsAnInternalFailure) { sweep(true); }
+
+}  // namespace
