@@ -7,14 +7,15 @@
 // implementation per platform: os_posix.cpp, os_windows.cpp.
 //
 // Every call that can fail first asks injectedFault(): openForReading,
-// openForUpdate, openForWriting, readSome, writeAll, truncateAt, closeFile,
-// fullPath and allocateZeroed. The product links a fault point that never
-// fails (os_fault_point.cpp); a test build links one that fails the k-th
-// call, so that every error path runs without a faulty disk. sameFile,
-// isTerminal and fileSize do not ask it: they are questions whose failure is
-// an answer (a descriptor that cannot be examined is not the same file, not
-// a terminal, and of no known size); errorText only words an error. The
-// interrupt handling is in interrupts.h.
+// openForUpdate, openForWriting, readSome, readAt, writeAll, truncateAt,
+// closeFile, fullPath and allocateZeroed. The product links a fault point
+// that never fails (os_fault_point.cpp); a test build links one that fails
+// the k-th call, so that every error path runs without a faulty disk.
+// sameFile, isTerminal, fileSize and usableProcessors do not ask it: they
+// are questions whose failure is an answer (a descriptor that cannot be
+// examined is not the same file, not a terminal, and of no known size; a
+// process whose processors cannot be counted has one); errorText only
+// words an error. The interrupt handling is in interrupts.h.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +56,14 @@ int openForWriting(const std::string& path);
 
 // Reads up to size bytes. Returns the count (0 at the end), or -error.
 long readSome(int fd, char* buffer, std::size_t size);
+
+// Reads up to size bytes from the given offset of the file, without moving
+// the descriptor's own position, so that several threads may read one
+// descriptor at once. Returns the count (0 at the end), or -error.
+long readAt(int fd, char* buffer, std::size_t size, long long offset);
+
+// How many processors this process may run on; at least 1.
+int usableProcessors();
 
 // Writes all size bytes. Returns 0, or -error.
 int writeAll(int fd, const char* data, std::size_t size);

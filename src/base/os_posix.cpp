@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,27 @@ long readSome(int fd, char* buffer, std::size_t size) {
   do got = ::read(fd, buffer, size);
   while (got < 0 && errno == EINTR);
   return got < 0 ? -errno : static_cast<long>(got);
+}
+
+long readAt(int fd, char* buffer, std::size_t size, long long offset) {
+  if (int fault = injectedFault(Call::Read)) return -fault;
+  ssize_t got;
+  do got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+  while (got < 0 && errno == EINTR);
+  return got < 0 ? -errno : static_cast<long>(got);
+}
+
+int usableProcessors() {
+  // The affinity mask, not the machine's count: a process confined to some
+  // processors (taskset, a container's cpuset) gains nothing from more
+  // threads than it may run at once.
+  // A machine beyond the fixed mask's 1024 processors refuses it: then the
+  // processors online.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const long count = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                                   : ::sysconf(_SC_NPROCESSORS_ONLN);
+  return count > 0 ? static_cast<int>(count) : 1;
 }
 
 int writeAll(int fd, const char* data, std::size_t size) {

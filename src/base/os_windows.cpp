@@ -376,6 +376,33 @@ long readSome(int fd, char* buffer, std::size_t size) {
   return static_cast<long>(got);
 }
 
+long readAt(int fd, char* buffer, std::size_t size, long long offset) {
+  if (int fault = injectedFault(Call::Read)) return -fault;
+  // A positioned read on a handle opened for synchronous reads; it moves the
+  // handle's file pointer too, which the readers that use it never rely on.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(offset) & 0xffffffffu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+  DWORD got = 0;
+  const DWORD wanted = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  if (!::ReadFile(handleOf(fd), buffer, wanted, &got, &at)) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_HANDLE_EOF) return 0;
+    return -errorOf(code);
+  }
+  return static_cast<long>(got);
+}
+
+int usableProcessors() {
+  // The process's affinity within its processor group, as
+  // sched_getaffinity gives it on POSIX.
+  DWORD_PTR process = 0, system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
+  int count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count > 0 ? count : 1;
+}
+
 int writeAll(int fd, const char* data, std::size_t size) {
   if (int fault = injectedFault(Call::Write)) return -fault;
   const HANDLE handle = handleOf(fd);
