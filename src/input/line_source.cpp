@@ -41,6 +41,7 @@ bool readMore(LineSource& source) {
     if (source.dataBegin > 0) {
       const std::size_t pending = source.dataEnd - source.dataBegin;
       std::memmove(source.buffer.data(), source.buffer.data() + source.dataBegin, pending);
+      source.bufferOffset += static_cast<int64_t>(source.dataBegin);
       source.dataBegin = 0;
       source.dataEnd = pending;
     }
@@ -53,7 +54,9 @@ bool readMore(LineSource& source) {
     }
   }
   const std::size_t room = source.byteAtATime ? 1 : source.buffer.size() - source.dataEnd - 1;
-  const long got = os::readSome(source.fd, source.buffer.data() + source.dataEnd, room);
+  char* const into = source.buffer.data() + source.dataEnd;
+  const long got = source.readOffset < 0 ? os::readSome(source.fd, into, room)
+                                         : os::readAt(source.fd, into, room, source.readOffset);
   if (got < 0)
     throw FatalError{FailureKind::ReadFailure, source.path, os::errorText(static_cast<int>(-got))};
   if (got == 0) {
@@ -62,6 +65,7 @@ bool readMore(LineSource& source) {
   }
   source.dataEnd += static_cast<std::size_t>(got);
   source.bytesRead += got;
+  if (source.readOffset >= 0) source.readOffset += got;
   return true;
 }
 
@@ -81,12 +85,31 @@ void openLineSource(LineSource& source, int fd, std::string path, bool byteAtATi
   source.dataEnd = 0;
   source.inputEnded = false;
   source.bytesRead = 0;
+  source.bufferOffset = 0;
+  source.readOffset = -1;
+}
+
+void restartLineSourceAt(LineSource& source, int64_t offset, int64_t lineNumber) {
+  source.line = noLine;
+  source.lineLength = 0;
+  source.position = 0;
+  source.continueInLine = false;
+  source.lineNumber = lineNumber;
+  source.dataBegin = 0;
+  source.dataEnd = 0;
+  source.inputEnded = false;
+  source.bufferOffset = offset;
+  source.readOffset = offset;
+  // The bytes before the restart count as read: the count stays the place
+  // in the file that a progress display shows.
+  source.bytesRead = offset;
 }
 
 bool nextLine(LineSource& source) {
   source.continueInLine = false;
   if (source.dataBegin == source.dataEnd) {
     if (source.inputEnded) return endOfInput(source);
+    source.bufferOffset += static_cast<int64_t>(source.dataEnd);
     source.dataBegin = source.dataEnd = 0;
   }
   // Offset from dataBegin up to which the data holds no LF; it survives the

@@ -5,6 +5,8 @@
 // handed out in place, as a pointer into the block; standard input that is not
 // a terminal is read one byte at a time and never past the LF of the line it
 // returns, so that what follows stays for whoever reads standard input next.
+// A file source may be restarted at any line of the file, found by its
+// offset; it then reads from there with positioned reads.
 #pragma once
 
 #include <cstddef>
@@ -31,11 +33,24 @@ struct LineSource {
   std::size_t dataBegin = 0;
   std::size_t dataEnd = 0;
   bool inputEnded = false;  // the operating system reported the end, or 0x1A was met
-  int64_t bytesRead = 0;    // all the bytes read from fd, for a progress display
+  int64_t bytesRead = 0;     // all the bytes read from fd, for a progress display
+  int64_t bufferOffset = 0;  // offset in the input of buffer[0]
+  int64_t readOffset = -1;   // from restartLineSourceAt: where the next positioned read starts
 };
 
 // Sets up a source over an open descriptor; path names it in diagnostics.
 void openLineSource(LineSource& source, int fd, std::string path, bool byteAtATime);
+
+// Restarts a file source at the line that begins at `offset`, to be handed
+// out by the next nextLine as line lineNumber + 1; bytesRead counts the
+// bytes before the offset as read.
+void restartLineSourceAt(LineSource& source, int64_t offset, int64_t lineNumber);
+
+// The offset in the input of the first byte not yet handed out, counted from
+// where the source began reading.
+inline int64_t unreadOffset(const LineSource& source) {
+  return source.bufferOffset + static_cast<int64_t>(source.dataBegin);
+}
 
 // Takes the next line as the current one, with position 0, and clears
 // continueInLine. Returns false at the end of the input, and from then on. A

@@ -101,6 +101,36 @@ TEST(LineSource, LineLongerThanManyBlocksIsWhole) {
   EXPECT_EQ(allLines(input.source), (std::vector<std::string>{"head", longLine, "tail"}));
 }
 
+TEST(LineSource, KnowsWhereEachLineBeginsAndRestartsAtAnyOfThem) {
+  // Lines across block ends, so that the offsets survive the moves of a
+  // partial line to the front of the buffer.
+  std::mt19937 random(11);
+  std::string bytes;
+  std::vector<int64_t> offsets;
+  std::vector<std::string> expected;
+  while (bytes.size() < (std::size_t{3} << 20)) {
+    offsets.push_back(static_cast<int64_t>(bytes.size()));
+    expected.emplace_back(random() % 9000, static_cast<char>('a' + expected.size() % 26));
+    bytes += expected.back() + (random() % 2 ? "\r\n" : "\n");
+  }
+  TemporaryInput input(bytes);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(unreadOffset(input.source), offsets[i]) << "line " << i + 1;
+    ASSERT_TRUE(nextLine(input.source));
+  }
+  EXPECT_EQ(unreadOffset(input.source), static_cast<int64_t>(bytes.size()));
+  for (const std::size_t at : {std::size_t{0}, expected.size() / 2, expected.size() - 1}) {
+    SCOPED_TRACE("restarted at line " + std::to_string(at + 1));
+    restartLineSourceAt(input.source, offsets[at], static_cast<int64_t>(at));
+    for (std::size_t i = at; i < expected.size(); ++i) {
+      ASSERT_TRUE(nextLine(input.source));
+      EXPECT_EQ(std::string(input.source.line, input.source.lineLength), expected[i]);
+      EXPECT_EQ(input.source.lineNumber, static_cast<int64_t>(i + 1));
+    }
+    EXPECT_FALSE(nextLine(input.source));
+  }
+}
+
 TEST(LineSource, ContinueInLineIsClearedByTheNextLine) {
   TemporaryInput input("((1\n2\n");
   ASSERT_TRUE(nextLine(input.source));
