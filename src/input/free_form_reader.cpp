@@ -44,14 +44,6 @@ inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isQuote(char c) { return c == '\'' || c == '"'; }
 inline bool isTruthLetter(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
 
-// Whether the value at p is a number token for an integer or real destination
-// (and not a truth value, a quoted text or a parenthesis).
-inline bool startsNumber(const char* p) {
-  const uint8_t kind = numberToken::classOf(*p);
-  return kind == numberToken::digitChar || kind == numberToken::signChar ||
-         (kind == numberToken::periodChar && !isTruthLetter(p[1]));
-}
-
 // A value as read, kept so that a repeat count can hand it to the following
 // destinations, whatever their kinds.
 struct Value {
@@ -421,7 +413,7 @@ void readStatement(FreeFormReader& reader, const Destination* destinations, std:
     s.newLineMark = false;
     s.commaTaken = false;
     if (found == Found::NullValue) continue;
-    if (destination.kind == DestinationKind::Real && startsNumber(s.p)) {
+    if (destination.kind == DestinationKind::Real && startsNumberToken(s.p)) {
       // A particle record's number: straight from the line into the float.
       const NumberToken token = scanNumberToken(s.p);
       if (*token.end != '*') {

@@ -100,6 +100,19 @@ inline bool isFloatMidpoint(double value) {
 // right parenthesis, asterisk and LF.
 inline bool endsNumberToken(char c) { return numberToken::classOf(c) == numberToken::endChar; }
 
+// Whether a value that begins at text, for an integer or real destination,
+// is a number token: a digit, a sign, or a period that is not directly
+// followed by T or F (.T. is a truth value). text[1] must be readable when
+// text[0] is a period, as it is in a line that ends with an LF.
+inline bool startsNumberToken(const char* text) {
+  const uint8_t kind = numberToken::classOf(*text);
+  if (kind == numberToken::periodChar) {
+    const char next = text[1];
+    return next != 'T' && next != 't' && next != 'F' && next != 'f';
+  }
+  return kind == numberToken::digitChar || kind == numberToken::signChar;
+}
+
 // Scans the token that starts at text. It must be followed, at the latest, by
 // an LF (every line of a LineSource is). An asterisk at end makes the token a
 // repeat count.

@@ -1,3 +1,7 @@
+// Record by record: each record line is first tried as a plain record
+// (plain_record.h), read straight into its slot; any other line is read by
+// the record's free-form statement, which gives the same values for a plain
+// line and handles every other form.
 #include "input/particle_file_reader.h"
 
 #include <algorithm>
@@ -6,27 +10,22 @@
 
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
+#include "input/plain_record.h"
 #include "input/reader_diagnostics.h"
+#include "input/record_state.h"
 
 namespace {
 
-// What the file asks of the tables, gathered while reading so that a file too
-// large for its capacities can be refused with the capacities it needs.
-struct Needs {
-  int32_t slots = 0;
-  int32_t realizations = 0;
-};
-
 [[noreturn]] void refuseCapacities(const LineSource& source, const DoseTable& table,
-                                   const Needs& needs) {
+                                   int32_t neededSlots, int32_t neededRealizations) {
   std::string reason;
-  if (needs.slots > table.particleSlots)
+  if (neededSlots > table.particleSlots)
     reason = "the particle capacity " + std::to_string(table.particleSlots) +
-             " is too small: this file needs " + std::to_string(needs.slots);
-  if (needs.realizations > table.realizationSlots) {
+             " is too small: this file needs " + std::to_string(neededSlots);
+  if (neededRealizations > table.realizationSlots) {
     if (!reason.empty()) reason += "; ";
     reason += "the realization capacity " + std::to_string(table.realizationSlots) +
-              " is too small: this file needs " + std::to_string(needs.realizations);
+              " is too small: this file needs " + std::to_string(neededRealizations);
   }
   throw FatalError{FailureKind::TableTooSmall, source.path, reason};
 }
@@ -38,6 +37,68 @@ struct Needs {
 
 [[noreturn, gnu::noinline, gnu::cold]] void failShortDataLine(const LineSource& source) {
   throw shortDataLine(source);
+}
+
+// Performance-critical (bench/run): the loop over every record of a file
+// read on one thread.
+void readRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                 RecordState& state) {
+  FreeFormReader reader;
+  reader.source = &source;
+  // Records beyond the table's extents are read into these and dropped.
+  float spareDose = 0.0f;
+  char spareName[particleNameLength];
+  std::memset(spareName, ' ', sizeof spareName);
+
+  Destination record[16];
+  for (int i = 0; i < 13; ++i) record[i] = realDestination(state.numbers[i]);
+  record[14] = textDestination(state.shortText, 5);
+
+  int32_t& r = state.realization;
+  int32_t& j = state.slot;
+  PlainRecord plain;
+  int64_t bytesReported = 0;
+  while (readFixedField(source)) {
+    // One comparison a record; the report itself comes once a block.
+    if (source.bytesRead != bytesReported) {
+      bytesReported = source.bytesRead;
+      progress.particleBytesRead(bytesReported);
+    }
+    if (source.lineLength < 2) failShortDataLine(source);
+
+    const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
+    float* dose = stored ? &doseAt(table, j, r) : &spareDose;
+    char* name = stored ? nameAt(table, j, r) : spareName;
+    if (readPlainRecord(source.line, source.lineLength, plain)) {
+      std::memcpy(state.numbers, plain.numbers, sizeof state.numbers);
+      assignText(state.shortText, sizeof state.shortText, plain.shortText, plain.shortTextLength);
+      *dose = plain.dose;
+      assignText(name, particleNameLength, plain.name, plain.nameLength);
+    } else {
+      record[13] = realDestination(*dose);
+      record[15] = textDestination(name, particleNameLength);
+      readStatement(reader, record);
+    }
+
+    if (j == 1) {
+      std::memcpy(state.reference, state.numbers, sizeof state.reference);
+      j = 2;
+    } else if (atReference(state, state.numbers)) {
+      // This record opens the next realization: it was read into the slot
+      // after the last particle and moves to slot 1 of the next column.
+      if (r <= table.realizationSlots) countOf(table, r) = j - 1;
+      state.neededSlots = std::max(state.neededSlots, j);
+      progress.realizationClosed(r, j - 1, false);
+      ++r;
+      if (r <= table.realizationSlots && table.particleSlots >= 1) {
+        doseAt(table, 1, r) = *dose;
+        std::memcpy(nameAt(table, 1, r), name, particleNameLength);
+      }
+      j = 2;
+    } else {
+      ++j;
+    }
+  }
 }
 
 }  // namespace
@@ -54,69 +115,16 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
   // destinations would take them.
   for (int header = 0; header < 2; ++header)
     if (!nextLine(source)) failHeaderMissing(source);
-  FreeFormReader reader;
-  reader.source = &source;
 
-  // The reader's own values keep what the previous record gave them, so a
-  // null value in a record repeats the record before.
-  float numbers[13] = {};
-  char shortText[5] = {' ', ' ', ' ', ' ', ' '};
-  // Records beyond the table's extents are read into these and dropped.
-  float spareDose = 0.0f;
-  char spareName[particleNameLength];
-  std::memset(spareName, ' ', sizeof spareName);
+  RecordState state;
+  readRecords(source, table, progress, state);
 
-  Destination record[16];
-  for (int i = 0; i < 13; ++i) record[i] = realDestination(numbers[i]);
-  record[14] = textDestination(shortText, 5);
-
-  float referenceX = 0.0f, referenceY = 0.0f, referenceZ = 0.0f;
-  int32_t r = 1;
-  int32_t j = 1;
-  Needs needs;
-  int64_t bytesReported = 0;
-  for (;;) {
-    if (!readFixedField(source)) break;
-    // One comparison a record; the report itself comes once a block.
-    if (source.bytesRead != bytesReported) {
-      bytesReported = source.bytesRead;
-      progress.particleBytesRead(bytesReported);
-    }
-    if (source.lineLength < 2) failShortDataLine(source);
-
-    const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
-    float* dose = stored ? &doseAt(table, j, r) : &spareDose;
-    char* name = stored ? nameAt(table, j, r) : spareName;
-    record[13] = realDestination(*dose);
-    record[15] = textDestination(name, particleNameLength);
-    readStatement(reader, record);
-
-    if (j == 1) {
-      referenceX = numbers[0];
-      referenceY = numbers[1];
-      referenceZ = numbers[2];
-      j = 2;
-    } else if (numbers[0] == referenceX && numbers[1] == referenceY && numbers[2] == referenceZ) {
-      // This record opens the next realization: it was read into the slot
-      // after the last particle and moves to slot 1 of the next column.
-      if (r <= table.realizationSlots) countOf(table, r) = j - 1;
-      needs.slots = std::max(needs.slots, j);
-      progress.realizationClosed(r, j - 1, false);
-      ++r;
-      if (r <= table.realizationSlots && table.particleSlots >= 1) {
-        doseAt(table, 1, r) = *dose;
-        std::memcpy(nameAt(table, 1, r), name, particleNameLength);
-      }
-      j = 2;
-    } else {
-      ++j;
-    }
-  }
+  const int32_t r = state.realization;
+  const int32_t j = state.slot;
   if (r <= table.realizationSlots) countOf(table, r) = j - 1;
   progress.realizationClosed(r, j - 1, true);
-  needs.slots = std::max(needs.slots, j - 1);
-  needs.realizations = r;
-  if (needs.slots > table.particleSlots || needs.realizations > table.realizationSlots)
-    refuseCapacities(source, table, needs);
+  const int32_t neededSlots = std::max(state.neededSlots, j - 1);
+  if (neededSlots > table.particleSlots || r > table.realizationSlots)
+    refuseCapacities(source, table, neededSlots, r);
   table.realizations = r;
 }

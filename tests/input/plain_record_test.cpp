@@ -1,0 +1,155 @@
+// The plain-record check against the record statement it stands in for: a
+// line it accepts must give exactly what the statement gives, and every form
+// the statement reads differently, or beyond the line, must be refused.
+#include "input/plain_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "input/particle_file_reader.h"
+#include "statement_checks.h"
+#include "temporary_input.h"
+
+namespace {
+
+// A solver's record line without its lead.
+const std::string numbers13 =
+    "-4.287562e-01 -2.895603e-02 9.044985e-02 1.232336e+00 3.989954e-02 6.679440e-03 "
+    "9.603135e-07 2.982314e+02 4.628660e-16 4.628660e-16 1.000000e+00 3.649367e-02 "
+    "3.649367e-02";
+
+struct Statement {
+  float numbers[13];
+  float dose;
+  char shortText[5];
+  char name[particleNameLength];
+};
+
+// The line read as the particle file reader's statement reads a record line.
+Statement byStatement(const std::string& line) {
+  // CR LF line ends: the line source drops one CR, so the line it hands out
+  // is `line` itself, a CR at its end included.
+  TemporaryInput input(line + "\r\nnext line\r\n");
+  Statement read{};
+  Destination record[16];
+  for (int i = 0; i < 13; ++i) record[i] = realDestination(read.numbers[i]);
+  record[13] = realDestination(read.dose);
+  record[14] = textDestination(read.shortText, 5);
+  record[15] = textDestination(read.name, particleNameLength);
+  EXPECT_TRUE(readFixedField(input.source));
+  readStatement(input.reader, record);
+  EXPECT_EQ(input.source.lineNumber, 1) << "the statement went on to the next line";
+  return read;
+}
+
+// The line as a line source hands it out, followed by its LF; the record's
+// texts point into it.
+struct LineWithEnd {
+  explicit LineWithEnd(const std::string& line) : bytes(line + "\n"), length(line.size()) {}
+  std::string bytes;
+  std::size_t length;
+};
+
+bool plain(const LineWithEnd& line, PlainRecord& record) {
+  return readPlainRecord(line.bytes.data(), line.length, record);
+}
+
+TEST(PlainRecord, GivesWhatTheStatementGives) {
+  const std::string lines[] = {
+      "((" + numbers13 + " 1.762549e+03) injection-0:1)",
+      // tabs, E and a lead that is not parentheses
+      "ab4.58677450E-01\t1.72266770E-02\t-2.87794384E-02\t9.0952E-01\t3.1041E-03\t-4.5502E-03\t"
+      "1.0046E-06\t2.9816E+02\t5.2983E-16\t5.2983E-16\t1.0000E+00\t1.0173E+00\t1.0173E+00\t"
+      "1.7775E+02) injection-1:6)",
+      // blanks right after the lead, a dose apart from its text, a remark
+      "((   " + numbers13 + "   17.5   x   name   and a remark",
+      // the reader's number forms: D and Q, a sign for an exponent, no digit
+      // after the letter, a token past the fast conversion, a subnormal
+      "((1.5D0 2.5q2 5-1 1.5E 7. .5 +3 0.000000e+00 -0.0 123456789012345678901234 1E-40 "
+      "4.9E-324 2 3) n",
+      // texts: a name of more than 30 characters, a CR from a CR CR LF line,
+      // a quotation mark and an asterisk inside unquoted texts, digits alone
+      "((" + numbers13 + " 1.0 x" + " injection-with-a-much-longer-name-than-thirty:12)",
+      "((" + numbers13 + " 1.0 ) name\r",
+      "((" + numbers13 + " 1.0 a'b c*d",
+      "((" + numbers13 + " 1.0 12 34",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    PlainRecord record;
+    const LineWithEnd inPlace(line);
+    ASSERT_TRUE(plain(inPlace, record));
+    const Statement expected = byStatement(line);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(bitsOf(record.numbers[i]), bitsOf(expected.numbers[i]));
+    EXPECT_EQ(bitsOf(record.dose), bitsOf(expected.dose));
+    char shortText[5], name[particleNameLength];
+    assignText(shortText, 5, record.shortText, record.shortTextLength);
+    assignText(name, particleNameLength, record.name, record.nameLength);
+    EXPECT_EQ(std::string(shortText, 5), std::string(expected.shortText, 5));
+    EXPECT_EQ(std::string(name, particleNameLength), std::string(expected.name, particleNameLength));
+  }
+}
+
+TEST(PlainRecord, DoseColumnIsWhereTheDoseBegins) {
+  PlainRecord record;
+  const std::string line = "((" + numbers13 + " \t 1.762549e+03) injection-0:1)";
+  const LineWithEnd inPlace(line);
+  ASSERT_TRUE(plain(inPlace, record));
+  EXPECT_EQ(record.doseColumn, line.find("1.762549e+03"));
+  float dose = 0.0f;
+  const char* name = nullptr;
+  std::size_t nameLength = 0;
+  ASSERT_TRUE(readPlainDose(inPlace.bytes.data(), inPlace.length, record.doseColumn, dose, name,
+                            nameLength));
+  EXPECT_EQ(bitsOf(dose), bitsOf(record.dose));
+  EXPECT_EQ(std::string(name, nameLength), "injection-0:1)");
+}
+
+TEST(PlainRecord, RefusesEveryOtherForm) {
+  const std::string n = numbers13;
+  const std::string refused[] = {
+      "",
+      "(",
+      // the statement takes further lines: the line ends before the texts,
+      // before the name, before the dose
+      "((" + n + " 1.0",
+      "((" + n + " 1.0)",
+      "((" + n,
+      // separators and values the plain form has none of
+      "((" + n + ",1.0) name",
+      "((-4.2e-01,-2.8e-02 9.0e-02 1.2 3.9e-02 6.6e-03 9.6e-07 2.9e+02 4.6e-16 4.6e-16 1.0 "
+      "3.6e-02 3.6e-02 1.0) name",
+      "((" + n + " 1.0 / name",
+      "((" + n + " / 1.0 x name",
+      "((" + n + " 1.0 'x' name",
+      "((" + n + " 1.0 x \"name\"",
+      "((" + n + " 1.0 x 2*'a'",
+      "((" + n + " 2*1.0 x",
+      "((3*0.5 " + n + " 1.0 x name",
+      "((" + n + " T x name",
+      "((" + n + " .t x name",
+      "((" + n + " (1.0 2.0) x name",
+      "((" + n + std::string(" 1.0 x\0name", 11),
+      // values the statement refuses
+      "((" + n + " 1E39) name",
+      "((" + n + " 1.5x) name",
+      "((" + n + ")1.0 x name",
+      "((" + n + " 1.0 " + std::string(2050, 'x') + " name",
+      "((" + n + " 1.0 x " + std::string(2050, 'y'),
+  };
+  for (const std::string& line : refused) {
+    SCOPED_TRACE(line.substr(0, 120));
+    PlainRecord record;
+    EXPECT_FALSE(plain(LineWithEnd(line), record));
+  }
+}
+
+TEST(PlainRecord, TakesATextOfTheWorkAreasLength) {
+  PlainRecord record;
+  const LineWithEnd line("((" + numbers13 + " 1.0 x " + std::string(textWorkAreaLength, 'y'));
+  ASSERT_TRUE(plain(line, record));
+  EXPECT_EQ(record.nameLength, textWorkAreaLength);
+}
+
+}  // namespace
