@@ -1,7 +1,8 @@
 # The ground floor: the operating-system seam, fatal errors, file names, the
-# console's line forms and the interrupt handling. Every other layer may use
-# it; it uses nothing of theirs. The operating-system seam and the interrupt
-# handling are the only sources with one file per platform.
+# console's line forms, the interrupt handling and tasks shared out among
+# threads. Every other layer may use it; it uses nothing of theirs. The
+# operating-system seam and the interrupt handling are the only sources with
+# one file per platform.
 if(WIN32)
   set(UVRED_PLATFORM windows)
 else()
@@ -12,7 +13,10 @@ add_library(uvred_base STATIC
   ${PROJECT_SOURCE_DIR}/src/base/fatal_error.cpp
   ${PROJECT_SOURCE_DIR}/src/base/file_name.cpp
   ${PROJECT_SOURCE_DIR}/src/base/interrupts_${UVRED_PLATFORM}.cpp
-  ${PROJECT_SOURCE_DIR}/src/base/os_${UVRED_PLATFORM}.cpp)
+  ${PROJECT_SOURCE_DIR}/src/base/os_${UVRED_PLATFORM}.cpp
+  ${PROJECT_SOURCE_DIR}/src/base/worker_threads.cpp)
+find_package(Threads REQUIRED)
+target_link_libraries(uvred_base PUBLIC Threads::Threads)
 
 # The product's fault point; fault-injection tests link their own instead.
 # An object library, so that it lands in the program itself and not in a
