@@ -5,6 +5,7 @@ add_library(uvred_input STATIC
   ${PROJECT_SOURCE_DIR}/src/input/line_source.cpp
   ${PROJECT_SOURCE_DIR}/src/input/number_token.cpp
   ${PROJECT_SOURCE_DIR}/src/input/particle_file_reader.cpp
+  ${PROJECT_SOURCE_DIR}/src/input/range_layout.cpp
   ${PROJECT_SOURCE_DIR}/src/input/range_lines.cpp
   ${PROJECT_SOURCE_DIR}/src/input/reader_diagnostics.cpp)
 target_link_libraries(uvred_input PUBLIC uvred_base)

@@ -1,6 +1,6 @@
 # The line source, the number tokens, the free-form reader, the readers'
 # diagnostics, the plain records, the lines of a file's ranges and the
-# inputs on which the fuzz targets found faults.
+# prefix over them, and the inputs on which the fuzz targets found faults.
 add_executable(input_tests
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_integer_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_real_test.cpp
@@ -10,6 +10,7 @@ add_executable(input_tests
   ${PROJECT_SOURCE_DIR}/tests/input/line_source_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/number_token_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/plain_record_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/input/range_layout_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/range_lines_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/reader_diagnostics_test.cpp)
 target_link_libraries(input_tests PRIVATE uvred_input uvred_test_support uvred_os_fault_point

@@ -1,0 +1,43 @@
+// The prefix over the ranges of a particle file read in parallel: from what
+// a first pass found in each range on its own (how many plain records it
+// holds before any line that is not one, and which of them lie at the
+// reference position), the realization and slot of every range's first
+// record, the count of every realization closed, and the state where the
+// plain records end. A range's records continue the realization in which
+// the range before left off; each record at the reference position closes
+// it and becomes slot 1 of the next, as it does record by record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct RangeScan {
+  int64_t records = 0;            // plain records from the range's first line on
+  std::vector<int64_t> closings;  // their indices at the reference position, ascending
+  std::vector<uint16_t> doseColumns;  // where each one's dose begins in its line
+  bool stopped = false;           // a line that is not plain follows them
+  int64_t lastOffset = -1;        // offset in the file of the last of them; -1 for none
+};
+
+struct RangeStart {
+  int32_t realization = 1;
+  int32_t slot = 1;
+};
+
+struct RangeLayout {
+  std::vector<RangeStart> starts;     // of each range up to the first stopped one
+  std::vector<int32_t> closedCounts;  // the counts of realizations 1, 2, ... that closed
+  int64_t records = 0;                // plain records laid out, from the first on
+  bool stopped = false;               // a line that is not plain follows them
+  int64_t lastOffset = -1;            // offset of the last of them; -1 for none
+  // Where the next record goes, and the most slots a realization needed,
+  // counting its closing record.
+  int32_t realization = 1;
+  int32_t slot = 1;
+  int32_t neededSlots = 0;
+};
+
+// Lays out the ranges in file order, up to and including the first stopped
+// one. The file's first record (the first range's first, which is at the
+// reference position by definition) is no closing.
+RangeLayout layOutRanges(const std::vector<RangeScan>& scans);

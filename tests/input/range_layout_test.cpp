@@ -1,0 +1,102 @@
+// The prefix over ranges: from what each range holds on its own, where each
+// range's first record goes, the counts of the realizations closed, and
+// where the plain records end. The expected layouts are worked out by hand,
+// record by record, as the reader places them.
+#include "input/range_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+RangeScan scan(int64_t records, std::vector<int64_t> closings, int64_t lastOffset,
+               bool stopped = false) {
+  RangeScan s;
+  s.records = records;
+  s.closings = std::move(closings);
+  s.lastOffset = lastOffset;
+  s.stopped = stopped;
+  return s;
+}
+
+struct LayoutRow {
+  const char* name;
+  std::vector<RangeScan> scans;
+  std::vector<std::pair<int32_t, int32_t>> starts;  // realization, slot
+  std::vector<int32_t> closedCounts;
+  int64_t records;
+  bool stopped;
+  int64_t lastOffset;
+  int32_t realization, slot, neededSlots;
+};
+
+void PrintTo(const LayoutRow& row, std::ostream* os) { *os << row.name; }
+
+class Layout : public ::testing::TestWithParam<LayoutRow> {};
+
+TEST_P(Layout, PlacesEveryRange) {
+  const LayoutRow& row = GetParam();
+  const RangeLayout layout = layOutRanges(row.scans);
+  std::vector<std::pair<int32_t, int32_t>> starts;
+  for (const RangeStart& start : layout.starts) starts.emplace_back(start.realization, start.slot);
+  EXPECT_EQ(starts, row.starts);
+  EXPECT_EQ(layout.closedCounts, row.closedCounts);
+  EXPECT_EQ(layout.records, row.records);
+  EXPECT_EQ(layout.stopped, row.stopped);
+  EXPECT_EQ(layout.lastOffset, row.lastOffset);
+  EXPECT_EQ(layout.realization, row.realization);
+  EXPECT_EQ(layout.slot, row.slot);
+  EXPECT_EQ(layout.neededSlots, row.neededSlots);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Layout,
+    ::testing::Values(
+        // The first record is slot 1 of realization 1; the next goes to 6.
+        LayoutRow{"OneRangeNoClosing", {scan(5, {}, 40)}, {{1, 1}}, {}, 5, false, 40, 1, 6, 0},
+        // Records 0 to 2, a closing (slot 4, count 3), at once another
+        // (slot 2, count 1), then one record in slot 2 of realization 3.
+        LayoutRow{"ClosingsInARow", {scan(6, {3, 4}, 90)}, {{1, 1}}, {3, 1}, 6, false, 90, 3, 3, 4},
+        // Realization 1 runs through ranges 0 and 1 (4 + 1 records), closed
+        // in range 1; realization 2 through ranges 1 to 3, where a record at
+        // the reference position opens range 3.
+        LayoutRow{"RealizationsSpanningRanges",
+                  {scan(4, {}, 30), scan(3, {1}, 60), scan(0, {}, -1), scan(2, {0}, 80)},
+                  {{1, 1}, {1, 5}, {2, 3}, {2, 3}},
+                  {5, 2},
+                  9,
+                  false,
+                  80,
+                  3,
+                  3,
+                  6},
+        // Ranges after the first one stopped are no part of the layout.
+        LayoutRow{"StopsAtTheFirstStoppedRange",
+                  {scan(2, {}, 10), scan(3, {2}, 50, true), scan(5, {1}, 99)},
+                  {{1, 1}, {1, 3}},
+                  {4},
+                  5,
+                  true,
+                  50,
+                  2,
+                  2,
+                  5},
+        // A range stopped at its first line: the last plain record is the
+        // one before it, in an earlier range.
+        LayoutRow{"StoppedAtARangesFirstLine",
+                  {scan(2, {}, 10), scan(0, {}, -1), scan(0, {}, -1, true)},
+                  {{1, 1}, {1, 3}, {1, 3}},
+                  {},
+                  2,
+                  true,
+                  10,
+                  1,
+                  3,
+                  0},
+        LayoutRow{"NoRecords", {scan(0, {}, -1, true)}, {{1, 1}}, {}, 0, true, -1, 1, 1, 0}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
