@@ -19,6 +19,13 @@
 // a table too small. A fault of a value has the reason the model's statement
 // gives, and every fault of reading one printable line that gives the place.
 // And the file with CR LF line ends reads as with LF, reasons and all.
+//
+// The parallel reader reads each file too, with its ranges cut where the
+// input's own bytes say (inside lines, between a CR and its LF, at line
+// starts) on one thread, and at every line start on three threads, for LF
+// and CR LF alike. It must give what the reader gives on one thread: the
+// same console bytes, the same failure with the same diagnostic, and on
+// success the same tables, every byte of them.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -95,7 +102,8 @@ void startRead(const std::string& file, LineSource& source) {
   openLineSource(source, particles, fuzzPath, false);
 }
 
-Outcome readInto(ExactTables& tables, const std::string& file) {
+Outcome readInto(ExactTables& tables, const std::string& file,
+                 const ParallelReading& parallel = {}) {
   LineSource& source = reusedSource();
   startRead(file, source);
   FUZZ_CHECK(::ftruncate(consoleOutput, 0) == 0 && ::lseek(consoleOutput, 0, SEEK_SET) == 0);
@@ -103,7 +111,7 @@ Outcome readInto(ExactTables& tables, const std::string& file) {
   ConsoleProgress progress(console);
   Outcome outcome;
   try {
-    readParticleFile(source, tables.table, progress);
+    readParticleFile(source, tables.table, progress, parallel);
     outcome.realizations = tables.table.realizations;
   } catch (const FatalError& error) {
     FUZZ_CHECK(isReadError(error.kind) || error.kind == FailureKind::EndOfLineDuringRead ||
@@ -235,6 +243,60 @@ bool sameTables(DoseTable& a, DoseTable& b, int32_t realizations) {
   return true;
 }
 
+// Every byte of the three tables.
+bool sameBytes(const DoseTable& a, const DoseTable& b) {
+  const std::size_t slots = static_cast<std::size_t>(a.particleSlots) *
+                            static_cast<std::size_t>(a.realizationSlots);
+  return std::memcmp(a.doses, b.doses, slots * sizeof(float)) == 0 &&
+         std::memcmp(a.counts, b.counts,
+                     static_cast<std::size_t>(a.realizationSlots) * sizeof(int32_t)) == 0 &&
+         std::memcmp(a.names, b.names, slots * particleNameLength) == 0;
+}
+
+// Cuts where a hash of each offset and the byte there says: about one
+// offset in three, so that ranges of one line, of several and of none, and
+// cuts inside lines and CR LF pairs, all come up.
+std::vector<int64_t> scatteredCuts(const std::string& file) {
+  std::vector<int64_t> cuts;
+  uint32_t hash = 0x9e3779b9u;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    hash = (hash ^ static_cast<uint8_t>(file[i])) * 0x01000193u;
+    if (hash % 3 == 0) cuts.push_back(static_cast<int64_t>(i));
+  }
+  return cuts;
+}
+
+// A cut at every line start; the offsets count from the file's start here,
+// and the reader counts from the first byte after the header lines, so the
+// cuts are shifted by that amount, whatever it is: cuts before the records
+// fall on their first byte.
+std::vector<int64_t> lineCuts(const std::string& file) {
+  std::size_t header = 0;
+  for (int lines = 0; lines < 2 && header < file.size(); ++lines) {
+    const std::size_t lf = file.find('\n', header);
+    header = lf == std::string::npos ? file.size() : lf + 1;
+  }
+  std::vector<int64_t> cuts;
+  for (std::size_t i = header; i < file.size(); ++i)
+    if (file[i - 1] == '\n') cuts.push_back(static_cast<int64_t>(i - header));
+  return cuts;
+}
+
+void checkParallel(const std::string& file, int32_t particleCapacity,
+                   int32_t realizationCapacity, const Outcome& sequential,
+                   const ExactTables& sequentialTables, ParallelReading parallel) {
+  if (parallel.cuts.empty()) parallel.cuts.push_back(0);
+  ExactTables tables(particleCapacity, realizationCapacity);
+  const Outcome outcome = readInto(tables, file, parallel);
+  FUZZ_CHECK(outcome.console == sequential.console);
+  FUZZ_CHECK(outcome.failure == sequential.failure);
+  FUZZ_CHECK(outcome.reason == sequential.reason);
+  if (!outcome.failure) {
+    FUZZ_CHECK(outcome.realizations == sequential.realizations);
+    FUZZ_CHECK(sameBytes(tables.table, sequentialTables.table));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -246,6 +308,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ExactTables tables(particleCapacity, realizationCapacity);
   const Outcome outcome = readInto(tables, file);
   checkAgainstModel(readByModel(file), outcome, tables.table);
+
+  ParallelReading scattered;
+  scattered.cuts = scatteredCuts(file);
+  checkParallel(file, particleCapacity, realizationCapacity, outcome, tables, scattered);
+  ParallelReading threeThreads;
+  threeThreads.threads = 3;
+  threeThreads.cuts = lineCuts(file);
+  checkParallel(file, particleCapacity, realizationCapacity, outcome, tables, threeThreads);
 
   if (file.find('\r') == std::string::npos) {
     std::string crlf;
@@ -259,6 +329,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       FUZZ_CHECK(crlfOutcome.realizations == outcome.realizations);
       FUZZ_CHECK(sameTables(tables.table, again.table, outcome.realizations));
     }
+    scattered.cuts = scatteredCuts(crlf);
+    checkParallel(crlf, particleCapacity, realizationCapacity, crlfOutcome, again, scattered);
+    threeThreads.cuts = lineCuts(crlf);
+    checkParallel(crlf, particleCapacity, realizationCapacity, crlfOutcome, again, threeThreads);
   }
   return 0;
 }

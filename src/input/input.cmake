@@ -4,6 +4,7 @@ add_library(uvred_input STATIC
   ${PROJECT_SOURCE_DIR}/src/input/free_form_reader.cpp
   ${PROJECT_SOURCE_DIR}/src/input/line_source.cpp
   ${PROJECT_SOURCE_DIR}/src/input/number_token.cpp
+  ${PROJECT_SOURCE_DIR}/src/input/parallel_reader.cpp
   ${PROJECT_SOURCE_DIR}/src/input/particle_file_reader.cpp
   ${PROJECT_SOURCE_DIR}/src/input/range_layout.cpp
   ${PROJECT_SOURCE_DIR}/src/input/range_lines.cpp

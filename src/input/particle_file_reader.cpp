@@ -1,7 +1,9 @@
 // Record by record: each record line is first tried as a plain record
 // (plain_record.h), read straight into its slot; any other line is read by
 // the record's free-form statement, which gives the same values for a plain
-// line and handles every other form.
+// line and handles every other form. The parallel reader reads what it can
+// of a large file and hands the rest to the loop here, with the state it
+// worked out for the line where it stopped.
 #include "input/particle_file_reader.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
+#include "input/parallel_reader.h"
 #include "input/plain_record.h"
 #include "input/reader_diagnostics.h"
 #include "input/record_state.h"
@@ -110,14 +113,16 @@ bool readFixedField(LineSource& source) {
   return true;
 }
 
-void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress& progress) {
+void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                      const ParallelReading& parallel) {
   // The header lines are taken unread, as two statements without
   // destinations would take them.
   for (int header = 0; header < 2; ++header)
     if (!nextLine(source)) failHeaderMissing(source);
 
   RecordState state;
-  readRecords(source, table, progress, state);
+  if (!readInParallel(source, table, progress, parallel, state))
+    readRecords(source, table, progress, state);
 
   const int32_t r = state.realization;
   const int32_t j = state.slot;

@@ -1,16 +1,32 @@
-// Reads the solver's particle sample file into the DoseTable in one pass:
-// two header lines, then one record per line, each a two-character lead and
-// one free-form statement of 13 reals, the dose, a short text and the name.
+// Reads the solver's particle sample file into the DoseTable: two header
+// lines, then one record per line, each a two-character lead and one
+// free-form statement of 13 reals, the dose, a short text and the name.
 // The first record's position is the reference position; every later record
 // at exactly that position closes the current realization and opens the next
 // one. Each completed realization is reported to the RealizationProgress.
+//
+// A large regular file may be read by several threads at once
+// (parallel_reader.h); whatever the threads, the table, the progress calls
+// and any failure are those of reading the file record by record.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "input/dose_table.h"
 #include "input/line_source.h"
 #include "input/realization_progress.h"
+
+// How many threads may read the particle file, counting the calling one.
+struct ParallelReading {
+  int threads = 1;  // 1: record by record on the calling thread alone
+  // For tests: where the records are cut into ranges, as offsets from the
+  // first byte after the header lines (a range begins with the first line
+  // that starts at or after its cut). Given, they are used whatever the
+  // file's size, on `threads` threads; empty, the cuts follow from the size
+  // and the threads. A pipe or a FIFO is read record by record either way.
+  std::vector<int64_t> cuts;
+};
 
 // The fixed-width read of a record's lead: takes the next line and leaves the
 // read position after its first two characters, for the record's statement
@@ -18,11 +34,15 @@
 bool readFixedField(LineSource& source);
 
 // Reads the file to its end into the table and sets table.realizations (at
-// least 1). Raises FatalError EndOfFileDuringRead (fewer than two header
-// lines, a record cut short by the end of the file), EndOfLineDuringRead (a
-// data line of fewer than two characters), ValueSyntaxError and
-// ValueConversionError (a value that cannot be read), ReadFailure; and, once
-// the whole file has been read (the surplus into scratch, never outside the
-// table), TableTooSmall when it needs more slots or realizations than the
-// table holds, saying which capacity this file needs.
-void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress& progress);
+// least 1). The source must be fresh, reading from the file's first byte.
+// Progress is reported from the calling thread, in order. Raises FatalError
+// EndOfFileDuringRead (fewer than two header lines, a record cut short by the
+// end of the file), EndOfLineDuringRead (a data line of fewer than two
+// characters), ValueSyntaxError and ValueConversionError (a value that
+// cannot be read), ReadFailure; and, once the whole file has been read (the
+// surplus into scratch, never outside the table), TableTooSmall when it
+// needs more slots or realizations than the table holds, saying which
+// capacity this file needs. After a failure the table's content is
+// unspecified.
+void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                      const ParallelReading& parallel = {});

@@ -1,6 +1,7 @@
 # The line source, the number tokens, the free-form reader, the readers'
-# diagnostics, the plain records, the lines of a file's ranges and the
-# prefix over them, and the inputs on which the fuzz targets found faults.
+# diagnostics, the plain records, the particle file read in parallel (the
+# lines of its ranges, the prefix over them, the whole read against the read
+# record by record) and the inputs on which the fuzz targets found faults.
 add_executable(input_tests
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_integer_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_real_test.cpp
@@ -9,6 +10,7 @@ add_executable(input_tests
   ${PROJECT_SOURCE_DIR}/tests/input/fuzz_finding_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/line_source_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/number_token_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/input/parallel_reader_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/plain_record_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/range_layout_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/range_lines_test.cpp

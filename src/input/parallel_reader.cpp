@@ -1,0 +1,293 @@
+// Why two passes: where a range's records go depends on every record before
+// it (how many realizations were closed, how far the open one has filled),
+// and storing them anywhere but their slots would hold a copy of the file's
+// data aside. The first pass therefore learns only what the prefix needs,
+// whether each line is plain, and where in its line each record's dose
+// begins (two bytes a record); the second, which knows every line it meets
+// is plain, starts at the dose without reading the numbers before it again.
+//
+// The second pass stores only records before the first line that is not
+// plain, so the record-by-record reader that goes on from there finds the
+// table as it would have left it itself. A read that fails in either pass
+// is not raised here: the line becomes the hand-over point, and the reader
+// that goes on reads it again and raises what it meets.
+#include "input/parallel_reader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "base/os.h"
+#include "base/worker_threads.h"
+#include "input/free_form_reader.h"
+#include "input/plain_record.h"
+#include "input/range_layout.h"
+#include "input/range_lines.h"
+
+namespace {
+
+// Ranges a thread, so that threads the machine runs slowly hold the others
+// back by a small range only.
+constexpr std::size_t rangesPerThread = 4;
+
+constexpr int64_t toTheEnd = std::numeric_limits<int64_t>::max();
+
+struct Ranges {
+  int fd = -1;
+  int64_t first = 0;            // the records' first byte
+  int64_t size = 0;             // of the file, when it was cut
+  std::vector<int64_t> starts;  // of each range; the last runs to the end of the file
+  int64_t endOf(std::size_t range) const {
+    return range + 1 < starts.size() ? starts[range + 1] : toTheEnd;
+  }
+};
+
+void noteStop(std::atomic<std::size_t>& firstStopped, std::size_t range) {
+  std::size_t seen = firstStopped.load(std::memory_order_relaxed);
+  while (range < seen && !firstStopped.compare_exchange_weak(seen, range)) {
+  }
+}
+
+// Pass 1: the plain records of a range, where each one's dose begins and
+// which lie at the reference position. Built here and moved out at the end:
+// the scans that other threads fill lie side by side. A range after one
+// that has stopped is of no use and gives up.
+RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& state,
+                    RangeLines& lines, std::atomic<std::size_t>& firstStopped) {
+  RangeScan scan;
+  scan.stopped = true;
+  try {
+    startRange(lines, ranges.fd, ranges.first, ranges.starts[range], ranges.endOf(range));
+    PlainRecord record;
+    for (;;) {
+      if (firstStopped.load(std::memory_order_relaxed) < range) break;
+      if (!nextRangeLine(lines)) {
+        scan.stopped = lines.failed;
+        break;
+      }
+      if (!readPlainRecord(lines.line, lines.length, record) ||
+          record.doseColumn > std::numeric_limits<uint16_t>::max())
+        break;
+      if (atReference(state, record.numbers) && lines.lineOffset != ranges.first)
+        scan.closings.push_back(scan.records);
+      scan.doseColumns.push_back(static_cast<uint16_t>(record.doseColumn));
+      scan.lastOffset = lines.lineOffset;
+      ++scan.records;
+    }
+  } catch (const std::bad_alloc&) {
+    scan.stopped = true;
+  }
+  if (scan.stopped) noteStop(firstStopped, range);
+  return scan;
+}
+
+// Pass 2: the dose and name of each record the first pass found, into its
+// slot. Returns how many were stored, fewer only where a block could not be
+// read again; `lastOffset` is then the offset of the last one stored.
+int64_t storeRange(const Ranges& ranges, std::size_t range, const RangeScan& scan,
+                   const RangeStart& start, DoseTable& table, RangeLines& lines,
+                   int64_t& lastOffset) {
+  int32_t r = start.realization;
+  int32_t j = start.slot;
+  int64_t stored = 0;
+  int64_t last = -1;
+  try {
+    startRange(lines, ranges.fd, ranges.first, ranges.starts[range], ranges.endOf(range));
+    std::size_t closing = 0;
+    for (; stored < scan.records; ++stored) {
+      const std::size_t doseColumn = scan.doseColumns[static_cast<std::size_t>(stored)];
+      float dose;
+      const char* name;
+      std::size_t nameLength;
+      if (!nextRangeLine(lines) ||
+          !readPlainDose(lines.line, lines.length, doseColumn, dose, name, nameLength))
+        break;
+      if (j <= table.particleSlots && r <= table.realizationSlots) {
+        doseAt(table, j, r) = dose;
+        assignText(nameAt(table, j, r), particleNameLength, name, nameLength);
+      }
+      if (closing < scan.closings.size() && scan.closings[closing] == stored) {
+        // As record by record: the closing record in the slot after the
+        // realization's last, and again in slot 1 of the next.
+        ++closing;
+        if (r <= table.realizationSlots) countOf(table, r) = j - 1;
+        ++r;
+        if (r <= table.realizationSlots && table.particleSlots >= 1) {
+          doseAt(table, 1, r) = dose;
+          assignText(nameAt(table, 1, r), particleNameLength, name, nameLength);
+        }
+        j = 2;
+      } else {
+        ++j;
+      }
+      last = lines.lineOffset;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  lastOffset = last;
+  return stored;
+}
+
+// The ranges of the records from `first` on, or none where this file is to
+// be read record by record.
+Ranges cutFile(const LineSource& source, const ParallelReading& parallel, int& threads) {
+  Ranges ranges;
+  ranges.fd = source.fd;
+  ranges.first = unreadOffset(source);
+  if (source.byteAtATime || (parallel.cuts.empty() && parallel.threads < 2)) return ranges;
+  // Positioned reads need a regular file; a pipe or a FIFO is read record
+  // by record.
+  const int64_t size = os::fileSize(source.fd);
+  if (size < 0) return ranges;
+  ranges.size = size;
+  if (!parallel.cuts.empty()) {
+    threads = std::max(1, parallel.threads);
+    ranges.starts.push_back(ranges.first);
+    for (const int64_t cut : parallel.cuts)
+      ranges.starts.push_back(ranges.first + std::max<int64_t>(cut, 0));
+    std::sort(ranges.starts.begin(), ranges.starts.end());
+    return ranges;
+  }
+  if (size <= ranges.first) return ranges;
+  threads = static_cast<int>(
+      std::min<int64_t>(parallel.threads, (size - ranges.first) / bytesPerThread));
+  if (threads < 2) return ranges;
+  ranges.starts =
+      cutRanges(ranges.first, size, static_cast<std::size_t>(threads) * rangesPerThread);
+  return ranges;
+}
+
+
+// The bytes read, reported from the calling thread as the first pass goes:
+// the ranges, from the first, that it has read whole, so that the count only
+// grows, up to where the record-by-record reader, going on after a stop,
+// counts on. A report that throws is raised once every thread is done.
+class BytesProgress {
+ public:
+  BytesProgress(const Ranges& ranges, RealizationProgress& progress)
+      : ranges_(ranges), progress_(progress), whole_(new std::atomic<bool>[ranges.starts.size()]()) {}
+
+  void scanned(std::size_t range, bool stopped, int worker) {
+    if (!stopped) whole_[range].store(true, std::memory_order_release);
+    if (worker != 0 || failure_) return;
+    const std::size_t before = next_;
+    while (next_ < ranges_.starts.size() && whole_[next_].load(std::memory_order_acquire)) ++next_;
+    if (next_ == before) return;
+    const int64_t end = next_ < ranges_.starts.size() ? ranges_.starts[next_] : ranges_.size;
+    try {
+      progress_.particleBytesRead(std::min(end, ranges_.size));
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+
+  void rethrow() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  const Ranges& ranges_;
+  RealizationProgress& progress_;
+  std::unique_ptr<std::atomic<bool>[]> whole_;
+  std::size_t next_ = 0;  // the calling thread's alone
+  std::exception_ptr failure_;
+};
+
+// A pass-2 range that could not read all of its records again stops the
+// layout there, as a line that is not plain would have in pass 1.
+void stopAtShortfall(std::vector<RangeScan>& scans, const std::vector<int64_t>& stored,
+                     const std::vector<int64_t>& lastStored, RangeLayout& layout) {
+  for (std::size_t range = 0; range < stored.size(); ++range) {
+    RangeScan& scan = scans[range];
+    if (stored[range] == scan.records) continue;
+    scan.records = stored[range];
+    scan.closings.erase(std::lower_bound(scan.closings.begin(), scan.closings.end(), scan.records),
+                        scan.closings.end());
+    scan.lastOffset = lastStored[range];
+    scan.stopped = true;
+    scans.resize(range + 1);
+    layout = layOutRanges(scans);
+    return;
+  }
+}
+
+// Sets the source and the state for the record-by-record reader to go on at
+// the first record that was not read here. That record's null values would
+// keep what the record before gave the reader's own values, so the record
+// before is read again, by the statement and into scratch.
+void handOver(LineSource& source, int64_t first, int64_t headerLines, const RangeLayout& layout,
+              RecordState& state) {
+  if (layout.records == 0) {
+    restartLineSourceAt(source, first, headerLines);
+    return;
+  }
+  restartLineSourceAt(source, layout.lastOffset, headerLines + layout.records - 1);
+  readFixedField(source);
+  float dose;
+  char name[particleNameLength];
+  Destination record[16];
+  for (int i = 0; i < 13; ++i) record[i] = realDestination(state.numbers[i]);
+  record[13] = realDestination(dose);
+  record[14] = textDestination(state.shortText, 5);
+  record[15] = textDestination(name, particleNameLength);
+  FreeFormReader reader;
+  reader.source = &source;
+  readStatement(reader, record);
+}
+
+}  // namespace
+
+bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                    const ParallelReading& parallel, RecordState& state) {
+  const int64_t headerLines = source.lineNumber;
+  int threads = 1;
+  const Ranges ranges = cutFile(source, parallel, threads);
+  if (ranges.starts.empty()) return false;
+  const std::size_t rangeCount = ranges.starts.size();
+  std::vector<RangeLines> lines(std::min(static_cast<std::size_t>(threads), rangeCount));
+
+  // Every range needs the reference position, the first record's.
+  startRange(lines[0], ranges.fd, ranges.first, ranges.first, toTheEnd);
+  PlainRecord first;
+  if (!nextRangeLine(lines[0]) || !readPlainRecord(lines[0].line, lines[0].length, first)) {
+    // From here on the source reads with positioned reads too: a positioned
+    // read may have moved the descriptor's own position (it does on Windows).
+    restartLineSourceAt(source, ranges.first, headerLines);
+    return false;
+  }
+  std::memcpy(state.reference, first.numbers, sizeof state.reference);
+
+  std::vector<RangeScan> scans(rangeCount);
+  std::atomic<std::size_t> firstStopped{rangeCount};
+  BytesProgress bytes(ranges, progress);
+  runTasks(threads, rangeCount, [&](std::size_t range, int worker) {
+    scans[range] = scanRange(ranges, range, state, lines[static_cast<std::size_t>(worker)],
+                             firstStopped);
+    bytes.scanned(range, scans[range].stopped, worker);
+  });
+  bytes.rethrow();
+  RangeLayout layout = layOutRanges(scans);
+
+  std::vector<int64_t> stored(layout.starts.size());
+  std::vector<int64_t> lastStored(layout.starts.size());
+  runTasks(threads, layout.starts.size(), [&](std::size_t range, int worker) {
+    stored[range] = storeRange(ranges, range, scans[range], layout.starts[range], table,
+                               lines[static_cast<std::size_t>(worker)], lastStored[range]);
+  });
+  stopAtShortfall(scans, stored, lastStored, layout);
+
+  if (!layout.stopped) progress.particleBytesRead(ranges.size);
+  for (std::size_t i = 0; i < layout.closedCounts.size(); ++i)
+    progress.realizationClosed(static_cast<int32_t>(i + 1), layout.closedCounts[i], false);
+  state.realization = layout.realization;
+  state.slot = layout.slot;
+  state.neededSlots = layout.neededSlots;
+  if (!layout.stopped) return true;
+  handOver(source, ranges.first, headerLines, layout, state);
+  return false;
+}

@@ -1,0 +1,39 @@
+// The records of a large regular particle file read by several threads at
+// once, into the very table, progress and failure that reading them record by
+// record gives. The records are cut into ranges (range_lines.h), each read by
+// whichever thread is free, in two passes. The first reads every line as a
+// plain record (plain_record.h), notes those at the reference position and
+// where each dose begins, and stops a range at its first line that is not
+// plain. The prefix over the ranges (range_layout.h) gives each range the
+// realization and slot of its first record. The second pass stores each
+// record's dose and name straight into its slot. From the first line in file
+// order that is not plain (a rare form, a value that fails, an unreadable
+// block) the record-by-record reader takes over, so that whatever it raises
+// is raised as it would be. The progress is reported, in order, from the
+// calling thread once the passes are done.
+//
+// Memory, besides the table: a block of rangeBlockSize a thread, into which
+// its ranges are read a block at a time with positioned reads, so that
+// nothing of the file stays resident behind the threads; and two bytes a
+// record, where its dose begins, between the passes.
+#pragma once
+
+#include "input/dose_table.h"
+#include "input/line_source.h"
+#include "input/particle_file_reader.h"
+#include "input/realization_progress.h"
+#include "input/record_state.h"
+
+// A thread for every this many bytes of records, at most.
+inline constexpr int64_t bytesPerThread = int64_t{8} << 20;
+
+// Reads the records after the header lines, which `source` has just read, if
+// the file is a regular one and parallel asks for more than one thread and
+// the file has records enough for two (or parallel.cuts are given). True
+// when every record has been read and every realization but the last
+// reported, the last one left open in `state` as the record-by-record reader
+// leaves it; false when that reader is to go on from `source` and `state`:
+// at the first record, or after the plain records read here. May raise what
+// the record statement raises, or WriteFailure from the progress.
+bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                    const ParallelReading& parallel, RecordState& state);
