@@ -18,6 +18,7 @@
 #include "output/summary_table.h"
 #include "run/batch_progress.h"
 #include "run/distribution_outputs.h"
+#include "run/reading_threads.h"
 #include "run/run_failure.h"
 #include "run/settings_run.h"
 
@@ -232,9 +233,12 @@ int runBatch(const BatchOptions& options) {
     failed(*failure);
     return status;
   }
+  const ThreadChoice threads = readingThreads();
+  if (!threads.warning.empty()) writeToStandardError(threads.warning);
   const auto runs = static_cast<int32_t>(options.settingsFiles.size());
   BatchProgress progress(runs);
-  const RunFace face{progress, nullptr, true, filesNoReportMayBe(outputs)};
+  RunFace face{progress, nullptr, true, filesNoReportMayBe(outputs)};
+  face.threads = threads.threads;
   for (int32_t i = 0; i < runs; ++i) {
     const std::string& settings = options.settingsFiles[static_cast<std::size_t>(i)];
     SettingsRun run;

@@ -1,13 +1,14 @@
 # The top floor: the run sequence with its dialogue, the command line and
-# its batch, the engine that runs a settings file, the settings and the
-# tables, the dose distribution's share of a batch, tying the layers below
-# together.
+# its batch, the engine that runs a settings file, the settings, the tables
+# and the threads of a run, the dose distribution's share of a batch, tying
+# the layers below together.
 add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/batch.cpp
   ${PROJECT_SOURCE_DIR}/src/run/batch_progress.cpp
   ${PROJECT_SOURCE_DIR}/src/run/command_line.cpp
   ${PROJECT_SOURCE_DIR}/src/run/distribution_outputs.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/reading_threads.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_sequence.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_settings.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_run.cpp

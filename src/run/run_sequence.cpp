@@ -15,6 +15,7 @@
 #include "output/console_lines.h"
 #include "run/batch.h"
 #include "run/command_line.h"
+#include "run/reading_threads.h"
 #include "run/run_failure.h"
 #include "run/run_settings.h"
 #include "run/settings_run.h"
@@ -51,7 +52,7 @@ class DialogueProgress final : public RealizationProgress {
 
 // The files of the run stay open until the process ends, as the dialogue
 // has always had them.
-void runDialogue(Console& console) {
+void runDialogue(Console& console, int threads) {
   for (const char* line : explanation)
     line ? writeMessageLine(console, line) : writeEmptyLine(console);
 
@@ -63,8 +64,10 @@ void runDialogue(Console& console) {
   readStatement(consoleReader, {textDestination(&answer[0], fileNameLength)});
 
   DialogueProgress progress(console);
+  RunFace face{progress, &console, false, {}};
+  face.threads = threads;
   SettingsRun run;
-  runSettingsFile(trimmedName(answer), RunFace{progress, &console, false, {}}, run);
+  runSettingsFile(trimmedName(answer), face, run);
   if (run.particleFd < 0) writeMessageLine(console, "Could not find output.dpm file");
   writeMessageLine(console, "Reached end of file.");
   waitForEnter(console, "Press \"Enter\" to continue");
@@ -94,8 +97,10 @@ int runProgram(const std::vector<std::string>& arguments) {
       writeToStandardError(usageErrorText(line.fault));
       return usageErrorStatus;
   }
+  const ThreadChoice threads = readingThreads();
+  if (!threads.warning.empty()) writeToStandardError(threads.warning);
   Console console;
-  if (const auto failure = failureOf([&] { runDialogue(console); })) {
+  if (const auto failure = failureOf([&] { runDialogue(console, threads.threads); })) {
     writeToStandardError(failure->diagnostic);
     return failure->status;
   }

@@ -71,7 +71,9 @@ void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& 
   refuseOpenFileAsReport(run, face);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(particleName), false);
-  readParticleFile(particleSource, run.tables.doseTable, face.progress);
+  ParallelReading parallel;
+  parallel.threads = face.threads;
+  readParticleFile(particleSource, run.tables.doseTable, face.progress, parallel);
   evaluateAndReport(run, face);
 }
 

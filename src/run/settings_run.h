@@ -29,6 +29,8 @@ struct RunFace {
   // Files the face holds open that no report may be, each with the reason
   // given when one is: a report is cut after its header.
   std::vector<std::pair<int, std::string>> notReports;
+  // The threads that read the particle file (reading_threads.h).
+  int threads = 1;
 };
 
 // What a run has opened and produced so far; the caller owns it, so that it

@@ -1,0 +1,21 @@
+// How many threads read the particle file: the value of UVRED_THREADS when
+// it is a whole number from 1 to maxReadingThreads (1 reads record by record
+// on one thread), otherwise as many as the process may run at once. An
+// empty value counts as none. The reader itself uses no more than one
+// thread for every 8 MB of records.
+#pragma once
+
+#include <string>
+
+inline constexpr int maxReadingThreads = 1024;
+
+struct ThreadChoice {
+  int threads = 1;
+  std::string warning;  // for a value that is not a thread count: why it was ignored, with LF
+};
+
+// setting is the environment variable's value, or nullptr when it is unset.
+ThreadChoice chooseReadingThreads(const char* setting, int usableProcessors);
+
+// The choice for this process, from its environment and its processors.
+ThreadChoice readingThreads();

@@ -1,0 +1,176 @@
+// A particle file large enough to be read on several threads, run end to
+// end with UVRED_THREADS unset (as many threads as the process may use),
+// 3 and 1 (record by record): the console, the report file, the diagnostic
+// and the exit status must be the same bytes every time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "run_uvred.h"
+#include "solver_file.h"
+
+namespace {
+
+// Sets UVRED_THREADS for the runs started meanwhile, or unsets it.
+class ThreadsSetting {
+ public:
+  explicit ThreadsSetting(const char* value) {
+    if (const char* old = std::getenv("UVRED_THREADS")) old_ = old;
+    if (value) ::setenv("UVRED_THREADS", value, 1);
+    else ::unsetenv("UVRED_THREADS");
+  }
+  ~ThreadsSetting() {
+    if (old_) ::setenv("UVRED_THREADS", old_->c_str(), 1);
+    else ::unsetenv("UVRED_THREADS");
+  }
+  ThreadsSetting(const ThreadsSetting&) = delete;
+  ThreadsSetting& operator=(const ThreadsSetting&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+struct Outcome {
+  RunResult run;
+  std::string report;
+};
+
+Outcome runWith(const char* threads, const std::string& particles) {
+  TemporaryFolder folder;
+  Settings settings;
+  settings.particleCapacity = "40000";
+  settings.realizationCapacity = "10";
+  settings.modelCode = "1";
+  settings.coefficientA = "18.5";
+  settings.coefficientB = "2.0";
+  writeFile(folder.file("run.txt"), settingsFile(settings));
+  writeFile(folder.file("output.dpm"), particles);
+  const ThreadsSetting setting(threads);
+  Outcome outcome;
+  outcome.run = runUvred(folder.path, "run.txt\n\n");
+  outcome.report = readFile(folder.file("red.txt"));
+  // The folder's name differs from run to run.
+  const std::string path = shownPath(folder.file("output.dpm"));
+  for (std::size_t at; (at = outcome.run.err.find(path)) != std::string::npos;)
+    outcome.run.err.replace(at, path.size(), "PARTICLES");
+  return outcome;
+}
+
+// About 28 MB: more than one thread's share of 8 MB on any machine with two
+// processors or more.
+const std::vector<int> sizes = {30000, 29990, 1, 29995, 30000, 29999};
+
+void expectSameRuns(const std::string& particles) {
+  const Outcome byRecord = runWith("1", particles);
+  for (const char* threads : {static_cast<const char*>(nullptr), "3"}) {
+    SCOPED_TRACE(threads ? threads : "UVRED_THREADS unset");
+    const Outcome outcome = runWith(threads, particles);
+    EXPECT_EQ(outcome.run.out, byRecord.run.out);
+    EXPECT_EQ(outcome.report, byRecord.report);
+    EXPECT_EQ(outcome.run.err, byRecord.run.err);
+    EXPECT_EQ(outcome.run.status, byRecord.run.status);
+  }
+}
+
+// The progress of realizations closed by a later record, each after an
+// empty line; and that of a whole file, whose last realization the end
+// closes.
+std::string closedPairs(const std::vector<int>& counts) {
+  std::string lines;
+  for (std::size_t r = 0; r < counts.size(); ++r)
+    lines += " \r\n" + pair(static_cast<int>(r + 1), counts[r]);
+  return lines;
+}
+std::string progressOf(const std::vector<int>& counts) {
+  return closedPairs(std::vector<int>(counts.begin(), counts.end() - 1)) +
+         pair(static_cast<int>(counts.size()), counts.back());
+}
+
+TEST(ParallelRead, GivesTheSameRunOnEveryCountOfThreads) {
+  const std::string particles = solverLines(sizes).text(false);
+  ASSERT_GT(particles.size(), 24u << 20);
+  expectSameRuns(particles);
+  const Outcome outcome = runWith(nullptr, particles);
+  EXPECT_EQ(outcome.run.out.substr(explanationLines().size(), progressOf(sizes).size()),
+            progressOf(sizes));
+  EXPECT_EQ(outcome.run.status, 0);
+}
+
+TEST(ParallelRead, GivesTheSameRunWithCrLf) {
+  expectSameRuns(solverLines(sizes).text(true));
+}
+
+TEST(ParallelRead, GivesTheSameRunAroundARareForm) {
+  // A record of the third realization with commas between its values, read
+  // record by record from there on.
+  SolverLines file = solverLines(sizes);
+  std::string& line = file.lines[2 + 65000];
+  for (char& c : line)
+    if (c == ' ' || c == '\t') c = ',';
+  line.replace(line.find(",injection"), 1, " ");
+  expectSameRuns(file.text(false));
+}
+
+TEST(ParallelRead, GivesTheSameDiagnosticForAFaultLateInTheFile) {
+  SolverLines file = solverLines(sizes);
+  file.lines[2 + 140000] = "((1.0 2.0 3.0x";
+  const Outcome outcome = runWith(nullptr, file.text(false));
+  EXPECT_EQ(outcome.run.err,
+            "uvred: value syntax error: PARTICLES: line 140003, column 11: \"3.0x\" is not a "
+            "number\n");
+  // Five realizations closed before the record of the sixth that fails.
+  EXPECT_EQ(outcome.run.out, explanationLines() + closedPairs({30000, 29990, 1, 29995, 30000}));
+  expectSameRuns(file.text(false));
+}
+
+// A batch on a terminal shows the bytes read while the threads read them:
+// the line grows, the count never goes back, and it ends at the whole file.
+TEST(ParallelRead, ABatchShowsTheBytesReadAsTheThreadsReadThem) {
+  if (windowsProgram()) GTEST_SKIP() << "wine draws its console on the terminal in its own way";
+  TemporaryFolder folder;
+  Settings settings;
+  settings.particleCapacity = "40000";
+  settings.realizationCapacity = "10";
+  writeFile(folder.file("big.txt"), settingsFile(settings));
+  const std::string particles = solverLines(sizes).text(false);
+  writeFile(folder.file("output.dpm"), particles);
+  RunOptions options;
+  options.arguments = {"--quiet", "big.txt"};
+  options.errorToTerminal = true;
+  const ThreadsSetting setting("4");
+  const RunResult run = runUvred(folder.path, "", options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Each drawing "[1/1] big.txt  <read> of <size> MB (<percent>%)".
+  std::vector<std::pair<long long, long long>> drawn;
+  for (std::size_t begin = 1, end; (end = run.err.find('\r', begin)) != std::string::npos;
+       begin = end + 1) {
+    long long read = -1, size = -1, percent = -1;
+    if (std::sscanf(run.err.c_str() + begin, "[1/1] big.txt  %lld of %lld MB (%lld%%)", &read,
+                    &size, &percent) == 3)
+      drawn.emplace_back(read, percent);
+  }
+  ASSERT_FALSE(drawn.empty()) << run.err;
+  for (std::size_t i = 1; i < drawn.size(); ++i) EXPECT_GT(drawn[i], drawn[i - 1]);
+  EXPECT_EQ(drawn.back(), std::make_pair(static_cast<long long>(particles.size() / 1000000), 100LL));
+}
+
+TEST(ParallelRead, AnInvalidThreadCountIsIgnoredWithAWarning) {
+  const std::string particles = uniformRealizations({{3, "200"}, {2, "100"}});
+  const Outcome usual = runWith(nullptr, particles);
+  const Outcome outcome = runWith("many", particles);
+  EXPECT_EQ(outcome.run.out, usual.run.out);
+  EXPECT_EQ(outcome.report, usual.report);
+  EXPECT_EQ(outcome.run.status, 0);
+  // The count it reads with is this machine's.
+  const std::string warning =
+      "uvred: UVRED_THREADS=\"many\" is not a thread count from 1 to 1024; reading with ";
+  EXPECT_EQ(outcome.run.err.substr(0, warning.size()), warning);
+  EXPECT_EQ(outcome.run.err.back(), '\n');
+}
+
+}  // namespace
