@@ -1,10 +1,15 @@
 #include "run/settings_run.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
+#include "base/worker_threads.h"
 #include "dose/realization_result.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
@@ -32,17 +37,51 @@ void refuseOpenFileAsReport(const SettingsRun& run, const RunFace& face) {
       throw FatalError{FailureKind::CannotOpen, run.report.path, what};
 }
 
+// Realizations are evaluated a batch at a time on up to the face's threads
+// and written in order. Each is worked out from its own column alone, so the
+// threads change no bit of any result; the first realization whose
+// evaluation fails (a math error) stops the run after the lines of those
+// before it, as evaluating them one by one would. A batch gets a thread for
+// every this many doses at most: fewer are not worth starting one.
+constexpr int32_t batchRealizations = 1024;
+constexpr int64_t dosesPerThread = 65536;
+
 void evaluateAndReport(SettingsRun& run, const RunFace& face) {
   const DoseTable& table = run.tables.doseTable;
   const RunSettings& settings = run.settings;
   writeReportHeader(run.report);
-  for (int32_t r = 1; r <= table.realizations; ++r) {
-    const RealizationResult result =
-        evaluateRealization(r, dosesOf(table, r), countOf(table, r), settings.modelCode,
-                            settings.coefficientA, settings.coefficientB);
-    run.tables.redList[r - 1] = result.red;
-    writeRealizationLine(run.report, result);
-    if (face.resultConsole != nullptr) writeResultLines(*face.resultConsole, result);
+  std::vector<RealizationResult> results(
+      static_cast<std::size_t>(std::min(table.realizations, batchRealizations)));
+  for (int32_t first = 1; first <= table.realizations; first += batchRealizations) {
+    const int32_t count = std::min(batchRealizations, table.realizations - first + 1);
+    int64_t doses = 0;
+    for (int32_t r = first; r < first + count; ++r) doses += countOf(table, r);
+    const int threads =
+        static_cast<int>(std::min<int64_t>(face.threads, 1 + doses / dosesPerThread));
+    std::mutex failureLock;
+    int32_t failedAt = first + count;
+    std::exception_ptr failure;
+    runTasks(threads, static_cast<std::size_t>(count), [&](std::size_t i, int) {
+      const int32_t r = first + static_cast<int32_t>(i);
+      try {
+        results[i] = evaluateRealization(r, dosesOf(table, r), countOf(table, r),
+                                         settings.modelCode, settings.coefficientA,
+                                         settings.coefficientB);
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(failureLock);
+        if (r < failedAt) {
+          failedAt = r;
+          failure = std::current_exception();
+        }
+      }
+    });
+    for (int32_t r = first; r < first + count; ++r) {
+      if (r == failedAt) std::rethrow_exception(failure);
+      const RealizationResult& result = results[static_cast<std::size_t>(r - first)];
+      run.tables.redList[r - 1] = result.red;
+      writeRealizationLine(run.report, result);
+      if (face.resultConsole != nullptr) writeResultLines(*face.resultConsole, result);
+    }
   }
   run.summary = summarizeRealizations(run.tables.redList, table.realizations);
   if (run.summary) writeSummaryBlock(run.report, *run.summary, settings.modelCode);

@@ -4,6 +4,7 @@
 // and the exit status must be the same bytes every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -126,6 +127,40 @@ TEST(ParallelRead, GivesTheSameDiagnosticForAFaultLateInTheFile) {
   // Five realizations closed before the record of the sixth that fails.
   EXPECT_EQ(outcome.run.out, explanationLines() + closedPairs({30000, 29990, 1, 29995, 30000}));
   expectSameRuns(file.text(false));
+}
+
+TEST(ParallelRead, AMathErrorStopsAtItsRealizationOnEveryCountOfThreads) {
+  // Model 1 with A = 1 and B = -1: a dose of 1 gives a discriminant of 0.6,
+  // one of 10 a negative one. 600 realizations of 300 particles: enough
+  // doses for the realizations to be evaluated on several threads.
+  std::vector<std::pair<int, std::string>> realizations(600, {300, "1"});
+  realizations[449].second = "10";
+  const std::string particles = uniformRealizations(realizations);
+  TemporaryFolder folder;
+  Settings settings;
+  settings.particleCapacity = "301";
+  settings.realizationCapacity = "600";
+  settings.modelCode = "1";
+  settings.coefficientA = "1";
+  settings.coefficientB = "-1";
+  writeFile(folder.file("run.txt"), settingsFile(settings));
+  writeFile(folder.file("output.dpm"), particles);
+  std::string firstReport;
+  for (const char* threads : {"1", static_cast<const char*>(nullptr), "3"}) {
+    SCOPED_TRACE(threads ? threads : "UVRED_THREADS unset");
+    writeFile(folder.file("red.txt"), "");
+    const ThreadsSetting setting(threads);
+    const RunResult run = runUvred(folder.path, "run.txt\n\n");
+    EXPECT_EQ(run.err, "\nrun-time error M6201: MATH\n- sqrt: DOMAIN error\n");
+    EXPECT_EQ(run.status, 3);
+    const std::string report = readFile(folder.file("red.txt"));
+    // The header and realizations 1 to 449.
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 450);
+    const std::size_t lastLine = report.rfind('\n', report.size() - 2) + 1;
+    EXPECT_EQ(report.substr(lastLine, 14), "  449,    300,");
+    if (firstReport.empty()) firstReport = report;
+    EXPECT_EQ(report, firstReport);
+  }
 }
 
 // A batch on a terminal shows the bytes read while the threads read them:
