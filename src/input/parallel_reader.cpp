@@ -70,7 +70,7 @@ RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& 
         scan.stopped = lines.failed;
         break;
       }
-      if (!readPlainRecord(lines.line, lines.length, record) ||
+      if (!readPlainRecord(lines.line, lines.length, record, PlainNumbers::Position) ||
           record.doseColumn > std::numeric_limits<uint16_t>::max())
         break;
       if (atReference(state, record.numbers) && lines.lineOffset != ranges.first)
@@ -217,9 +217,9 @@ void stopAtShortfall(std::vector<RangeScan>& scans, const std::vector<int64_t>& 
 }
 
 // Sets the source and the state for the record-by-record reader to go on at
-// the first record that was not read here. That record's null values would
-// keep what the record before gave the reader's own values, so the record
-// before is read again, by the statement and into scratch.
+// the first record that was not read here. A null value in that record's
+// position keeps the record before's, so the record before is read again,
+// by the statement and into scratch, for the reader's own values.
 void handOver(LineSource& source, int64_t first, int64_t headerLines, const RangeLayout& layout,
               RecordState& state) {
   if (layout.records == 0) {
@@ -254,7 +254,8 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
   // Every range needs the reference position, the first record's.
   startRange(lines[0], ranges.fd, ranges.first, ranges.first, toTheEnd);
   PlainRecord first;
-  if (!nextRangeLine(lines[0]) || !readPlainRecord(lines[0].line, lines[0].length, first)) {
+  if (!nextRangeLine(lines[0]) ||
+      !readPlainRecord(lines[0].line, lines[0].length, first, PlainNumbers::Position)) {
     // From here on the source reads with positioned reads too: a positioned
     // read may have moved the descriptor's own position (it does on Windows).
     restartLineSourceAt(source, ranges.first, headerLines);

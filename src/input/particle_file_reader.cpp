@@ -72,8 +72,11 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
     const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
     float* dose = stored ? &doseAt(table, j, r) : &spareDose;
     char* name = stored ? nameAt(table, j, r) : spareName;
-    if (readPlainRecord(source.line, source.lineLength, plain)) {
-      std::memcpy(state.numbers, plain.numbers, sizeof state.numbers);
+    // Of a plain record's numbers only the position is converted; the ten
+    // after it are checked to convert and otherwise left: nothing reads
+    // them, as no output depends on them.
+    if (readPlainRecord(source.line, source.lineLength, plain, PlainNumbers::Position)) {
+      std::memcpy(state.numbers, plain.numbers, 3 * sizeof(float));
       assignText(state.shortText, sizeof state.shortText, plain.shortText, plain.shortTextLength);
       *dose = plain.dose;
       assignText(name, particleNameLength, plain.name, plain.nameLength);

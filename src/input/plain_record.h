@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "input/free_form_reader.h"
@@ -59,29 +60,97 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
   return true;
 }
 
-// The number token that begins at p (after its blanks), converted, or false
-// where it is not one whose conversion succeeds, or is a repeat count.
-[[gnu::always_inline]] inline bool readNumber(const char*& p, float& value) {
+// The token of the form the solver writes, [-]d.ddd[eE][+-]dd (a first digit
+// of 1 to 9, at most 18 more, 1 to 3 exponent digits), exactly as
+// scanNumberToken gives it, in fewer steps; false for any other form, which
+// scanNumberToken then reads.
+[[gnu::always_inline]] inline bool scanSolverNumber(const char* text, NumberToken& token) {
+  using namespace numberToken;
+  const char* p = text;
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  const unsigned first = digitOf(*p);
+  if (first - 1 > 8 || p[1] != '.') return false;
+  uint64_t mantissa = first;
+  p += 2;
+  const char* const fraction = p;
+  for (unsigned d; (d = digitOf(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
+  const int64_t fractionDigits = p - fraction;
+  if (fractionDigits > 18 || (*p | 0x20) != 'e') return false;
+  const char sign = *++p;
+  if (sign != '-' && sign != '+') return false;
+  const char* const exponentDigits = ++p;
+  while (digitOf(*p) < 10) ++p;
+  if (p == exponentDigits || p - exponentDigits > 3 || classOf(*p) != endChar) return false;
+  int64_t written = 0;
+  for (const char* q = exponentDigits; q < p; ++q) written = written * 10 + digitOf(*q);
+  token.begin = text;
+  token.end = p;
+  token.mantissa = mantissa;
+  token.exponent = (sign == '-' ? -written : written) - fractionDigits;
+  token.significantDigits = 1 + fractionDigits;
+  token.negative = negative;
+  token.integerForm = false;
+  token.signedExponent = false;
+  token.fault = TokenFault::None;
+  return true;
+}
+
+// The number token that begins at p (after its blanks), or false where none
+// begins there or it is a repeat count.
+[[gnu::always_inline]] inline bool scanNumber(const char*& p, NumberToken& token) {
   while (isBlank(*p)) ++p;
-  if (!startsNumberToken(p)) return false;
-  const NumberToken token = scanNumberToken(p);
-  if (*token.end == '*' || toFloat(token, value) != TokenFault::None) return false;
+  if (!scanSolverNumber(p, token)) {
+    if (!startsNumberToken(p)) return false;
+    token = scanNumberToken(p);
+  }
+  if (*token.end == '*') return false;
   p = token.end;
   return true;
 }
 
+// The next number token, converted; false where it is none or does not
+// convert.
+[[gnu::always_inline]] inline bool readNumber(const char*& p, float& value) {
+  NumberToken token;
+  return scanNumber(p, token) && toFloat(token, value) == TokenFault::None;
+}
+
+// The next number token, checked to convert without converting it where it
+// cannot fail: the one-operation path of toFloat gives only normal floats,
+// below the largest (number_token.h), so only a token beyond that path needs
+// converting to know.
+[[gnu::always_inline]] inline bool checkNumber(const char*& p) {
+  NumberToken token;
+  if (!scanNumber(p, token) || token.fault != TokenFault::None) return false;
+  if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
+      token.exponent >= -22 && token.exponent <= 22)
+    return true;
+  float value;
+  return toFloat(token, value) == TokenFault::None;
+}
+
 }  // namespace plainRecord
+
+// Which of a record's 13 numbers readPlainRecord converts: all of them, or
+// the position alone (the other ten are checked to convert, and left as they
+// were in the record), for a reader that does not need them.
+enum class PlainNumbers : uint8_t { All, Position };
 
 // Reads the record line of `length` characters, followed by its LF, as the
 // record's statement would after the two characters of the lead. False, with
 // `record` partly written, when the line is not plain.
 [[gnu::always_inline]] inline bool readPlainRecord(const char* line, std::size_t length,
-                                                   PlainRecord& record) {
+                                                   PlainRecord& record,
+                                                   PlainNumbers numbers = PlainNumbers::All) {
   using namespace plainRecord;
   if (length < 2) return false;
   const char* p = line + 2;
-  for (float& number : record.numbers)
-    if (!readNumber(p, number)) return false;
+  for (int i = 0; i < 13; ++i) {
+    if (numbers == PlainNumbers::All || i < 3 ? !readNumber(p, record.numbers[i])
+                                              : !checkNumber(p))
+      return false;
+  }
   while (isBlank(*p)) ++p;
   record.doseColumn = static_cast<std::size_t>(p - line);
   if (!readNumber(p, record.dose)) return false;

@@ -4,7 +4,9 @@
 // slot j that the next record fills, and the largest count of slots a
 // realization has needed. The sequential reader keeps it record by record;
 // the parallel reader works it out for the line where it hands over to the
-// sequential one.
+// sequential one. Of the reader's own values only the position is ever read
+// (to compare with the reference position); the ten further numbers and
+// the short text are kept as the statement leaves them, never used.
 #pragma once
 
 #include <cstdint>

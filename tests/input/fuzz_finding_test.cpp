@@ -4,11 +4,13 @@
 // also checks what the input must give.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "input/line_source.h"
+#include "input/plain_record.h"
 
 namespace {
 
@@ -41,6 +43,22 @@ TEST(FuzzFindings, FirstSearchOfAFreshSourcePassesNoNullPointer) {
     EXPECT_EQ(currentLine(source), "F");
     EXPECT_FALSE(nextLine(source));
   }
+}
+
+// The solver's number form summed its exponent's digits before it counted
+// them, in a signed integer that a long run of digits overflowed: undefined,
+// and the particle fuzzer's first input with one met it. Such a token is no
+// token of that form; the general scan reads it, as a value far below the
+// smallest subnormal float: zero.
+TEST(FuzzFindings, SolverNumberCountsItsExponentDigitsBeforeSummingThem) {
+  const std::string text = "1.0e-" + std::string(25, '2') + " ";
+  NumberToken token;
+  EXPECT_FALSE(plainRecord::scanSolverNumber(text.c_str(), token));
+  const std::string line = "((1 2 3 4 5 6 7 8 9 10 11 12 13 " + text + "x name\n";
+  PlainRecord record;
+  ASSERT_TRUE(readPlainRecord(line.data(), line.size() - 1, record));
+  EXPECT_EQ(record.dose, 0x0p+0f);
+  EXPECT_FALSE(std::signbit(record.dose));
 }
 
 }  // namespace

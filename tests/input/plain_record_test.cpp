@@ -145,6 +145,63 @@ TEST(PlainRecord, RefusesEveryOtherForm) {
   }
 }
 
+// The solver's form read in fewer steps must give the very token the
+// general scan gives, field for field, and leave every other form to it.
+TEST(PlainRecord, SolverNumbersScanAsEveryNumberDoes) {
+  const char* const solverForm[] = {
+      "-4.287562e-01 ",  "1.762549e+03)", "9.0E-05\t", "4.58677450E-01\n", "1.0e+00,",
+      "5.5e-123/",       "9.999999999999999999e+38 ", "1.e+05 ", "7.5e+5*",
+  };
+  for (const char* text : solverForm) {
+    SCOPED_TRACE(text);
+    NumberToken fast;
+    ASSERT_TRUE(plainRecord::scanSolverNumber(text, fast));
+    const NumberToken general = scanNumberToken(text);
+    EXPECT_EQ(fast.end, general.end);
+    EXPECT_EQ(fast.mantissa, general.mantissa);
+    EXPECT_EQ(fast.exponent, general.exponent);
+    EXPECT_EQ(fast.significantDigits, general.significantDigits);
+    EXPECT_EQ(fast.negative, general.negative);
+    EXPECT_EQ(fast.integerForm, general.integerForm);
+    EXPECT_EQ(fast.signedExponent, general.signedExponent);
+    EXPECT_EQ(fast.fault, general.fault);
+  }
+  const char* const otherForms[] = {
+      "0.0e+00 ", "+1.5e+00 ", "12.5e+00 ", "1.5e00 ", "1.5d+00 ", "1.5e+ ", "1.5e+1234 ",
+      "1.5 ", "1.5e+00x", "1.1234567890123456789e+00 ", ".5e+00 ", "1e+00 ", "--1.0e+00 ",
+  };
+  for (const char* text : otherForms) {
+    NumberToken fast;
+    EXPECT_FALSE(plainRecord::scanSolverNumber(text, fast)) << text;
+  }
+}
+
+TEST(PlainRecord, ConvertsThePositionAloneWhenAskedAndRefusesTheSameLines) {
+  const std::string line = "((" + numbers13 + " 1.762549e+03) injection-0:1)";
+  PlainRecord all, position;
+  for (float& number : position.numbers) number = 0x1.5p3f;  // left as it was
+  ASSERT_TRUE(plain(LineWithEnd(line), all));
+  const LineWithEnd inPlace(line);
+  ASSERT_TRUE(readPlainRecord(inPlace.bytes.data(), inPlace.length, position,
+                              PlainNumbers::Position));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bitsOf(position.numbers[i]), bitsOf(all.numbers[i]));
+  for (int i = 3; i < 13; ++i) EXPECT_EQ(position.numbers[i], 0x1.5p3f) << i;
+  EXPECT_EQ(bitsOf(position.dose), bitsOf(all.dose));
+  EXPECT_EQ(position.doseColumn, all.doseColumn);
+  // A number that would not convert fails the check in its place: beyond
+  // the largest float, and beyond it only once rounded to nine digits.
+  for (const std::string refused : {"((1 2 3 1E39 5 6 7 8 9 10 11 12 13 1.0 x name",
+                                    "((1 2 3 4 5 6 7 8 9 10 11 3.40282357e38 13 1.0 x name",
+                                    "((1 2 3 4 5 6 7 8 9 10 11 12 1.5x 1.0 x name"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(readPlainRecord(LineWithEnd(refused).bytes.data(), refused.size(), position,
+                                 PlainNumbers::Position));
+  }
+  const std::string largest = "((1 2 3 4 5 6 7 8 9 10 11 3.40282346e38 13 1.0 x name";
+  EXPECT_TRUE(readPlainRecord(LineWithEnd(largest).bytes.data(), largest.size(), position,
+                              PlainNumbers::Position));
+}
+
 TEST(PlainRecord, TakesATextOfTheWorkAreasLength) {
   PlainRecord record;
   const LineWithEnd line("((" + numbers13 + " 1.0 x " + std::string(textWorkAreaLength, 'y'));
