@@ -5,10 +5,17 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
+#include "input/particle_file_reader.h"
 #include "scripted_faults.h"
+#include "solver_file.h"
 #include "temporary_input.h"
 
 namespace {
@@ -65,6 +72,75 @@ TEST_F(ReadFailure, WaitsForTheLineThatNeedsTheRead) {
   } catch (const FatalError& error) {
     expectReadFailure(error, input.path(), EIO);
   }
+}
+
+class CountedProgress final : public RealizationProgress {
+ public:
+  void realizationClosed(int32_t realization, int32_t count, bool last) override {
+    calls += std::to_string(realization) + " " + std::to_string(count) + (last ? " last\n" : "\n");
+  }
+  std::string calls;
+};
+
+struct Reading {
+  std::string progress;
+  std::vector<float> doses;
+  std::vector<char> names;
+  std::string failure;
+};
+
+Reading readParticles(const std::string& path, const ParallelReading& parallel) {
+  Reading reading;
+  reading.doses.assign(100 * 4, 0.0f);
+  std::vector<int32_t> counts(4);
+  reading.names.assign(100 * 4 * particleNameLength, ' ');
+  DoseTable table{100, 4, reading.doses.data(), counts.data(), reading.names.data(), 0};
+  LineSource source;
+  openLineSource(source, ::open(path.c_str(), O_RDONLY), path, false);
+  CountedProgress progress;
+  try {
+    readParticleFile(source, table, progress, parallel);
+  } catch (const FatalError& error) {
+    reading.failure = std::string(kindText(error.kind)) + ": " + error.path + ": " + error.reason;
+  }
+  ::close(source.fd);
+  reading.progress = progress.calls;
+  return reading;
+}
+
+// A read that fails in a pass of the parallel reader is not raised there:
+// the record-by-record reader goes on from that range's records and reads
+// them again. Only a read of its own that fails is raised, as ever.
+TEST_F(ReadFailure, InAParallelPassIsReadAgainRecordByRecord) {
+  TemporaryInput input(solverLines({30, 20, 25}).text(false));
+  ParallelReading parallel;
+  for (int64_t cut = 1000; cut < 16000; cut += 1000) parallel.cuts.push_back(cut);
+  const Reading normal = readParticles(input.path(), parallel);
+  ASSERT_EQ(normal.failure, "");
+  ASSERT_EQ(normal.progress, "1 30\n2 20\n3 25 last\n");
+  int recovered = 0, raised = 0;
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("read " + std::to_string(k) + " fails");
+    faults::failNth(os::Call::Read, k, EIO);
+    const Reading reading = readParticles(input.path(), parallel);
+    const bool met = !faults::armed();
+    faults::disarm();
+    if (!met) {
+      EXPECT_EQ(reading.failure, "");
+      break;
+    }
+    if (reading.failure.empty()) {
+      ++recovered;
+      EXPECT_EQ(reading.progress, normal.progress);
+      EXPECT_TRUE(reading.doses == normal.doses && reading.names == normal.names);
+    } else {
+      ++raised;
+      EXPECT_EQ(reading.failure, "read failure: " + input.path() + ": " + std::strerror(EIO));
+    }
+  }
+  // The header's read is the reader's own; the ranges' are the passes'.
+  EXPECT_EQ(raised, 1);
+  EXPECT_GE(recovered, 16);
 }
 
 }  // namespace

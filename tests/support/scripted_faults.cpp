@@ -17,6 +17,8 @@ void failNth(os::Call call, int n, int error) {
 
 void disarm() { remaining = 0; }
 
+bool armed() { return remaining != 0; }
+
 }  // namespace faults
 
 namespace os {

@@ -10,5 +10,7 @@ namespace faults {
 // Arms the n-th call (from 1) of `call` to fail with `error`; n = 0 disarms.
 void failNth(os::Call call, int n, int error);
 void disarm();
+// Whether the armed call is still to come.
+bool armed();
 
 }  // namespace faults
