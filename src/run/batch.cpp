@@ -233,7 +233,9 @@ int runBatch(const BatchOptions& options) {
     failed(*failure);
     return status;
   }
-  const ThreadChoice threads = readingThreads();
+  ThreadChoice threads;
+  threads.threads = options.threads;
+  if (threads.threads == 0) threads = readingThreads();
   if (!threads.warning.empty()) writeToStandardError(threads.warning);
   const auto runs = static_cast<int32_t>(options.settingsFiles.size());
   BatchProgress progress(runs);

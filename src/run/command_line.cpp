@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "run/reading_threads.h"
+
 namespace {
 
 // One row per option. A new option is a row and a field of BatchOptions;
@@ -42,6 +44,15 @@ constexpr OptionRow optionTable[] = {
      [](BatchOptions& options, const std::string&) {
        options.quiet = true;
        return std::string();
+     }},
+    {"threads", 0, "N", "read each particle file on N threads, 1 to 1024",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.threads = threadCount(value);
+       return options.threads == 0
+                  ? "'" + value + "' is not a thread count from 1 to " +
+                        std::to_string(maxReadingThreads)
+                  : std::string();
      }},
     {"help", 'h', nullptr, "show this help and exit", CommandAction::Help, nullptr},
     {"version", 'V', nullptr, "show the version and exit", CommandAction::Version, nullptr},

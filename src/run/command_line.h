@@ -18,6 +18,7 @@ struct BatchOptions {
   std::string distribution;  // --distribution FILE: the dose-distribution table; "" none
   std::string plot;          // --plot FILE: the picture (SVG); "" none
   bool quiet = false;        // -q: no line per run on standard output
+  int threads = 0;           // --threads N: the threads that read; 0 as UVRED_THREADS says
   std::vector<std::string> settingsFiles;
 };
 

@@ -4,14 +4,19 @@
 
 #include "base/os.h"
 
+int threadCount(const std::string& text) {
+  int value = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= maxReadingThreads; ++i)
+    value = value * 10 + (text[i] - '0');
+  return i == text.size() && value >= 1 && value <= maxReadingThreads ? value : 0;
+}
+
 ThreadChoice chooseReadingThreads(const char* setting, int usableProcessors) {
   ThreadChoice choice;
   choice.threads = usableProcessors < 1 ? 1 : usableProcessors;
   if (setting == nullptr || *setting == '\0') return choice;
-  int value = 0;
-  const char* p = setting;
-  for (; *p >= '0' && *p <= '9' && value <= maxReadingThreads; ++p) value = value * 10 + (*p - '0');
-  if (*p == '\0' && value >= 1 && value <= maxReadingThreads) {
+  if (const int value = threadCount(setting)) {
     choice.threads = value;
     return choice;
   }

@@ -1,13 +1,17 @@
 // How many threads read the particle file: the value of UVRED_THREADS when
 // it is a whole number from 1 to maxReadingThreads (1 reads record by record
 // on one thread), otherwise as many as the process may run at once. An
-// empty value counts as none. The reader itself uses no more than one
-// thread for every 8 MB of records.
+// empty value counts as none. A batch's --threads N comes before either.
+// The reader itself uses no more than one thread for every 8 MB of records.
 #pragma once
 
 #include <string>
 
 inline constexpr int maxReadingThreads = 1024;
+
+// The count that `text` names: a whole number from 1 to maxReadingThreads,
+// in decimal digits alone; 0 for anything else.
+int threadCount(const std::string& text);
 
 struct ThreadChoice {
   int threads = 1;

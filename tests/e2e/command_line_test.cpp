@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyValue", {"--summary=", "ms2.txt"},
                   "option '--summary' needs a value (FILE)"},
         UsageCase{"ValueOfAFlag", {"--quiet=yes", "ms2.txt"}, "option '--quiet' takes no value"},
+        UsageCase{"NoThreadCount", {"--threads=all", "ms2.txt"},
+                  "option '--threads': 'all' is not a thread count from 1 to 1024"},
         UsageCase{"NoSettingsFileAfterOptions", {"--summary", "s.csv", "-q"},
                   "no settings file given"},
         UsageCase{"NothingAfterTheEndOfOptions", {"--"}, "no settings file given"}),

@@ -41,15 +41,20 @@ struct Outcome {
   std::string report;
 };
 
-Outcome runWith(const char* threads, const std::string& particles) {
-  TemporaryFolder folder;
+// Capacities for the large files below, under model 1.
+Settings largeFileSettings() {
   Settings settings;
   settings.particleCapacity = "40000";
   settings.realizationCapacity = "10";
   settings.modelCode = "1";
   settings.coefficientA = "18.5";
   settings.coefficientB = "2.0";
-  writeFile(folder.file("run.txt"), settingsFile(settings));
+  return settings;
+}
+
+Outcome runWith(const char* threads, const std::string& particles) {
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile(largeFileSettings()));
   writeFile(folder.file("output.dpm"), particles);
   const ThreadsSetting setting(threads);
   Outcome outcome;
@@ -168,10 +173,7 @@ TEST(ParallelRead, AMathErrorStopsAtItsRealizationOnEveryCountOfThreads) {
 TEST(ParallelRead, ABatchShowsTheBytesReadAsTheThreadsReadThem) {
   if (windowsProgram()) GTEST_SKIP() << "wine draws its console on the terminal in its own way";
   TemporaryFolder folder;
-  Settings settings;
-  settings.particleCapacity = "40000";
-  settings.realizationCapacity = "10";
-  writeFile(folder.file("big.txt"), settingsFile(settings));
+  writeFile(folder.file("big.txt"), settingsFile(largeFileSettings()));
   const std::string particles = solverLines(sizes).text(false);
   writeFile(folder.file("output.dpm"), particles);
   RunOptions options;
@@ -192,6 +194,28 @@ TEST(ParallelRead, ABatchShowsTheBytesReadAsTheThreadsReadThem) {
   ASSERT_FALSE(drawn.empty()) << run.err;
   for (std::size_t i = 1; i < drawn.size(); ++i) EXPECT_GT(drawn[i], drawn[i - 1]);
   EXPECT_EQ(drawn.back(), std::make_pair(static_cast<long long>(particles.size() / 1000000), 100LL));
+}
+
+// --threads sets a batch's threads, before UVRED_THREADS: the reports are
+// the same bytes as the dialogue's at every count, and a count the
+// environment gives that is no count warns only where --threads is absent.
+TEST(ParallelRead, ABatchReadsOnTheThreadsItsOptionGives) {
+  TemporaryFolder folder;
+  Settings settings = largeFileSettings();
+  settings.reportFile = "batch.txt";
+  writeFile(folder.file("big.txt"), settingsFile(settings));
+  writeFile(folder.file("output.dpm"), solverLines(sizes).text(true));
+  const Outcome dialogue = runWith("1", readFile(folder.file("output.dpm")));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--threads", "1", "big.txt"}, {"--threads=5", "big.txt"},
+        {"big.txt"}}) {
+    SCOPED_TRACE(arguments[0]);
+    const ThreadsSetting setting("many");
+    const RunResult run = runUvredWith(folder.path, arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(folder.file("batch.txt")), dialogue.report);
+    EXPECT_EQ(run.err.find("UVRED_THREADS") != std::string::npos, arguments.size() == 1) << run.err;
+  }
 }
 
 TEST(ParallelRead, AnInvalidThreadCountIsIgnoredWithAWarning) {

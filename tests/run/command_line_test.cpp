@@ -20,7 +20,9 @@ std::string outcomeOf(const CommandLine& line) {
   std::string text = "batch summary=[" + line.batch.summary + "]";
   if (!line.batch.distribution.empty()) text += " distribution=[" + line.batch.distribution + "]";
   if (!line.batch.plot.empty()) text += " plot=[" + line.batch.plot + "]";
-  text += std::string(line.batch.quiet ? " quiet" : "") + " settings:";
+  text += std::string(line.batch.quiet ? " quiet" : "");
+  if (line.batch.threads != 0) text += " threads=" + std::to_string(line.batch.threads);
+  text += " settings:";
   for (const std::string& settings : line.batch.settingsFiles) text += " [" + settings + "]";
   return text;
 }
@@ -59,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "batch summary=[s.csv] plot=[-] settings: [a.txt]"},
         ParseCase{{"--distribution=-", "a.txt"},
                   "batch summary=[] distribution=[-] settings: [a.txt]"},
+        ParseCase{{"--threads", "4", "a.txt"}, "batch summary=[] threads=4 settings: [a.txt]"},
+        ParseCase{{"a.txt", "--threads=1024"}, "batch summary=[] threads=1024 settings: [a.txt]"},
+        ParseCase{{"--threads=01", "a.txt"}, "batch summary=[] threads=1 settings: [a.txt]"},
         // A value is the next argument, whatever it looks like.
         ParseCase{{"--summary", "-q", "a.txt"}, "batch summary=[-q] settings: [a.txt]"},
         ParseCase{{"--summary", "--", "a.txt"}, "batch summary=[--] settings: [a.txt]"},
@@ -85,6 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--summary", "", "a.txt"},
                   "usage error: option '--summary' needs a value (FILE)"},
         ParseCase{{"--quiet=yes", "a.txt"}, "usage error: option '--quiet' takes no value"},
+        ParseCase{{"--threads", "0", "a.txt"},
+                  "usage error: option '--threads': '0' is not a thread count from 1 to 1024"},
+        ParseCase{{"--threads=1025", "a.txt"},
+                  "usage error: option '--threads': '1025' is not a thread count from 1 to 1024"},
+        ParseCase{{"--threads", "-2", "a.txt"},
+                  "usage error: option '--threads': '-2' is not a thread count from 1 to 1024"},
+        ParseCase{{"--threads=4x", "a.txt"},
+                  "usage error: option '--threads': '4x' is not a thread count from 1 to 1024"},
+        ParseCase{{"a.txt", "--threads"}, "usage error: option '--threads' needs a value (N)"},
         ParseCase{{"--help=all"}, "usage error: option '--help' takes no value"},
         ParseCase{{"-q"}, "usage error: no settings file given"},
         ParseCase{{"--summary", "s.csv"}, "usage error: no settings file given"},
@@ -109,7 +123,7 @@ TEST(UsageError, IsTheFaultAndTheWayToTheHelp) {
 TEST(Help, NamesEveryOptionWithinEightyColumns) {
   const std::string help = helpText();
   for (const char* option : {"--summary FILE", "--distribution FILE", "--plot FILE",
-                             "-q, --quiet", "-h, --help", "-V, --version"})
+                             "-q, --quiet", "--threads N", "-h, --help", "-V, --version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   std::size_t begin = 0;
   for (std::size_t end; (end = help.find('\n', begin)) != std::string::npos; begin = end + 1)

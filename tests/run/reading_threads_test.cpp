@@ -26,6 +26,8 @@ TEST(ReadingThreads, TakesAThreadCountOrTheProcessorsWithAWarning) {
     EXPECT_EQ(choice.threads, row.threads);
     EXPECT_EQ(!choice.warning.empty(), row.warns);
   }
+  EXPECT_EQ(threadCount("0512"), 512);
+  EXPECT_EQ(threadCount(""), 0);
   EXPECT_EQ(chooseReadingThreads("many", 12).warning,
             "uvred: UVRED_THREADS=\"many\" is not a thread count from 1 to 1024; reading with "
             "12\n");
