@@ -11,32 +11,12 @@
 #include "fixtures.h"
 #include "printf_reference.h"
 #include "run_uvred.h"
+#include "source_files.h"
 
 namespace {
 
-std::string sourceFile(const std::string& name) {
-  return readFile(std::string(UVRED_SOURCE_DIR) + "/" + name);
-}
-
-// The fenced block of the README whose first line begins with `start`, its
-// lines ending as `lineEnd`.
-std::string readmeBlock(const std::string& start, const std::string& lineEnd = "\n") {
-  const std::string readme = sourceFile("README.md");
-  const std::size_t begin = readme.find("```\n" + start);
-  if (begin == std::string::npos) return "no block beginning with " + start;
-  const std::size_t end = readme.find("\n```\n", begin);
-  std::string block;
-  for (std::size_t at = begin + 4; at <= end; ++at)
-    block += readme[at] == '\n' ? lineEnd : std::string(1, readme[at]);
-  return block;
-}
-
 const char* const organisms[] = {"ms2.txt", "t1uv.txt", "qbeta.txt"};
 
-void copyExamples(const TemporaryFolder& folder) {
-  for (const char* name : {"output.dpm", "ms2.txt", "t1uv.txt", "qbeta.txt"})
-    writeFile(folder.file(name), sourceFile(std::string("examples/") + name));
-}
 
 const std::string header =
     "settings,particle_file,report_file,model,A,B,unit,realizations,particles,min_particles,"

@@ -8,21 +8,9 @@
 
 #include "fixtures.h"
 #include "run_uvred.h"
+#include "source_files.h"
 
 namespace {
-
-std::string sourceFile(const std::string& name) {
-  return readFile(std::string(UVRED_SOURCE_DIR) + "/" + name);
-}
-
-// The fenced block of the README whose first line begins with `start`.
-std::string readmeBlock(const std::string& start) {
-  const std::string readme = sourceFile("README.md");
-  const std::size_t begin = readme.find("```\n" + start);
-  if (begin == std::string::npos) return "no block beginning with " + start;
-  const std::size_t end = readme.find("\n```\n", begin);
-  return readme.substr(begin + 4, end + 1 - (begin + 4));
-}
 
 TEST(CommandLine, HelpIsTheReadmesHelp) {
   const std::string help = readmeBlock("Usage: uvred");

@@ -9,25 +9,9 @@
 
 #include "fixtures.h"
 #include "run_uvred.h"
+#include "source_files.h"
 
 namespace {
-
-std::string sourceFile(const std::string& name) {
-  return readFile(std::string(UVRED_SOURCE_DIR) + "/" + name);
-}
-
-// The fenced block of the README whose first line begins with `start`, its
-// lines ending in CR LF.
-std::string readmeBlock(const std::string& start) {
-  const std::string readme = sourceFile("README.md");
-  const std::size_t begin = readme.find("```\n" + start);
-  if (begin == std::string::npos) return "no block beginning with " + start;
-  const std::size_t end = readme.find("\n```\n", begin);
-  std::string block;
-  for (std::size_t at = begin + 4; at <= end; ++at)
-    block += readme[at] == '\n' ? "\r\n" : std::string(1, readme[at]);
-  return block;
-}
 
 const std::string header =
     "settings,realization,particles,dose_min,dose_p05,dose_p10,dose_p50,dose_p90,dose_p95,"
@@ -149,7 +133,7 @@ TEST(DistributionTable, OfTheReadmeExampleBeginsAsTheReadmeShowsIt) {
                                                    "ms2.txt", "t1uv.txt", "qbeta.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string table = readFile(folder.file("distribution.csv"));
-  const std::string shown = readmeBlock("settings,realization,");
+  const std::string shown = readmeBlock("settings,realization,", "\r\n");
   EXPECT_EQ(table.substr(0, shown.size()), shown);
   // Each run: five realizations and "all".
   std::size_t records = 0;

@@ -12,17 +12,9 @@
 #include "fixtures.h"
 #include "picture_checks.h"
 #include "run_uvred.h"
+#include "source_files.h"
 
 namespace {
-
-std::string sourceFile(const std::string& name) {
-  return readFile(std::string(UVRED_SOURCE_DIR) + "/" + name);
-}
-
-void copyExamples(const TemporaryFolder& folder) {
-  for (const char* name : {"output.dpm", "ms2.txt", "t1uv.txt", "qbeta.txt"})
-    writeFile(folder.file(name), sourceFile(std::string("examples/") + name));
-}
 
 std::string count(const std::string& path, const std::string& group, const std::string& element) {
   return xpath(path, "count(//*[local-name()='g'][@class='" + group + "']/*[local-name()='" +

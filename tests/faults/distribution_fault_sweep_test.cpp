@@ -13,25 +13,18 @@
 // rewritten.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-#include "fault_log.h"
+#include "faulty_run.h"
 #include "fixtures.h"
 #include "run_uvred.h"
 
 namespace {
 
-struct Outcome {
-  std::string out;
-  std::string err;
+struct Outcome : FaultyRun {
   std::string table;
   std::string picture;
-  int status = -1;
-  std::vector<LoggedCall> log;
 };
 
 const std::string earlierTable = "an earlier distribution table\r\n";
@@ -48,34 +41,13 @@ Outcome runScene(long k, bool throwInstead) {
   writeFile(folder.file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
   writeFile(folder.file("d.csv"), earlierTable);
   writeFile(folder.file("p.svg"), earlierPicture);
-  writeFile(folder.file("console-in"), "");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open(folder.file("console-in").c_str(), O_RDONLY);
-    const int out = ::open(folder.file("console-out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(folder.file("console-err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(err, 2) < 0 || ::chdir(folder.path.c_str()) != 0)
-      ::_exit(126);
-    ::setenv("UVRED_FAULT_AT", std::to_string(k).c_str(), 1);
-    ::setenv("UVRED_FAULT_LOG", folder.file("faults.log").c_str(), 1);
-    if (throwInstead) ::setenv("UVRED_FAULT_THROW", "1", 1);
-    const std::string program = UVRED_FAULTY_PATH;
-    ::execl(program.c_str(), program.c_str(), "--distribution", "d.csv", "--plot", "p.svg",
-            "a.txt", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+
   Outcome outcome;
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return outcome;
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.out = readFile(folder.file("console-out"));
-  outcome.err = readFile(folder.file("console-err"));
+  static_cast<FaultyRun&>(outcome) =
+      runFaulty(UVRED_FAULTY_PATH, folder, {"--distribution", "d.csv", "--plot", "p.svg", "a.txt"},
+                "", k, throwInstead);
   outcome.table = readFile(folder.file("d.csv"));
   outcome.picture = readFile(folder.file("p.svg"));
-  outcome.log = readLog(folder.file("faults.log"));
-  for (std::size_t at; (at = outcome.err.find(folder.path)) != std::string::npos;)
-    outcome.err.replace(at, folder.path.size(), "FOLDER");
   return outcome;
 }
 
