@@ -110,6 +110,8 @@ OutputFile openOutput(const std::string& name, const BatchOptions& options,
   return file;
 }
 
+// Every output is opened and checked before any is emptied: one that is
+// refused ends the batch with the others as they were.
 BatchOutputs openBatchOutputs(const BatchOptions& options) {
   BatchOutputs outputs;
   outputs.tabled = !options.summary.empty();
@@ -117,20 +119,21 @@ BatchOutputs openBatchOutputs(const BatchOptions& options) {
     outputs.table = openSummaryTable(options.summary);
     if (!outputs.table.standardOutput)
       refuseSettingsFileAsOutput(outputs.table.fd, outputs.table.path, options);
-    startSummaryTable(outputs.table);
   }
   outputs.distributions.table = !options.distribution.empty();
-  if (outputs.distributions.table) {
+  if (outputs.distributions.table)
     outputs.distribution = openOutput(options.distribution, options,
                                       {{&outputs.table, "it is the summary table"}});
-    startOutputFile(outputs.distribution);
-    writeOutputFile(outputs.distribution, distributionHeader());
-  }
   outputs.distributions.picture = !options.plot.empty();
   if (outputs.distributions.picture)
     outputs.picture = openOutput(options.plot, options,
                                  {{&outputs.table, "it is the summary table"},
                                   {&outputs.distribution, "it is the distribution table"}});
+  if (outputs.tabled) startSummaryTable(outputs.table);
+  if (outputs.distributions.table) {
+    startOutputFile(outputs.distribution);
+    writeOutputFile(outputs.distribution, distributionHeader());
+  }
   // Lines between the records of a table on standard output would spoil it.
   outputs.runLines = !options.quiet && !outputs.table.standardOutput &&
                      !outputs.distribution.standardOutput && !outputs.picture.standardOutput;

@@ -52,6 +52,30 @@ TEST(SummaryTable, NamedLikeASettingsFileIsRefusedAndTheFileKept) {
   EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
 
+// Every output is opened and checked before any is emptied, so a refused
+// one leaves the others as they were.
+TEST(SummaryTable, OutputRefusedAfterItIsKeptAsItWas) {
+  const std::string earlier = "an earlier table\r\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string kind, file, reason;
+  } cases[] = {
+      {{"--summary", "s.csv", "--distribution", "no/d.csv", "good.txt"}, "file not found",
+       "no/d.csv", "No such file or directory"},
+      {{"--summary", "s.csv", "--plot", "good.txt", "good.txt"}, "cannot open", "good.txt",
+       "it is the settings file good.txt"},
+  };
+  for (const auto& c : cases) {
+    Folder folder;
+    writeFile(folder.file("s.csv"), earlier);
+    const RunResult run = runUvredWith(folder.path, c.arguments);
+    EXPECT_EQ(run.err, diagnostic(c.kind, folder.file(c.file), c.reason));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(readFile(folder.file("s.csv")), earlier);
+    EXPECT_FALSE(fileExists(folder.file("red.txt")));
+  }
+}
+
 TEST(SummaryTable, ReportThatIsTheTableFailsItsRun) {
   Folder folder;
   Settings settings;

@@ -67,12 +67,12 @@ std::vector<std::string> placesOf(const std::vector<LoggedCall>& trace) {
   take("Open", "table open");
   take("Open", "table check open");
   take("Close", "table check close");
-  take("Truncate", "table cut");
-  take("Write", "table header");
   take("FullPath", "picture path");
   take("Open", "picture open");
   take("Open", "picture check open");
   take("Close", "picture check close");
+  take("Truncate", "table cut");
+  take("Write", "table header");
   // The run, up to the close of its report.
   for (int closes = 0; i < trace.size() && closes < 3; ++i) {
     if (trace[i].call == "Close") ++closes;
@@ -151,9 +151,10 @@ void sweep(bool thrown) {
       out = "", table = "", picture = earlierPicture;
     } else if (place == "picture path" || place == "picture open" ||
                place == "picture check open" || place == "picture check close") {
+      // Refused before any output is emptied: the table is as it was.
       err = thrown ? internal : diagnostic("cannot open", "FOLDER/p.svg", ioError);
       status = thrown ? 70 : 2;
-      out = "", table = header, picture = earlierPicture;
+      out = "", table = earlierTable, picture = earlierPicture;
     } else if (place == "particle path" || place == "rows") {
       err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", noSpace);
       status = thrown ? 70 : 4;
