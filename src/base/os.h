@@ -11,9 +11,10 @@
 // closeFile, fullPath and allocateZeroed. The product links a fault point
 // that never fails (os_fault_point.cpp); a test build links one that fails
 // the k-th call, so that every error path runs without a faulty disk.
-// sameFile, isTerminal, fileSize and usableProcessors do not ask it: they
-// are questions whose failure is an answer (a descriptor that cannot be
-// examined is not the same file, not a terminal, and of no known size; a
+// sameFile, sameFileAs, isTerminal, fileSize and usableProcessors do not ask
+// it: they are questions whose failure is an answer (a descriptor or a name
+// that cannot be examined is not the same file, not a terminal, and of no
+// known size; a
 // process whose processors cannot be counted has one); errorText only
 // words an error. The interrupt handling is in interrupts.h.
 #pragma once
@@ -87,6 +88,10 @@ void* allocateZeroed(std::size_t size);
 
 // Whether two open descriptors are the same file (device and inode).
 bool sameFile(int first, int second);
+
+// Whether the file of that name is the one open on fd; false for a name
+// that names no file (or holds a NUL).
+bool sameFileAs(int fd, const std::string& name);
 
 bool isTerminal(int fd);
 

@@ -166,6 +166,12 @@ bool sameFile(int first, int second) {
          a.st_ino == b.st_ino;
 }
 
+bool sameFileAs(int fd, const std::string& name) {
+  struct stat a {}, b {};
+  return !holdsNul(name) && ::fstat(fd, &a) == 0 && ::stat(name.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
 long long fileSize(int fd) {

@@ -468,6 +468,16 @@ bool sameFile(int first, int second) {
          a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
+bool sameFileAs(int fd, const std::string& name) {
+  // Opened for no access at all, which reads the file's identity and takes
+  // nothing from whoever else holds it.
+  const int other = openFile(name, 0, OPEN_EXISTING);
+  if (other < 0) return false;
+  const bool same = sameFile(fd, other);
+  ::CloseHandle(handleOf(other));
+  return same;
+}
+
 bool isTerminal(int fd) { return isConsole(handleOf(fd)); }
 
 long long fileSize(int fd) {

@@ -59,15 +59,11 @@ SummaryRow rowOf(const std::string& settings, const SettingsRun& run,
 }
 
 // An output named like one of the settings files would destroy it when it
-// is emptied: each settings file that opens is compared with it first.
+// is emptied: each settings file is compared with it first.
 void refuseSettingsFileAsOutput(int fd, const std::string& path, const BatchOptions& options) {
-  for (const std::string& settings : options.settingsFiles) {
-    const int settingsFd = os::openForReading(settings);
-    if (settingsFd < 0) continue;
-    const bool same = os::sameFile(settingsFd, fd);
-    (void)os::closeFile(settingsFd);  // only read: a failed close loses nothing
-    if (same) throw FatalError{FailureKind::CannotOpen, path, "it is the settings file " + settings};
-  }
+  for (const std::string& settings : options.settingsFiles)
+    if (os::sameFileAs(fd, settings))
+      throw FatalError{FailureKind::CannotOpen, path, "it is the settings file " + settings};
 }
 
 void writeToStandardOutput(const std::string& text) {
@@ -194,12 +190,9 @@ void noteParticleFile(BatchOutputs& outputs, const SettingsRun& run) {
 void writePicture(BatchOutputs& outputs) {
   OutputFile& picture = outputs.picture;
   std::string particles = outputs.pictureIsParticleFile;
-  for (std::size_t i = 0; particles.empty() && i < outputs.unopenedParticleFiles.size(); ++i) {
-    const int fd = os::openForReading(outputs.unopenedParticleFiles[i]);
-    if (fd < 0) continue;
-    if (os::sameFile(fd, picture.fd)) particles = outputs.unopenedParticleFiles[i];
-    (void)os::closeFile(fd);  // only read: a failed close loses nothing
-  }
+  for (std::size_t i = 0; particles.empty() && i < outputs.unopenedParticleFiles.size(); ++i)
+    if (os::sameFileAs(picture.fd, outputs.unopenedParticleFiles[i]))
+      particles = outputs.unopenedParticleFiles[i];
   if (!particles.empty())
     throw FatalError{FailureKind::CannotOpen, picture.path, "it is the particle file " + particles};
   const std::string svg = dosePictureSvg(outputs.distributions.drawing);
@@ -243,6 +236,7 @@ int runBatch(const BatchOptions& options) {
   const auto runs = static_cast<int32_t>(options.settingsFiles.size());
   BatchProgress progress(runs);
   RunFace face{progress, nullptr, true, filesNoReportMayBe(outputs)};
+  face.notReportSettingsFiles = options.settingsFiles;
   face.threads = threads.threads;
   for (int32_t i = 0; i < runs; ++i) {
     const std::string& settings = options.settingsFiles[static_cast<std::size_t>(i)];

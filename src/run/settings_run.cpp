@@ -35,6 +35,9 @@ void refuseOpenFileAsReport(const SettingsRun& run, const RunFace& face) {
   for (const auto& [fd, what] : face.notReports)
     if (os::sameFile(run.report.fd, fd))
       throw FatalError{FailureKind::CannotOpen, run.report.path, what};
+  for (const std::string& settings : face.notReportSettingsFiles)
+    if (os::sameFileAs(run.report.fd, settings))
+      throw FatalError{FailureKind::CannotOpen, run.report.path, "it is the settings file " + settings};
 }
 
 // Realizations are evaluated a batch at a time on up to the face's threads

@@ -29,6 +29,9 @@ struct RunFace {
   // Files the face holds open that no report may be, each with the reason
   // given when one is: a report is cut after its header.
   std::vector<std::pair<int, std::string>> notReports;
+  // Settings files, by the names the face was given, that no report may be
+  // either: a batch's later runs still have to read theirs.
+  std::vector<std::string> notReportSettingsFiles = {};
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
 };
@@ -50,7 +53,7 @@ struct SettingsRun {
 // the run's steps: openFailure's kinds for the settings file, the report
 // file and, where the face says so, the particle file (its full path);
 // CannotOpen for a report that is the particle file, the settings file or
-// one of the face's notReports; and those of readRunSettings, createTables,
+// one of the face's notReports or notReportSettingsFiles; and those of readRunSettings, createTables,
 // readParticleFile, the report's writes and the math error stop. A
 // particle file that cannot be opened in the dialogue returns early with
 // particleFd -1 and no report opened.

@@ -76,6 +76,22 @@ TEST(SummaryTable, OutputRefusedAfterItIsKeptAsItWas) {
   }
 }
 
+// A report is cut after its header: one named like a settings file of the
+// batch would destroy it before its run, so its own run fails instead.
+TEST(Batch, ReportThatIsAnotherSettingsFileFailsItsRunAndKeepsTheFile) {
+  Folder folder;
+  Settings settings;
+  settings.reportFile = "good.txt";
+  writeFile(folder.file("onto.txt"), settingsFile(settings));
+  const std::string kept = readFile(folder.file("good.txt"));
+  const RunResult run = runUvredWith(folder.path, {"onto.txt", "good.txt"});
+  EXPECT_EQ(run.err,
+            diagnostic("cannot open", folder.file("good.txt"), "it is the settings file good.txt"));
+  EXPECT_EQ(run.out, "onto.txt: failed: cannot open\n" + goodLine);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(readFile(folder.file("good.txt")), kept);
+}
+
 TEST(SummaryTable, ReportThatIsTheTableFailsItsRun) {
   Folder folder;
   Settings settings;

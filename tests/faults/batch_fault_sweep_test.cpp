@@ -85,10 +85,6 @@ std::vector<Place> placesOf(const std::vector<LoggedCall>& trace) {
   };
   take("FullPath", "table path", -1);
   take("Open", "table open", -1);
-  for (int r = 0; r < 2; ++r) {
-    take("Open", "check open", -1, r);
-    take("Close", "check close", -1, r);
-  }
   take("Truncate", "table cut", -1);
   take("Write", "table header", -1);
   for (int r = 0; r < 2; ++r) {
@@ -137,8 +133,7 @@ Expected expectationFor(const Place& place, bool thrown) {
     return {tableStep ? Ending::BatchEnded : Ending::RunFailed, "internal failure",
             "uvred: internal failure: injected fault\n", 70,
             what != "settings path" && what != "settings open" && what != "settings read"};
-  if (what == "table path" || what == "check open" || what == "check close" ||
-      what == "settings path" || what == "report path" || what == "particle path" ||
+  if (what == "table path" || what == "settings path" || what == "report path" || what == "particle path" ||
       what == "settings close" || what == "particle close")
     return {};
   if (what == "table open")
@@ -246,8 +241,7 @@ void sweep(bool thrown) {
       const bool rowWritten = place.what == "line" || place.what == "table close";
       out.clear();
       for (int r = 0; r < finished; ++r) out += lines[static_cast<std::size_t>(r)];
-      if (place.what == "table open" || place.what == "table cut" || place.what == "table path" ||
-          place.what == "check open" || place.what == "check close") {
+      if (place.what == "table open" || place.what == "table cut" || place.what == "table path") {
         table = earlierTable;
       } else {
         table.clear();

@@ -65,12 +65,8 @@ std::vector<std::string> placesOf(const std::vector<LoggedCall>& trace) {
   };
   take("FullPath", "table path");
   take("Open", "table open");
-  take("Open", "table check open");
-  take("Close", "table check close");
   take("FullPath", "picture path");
   take("Open", "picture open");
-  take("Open", "picture check open");
-  take("Close", "picture check close");
   take("Truncate", "table cut");
   take("Write", "table header");
   // The run, up to the close of its report.
@@ -133,13 +129,10 @@ void sweep(bool thrown) {
     std::string err, out = normal.out, table = normal.table, picture = normal.picture;
     int status = 4;
     const bool asking = place == "table path" || place == "picture path" ||
-                        place == "particle path" || place == "table check open" ||
-                        place == "table check close" || place == "picture check open" ||
-                        place == "picture check close";
+                        place == "particle path";
     if (asking && !thrown) {
       status = 0;
-    } else if (place == "table path" || place == "table open" || place == "table check open" ||
-               place == "table check close" || place == "table cut") {
+    } else if (place == "table path" || place == "table open" || place == "table cut") {
       err = thrown ? internal : diagnostic(place == "table cut" ? "write failure" : "cannot open",
                                            "FOLDER/d.csv",
                                            place == "table cut" ? noSpace : ioError);
@@ -149,8 +142,7 @@ void sweep(bool thrown) {
       err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", noSpace);
       status = thrown ? 70 : 4;
       out = "", table = "", picture = earlierPicture;
-    } else if (place == "picture path" || place == "picture open" ||
-               place == "picture check open" || place == "picture check close") {
+    } else if (place == "picture path" || place == "picture open") {
       // Refused before any output is emptied: the table is as it was.
       err = thrown ? internal : diagnostic("cannot open", "FOLDER/p.svg", ioError);
       status = thrown ? 70 : 2;
