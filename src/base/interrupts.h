@@ -17,6 +17,8 @@
 void catchInterrupts();
 
 // Holds interrupts back until allowInterrupts; one that arrived meanwhile
-// takes effect right after.
+// takes effect right after. On POSIX this holds them back for the calling
+// thread, which is enough because the program defers them only while no
+// other thread runs (threads live only inside a read or an evaluation).
 void deferInterrupts();
 void allowInterrupts();

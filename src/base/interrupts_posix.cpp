@@ -1,6 +1,7 @@
 #include "base/interrupts.h"
 
 #include <csignal>
+#include <pthread.h>
 #include <cstring>
 #include <initializer_list>
 #include <unistd.h>
@@ -39,10 +40,10 @@ void catchInterrupts() {
 
 void deferInterrupts() {
   const sigset_t set = interrupts();
-  sigprocmask(SIG_BLOCK, &set, nullptr);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 void allowInterrupts() {
   const sigset_t set = interrupts();
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }

@@ -13,13 +13,17 @@ namespace {
 
 using RankIterator = std::vector<std::size_t>::const_iterator;
 
+// The doses in a total order: -0 before +0, which < alone leaves equal, so
+// that which zero a rank holds does not depend on how the selection went.
+bool before(float a, float b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); }
+
 // Every rank in [first, last) lies in values[low, high) (0-based places).
 void selectBetween(float* values, std::size_t low, std::size_t high, RankIterator first,
                    RankIterator last) {
   while (first != last) {
     const RankIterator middle = first + (last - first) / 2;
     const std::size_t place = *middle - 1;
-    std::nth_element(values + low, values + place, values + high);
+    std::nth_element(values + low, values + place, values + high, before);
     // Ranks equal to the middle one are in place now.
     const RankIterator leftEnd = std::lower_bound(first, middle, *middle);
     const RankIterator rightBegin = std::upper_bound(middle, last, *middle);

@@ -2,8 +2,9 @@
 // particle doses of one realization, or of a whole run's particles together.
 // Percentiles are nearest-rank: the k-th smallest dose, k = max(1,
 // ceil(percent * n / 100)). They are found by selection, never by a sort, so
-// that millions of particles cost a few passes over a float copy.
-// Nothing here fails.
+// that millions of particles cost a few passes over a float copy; -0 counts
+// as smaller than +0, so that a rank is one value whichever way the
+// selection went. Nothing here fails but the copy's memory (std::bad_alloc).
 #pragma once
 
 #include <cstddef>

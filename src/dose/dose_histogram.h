@@ -8,7 +8,8 @@
 // one on the dose and one on its base-10 logarithm, for as long as every
 // dose is positive, since whether the picture's axis is logarithmic is known
 // only once every file is in. Doses are the stored ones (J/m^2): the bin
-// rule is the same in any unit. Nothing here fails.
+// rule is the same in any unit. Nothing here fails but the memory of the
+// counts (std::bad_alloc).
 #pragma once
 
 #include <cstddef>

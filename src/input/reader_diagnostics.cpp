@@ -5,9 +5,12 @@
 
 #include <algorithm>
 
+#include "input/free_form_reader.h"
+
 namespace {
 
 constexpr std::size_t shownBytes = 40;
+static_assert(textWorkAreaLength == 2049, "the text below names the work area's length");
 const char* const tooLong = " is longer than 2049 characters";
 
 bool isSign(char c) { return c == '+' || c == '-'; }

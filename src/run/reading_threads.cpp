@@ -1,8 +1,10 @@
 #include "run/reading_threads.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "base/os.h"
+#include "input/reader_diagnostics.h"
 
 int threadCount(const std::string& text) {
   int value = 0;
@@ -20,8 +22,9 @@ ThreadChoice chooseReadingThreads(const char* setting, int usableProcessors) {
     choice.threads = value;
     return choice;
   }
-  choice.warning = "uvred: UVRED_THREADS=\"" + std::string(setting) +
-                   "\" is not a thread count from 1 to " + std::to_string(maxReadingThreads) +
+  // The value is shown escaped, so that the warning stays one line.
+  choice.warning = "uvred: UVRED_THREADS=" + excerpt(setting, std::strlen(setting)) +
+                   " is not a thread count from 1 to " + std::to_string(maxReadingThreads) +
                    "; reading with " + std::to_string(choice.threads) + "\n";
   return choice;
 }

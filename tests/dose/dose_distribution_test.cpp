@@ -57,6 +57,20 @@ TEST(SelectRanks, PutsEveryAskedRankWhereASortWould) {
   }
 }
 
+// With both zeros present, -0 is the smaller: which one a rank holds does not
+// depend on the order the selection met them in.
+TEST(SelectRanks, PutsMinusZeroBeforePlusZero) {
+  for (const std::vector<float>& start :
+       {std::vector<float>{0.0f, -0.0f, 0.0f, -0.0f, 1.0f}, std::vector<float>{-0.0f, 1.0f, 0.0f, 0.0f, -0.0f},
+        std::vector<float>{1.0f, 0.0f, 0.0f, -0.0f, -0.0f}}) {
+    std::vector<float> values = start;
+    selectRanks(values.data(), values.size(), {1, 2, 3, 4, 5});
+    EXPECT_TRUE(std::signbit(values[0]) && std::signbit(values[1]));
+    EXPECT_FALSE(std::signbit(values[2]) || std::signbit(values[3]));
+    EXPECT_EQ(values[4], 1.0f);
+  }
+}
+
 struct DistributionRow {
   const char* name;
   std::vector<float> doses;  // file order

@@ -31,6 +31,10 @@ TEST(ReadingThreads, TakesAThreadCountOrTheProcessorsWithAWarning) {
   EXPECT_EQ(chooseReadingThreads("many", 12).warning,
             "uvred: UVRED_THREADS=\"many\" is not a thread count from 1 to 1024; reading with "
             "12\n");
+  // The value is the user's: escaped, the warning stays one line.
+  EXPECT_EQ(chooseReadingThreads("4\nx", 12).warning,
+            "uvred: UVRED_THREADS=\"4\\x0ax\" is not a thread count from 1 to 1024; reading with "
+            "12\n");
 }
 
 }  // namespace
