@@ -9,5 +9,10 @@
 // Runs work(task, worker) for every task from 0 to tasks - 1, once each, on
 // up to `threads` threads numbered from 0, the calling thread being thread 0;
 // returns when all are done. Where the system refuses a thread, the threads
-// it has run them all. work must not throw.
-void runTasks(int threads, std::size_t tasks, const std::function<void(std::size_t, int)>& work);
+// it has run them all. Where `between` is given, the calling thread calls it
+// after each task it has run and, once no task is left to take, each time a
+// task of another thread ends, until all have ended: what is learnt from the
+// tasks that have ended is reported from there, as soon as it is known.
+// Neither work nor between may throw.
+void runTasks(int threads, std::size_t tasks, const std::function<void(std::size_t, int)>& work,
+              const std::function<void()>& between = {});
