@@ -47,25 +47,34 @@ struct Ranges {
   }
 };
 
-void noteStop(std::atomic<std::size_t>& firstStopped, std::size_t range) {
-  std::size_t seen = firstStopped.load(std::memory_order_relaxed);
-  while (range < seen && !firstStopped.compare_exchange_weak(seen, range)) {
+// The ranges of use to the first pass: those before `useful`. A range that
+// stops makes every range after it of no use; a failed report, every range.
+struct UsefulRanges {
+  std::atomic<std::size_t> useful;
+  bool of(std::size_t range) const { return range < useful.load(std::memory_order_relaxed); }
+  void noneAfter(std::size_t range) {
+    std::size_t seen = useful.load(std::memory_order_relaxed);
+    while (range + 1 < seen && !useful.compare_exchange_weak(seen, range + 1)) {
+    }
   }
-}
+  void none() { useful.store(0, std::memory_order_relaxed); }
+};
 
 // Pass 1: the plain records of a range, where each one's dose begins and
 // which lie at the reference position. Built here and moved out at the end:
-// the scans that other threads fill lie side by side. A range after one
-// that has stopped is of no use and gives up.
+// the scans that other threads fill lie side by side. A range of no use
+// gives up.
 RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& state,
-                    RangeLines& lines, std::atomic<std::size_t>& firstStopped) {
+                    const ParallelReading& parallel, RangeLines& lines, UsefulRanges& useful) {
   RangeScan scan;
   scan.stopped = true;
+  if (!useful.of(range)) return scan;
+  if (parallel.scanning) parallel.scanning(range);
   try {
     startRange(lines, ranges.fd, ranges.first, ranges.starts[range], ranges.endOf(range));
     PlainRecord record;
     for (;;) {
-      if (firstStopped.load(std::memory_order_relaxed) < range) break;
+      if (!useful.of(range)) break;
       if (!nextRangeLine(lines)) {
         scan.stopped = lines.failed;
         break;
@@ -82,7 +91,7 @@ RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& 
   } catch (const std::bad_alloc&) {
     scan.stopped = true;
   }
-  if (scan.stopped) noteStop(firstStopped, range);
+  if (scan.stopped) useful.noneAfter(range);
   return scan;
 }
 
@@ -163,38 +172,70 @@ Ranges cutFile(const LineSource& source, const ParallelReading& parallel, int& t
 }
 
 
-// The bytes read, reported from the calling thread as the first pass goes:
-// the ranges, from the first, that it has read whole, so that the count only
-// grows, up to where the record-by-record reader, going on after a stop,
-// counts on. A report that throws is raised once every thread is done.
-class BytesProgress {
+// What the first pass has found, reported from the calling thread as the
+// pass goes (between its tasks and as the other threads' end): the ranges
+// from the first on that the pass has finished are laid out in file order,
+// each realization closed in them is reported as soon as it is known, and
+// the bytes of those read whole, so that the console shows the read as far
+// as it has got. A report that fails (a console that cannot be written)
+// leaves every range of no use, so that the other threads give up at their
+// next line; the failure is raised once they have joined.
+class FirstPassProgress {
  public:
-  BytesProgress(const Ranges& ranges, RealizationProgress& progress)
-      : ranges_(ranges), progress_(progress), whole_(new std::atomic<bool>[ranges.starts.size()]()) {}
+  FirstPassProgress(const Ranges& ranges, const std::vector<RangeScan>& scans,
+                    RealizationProgress& progress, UsefulRanges& useful)
+      : ranges_(ranges),
+        scans_(scans),
+        progress_(progress),
+        useful_(useful),
+        finished_(new std::atomic<bool>[ranges.starts.size()]()) {}
 
-  void scanned(std::size_t range, bool stopped, int worker) {
-    if (!stopped) whole_[range].store(true, std::memory_order_release);
-    if (worker != 0 || failure_) return;
-    const std::size_t before = next_;
-    while (next_ < ranges_.starts.size() && whole_[next_].load(std::memory_order_acquire)) ++next_;
-    if (next_ == before) return;
-    const int64_t end = next_ < ranges_.starts.size() ? ranges_.starts[next_] : ranges_.size;
+  // On the thread that scanned the range, once its scan is in place.
+  void finished(std::size_t range) { finished_[range].store(true, std::memory_order_release); }
+
+  // On the calling thread.
+  void report() {
+    if (failure_) return;
+    const std::size_t count = ranges_.starts.size();
+    while (next_ < count && !layout_.stopped && finished_[next_].load(std::memory_order_acquire))
+      layOutRange(layout_, scans_[next_++]);
+    // The ranges read whole: those laid out, but for a stopped last one.
+    const std::size_t whole = layout_.stopped ? next_ - 1 : next_;
+    const int64_t end =
+        std::min(whole < count ? ranges_.starts[whole] : ranges_.size, ranges_.size);
     try {
-      progress_.particleBytesRead(std::min(end, ranges_.size));
+      for (; realizationsReported < layout_.closedCounts.size(); ++realizationsReported)
+        progress_.realizationClosed(static_cast<int32_t>(realizationsReported + 1),
+                                    layout_.closedCounts[realizationsReported], false);
+      if (whole > 0 && end > bytesReported) {
+        bytesReported = end;
+        progress_.particleBytesRead(end);
+      }
     } catch (...) {
       failure_ = std::current_exception();
+      useful_.none();
     }
   }
+
+  // The layout of every range scanned, once the pass is done.
+  const RangeLayout& layout() const { return layout_; }
 
   void rethrow() const {
     if (failure_) std::rethrow_exception(failure_);
   }
 
+  std::size_t realizationsReported = 0;
+  int64_t bytesReported = 0;
+
  private:
   const Ranges& ranges_;
+  const std::vector<RangeScan>& scans_;
   RealizationProgress& progress_;
-  std::unique_ptr<std::atomic<bool>[]> whole_;
-  std::size_t next_ = 0;  // the calling thread's alone
+  UsefulRanges& useful_;
+  std::unique_ptr<std::atomic<bool>[]> finished_;
+  // The calling thread's alone.
+  std::size_t next_ = 0;  // the first range not laid out
+  RangeLayout layout_;
   std::exception_ptr failure_;
 };
 
@@ -264,15 +305,24 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
   std::memcpy(state.reference, first.numbers, sizeof state.reference);
 
   std::vector<RangeScan> scans(rangeCount);
-  std::atomic<std::size_t> firstStopped{rangeCount};
-  BytesProgress bytes(ranges, progress);
-  runTasks(threads, rangeCount, [&](std::size_t range, int worker) {
-    scans[range] = scanRange(ranges, range, state, lines[static_cast<std::size_t>(worker)],
-                             firstStopped);
-    bytes.scanned(range, scans[range].stopped, worker);
-  });
-  bytes.rethrow();
-  RangeLayout layout = layOutRanges(scans);
+  UsefulRanges useful{{rangeCount}};
+  FirstPassProgress found(ranges, scans, progress, useful);
+  runTasks(
+      threads, rangeCount,
+      [&](std::size_t range, int worker) {
+        scans[range] = scanRange(ranges, range, state, parallel,
+                                 lines[static_cast<std::size_t>(worker)], useful);
+        found.finished(range);
+      },
+      [&] { found.report(); });
+  found.report();
+  found.rethrow();
+  RangeLayout layout = found.layout();
+  // A block that cannot be read again in pass 2 hands over at an earlier
+  // record than these reports reached: the reader that goes on there does
+  // not report them again.
+  state.realizationsReported = static_cast<int32_t>(found.realizationsReported);
+  state.bytesReported = found.bytesReported;
 
   std::vector<int64_t> stored(layout.starts.size());
   std::vector<int64_t> lastStored(layout.starts.size());
@@ -282,9 +332,6 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
   });
   stopAtShortfall(scans, stored, lastStored, layout);
 
-  if (!layout.stopped) progress.particleBytesRead(ranges.size);
-  for (std::size_t i = 0; i < layout.closedCounts.size(); ++i)
-    progress.realizationClosed(static_cast<int32_t>(i + 1), layout.closedCounts[i], false);
   state.realization = layout.realization;
   state.slot = layout.slot;
   state.neededSlots = layout.neededSlots;

@@ -9,8 +9,11 @@
 // record's dose and name straight into its slot. From the first line in file
 // order that is not plain (a rare form, a value that fails, an unreadable
 // block) the record-by-record reader takes over, so that whatever it raises
-// is raised as it would be. The progress is reported, in order, from the
-// calling thread once the passes are done.
+// is raised as it would be. The progress is reported in order from the
+// calling thread, which reads ranges too, as the first pass goes: each
+// realization as soon as the ranges from the first to the one that closes
+// it have been read, so that the console follows the read as it does
+// record by record.
 //
 // Memory, besides the table: a block of rangeBlockSize a thread, into which
 // its ranges are read a block at a time with positioned reads, so that
@@ -33,7 +36,8 @@ inline constexpr int64_t bytesPerThread = int64_t{8} << 20;
 // when every record has been read and every realization but the last
 // reported, the last one left open in `state` as the record-by-record reader
 // leaves it; false when that reader is to go on from `source` and `state`:
-// at the first record, or after the plain records read here. May raise what
-// the record statement raises, or WriteFailure from the progress.
+// at the first record, or after the plain records read here, with what has
+// been reported in `state`. Raises whatever the progress raises
+// (WriteFailure from a console), once the other threads have stopped.
 bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
                     const ParallelReading& parallel, RecordState& state);

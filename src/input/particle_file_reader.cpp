@@ -60,10 +60,10 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
   int32_t& r = state.realization;
   int32_t& j = state.slot;
   PlainRecord plain;
-  int64_t bytesReported = 0;
+  int64_t bytesReported = state.bytesReported;
   while (readFixedField(source)) {
     // One comparison a record; the report itself comes once a block.
-    if (source.bytesRead != bytesReported) {
+    if (source.bytesRead > bytesReported) {
       bytesReported = source.bytesRead;
       progress.particleBytesRead(bytesReported);
     }
@@ -94,7 +94,7 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
       // after the last particle and moves to slot 1 of the next column.
       if (r <= table.realizationSlots) countOf(table, r) = j - 1;
       state.neededSlots = std::max(state.neededSlots, j);
-      progress.realizationClosed(r, j - 1, false);
+      if (r > state.realizationsReported) progress.realizationClosed(r, j - 1, false);
       ++r;
       if (r <= table.realizationSlots && table.particleSlots >= 1) {
         doseAt(table, 1, r) = *dose;

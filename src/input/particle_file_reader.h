@@ -10,7 +10,9 @@
 // and any failure are those of reading the file record by record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "input/dose_table.h"
@@ -26,6 +28,9 @@ struct ParallelReading {
   // file's size, on `threads` threads; empty, the cuts follow from the size
   // and the threads. A pipe or a FIFO is read record by record either way.
   std::vector<int64_t> cuts;
+  // For tests: called on the thread that is about to read a range in the
+  // first pass, with the range's index, so that a test can hold it there.
+  std::function<void(std::size_t)> scanning;
 };
 
 // The fixed-width read of a record's lead: takes the next line and leaves the

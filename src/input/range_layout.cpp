@@ -2,28 +2,30 @@
 
 #include <algorithm>
 
-RangeLayout layOutRanges(const std::vector<RangeScan>& scans) {
-  RangeLayout layout;
+void layOutRange(RangeLayout& layout, const RangeScan& scan) {
   int32_t& r = layout.realization;
   int32_t& j = layout.slot;
+  layout.starts.push_back({r, j});
+  int64_t next = 0;  // index of the record that fills slot j
+  for (const int64_t closing : scan.closings) {
+    j += static_cast<int32_t>(closing - next);
+    layout.closedCounts.push_back(j - 1);
+    layout.neededSlots = std::max(layout.neededSlots, j);
+    ++r;
+    j = 2;
+    next = closing + 1;
+  }
+  j += static_cast<int32_t>(scan.records - next);
+  layout.records += scan.records;
+  if (scan.lastOffset >= 0) layout.lastOffset = scan.lastOffset;
+  layout.stopped = scan.stopped;
+}
+
+RangeLayout layOutRanges(const std::vector<RangeScan>& scans) {
+  RangeLayout layout;
   for (const RangeScan& scan : scans) {
-    layout.starts.push_back({r, j});
-    int64_t next = 0;  // index of the record that fills slot j
-    for (const int64_t closing : scan.closings) {
-      j += static_cast<int32_t>(closing - next);
-      layout.closedCounts.push_back(j - 1);
-      layout.neededSlots = std::max(layout.neededSlots, j);
-      ++r;
-      j = 2;
-      next = closing + 1;
-    }
-    j += static_cast<int32_t>(scan.records - next);
-    layout.records += scan.records;
-    if (scan.lastOffset >= 0) layout.lastOffset = scan.lastOffset;
-    if (scan.stopped) {
-      layout.stopped = true;
-      break;
-    }
+    layOutRange(layout, scan);
+    if (layout.stopped) break;
   }
   return layout;
 }

@@ -37,7 +37,12 @@ struct RangeLayout {
   int32_t neededSlots = 0;
 };
 
+// Lays out the next range in file order after those of `layout`, which has
+// not stopped, so that the layout grows as the ranges from the first on are
+// scanned. The file's first record (the first range's first, which is at
+// the reference position by definition) is no closing.
+void layOutRange(RangeLayout& layout, const RangeScan& scan);
+
 // Lays out the ranges in file order, up to and including the first stopped
-// one. The file's first record (the first range's first, which is at the
-// reference position by definition) is no closing.
+// one.
 RangeLayout layOutRanges(const std::vector<RangeScan>& scans);

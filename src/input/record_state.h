@@ -18,6 +18,12 @@ struct RecordState {
   int32_t realization = 1;
   int32_t slot = 1;
   int32_t neededSlots = 0;
+  // How far the progress has been reported: a parallel read reports what
+  // its first pass found, and may then hand over at an earlier record (a
+  // block that could not be read again), from which nothing is reported
+  // twice.
+  int32_t realizationsReported = 0;
+  int64_t bytesReported = 0;
 };
 
 inline bool atReference(const RecordState& state, const float* position) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -151,16 +152,17 @@ TEST(RunTasks, WhereTheSystemRefusesEveryThreadTheCallingThreadRunsThemAll) {
     std::condition_variable released;
     bool release = false;
     std::vector<std::thread> holders;
+    holders.reserve(64);
     for (int i = 0; i < 64; ++i)
       holders.emplace_back([&] {
         std::unique_lock<std::mutex> hold(holdLock);
         released.wait(hold, [&] { return release; });
       });
-    long pages = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
+    char statm[64] = {};
+    const int fd = ::open("/proc/self/statm", O_RDONLY);
+    const ssize_t got = fd >= 0 ? ::read(fd, statm, sizeof statm - 1) : -1;
+    if (fd >= 0) ::close(fd);
+    const long pages = got > 0 ? std::strtol(statm, nullptr, 10) : 0;  // its size, in pages
     const rlimit limit{static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE) + (512 << 10)),
                        RLIM_INFINITY};
     if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(noLimit);

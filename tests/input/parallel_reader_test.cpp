@@ -9,13 +9,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/interrupts.h"
 #include "input/particle_file_reader.h"
 #include "solver_file.h"
 #include "temporary_folder.h"
@@ -260,6 +267,201 @@ INSTANTIATE_TEST_SUITE_P(
         failing("AValueFaultBeforeTheRefusal", replaced(140, {withNumber(record(140), 13, "1E39")}),
                 "value conversion error: line 143", 10, 2)),
     [](const auto& info) { return info.param.name; });
+
+// Reads `bytes` as a particle file into tables of 60 slots and 8
+// realizations, reporting to `progress`; whatever the read raises passes.
+void readParticles(const std::string& bytes, RealizationProgress& progress,
+                   const ParallelReading& parallel) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("output.dpm");
+  writeFile(path, bytes);
+  std::vector<float> doses(60 * 8);
+  std::vector<int32_t> counts(8);
+  std::vector<char> names(60 * 8 * particleNameLength);
+  DoseTable table{60, 8, doses.data(), counts.data(), names.data(), 0};
+  LineSource source;
+  openLineSource(source, ::open(path.c_str(), O_RDONLY), path, false);
+  struct Closing {
+    int fd;
+    ~Closing() { ::close(fd); }
+  } closing{source.fd};
+  readParticleFile(source, table, progress, parallel);
+}
+
+// Each realization is reported, from the calling thread, as soon as the
+// ranges from the first to the one of its closing record have been read,
+// before the ranges after them: on one thread, with a range a line (and an
+// empty one before the first), the pair of a realization closed by record
+// k comes before range k + 2 is begun.
+TEST(ParallelReading, ReportsEachRealizationAsSoonAsTheRangesUpToItsEndAreRead) {
+  struct Calls final : RealizationProgress {
+    void realizationClosed(int32_t realization, int32_t count, bool last) override {
+      calls += std::to_string(realization) + " " + std::to_string(count) + (last ? " last" : "") +
+               " after " + std::to_string(begun) + " ranges\n";
+    }
+    int begun = 0;
+    std::string calls;
+  } progress;
+  ParallelReading parallel = cutAt(lineStarts(lf), 1);
+  parallel.scanning = [&](std::size_t) { ++progress.begun; };
+  readParticles(lf, progress, parallel);
+  // Closing records 40, 77, 78 and 133; 145 records.
+  EXPECT_EQ(progress.calls,
+            "1 40 after 42 ranges\n2 37 after 79 ranges\n3 1 after 80 ranges\n"
+            "4 55 after 135 ranges\n5 12 last after 146 ranges\n");
+}
+
+// Ranges the other threads hold, up to a timeout, until the first pair is
+// reported, and a first range of the calling thread held until one of them
+// is: the pair must come while they are held, from the calling thread.
+class HeldRanges {
+ public:
+  // Holds the ranges from `from` on, on the threads that are not the
+  // caller's, until `released`.
+  HeldRanges(ParallelReading& parallel, std::size_t from) {
+    parallel.scanning = [this, from](std::size_t range) {
+      std::unique_lock<std::mutex> hold(lock_);
+      const auto wait = [&](auto done) {
+        if (!changed_.wait_for(hold, std::chrono::seconds(10), [&] { return timedOut || done(); }))
+          timedOut = true;
+        changed_.notify_all();
+      };
+      if (std::this_thread::get_id() == caller_) {
+        if (!callerWaited_) wait([&] { return held > 0; });
+        callerWaited_ = true;
+      } else if (range >= from) {
+        ++held;
+        changed_.notify_all();
+        wait([&] { return released_; });
+      }
+    };
+  }
+  void release() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  bool isReleased() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return released_;
+  }
+  int held = 0;  // ranges that were held
+  bool timedOut = false;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  bool callerWaited_ = false;
+  const std::thread::id caller_ = std::this_thread::get_id();
+};
+
+// Cuts at every tenth line start: range 0 is empty, range i holds records
+// 10 (i - 1) to 10 i - 1, and record 40, which closes realization 1, lies
+// in range 5.
+std::vector<int64_t> everyTenthLine() {
+  std::vector<int64_t> cuts;
+  const std::vector<int64_t> starts = lineStarts(lf);
+  for (std::size_t i = 0; i < starts.size(); i += 10) cuts.push_back(starts[i]);
+  return cuts;
+}
+
+TEST(ParallelReading, ReportsTheFirstRealizationWhileLaterRangesAreStillRead) {
+  ParallelReading parallel = cutAt(everyTenthLine(), 4);
+  HeldRanges ranges(parallel, 6);
+  struct Calls final : RealizationProgress {
+    explicit Calls(HeldRanges& held) : held_(held) {}
+    void realizationClosed(int32_t realization, int32_t count, bool last) override {
+      calls += std::to_string(realization) + " " + std::to_string(count) + (last ? " last" : "") +
+               (std::this_thread::get_id() == caller_ ? "" : " from another thread") + "\n";
+      held_.release();
+    }
+    std::string calls;
+
+   private:
+    HeldRanges& held_;
+    const std::thread::id caller_ = std::this_thread::get_id();
+  } progress(ranges);
+  readParticles(lf, progress, parallel);
+  EXPECT_FALSE(ranges.timedOut);
+  EXPECT_GE(ranges.held, 1);
+  EXPECT_EQ(progress.calls, "1 40\n2 37\n3 1\n4 55\n5 12 last\n");
+}
+
+// A pair that cannot be written stops the first pass and is raised once
+// the other threads have joined. On one thread: no range after the one
+// whose pair failed is read. On four, with the ranges from 60 on held on
+// the other threads until it fails: it is raised while they are held, not
+// once the pass is done.
+TEST(ParallelReading, AFailedReportStopsTheOtherThreadsAndIsRaised) {
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    ParallelReading parallel = cutAt(lineStarts(lf), threads);
+    HeldRanges ranges(parallel, 60);
+    std::atomic<int> begunAfterTheFailure{0};
+    const auto hold = parallel.scanning;
+    parallel.scanning = [&](std::size_t range) {
+      if (ranges.isReleased()) ++begunAfterTheFailure;
+      if (threads > 1) hold(range);
+    };
+    struct Failing final : RealizationProgress {
+      explicit Failing(HeldRanges& held) : held_(held) {}
+      void realizationClosed(int32_t, int32_t, bool) override {
+        held_.release();
+        throw FatalError{FailureKind::WriteFailure, "standard output", "Broken pipe"};
+      }
+
+     private:
+      HeldRanges& held_;
+    } progress(ranges);
+    try {
+      readParticles(lf, progress, parallel);
+      ADD_FAILURE() << "no FatalError";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.kind, FailureKind::WriteFailure);
+      EXPECT_EQ(error.reason, "Broken pipe");
+    }
+    EXPECT_FALSE(ranges.timedOut);
+    if (threads == 1) {
+      EXPECT_EQ(begunAfterTheFailure, 0);
+    } else {
+      EXPECT_GE(ranges.held, 1);
+    }
+  }
+}
+
+// An interrupt ends the run where the read has got: in a child process,
+// with the program's own handling of interrupts, one that comes as range
+// 100 is begun leaves the pairs of the ranges before it.
+TEST(ParallelReadingDeathTest, AnInterruptLeavesTheRealizationsReportedSoFar) {
+  TemporaryFolder folder;
+  const std::string console = folder.file("console");
+  EXPECT_EXIT(
+      {
+        catchInterrupts();
+        struct Written final : RealizationProgress {
+          explicit Written(int fd) : fd_(fd) {}
+          void realizationClosed(int32_t realization, int32_t count, bool) override {
+            const std::string line = std::to_string(realization) + " " + std::to_string(count) + "\n";
+            if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+              std::abort();
+          }
+
+         private:
+          int fd_;
+        } progress(::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        ParallelReading parallel = cutAt(lineStarts(lf), 1);
+        parallel.scanning = [](std::size_t range) {
+          if (range == 100) (void)std::raise(SIGINT);
+        };
+        readParticles(lf, progress, parallel);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(128 + SIGINT), "uvred: interrupted by SIGINT");
+  EXPECT_EQ(readFile(console), "1 40\n2 37\n3 1\n");
+}
 
 TEST(ParallelReading, APipeIsReadRecordByRecord) {
   int ends[2];

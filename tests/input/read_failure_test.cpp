@@ -79,7 +79,13 @@ class CountedProgress final : public RealizationProgress {
   void realizationClosed(int32_t realization, int32_t count, bool last) override {
     calls += std::to_string(realization) + " " + std::to_string(count) + (last ? " last\n" : "\n");
   }
+  void particleBytesRead(int64_t bytes) override {
+    if (bytes <= lastBytes) bytesWentBack = true;
+    lastBytes = bytes;
+  }
   std::string calls;
+  int64_t lastBytes = 0;
+  bool bytesWentBack = false;
 };
 
 struct Reading {
@@ -87,6 +93,7 @@ struct Reading {
   std::vector<float> doses;
   std::vector<char> names;
   std::string failure;
+  bool bytesWentBack = false;
 };
 
 Reading readParticles(const std::string& path, const ParallelReading& parallel) {
@@ -105,12 +112,14 @@ Reading readParticles(const std::string& path, const ParallelReading& parallel) 
   }
   ::close(source.fd);
   reading.progress = progress.calls;
+  reading.bytesWentBack = progress.bytesWentBack;
   return reading;
 }
 
 // A read that fails in a pass of the parallel reader is not raised there:
 // the record-by-record reader goes on from that range's records and reads
-// them again. Only a read of its own that fails is raised, as ever.
+// them again, reporting nothing twice and no count of bytes below one
+// reported before. Only a read of its own that fails is raised, as ever.
 TEST_F(ReadFailure, InAParallelPassIsReadAgainRecordByRecord) {
   TemporaryInput input(solverLines({30, 20, 25}).text(false));
   ParallelReading parallel;
@@ -132,6 +141,7 @@ TEST_F(ReadFailure, InAParallelPassIsReadAgainRecordByRecord) {
     if (reading.failure.empty()) {
       ++recovered;
       EXPECT_EQ(reading.progress, normal.progress);
+      EXPECT_FALSE(reading.bytesWentBack);
       EXPECT_TRUE(reading.doses == normal.doses && reading.names == normal.names);
     } else {
       ++raised;
