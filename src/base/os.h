@@ -58,9 +58,14 @@ int openForWriting(const std::string& path);
 // Reads up to size bytes. Returns the count (0 at the end), or -error.
 long readSome(int fd, char* buffer, std::size_t size);
 
-// Reads up to size bytes from the given offset of the file, without moving
-// the descriptor's own position, so that several threads may read one
-// descriptor at once. Returns the count (0 at the end), or -error.
+// Reads up to size bytes from the given offset of the file; several threads
+// may call it on one descriptor. On POSIX (pread) the descriptor's own
+// position stays where it was and the threads' reads run at once. On
+// Windows the read moves the handle's file pointer to after the bytes read,
+// and the reads of one handle are served one at a time (a handle opened for
+// synchronous reads serialises its calls). Whoever reads a descriptor with
+// it keeps to it: its position is not to be relied on after. Returns the
+// count (0 at the end), or -error.
 long readAt(int fd, char* buffer, std::size_t size, long long offset);
 
 // How many processors this process may run on; at least 1.

@@ -378,8 +378,9 @@ long readSome(int fd, char* buffer, std::size_t size) {
 
 long readAt(int fd, char* buffer, std::size_t size, long long offset) {
   if (int fault = injectedFault(Call::Read)) return -fault;
-  // A positioned read on a handle opened for synchronous reads; it moves the
-  // handle's file pointer too, which the readers that use it never rely on.
+  // A positioned read on a handle opened for synchronous reads: it moves the
+  // handle's file pointer too, which the readers that use it never rely on,
+  // and waits for any other read of the handle to end first.
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(offset) & 0xffffffffu);
   at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);

@@ -44,10 +44,11 @@ bool readFixedField(LineSource& source);
 // EndOfFileDuringRead (fewer than two header lines, a record cut short by the
 // end of the file), EndOfLineDuringRead (a data line of fewer than two
 // characters), ValueSyntaxError and ValueConversionError (a value that
-// cannot be read), ReadFailure; and, once the whole file has been read (the
-// surplus into scratch, never outside the table), TableTooSmall when it
-// needs more slots or realizations than the table holds, saying which
-// capacity this file needs. After a failure the table's content is
-// unspecified.
+// cannot be read), ReadFailure; whatever the progress raises, such as
+// WriteFailure from a console that cannot be written; and, once the whole
+// file has been read (the surplus into scratch, never outside the table),
+// TableTooSmall when it needs more slots or realizations than the table
+// holds, saying which capacity this file needs. After a failure the table's
+// content is unspecified.
 void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
                       const ParallelReading& parallel = {});

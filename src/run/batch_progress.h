@@ -1,9 +1,10 @@
 // What a batch run shows while its particle file is read. On a terminal, a
 // progress line on standard error ("[2/5] ms2.txt  312 of 1024 MB (30%)"),
 // overwritten in place and cleared before anything else is written; never
-// on a file or a pipe. The reader reports its byte count once per block it
-// reads, so the line is redrawn at most once a block (about once per MB) and
-// only when its text changes: the reading loop pays nothing for it. And,
+// on a file or a pipe. The reader reports its byte count at most once per
+// block it reads on one thread (about once per MB), and once per range read
+// whole on several, so the line is redrawn no more often, and only when its
+// text changes: the reading loop pays nothing for it. And,
 // once the whole file is read, the warning of a suspicious split: every
 // realization under a tenth of the median realization's particles (for an
 // even number of realizations, the median is the mean of the two middle
