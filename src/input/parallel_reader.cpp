@@ -28,6 +28,7 @@
 #include "input/plain_record.h"
 #include "input/range_layout.h"
 #include "input/range_lines.h"
+#include "input/realization_closing.h"
 
 namespace {
 
@@ -103,6 +104,10 @@ int64_t storeRange(const Ranges& ranges, std::size_t range, const RangeScan& sca
                    int64_t& lastOffset) {
   int32_t r = start.realization;
   int32_t j = start.slot;
+  int32_t neededSlots = 0;  // the layout has them
+  // Records beyond the table's extents are read into these and dropped.
+  float spareDose;
+  char spareName[particleNameLength];
   int64_t stored = 0;
   int64_t last = -1;
   try {
@@ -110,27 +115,20 @@ int64_t storeRange(const Ranges& ranges, std::size_t range, const RangeScan& sca
     std::size_t closing = 0;
     for (; stored < scan.records; ++stored) {
       const std::size_t doseColumn = scan.doseColumns[static_cast<std::size_t>(stored)];
-      float dose;
-      const char* name;
-      std::size_t nameLength;
+      float value;
+      const char* text;
+      std::size_t textLength;
       if (!nextRangeLine(lines) ||
-          !readPlainDose(lines.line, lines.length, doseColumn, dose, name, nameLength))
+          !readPlainDose(lines.line, lines.length, doseColumn, value, text, textLength))
         break;
-      if (j <= table.particleSlots && r <= table.realizationSlots) {
-        doseAt(table, j, r) = dose;
-        assignText(nameAt(table, j, r), particleNameLength, name, nameLength);
-      }
+      const bool inTable = j <= table.particleSlots && r <= table.realizationSlots;
+      float& dose = inTable ? doseAt(table, j, r) : spareDose;
+      char* name = inTable ? nameAt(table, j, r) : spareName;
+      dose = value;
+      assignText(name, particleNameLength, text, textLength);
       if (closing < scan.closings.size() && scan.closings[closing] == stored) {
-        // As record by record: the closing record in the slot after the
-        // realization's last, and again in slot 1 of the next.
         ++closing;
-        if (r <= table.realizationSlots) countOf(table, r) = j - 1;
-        ++r;
-        if (r <= table.realizationSlots && table.particleSlots >= 1) {
-          doseAt(table, 1, r) = dose;
-          assignText(nameAt(table, 1, r), particleNameLength, name, nameLength);
-        }
-        j = 2;
+        closeRealization(table, r, j, neededSlots, dose, name);
       } else {
         ++j;
       }

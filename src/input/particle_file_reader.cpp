@@ -15,6 +15,7 @@
 #include "input/parallel_reader.h"
 #include "input/plain_record.h"
 #include "input/reader_diagnostics.h"
+#include "input/realization_closing.h"
 #include "input/record_state.h"
 
 namespace {
@@ -90,17 +91,8 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
       std::memcpy(state.reference, state.numbers, sizeof state.reference);
       j = 2;
     } else if (atReference(state, state.numbers)) {
-      // This record opens the next realization: it was read into the slot
-      // after the last particle and moves to slot 1 of the next column.
-      if (r <= table.realizationSlots) countOf(table, r) = j - 1;
-      state.neededSlots = std::max(state.neededSlots, j);
-      if (r > state.realizationsReported) progress.realizationClosed(r, j - 1, false);
-      ++r;
-      if (r <= table.realizationSlots && table.particleSlots >= 1) {
-        doseAt(table, 1, r) = *dose;
-        std::memcpy(nameAt(table, 1, r), name, particleNameLength);
-      }
-      j = 2;
+      const int32_t count = closeRealization(table, r, j, state.neededSlots, *dose, name);
+      if (r - 1 > state.realizationsReported) progress.realizationClosed(r - 1, count, false);
     } else {
       ++j;
     }

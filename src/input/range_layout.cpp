@@ -1,6 +1,6 @@
 #include "input/range_layout.h"
 
-#include <algorithm>
+#include "input/realization_closing.h"
 
 void layOutRange(RangeLayout& layout, const RangeScan& scan) {
   int32_t& r = layout.realization;
@@ -9,10 +9,7 @@ void layOutRange(RangeLayout& layout, const RangeScan& scan) {
   int64_t next = 0;  // index of the record that fills slot j
   for (const int64_t closing : scan.closings) {
     j += static_cast<int32_t>(closing - next);
-    layout.closedCounts.push_back(j - 1);
-    layout.neededSlots = std::max(layout.neededSlots, j);
-    ++r;
-    j = 2;
+    layout.closedCounts.push_back(closeRealization(r, j, layout.neededSlots));
     next = closing + 1;
   }
   j += static_cast<int32_t>(scan.records - next);
