@@ -11,6 +11,7 @@
 
 #include "base/fatal_error.h"
 #include "base/os.h"
+#include "input/line_cut.h"
 
 namespace {
 
@@ -117,13 +118,10 @@ bool nextLine(LineSource& source) {
   std::size_t searched = 0;
   std::size_t lineEnd;  // index of the LF, or of the end of the data
   for (;;) {
-    const char* begin = source.buffer.data() + source.dataBegin;
     const std::size_t available = source.dataEnd - source.dataBegin;
     if (searched < available) {
-      if (const void* lf = std::memchr(begin + searched, '\n', available - searched)) {
-        lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - source.buffer.data());
-        break;
-      }
+      lineEnd = findLineEnd(source.buffer.data(), source.dataBegin + searched, source.dataEnd);
+      if (lineEnd < source.dataEnd) break;
     }
     searched = available;
     if (source.inputEnded || !readMore(source)) {
@@ -133,22 +131,16 @@ bool nextLine(LineSource& source) {
     }
   }
 
-  char* line = source.buffer.data() + source.dataBegin;
-  std::size_t length = lineEnd - source.dataBegin;
-  source.dataBegin = lineEnd < source.dataEnd ? lineEnd + 1 : lineEnd;
-  if (length > 0 && line[length - 1] == '\r') --length;
-  // The byte after the line (its LF, the dropped CR, or the byte kept free
-  // after the data) becomes an LF: scanners stop there without a bounds test.
-  line[length] = '\n';
-
-  if (length == 1 && line[0] == '\x1a') {
+  const CutLine cut = cutLine(source.buffer.data(), source.dataBegin, lineEnd, source.dataEnd);
+  source.dataBegin = cut.next;
+  if (cut.length == 1 && cut.line[0] == '\x1a') {
     // Whatever follows the end mark stays unread.
     source.inputEnded = true;
     source.dataBegin = source.dataEnd;
     return endOfInput(source);
   }
-  source.line = line;
-  source.lineLength = length;
+  source.line = cut.line;
+  source.lineLength = cut.length;
   source.position = 0;
   ++source.lineNumber;
   return true;

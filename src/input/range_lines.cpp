@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/os.h"
+#include "input/line_cut.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ bool readMore(RangeLines& range) {
 // Passes over the bytes up to and including the first LF.
 bool skipPartialLine(RangeLines& range) {
   for (;;) {
-    char* data = range.buffer.get();
-    if (const void* lf = std::memchr(data + range.begin, '\n', range.end - range.begin)) {
-      range.begin = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+    const std::size_t lf = findLineEnd(range.buffer.get(), range.begin, range.end);
+    if (lf < range.end) {
+      range.begin = lf + 1;
       range.skipping = false;
       return true;
     }
@@ -78,14 +79,10 @@ bool nextRangeLine(RangeLines& range) {
   if (offset >= range.rangeEnd) return false;
   std::size_t lineEnd;  // index of the LF, or of the end of the data
   for (;;) {
-    char* data = range.buffer.get();
     const std::size_t available = range.end - range.begin;
     if (range.searched < available) {
-      if (const void* lf = std::memchr(data + range.begin + range.searched, '\n',
-                                       available - range.searched)) {
-        lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-        break;
-      }
+      lineEnd = findLineEnd(range.buffer.get(), range.begin + range.searched, range.end);
+      if (lineEnd < range.end) break;
       range.searched = available;
     }
     if (range.inputEnded || !readMore(range)) {
@@ -94,15 +91,12 @@ bool nextRangeLine(RangeLines& range) {
       break;
     }
   }
-  char* line = range.buffer.get() + range.begin;
-  std::size_t length = lineEnd - range.begin;
+  const CutLine cut = cutLine(range.buffer.get(), range.begin, lineEnd, range.end);
   range.lineOffset = range.bufferOffset + static_cast<int64_t>(range.begin);
-  range.begin = lineEnd < range.end ? lineEnd + 1 : lineEnd;
+  range.begin = cut.next;
   range.searched = 0;
-  if (length > 0 && line[length - 1] == '\r') --length;
-  line[length] = '\n';
-  range.line = line;
-  range.length = length;
+  range.line = cut.line;
+  range.length = cut.length;
   return true;
 }
 

@@ -2,10 +2,10 @@
 // the lines that start at or after its first byte and before its end, so
 // that ranges cut anywhere, even inside a line or between its CR and LF,
 // share out the lines of the file with none lost and none twice. Lines are
-// cut as the LineSource cuts them (an LF ends a line and one CR before it is
-// dropped; text after the last LF is a last line), and handed out in place,
-// followed by an LF, from a buffer of the range's own filled by positioned
-// reads. A line of 0x1A is handed out like any other.
+// cut as the LineSource cuts them (line_cut.h: an LF ends a line and one CR
+// before it is dropped; text after the last LF is a last line), and handed
+// out in place, followed by an LF, from a buffer of the range's own filled
+// by positioned reads. A line of 0x1A is handed out like any other.
 #pragma once
 
 #include <cstddef>

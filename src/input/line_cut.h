@@ -1,0 +1,32 @@
+// Where a line ends and what it holds, for both readers of lines: the line
+// source and the ranges of a file read on several threads. An LF ends a
+// line and is no part of it; one CR directly before the LF is dropped; text
+// after the last LF is a last line. A line is handed out in place, with an
+// LF written after it (over its CR, over its own LF, or into the byte kept
+// free after the data), so that scanners stop there without a bounds test.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+// The index of the first LF in data[from, end), or end where there is none.
+inline std::size_t findLineEnd(const char* data, std::size_t from, std::size_t end) {
+  const void* lf = std::memchr(data + from, '\n', end - from);
+  return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : end;
+}
+
+struct CutLine {
+  char* line;
+  std::size_t length;
+  std::size_t next;  // the index where the line after it begins
+};
+
+// The line that begins at data[begin] and ends at data[lineEnd], its LF, or
+// at the end of the data (`end`) for a last line without one.
+inline CutLine cutLine(char* data, std::size_t begin, std::size_t lineEnd, std::size_t end) {
+  char* line = data + begin;
+  std::size_t length = lineEnd - begin;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  line[length] = '\n';
+  return {line, length, lineEnd < end ? lineEnd + 1 : lineEnd};
+}
