@@ -9,8 +9,10 @@
 // The second pass stores only records before the first line that is not
 // plain, so the record-by-record reader that goes on from there finds the
 // table as it would have left it itself. A read that fails in either pass
-// is not raised here: the line becomes the hand-over point, and the reader
-// that goes on reads it again and raises what it meets.
+// is not raised here: in the first its line becomes the hand-over point, in
+// the second the first record of its range (the reader that goes on writes
+// the same values into the slots stored after it again), and that reader
+// reads the line again and raises what it meets.
 #include "input/parallel_reader.h"
 
 #include <algorithm>
@@ -24,7 +26,6 @@
 
 #include "base/os.h"
 #include "base/worker_threads.h"
-#include "input/free_form_reader.h"
 #include "input/plain_record.h"
 #include "input/range_layout.h"
 #include "input/range_lines.h"
@@ -80,13 +81,14 @@ RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& 
         scan.stopped = lines.failed;
         break;
       }
-      if (!readPlainRecord(lines.line, lines.length, record, PlainNumbers::Position) ||
+      if (!readPlainRecord(lines.line, lines.length, record, PlainDose::Checked) ||
           record.doseColumn > std::numeric_limits<uint16_t>::max())
         break;
-      if (atReference(state, record.numbers) && lines.lineOffset != ranges.first)
+      if (atReference(state, record.position) && lines.lineOffset != ranges.first)
         scan.closings.push_back(scan.records);
       scan.doseColumns.push_back(static_cast<uint16_t>(record.doseColumn));
-      scan.lastOffset = lines.lineOffset;
+      std::memcpy(scan.lastPosition, record.position, sizeof scan.lastPosition);
+      scan.endOffset = nextLineOffset(lines);
       ++scan.records;
     }
   } catch (const std::bad_alloc&) {
@@ -97,11 +99,10 @@ RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& 
 }
 
 // Pass 2: the dose and name of each record the first pass found, into its
-// slot. Returns how many were stored, fewer only where a block could not be
-// read again; `lastOffset` is then the offset of the last one stored.
-int64_t storeRange(const Ranges& ranges, std::size_t range, const RangeScan& scan,
-                   const RangeStart& start, DoseTable& table, RangeLines& lines,
-                   int64_t& lastOffset) {
+// slot. False where a block could not be read again (or no longer holds
+// what the first pass found).
+bool storeRange(const Ranges& ranges, std::size_t range, const RangeScan& scan,
+                const RangeStart& start, DoseTable& table, RangeLines& lines) {
   int32_t r = start.realization;
   int32_t j = start.slot;
   int32_t neededSlots = 0;  // the layout has them
@@ -109,7 +110,6 @@ int64_t storeRange(const Ranges& ranges, std::size_t range, const RangeScan& sca
   float spareDose;
   char spareName[particleNameLength];
   int64_t stored = 0;
-  int64_t last = -1;
   try {
     startRange(lines, ranges.fd, ranges.first, ranges.starts[range], ranges.endOf(range));
     std::size_t closing = 0;
@@ -132,12 +132,10 @@ int64_t storeRange(const Ranges& ranges, std::size_t range, const RangeScan& sca
       } else {
         ++j;
       }
-      last = lines.lineOffset;
     }
   } catch (const std::bad_alloc&) {
   }
-  lastOffset = last;
-  return stored;
+  return stored == scan.records;
 }
 
 // The ranges of the records from `first` on, or none where this file is to
@@ -237,46 +235,21 @@ class FirstPassProgress {
   std::exception_ptr failure_;
 };
 
-// A pass-2 range that could not read all of its records again stops the
-// layout there, as a line that is not plain would have in pass 1.
-void stopAtShortfall(std::vector<RangeScan>& scans, const std::vector<int64_t>& stored,
-                     const std::vector<int64_t>& lastStored, RangeLayout& layout) {
-  for (std::size_t range = 0; range < stored.size(); ++range) {
-    RangeScan& scan = scans[range];
-    if (stored[range] == scan.records) continue;
-    scan.records = stored[range];
-    scan.closings.erase(std::lower_bound(scan.closings.begin(), scan.closings.end(), scan.records),
-                        scan.closings.end());
-    scan.lastOffset = lastStored[range];
-    scan.stopped = true;
-    scans.resize(range + 1);
-    layout = layOutRanges(scans);
-    return;
-  }
-}
-
-// Sets the source and the state for the record-by-record reader to go on at
-// the first record that was not read here. A null value in that record's
-// position keeps the record before's, so the record before is read again,
-// by the statement and into scratch, for the reader's own values.
+// Sets the source, and the reader's values in the state, for the
+// record-by-record reader to go on after the plain records of `layout`. Of
+// the values a record carries to the next, only the position is ever read:
+// a null value in the next record's position keeps the last one's, which the
+// first pass kept. The ten numbers after it and the short text are never
+// read, and the dose and name of a record go to its own slots, so nothing of
+// the last record is read again.
 void handOver(LineSource& source, int64_t first, int64_t headerLines, const RangeLayout& layout,
               RecordState& state) {
   if (layout.records == 0) {
     restartLineSourceAt(source, first, headerLines);
     return;
   }
-  restartLineSourceAt(source, layout.lastOffset, headerLines + layout.records - 1);
-  readFixedField(source);
-  float dose;
-  char name[particleNameLength];
-  Destination record[16];
-  for (int i = 0; i < 13; ++i) record[i] = realDestination(state.numbers[i]);
-  record[13] = realDestination(dose);
-  record[14] = textDestination(state.shortText, 5);
-  record[15] = textDestination(name, particleNameLength);
-  FreeFormReader reader;
-  reader.source = &source;
-  readStatement(reader, record);
+  std::memcpy(state.numbers, layout.lastPosition, sizeof layout.lastPosition);
+  restartLineSourceAt(source, layout.endOffset, headerLines + layout.records);
 }
 
 }  // namespace
@@ -294,13 +267,13 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
   startRange(lines[0], ranges.fd, ranges.first, ranges.first, toTheEnd);
   PlainRecord first;
   if (!nextRangeLine(lines[0]) ||
-      !readPlainRecord(lines[0].line, lines[0].length, first, PlainNumbers::Position)) {
+      !readPlainRecord(lines[0].line, lines[0].length, first, PlainDose::Checked)) {
     // From here on the source reads with positioned reads too: a positioned
     // read may have moved the descriptor's own position (it does on Windows).
     restartLineSourceAt(source, ranges.first, headerLines);
     return false;
   }
-  std::memcpy(state.reference, first.numbers, sizeof state.reference);
+  std::memcpy(state.reference, first.position, sizeof state.reference);
 
   std::vector<RangeScan> scans(rangeCount);
   UsefulRanges useful{{rangeCount}};
@@ -322,18 +295,27 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
   state.realizationsReported = static_cast<int32_t>(found.realizationsReported);
   state.bytesReported = found.bytesReported;
 
-  std::vector<int64_t> stored(layout.starts.size());
-  std::vector<int64_t> lastStored(layout.starts.size());
+  // Bytes, not bools: the threads write them side by side.
+  std::vector<char> stored(layout.starts.size());
   runTasks(threads, layout.starts.size(), [&](std::size_t range, int worker) {
     stored[range] = storeRange(ranges, range, scans[range], layout.starts[range], table,
-                               lines[static_cast<std::size_t>(worker)], lastStored[range]);
+                               lines[static_cast<std::size_t>(worker)]) ? 1 : 0;
   });
-  stopAtShortfall(scans, stored, lastStored, layout);
+  // A range that could not be stored whole is read again record by record,
+  // from its first record on.
+  bool handingOver = layout.stopped;
+  const auto shortRange = static_cast<std::size_t>(std::find(stored.begin(), stored.end(), 0) -
+                                                   stored.begin());
+  if (shortRange < stored.size()) {
+    layout = RangeLayout{};
+    for (std::size_t range = 0; range < shortRange; ++range) layOutRange(layout, scans[range]);
+    handingOver = true;
+  }
 
   state.realization = layout.realization;
   state.slot = layout.slot;
   state.neededSlots = layout.neededSlots;
-  if (!layout.stopped) return true;
+  if (!handingOver) return true;
   handOver(source, ranges.first, headerLines, layout, state);
   return false;
 }

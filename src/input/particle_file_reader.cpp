@@ -73,12 +73,10 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
     const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
     float* dose = stored ? &doseAt(table, j, r) : &spareDose;
     char* name = stored ? nameAt(table, j, r) : spareName;
-    // Of a plain record's numbers only the position is converted; the ten
-    // after it are checked to convert and otherwise left: nothing reads
-    // them, as no output depends on them.
-    if (readPlainRecord(source.line, source.lineLength, plain, PlainNumbers::Position)) {
-      std::memcpy(state.numbers, plain.numbers, 3 * sizeof(float));
-      assignText(state.shortText, sizeof state.shortText, plain.shortText, plain.shortTextLength);
+    // Of a plain record's values the position, the dose and the name are
+    // kept; the reader's other values are never read (record_state.h).
+    if (readPlainRecord(source.line, source.lineLength, plain)) {
+      std::memcpy(state.numbers, plain.position, sizeof plain.position);
       *dose = plain.dose;
       assignText(name, particleNameLength, plain.name, plain.nameLength);
     } else {

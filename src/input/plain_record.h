@@ -9,6 +9,11 @@
 // line, a value that does not convert, a line of fewer than two characters)
 // is left to the statement itself.
 //
+// Of a record's numbers only the position and the dose are kept: the ten
+// between them are only checked to convert, as the statement would have to
+// convert them; no output depends on them. Nor on the short text, which is
+// only scanned.
+//
 // Performance-critical (bench/run): every record of a solver's file passes
 // here: once on one thread; in the parallel reader whole in the first pass,
 // and from its dose on in the second (readPlainDose).
@@ -22,11 +27,9 @@
 #include "input/number_token.h"
 
 struct PlainRecord {
-  float numbers[13];  // x, y, z and the ten further numbers
-  float dose;
+  float position[3];  // x, y, z
+  float dose;         // where converted
   std::size_t doseColumn;  // where the dose's token begins in the line
-  const char* shortText;  // in the line
-  std::size_t shortTextLength;
   const char* name;  // in the line
   std::size_t nameLength;
 };
@@ -132,30 +135,30 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
 
 }  // namespace plainRecord
 
-// Which of a record's 13 numbers readPlainRecord converts: all of them, or
-// the position alone (the other ten are checked to convert, and left as they
-// were in the record), for a reader that does not need them.
-enum class PlainNumbers : uint8_t { All, Position };
+// Whether readPlainRecord converts the dose, or only checks that it
+// converts, for a reader that reads it again later from its doseColumn.
+enum class PlainDose : uint8_t { Converted, Checked };
 
 // Reads the record line of `length` characters, followed by its LF, as the
-// record's statement would after the two characters of the lead. False, with
-// `record` partly written, when the line is not plain.
+// record's statement would after the two characters of the lead, and
+// refuses the very same lines with the dose converted or checked. False,
+// with `record` partly written, when the line is not plain.
 [[gnu::always_inline]] inline bool readPlainRecord(const char* line, std::size_t length,
                                                    PlainRecord& record,
-                                                   PlainNumbers numbers = PlainNumbers::All) {
+                                                   PlainDose dose = PlainDose::Converted) {
   using namespace plainRecord;
   if (length < 2) return false;
   const char* p = line + 2;
-  for (int i = 0; i < 13; ++i) {
-    if (numbers == PlainNumbers::All || i < 3 ? !readNumber(p, record.numbers[i])
-                                              : !checkNumber(p))
-      return false;
-  }
+  for (float& coordinate : record.position)
+    if (!readNumber(p, coordinate)) return false;
+  for (int i = 3; i < 13; ++i)
+    if (!checkNumber(p)) return false;
   while (isBlank(*p)) ++p;
   record.doseColumn = static_cast<std::size_t>(p - line);
-  if (!readNumber(p, record.dose)) return false;
-  return readText(p, record.shortText, record.shortTextLength) &&
-         readText(p, record.name, record.nameLength);
+  if (dose == PlainDose::Converted ? !readNumber(p, record.dose) : !checkNumber(p)) return false;
+  const char* shortText;
+  std::size_t shortTextLength;
+  return readText(p, shortText, shortTextLength) && readText(p, record.name, record.nameLength);
 }
 
 // The dose and the name of a line that readPlainRecord accepted, its

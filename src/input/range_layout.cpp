@@ -1,5 +1,7 @@
 #include "input/range_layout.h"
 
+#include <cstring>
+
 #include "input/realization_closing.h"
 
 void layOutRange(RangeLayout& layout, const RangeScan& scan) {
@@ -14,7 +16,10 @@ void layOutRange(RangeLayout& layout, const RangeScan& scan) {
   }
   j += static_cast<int32_t>(scan.records - next);
   layout.records += scan.records;
-  if (scan.lastOffset >= 0) layout.lastOffset = scan.lastOffset;
+  if (scan.records > 0) {
+    layout.endOffset = scan.endOffset;
+    std::memcpy(layout.lastPosition, scan.lastPosition, sizeof layout.lastPosition);
+  }
   layout.stopped = scan.stopped;
 }
 

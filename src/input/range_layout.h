@@ -16,7 +16,10 @@ struct RangeScan {
   std::vector<int64_t> closings;  // their indices at the reference position, ascending
   std::vector<uint16_t> doseColumns;  // where each one's dose begins in its line
   bool stopped = false;           // a line that is not plain follows them
-  int64_t lastOffset = -1;        // offset in the file of the last of them; -1 for none
+  // Of the last of them, where any: the offset in the file of the line
+  // after it, and its position.
+  int64_t endOffset = -1;
+  float lastPosition[3] = {};
 };
 
 struct RangeStart {
@@ -29,7 +32,8 @@ struct RangeLayout {
   std::vector<int32_t> closedCounts;  // the counts of realizations 1, 2, ... that closed
   int64_t records = 0;                // plain records laid out, from the first on
   bool stopped = false;               // a line that is not plain follows them
-  int64_t lastOffset = -1;            // offset of the last of them; -1 for none
+  int64_t endOffset = -1;             // of the line after the last of them; -1 for none
+  float lastPosition[3] = {};         // the last one's
   // Where the next record goes, and the most slots a realization needed,
   // counting its closing record.
   int32_t realization = 1;

@@ -48,6 +48,11 @@ void startRange(RangeLines& range, int fd, int64_t first, int64_t from, int64_t 
 // end of the file, and when `failed` is set.
 bool nextRangeLine(RangeLines& range);
 
+// The offset in the file of the line after the current one.
+inline int64_t nextLineOffset(const RangeLines& range) {
+  return range.bufferOffset + static_cast<int64_t>(range.begin);
+}
+
 // The first byte of each of `count` ranges of about equal size that cut the
 // bytes [first, end).
 std::vector<int64_t> cutRanges(int64_t first, int64_t end, std::size_t count);

@@ -6,7 +6,8 @@
 // the parallel reader works it out for the line where it hands over to the
 // sequential one. Of the reader's own values only the position is ever read
 // (to compare with the reference position); the ten further numbers and
-// the short text are kept as the statement leaves them, never used.
+// the short text are destinations of the statement and never used, so
+// neither a plain record nor a hand-over sets them.
 #pragma once
 
 #include <cstdint>

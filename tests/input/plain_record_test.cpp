@@ -51,8 +51,9 @@ struct LineWithEnd {
   std::size_t length;
 };
 
-bool plain(const LineWithEnd& line, PlainRecord& record) {
-  return readPlainRecord(line.bytes.data(), line.length, record);
+bool plain(const LineWithEnd& line, PlainRecord& record,
+           PlainDose dose = PlainDose::Converted) {
+  return readPlainRecord(line.bytes.data(), line.length, record, dose);
 }
 
 TEST(PlainRecord, GivesWhatTheStatementGives) {
@@ -81,13 +82,17 @@ TEST(PlainRecord, GivesWhatTheStatementGives) {
     const LineWithEnd inPlace(line);
     ASSERT_TRUE(plain(inPlace, record));
     const Statement expected = byStatement(line);
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(bitsOf(record.numbers[i]), bitsOf(expected.numbers[i]));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bitsOf(record.position[i]), bitsOf(expected.numbers[i]));
     EXPECT_EQ(bitsOf(record.dose), bitsOf(expected.dose));
-    char shortText[5], name[particleNameLength];
-    assignText(shortText, 5, record.shortText, record.shortTextLength);
+    char name[particleNameLength];
     assignText(name, particleNameLength, record.name, record.nameLength);
-    EXPECT_EQ(std::string(shortText, 5), std::string(expected.shortText, 5));
     EXPECT_EQ(std::string(name, particleNameLength), std::string(expected.name, particleNameLength));
+    // With the dose only checked: the same line, to the same place.
+    PlainRecord checked;
+    ASSERT_TRUE(plain(inPlace, checked, PlainDose::Checked));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bitsOf(checked.position[i]), bitsOf(record.position[i]));
+    EXPECT_EQ(checked.doseColumn, record.doseColumn);
+    EXPECT_EQ(std::string(checked.name, checked.nameLength), std::string(record.name, record.nameLength));
   }
 }
 
@@ -142,6 +147,7 @@ TEST(PlainRecord, RefusesEveryOtherForm) {
     SCOPED_TRACE(line.substr(0, 120));
     PlainRecord record;
     EXPECT_FALSE(plain(LineWithEnd(line), record));
+    EXPECT_FALSE(plain(LineWithEnd(line), record, PlainDose::Checked));
   }
 }
 
@@ -176,30 +182,29 @@ TEST(PlainRecord, SolverNumbersScanAsEveryNumberDoes) {
   }
 }
 
-TEST(PlainRecord, ConvertsThePositionAloneWhenAskedAndRefusesTheSameLines) {
-  const std::string line = "((" + numbers13 + " 1.762549e+03) injection-0:1)";
-  PlainRecord all, position;
-  for (float& number : position.numbers) number = 0x1.5p3f;  // left as it was
-  ASSERT_TRUE(plain(LineWithEnd(line), all));
-  const LineWithEnd inPlace(line);
-  ASSERT_TRUE(readPlainRecord(inPlace.bytes.data(), inPlace.length, position,
-                              PlainNumbers::Position));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(bitsOf(position.numbers[i]), bitsOf(all.numbers[i]));
-  for (int i = 3; i < 13; ++i) EXPECT_EQ(position.numbers[i], 0x1.5p3f) << i;
-  EXPECT_EQ(bitsOf(position.dose), bitsOf(all.dose));
-  EXPECT_EQ(position.doseColumn, all.doseColumn);
-  // A number that would not convert fails the check in its place: beyond
-  // the largest float, and beyond it only once rounded to nine digits.
-  for (const std::string refused : {"((1 2 3 1E39 5 6 7 8 9 10 11 12 13 1.0 x name",
-                                    "((1 2 3 4 5 6 7 8 9 10 11 3.40282357e38 13 1.0 x name",
-                                    "((1 2 3 4 5 6 7 8 9 10 11 12 1.5x 1.0 x name"}) {
-    SCOPED_TRACE(refused);
-    EXPECT_FALSE(readPlainRecord(LineWithEnd(refused).bytes.data(), refused.size(), position,
-                                 PlainNumbers::Position));
+// The numbers that are only checked, the ten after the position and, where
+// asked, the dose, refuse a line exactly where they would not convert: beyond
+// the largest float, and beyond it only once rounded to nine digits.
+TEST(PlainRecord, NumbersOnlyCheckedRefuseWhatWouldNotConvert) {
+  const std::string refused[] = {
+      "((1 2 3 1E39 5 6 7 8 9 10 11 12 13 1.0 x name",
+      "((1 2 3 4 5 6 7 8 9 10 11 3.40282357e38 13 1.0 x name",
+      "((1 2 3 4 5 6 7 8 9 10 11 12 1.5x 1.0 x name",
+      "((1 2 3 4 5 6 7 8 9 10 11 12 13 3.40282357e38 x name",
+      "((1 2 3 4 5 6 7 8 9 10 11 12 13 -1E39 x name",
+  };
+  for (const std::string& line : refused) {
+    SCOPED_TRACE(line);
+    PlainRecord record;
+    EXPECT_FALSE(plain(LineWithEnd(line), record, PlainDose::Checked));
+    EXPECT_FALSE(plain(LineWithEnd(line), record));
   }
-  const std::string largest = "((1 2 3 4 5 6 7 8 9 10 11 3.40282346e38 13 1.0 x name";
-  EXPECT_TRUE(readPlainRecord(LineWithEnd(largest).bytes.data(), largest.size(), position,
-                              PlainNumbers::Position));
+  // The largest float, checked or converted.
+  const std::string largest = "((1 2 3 4 5 6 7 8 9 10 11 3.40282346e38 13 -3.40282346e38 x name";
+  PlainRecord record;
+  EXPECT_TRUE(plain(LineWithEnd(largest), record, PlainDose::Checked));
+  ASSERT_TRUE(plain(LineWithEnd(largest), record));
+  EXPECT_EQ(record.dose, -0x1.fffffep127f);
 }
 
 TEST(PlainRecord, TakesATextOfTheWorkAreasLength) {

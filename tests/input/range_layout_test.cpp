@@ -12,12 +12,15 @@
 
 namespace {
 
-RangeScan scan(int64_t records, std::vector<int64_t> closings, int64_t lastOffset,
+// A range's scan; its last record lies at x = endOffset, so that the
+// layout's last position shows which range gave it.
+RangeScan scan(int64_t records, std::vector<int64_t> closings, int64_t endOffset,
                bool stopped = false) {
   RangeScan s;
   s.records = records;
   s.closings = std::move(closings);
-  s.lastOffset = lastOffset;
+  s.endOffset = endOffset;
+  s.lastPosition[0] = static_cast<float>(endOffset);
   s.stopped = stopped;
   return s;
 }
@@ -29,7 +32,7 @@ struct LayoutRow {
   std::vector<int32_t> closedCounts;
   int64_t records;
   bool stopped;
-  int64_t lastOffset;
+  int64_t endOffset;
   int32_t realization, slot, neededSlots;
 };
 
@@ -46,7 +49,8 @@ TEST_P(Layout, PlacesEveryRange) {
   EXPECT_EQ(layout.closedCounts, row.closedCounts);
   EXPECT_EQ(layout.records, row.records);
   EXPECT_EQ(layout.stopped, row.stopped);
-  EXPECT_EQ(layout.lastOffset, row.lastOffset);
+  EXPECT_EQ(layout.endOffset, row.endOffset);
+  EXPECT_EQ(layout.lastPosition[0], row.records > 0 ? static_cast<float>(row.endOffset) : 0.0f);
   EXPECT_EQ(layout.realization, row.realization);
   EXPECT_EQ(layout.slot, row.slot);
   EXPECT_EQ(layout.neededSlots, row.neededSlots);
