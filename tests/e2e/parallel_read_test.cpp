@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,22 +135,26 @@ TEST(ParallelRead, GivesTheSameDiagnosticForAFaultLateInTheFile) {
   expectSameRuns(file.text(false));
 }
 
-TEST(ParallelRead, AMathErrorStopsAtItsRealizationOnEveryCountOfThreads) {
-  // Model 1 with A = 1 and B = -1: a dose of 1 gives a discriminant of 0.6,
-  // one of 10 a negative one. 600 realizations of 300 particles: enough
-  // doses for the realizations to be evaluated on several threads.
-  std::vector<std::pair<int, std::string>> realizations(600, {300, "1"});
-  realizations[449].second = "10";
-  const std::string particles = uniformRealizations(realizations);
+// Model 1 with A = 1 and B = -1: a dose of 1 gives a discriminant of 0.6,
+// one of 10 a negative one. Realizations of `particles` each, those of
+// `failing` with the dose 10: the first of them stops the run after the
+// lines of every realization before it, on every count of threads, with the
+// same console, the same report and the same diagnostic.
+void expectAMathErrorToStopAt(int realizations, int particles, const std::vector<int>& failing) {
+  std::vector<std::pair<int, std::string>> sizes(static_cast<std::size_t>(realizations),
+                                                 {particles, "1"});
+  for (const int r : failing) sizes[static_cast<std::size_t>(r - 1)].second = "10";
   TemporaryFolder folder;
   Settings settings;
-  settings.particleCapacity = "301";
-  settings.realizationCapacity = "600";
+  settings.particleCapacity = std::to_string(particles + 1);
+  settings.realizationCapacity = std::to_string(realizations);
   settings.modelCode = "1";
   settings.coefficientA = "1";
   settings.coefficientB = "-1";
   writeFile(folder.file("run.txt"), settingsFile(settings));
-  writeFile(folder.file("output.dpm"), particles);
+  writeFile(folder.file("output.dpm"), uniformRealizations(sizes));
+  const int stop = *std::min_element(failing.begin(), failing.end());
+  std::optional<RunResult> first;
   std::string firstReport;
   for (const char* threads : {"1", static_cast<const char*>(nullptr), "3"}) {
     SCOPED_TRACE(threads ? threads : "UVRED_THREADS unset");
@@ -159,13 +164,40 @@ TEST(ParallelRead, AMathErrorStopsAtItsRealizationOnEveryCountOfThreads) {
     EXPECT_EQ(run.err, "\nrun-time error M6201: MATH\n- sqrt: DOMAIN error\n");
     EXPECT_EQ(run.status, 3);
     const std::string report = readFile(folder.file("red.txt"));
-    // The header and realizations 1 to 449.
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 450);
+    // The header and the realizations before the failing one.
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), stop);
     const std::size_t lastLine = report.rfind('\n', report.size() - 2) + 1;
-    EXPECT_EQ(report.substr(lastLine, 14), "  449,    300,");
-    if (firstReport.empty()) firstReport = report;
+    char lead[32];
+    std::snprintf(lead, sizeof lead, "%5d, %6d,", stop - 1, particles);
+    EXPECT_EQ(report.substr(lastLine, std::strlen(lead)), lead);
+    // Every pair, then the result lines of the realizations before it.
+    std::vector<int> counts(static_cast<std::size_t>(realizations), particles);
+    EXPECT_EQ(run.out.substr(0, explanationLines().size() + progressOf(counts).size()),
+              explanationLines() + progressOf(counts));
+    std::size_t results = 0;
+    for (std::size_t at = 0; (at = run.out.find("\nRED =", at)) != std::string::npos; ++at)
+      ++results;
+    EXPECT_EQ(results, static_cast<std::size_t>(stop - 1));
+    if (!first) {
+      first = run;
+      firstReport = report;
+    }
+    EXPECT_EQ(run.out, first->out);
     EXPECT_EQ(report, firstReport);
   }
+}
+
+TEST(ParallelRead, AMathErrorStopsAtItsRealizationOnEveryCountOfThreads) {
+  // 600 realizations of 300 particles: enough doses for one batch of
+  // realizations to be evaluated on several threads.
+  expectAMathErrorToStopAt(600, 300, {450});
+}
+
+TEST(ParallelRead, AMathErrorInALaterBatchOfRealizationsStopsAtItsRealization) {
+  // Realizations are evaluated 1024 at a time: 1500 of 150 particles put
+  // the failing ones in the second batch, with doses enough for it to be
+  // evaluated on several threads, and a later failure in the same batch.
+  expectAMathErrorToStopAt(1500, 150, {1450, 1200});
 }
 
 // A batch on a terminal shows the bytes read while the threads read them:
