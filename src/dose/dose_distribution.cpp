@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -15,7 +17,16 @@ using RankIterator = std::vector<std::size_t>::const_iterator;
 
 // The doses in a total order: -0 before +0, which < alone leaves equal, so
 // that which zero a rank holds does not depend on how the selection went.
-bool before(float a, float b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); }
+// Compared as integers whose order is that of the finite floats with -0
+// first: a negative value's bits with its magnitude bits flipped. Without a
+// branch, and a function object, not a function, so that it is inlined at
+// every step of the selection.
+inline int32_t orderKey(float value) {
+  int32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits ^ ((bits >> 31) & 0x7fffffff);
+}
+constexpr auto before = [](float a, float b) { return orderKey(a) < orderKey(b); };
 
 // Every rank in [first, last) lies in values[low, high) (0-based places).
 void selectBetween(float* values, std::size_t low, std::size_t high, RankIterator first,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -68,6 +70,23 @@ TEST(SelectRanks, PutsMinusZeroBeforePlusZero) {
     EXPECT_TRUE(std::signbit(values[0]) && std::signbit(values[1]));
     EXPECT_FALSE(std::signbit(values[2]) || std::signbit(values[3]));
     EXPECT_EQ(values[4], 1.0f);
+  }
+}
+
+// Every kind of finite float, from either end and through both zeros,
+// selected into the very order a total order gives, bit for bit.
+TEST(SelectRanks, OrdersEveryKindOfFiniteFloatBitForBit) {
+  using limits = std::numeric_limits<float>;
+  const std::vector<float> ordered{-limits::max(), -1.0f, -limits::min(), -limits::denorm_min(),
+                                   -0.0f, 0.0f, limits::denorm_min(), limits::min(), 1.0f,
+                                   limits::max()};
+  std::mt19937 random(11);
+  for (int shuffle = 0; shuffle < 20; ++shuffle) {
+    std::vector<float> values = ordered;
+    std::shuffle(values.begin(), values.end(), random);
+    selectRanks(values.data(), values.size(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+      EXPECT_EQ(std::memcmp(&values[i], &ordered[i], sizeof(float)), 0) << "rank " << i + 1;
   }
 }
 
