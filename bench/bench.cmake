@@ -9,6 +9,6 @@ add_executable(limit_scan ${PROJECT_SOURCE_DIR}/bench/limit_scan.cpp)
 # The micro-benchmarks, one a file.
 foreach(name distribution_bench dose_bench format_bench reader_bench)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/bench/${name}.cpp)
-  target_link_libraries(${name} PRIVATE uvred_input uvred_output uvred_dose uvred_base
+  target_link_libraries(${name} PRIVATE uvred_particles uvred_input uvred_output uvred_dose uvred_base
                                         uvred_os_fault_point benchmark::benchmark_main)
 endforeach()

@@ -36,8 +36,8 @@
 
 #include "base/console.h"
 #include "input/free_form_reader.h"
-#include "input/particle_file_reader.h"
-#include "input/realization_progress.h"
+#include "particles/particle_file_reader.h"
+#include "particles/realization_progress.h"
 #include "memory_source.h"
 #include "output/console_lines.h"
 

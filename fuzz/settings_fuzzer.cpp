@@ -16,7 +16,7 @@
 
 #include "input/free_form_reader.h"
 #include "memory_source.h"
-#include "run/run_settings.h"
+#include "run/settings.h"
 
 namespace {
 

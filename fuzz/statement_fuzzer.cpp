@@ -40,7 +40,7 @@
 
 #include "../tests/support/float_midpoints.h"
 #include "input/free_form_reader.h"
-#include "input/particle_file_reader.h"
+#include "particles/particle_file_reader.h"
 #include "memory_source.h"
 
 namespace {

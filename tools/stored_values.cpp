@@ -23,10 +23,10 @@
 #include "base/os.h"
 #include "dose/dose_response.h"
 #include "dose/realization_result.h"
-#include "input/dose_table.h"
+#include "particles/dose_table.h"
 #include "input/line_source.h"
-#include "input/particle_file_reader.h"
-#include "input/realization_progress.h"
+#include "particles/particle_file_reader.h"
+#include "particles/realization_progress.h"
 
 namespace {
 

@@ -14,4 +14,4 @@ add_executable(generate_particles ${PROJECT_SOURCE_DIR}/tools/generate_particles
 # Prints the stored values of every realization (and every particle's
 # surviving fraction) as bits, to compare the builds of two platforms.
 add_executable(stored_values ${PROJECT_SOURCE_DIR}/tools/stored_values.cpp)
-target_link_libraries(stored_values PRIVATE uvred_input uvred_dose uvred_os_fault_point)
+target_link_libraries(stored_values PRIVATE uvred_particles uvred_dose uvred_os_fault_point)

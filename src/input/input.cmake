@@ -1,12 +1,8 @@
-# Particle data input: the line source, the free-form value reader and the
-# particle file reader with its DoseTable, on base/ alone.
+# Reading text: the line source, the free-form value reader, number tokens
+# and the wording of the readers' diagnostics, on base/ alone.
 add_library(uvred_input STATIC
   ${PROJECT_SOURCE_DIR}/src/input/free_form_reader.cpp
   ${PROJECT_SOURCE_DIR}/src/input/line_source.cpp
   ${PROJECT_SOURCE_DIR}/src/input/number_token.cpp
-  ${PROJECT_SOURCE_DIR}/src/input/parallel_reader.cpp
-  ${PROJECT_SOURCE_DIR}/src/input/particle_file_reader.cpp
-  ${PROJECT_SOURCE_DIR}/src/input/range_layout.cpp
-  ${PROJECT_SOURCE_DIR}/src/input/range_lines.cpp
   ${PROJECT_SOURCE_DIR}/src/input/reader_diagnostics.cpp)
 target_link_libraries(uvred_input PUBLIC uvred_base)

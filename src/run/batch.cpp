@@ -20,7 +20,7 @@
 #include "run/distribution_outputs.h"
 #include "run/reading_threads.h"
 #include "run/run_failure.h"
-#include "run/settings_run.h"
+#include "run/settings_file_run.h"
 
 namespace {
 

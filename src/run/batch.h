@@ -1,5 +1,5 @@
 // A batch: one run per settings file, in the order given, each the engine's
-// run (settings_run.h) without the dialogue's explanation, prompt and Enter
+// run (settings_file_run.h) without the dialogue's explanation, prompt and Enter
 // wait, and with a particle file that cannot be opened as a failed run.
 // Instead of the dialogue's console lines, one line per settings file on
 // standard output; with --summary, one row per settings file in the summary

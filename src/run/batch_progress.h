@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "input/realization_progress.h"
-#include "run/settings_run.h"
+#include "particles/realization_progress.h"
+#include "run/settings_file_run.h"
 
 class BatchProgress final : public RealizationProgress {
  public:

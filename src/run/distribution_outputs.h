@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dose/statistics.h"
-#include "input/dose_table.h"
+#include "particles/dose_table.h"
 #include "output/distribution_table.h"
 #include "output/dose_picture.h"
 

@@ -9,10 +9,10 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/distribution_outputs.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp
   ${PROJECT_SOURCE_DIR}/src/run/reading_threads.cpp
-  ${PROJECT_SOURCE_DIR}/src/run/run_sequence.cpp
-  ${PROJECT_SOURCE_DIR}/src/run/run_settings.cpp
-  ${PROJECT_SOURCE_DIR}/src/run/settings_run.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/run_program.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/settings.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/settings_file_run.cpp
   ${PROJECT_SOURCE_DIR}/src/run/tables.cpp)
-target_link_libraries(uvred_run PUBLIC uvred_output uvred_input uvred_dose uvred_base)
+target_link_libraries(uvred_run PUBLIC uvred_output uvred_particles uvred_input uvred_dose uvred_base)
 # The version reaches --version from project(), its one source.
 target_compile_definitions(uvred_run PRIVATE UVRED_VERSION="${PROJECT_VERSION}")

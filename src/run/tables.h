@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "input/dose_table.h"
-#include "run/run_settings.h"
+#include "particles/dose_table.h"
+#include "run/settings.h"
 
 struct Tables {
   DoseTable doseTable;

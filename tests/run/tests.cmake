@@ -4,7 +4,7 @@ add_executable(run_tests
   ${PROJECT_SOURCE_DIR}/tests/run/command_line_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/distribution_outputs_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/reading_threads_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/run/run_settings_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/run/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/tables_test.cpp)
 target_link_libraries(run_tests PRIVATE uvred_run uvred_test_support uvred_scripted_faults
                                         GTest::gtest_main)

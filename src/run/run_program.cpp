@@ -1,4 +1,4 @@
-#include "run/run_sequence.h"
+#include "run/run_program.h"
 
 #include <cstdint>
 #include <string>
@@ -11,14 +11,14 @@
 #include "base/os.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
-#include "input/realization_progress.h"
+#include "particles/realization_progress.h"
 #include "output/console_lines.h"
 #include "run/batch.h"
 #include "run/command_line.h"
 #include "run/reading_threads.h"
 #include "run/run_failure.h"
-#include "run/run_settings.h"
-#include "run/settings_run.h"
+#include "run/settings.h"
+#include "run/settings_file_run.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // says, against the same file read record by record on one thread: the same
 // progress calls, made from the calling thread; the same failure with the
 // same diagnostic; on success the same tables, every byte of them.
-#include "input/parallel_reader.h"
+#include "particles/parallel_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 
 #include "base/fatal_error.h"
 #include "base/interrupts.h"
-#include "input/particle_file_reader.h"
+#include "particles/particle_file_reader.h"
 #include "solver_file.h"
 #include "temporary_folder.h"
 

@@ -1,8 +1,8 @@
-#include "input/range_layout.h"
+#include "particles/range_layout.h"
 
 #include <cstring>
 
-#include "input/realization_closing.h"
+#include "particles/realization_closing.h"
 
 void layOutRange(RangeLayout& layout, const RangeScan& scan) {
   int32_t& r = layout.realization;

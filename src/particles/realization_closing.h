@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "input/dose_table.h"
+#include "particles/dose_table.h"
 
 // The counters alone; returns the count of the realization closed.
 inline int32_t closeRealization(int32_t& realization, int32_t& slot, int32_t& neededSlots) {

@@ -13,7 +13,7 @@
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
-#include "input/particle_file_reader.h"
+#include "particles/particle_file_reader.h"
 #include "scripted_faults.h"
 #include "solver_file.h"
 #include "temporary_input.h"

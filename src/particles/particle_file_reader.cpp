@@ -4,7 +4,7 @@
 // line and handles every other form. The parallel reader reads what it can
 // of a large file and hands the rest to the loop here, with the state it
 // worked out for the line where it stopped.
-#include "input/particle_file_reader.h"
+#include "particles/particle_file_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,11 +12,11 @@
 
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
-#include "input/parallel_reader.h"
-#include "input/plain_record.h"
+#include "particles/parallel_reader.h"
+#include "particles/plain_record.h"
 #include "input/reader_diagnostics.h"
-#include "input/realization_closing.h"
-#include "input/record_state.h"
+#include "particles/realization_closing.h"
+#include "particles/record_state.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "base/console.h"
 #include "dose/statistics.h"
-#include "input/realization_progress.h"
+#include "particles/realization_progress.h"
 #include "output/report_file.h"
-#include "run/run_settings.h"
+#include "run/settings.h"
 #include "run/tables.h"
 
 struct RunFace {

@@ -1,4 +1,4 @@
-#include "run/settings_run.h"
+#include "run/settings_file_run.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "dose/realization_result.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
-#include "input/particle_file_reader.h"
+#include "particles/particle_file_reader.h"
 #include "output/console_lines.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "input/line_source.h"
-#include "input/plain_record.h"
+#include "particles/plain_record.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The plain-record check against the record statement it stands in for: a
 // line it accepts must give exactly what the statement gives, and every form
 // the statement reads differently, or beyond the line, must be refused.
-#include "input/plain_record.h"
+#include "particles/plain_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "input/particle_file_reader.h"
+#include "particles/particle_file_reader.h"
 #include "statement_checks.h"
 #include "temporary_input.h"
 

@@ -15,9 +15,9 @@
 #include <functional>
 #include <vector>
 
-#include "input/dose_table.h"
+#include "particles/dose_table.h"
 #include "input/line_source.h"
-#include "input/realization_progress.h"
+#include "particles/realization_progress.h"
 
 // How many threads may read the particle file, counting the calling one.
 struct ParallelReading {

@@ -13,7 +13,7 @@
 // the second the first record of its range (the reader that goes on writes
 // the same values into the slots stored after it again), and that reader
 // reads the line again and raises what it meets.
-#include "input/parallel_reader.h"
+#include "particles/parallel_reader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,10 +26,10 @@
 
 #include "base/os.h"
 #include "base/worker_threads.h"
-#include "input/plain_record.h"
-#include "input/range_layout.h"
-#include "input/range_lines.h"
-#include "input/realization_closing.h"
+#include "particles/plain_record.h"
+#include "particles/range_layout.h"
+#include "particles/range_lines.h"
+#include "particles/realization_closing.h"
 
 namespace {
 

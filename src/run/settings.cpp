@@ -1,4 +1,4 @@
-#include "run/run_settings.h"
+#include "run/settings.h"
 
 #include "input/free_form_reader.h"
 

@@ -21,11 +21,11 @@
 // record, where its dose begins, between the passes.
 #pragma once
 
-#include "input/dose_table.h"
+#include "particles/dose_table.h"
 #include "input/line_source.h"
-#include "input/particle_file_reader.h"
-#include "input/realization_progress.h"
-#include "input/record_state.h"
+#include "particles/particle_file_reader.h"
+#include "particles/realization_progress.h"
+#include "particles/record_state.h"
 
 // A thread for every this many bytes of records, at most.
 inline constexpr int64_t bytesPerThread = int64_t{8} << 20;
