@@ -23,6 +23,7 @@ enum class FailureKind {
   TableTooLarge,
   TableTooSmall,
   MathError,
+  UnknownColumn,
 };
 
 struct FatalError {
@@ -41,7 +42,8 @@ inline const char* const consoleName = "the console";
 // The kind as the diagnostic names it, e.g. "file not found".
 const char* kindText(FailureKind kind);
 
-// Exit status per kind: 1 bad value in an input, 2 a file that cannot be
+// Exit status per kind: 1 bad value in an input (or a column the particle
+// file lacks), 2 a file that cannot be
 // opened, 3 math error, 4 read or write failure, 5 memory or table size.
 int exitStatus(FailureKind kind);
 

@@ -4,13 +4,18 @@
 
 #include "output/csv.h"
 
-std::string summaryHeader() {
+std::string summaryHeader(bool reading) {
+  if (reading)
+    return csvRecord({"settings", "particle_file", "report_file", "model", "A", "B", "unit",
+                      "realizations", "particles", "min_particles", "max_particles", "mean_red",
+                      "sd_red", "se_red", "t", "ci95", "status", "dose_column", "weight_column",
+                      "split"});
   return csvRecord({"settings", "particle_file", "report_file", "model", "A", "B", "unit",
                     "realizations", "particles", "min_particles", "max_particles", "mean_red",
                     "sd_red", "se_red", "t", "ci95", "status"});
 }
 
-std::string summaryRecord(const SummaryRow& row) {
+std::string summaryRecord(const SummaryRow& row, bool reading) {
   std::string model, a, b, unit;
   if (row.settingsRead) {
     model = std::to_string(row.modelCode);
@@ -37,19 +42,23 @@ std::string summaryRecord(const SummaryRow& row) {
   // Names filled for a run whose settings were not all read are not shown.
   const std::string_view particleFile = row.settingsRead ? std::string_view(row.particleFile) : "";
   const std::string_view reportFile = row.settingsRead ? std::string_view(row.reportFile) : "";
+  if (reading)
+    return csvRecord({row.settings, particleFile, reportFile, model, a, b, unit, realizations,
+                      particles, minimum, maximum, mean, sd, se, t, halfWidth, row.status,
+                      row.doseColumn, row.weightColumn, row.split});
   return csvRecord({row.settings, particleFile, reportFile, model, a, b, unit, realizations,
                     particles, minimum, maximum, mean, sd, se, t, halfWidth, row.status});
 }
 
 SummaryTable openSummaryTable(const std::string& name) { return openOutputFile(name); }
 
-void startSummaryTable(SummaryTable& table) {
+void startSummaryTable(SummaryTable& table, bool reading) {
   startOutputFile(table);
-  writeOutputFile(table, summaryHeader());
+  writeOutputFile(table, summaryHeader(reading));
 }
 
-void writeSummaryRow(SummaryTable& table, const SummaryRow& row) {
-  writeOutputFile(table, summaryRecord(row));
+void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading) {
+  writeOutputFile(table, summaryRecord(row, reading));
 }
 
 void closeSummaryTable(SummaryTable& table) { closeOutputFile(table); }

@@ -58,6 +58,13 @@ SummaryRow rowOf(const std::string& settings, const SettingsRun& run,
   return row;
 }
 
+// The reading's fields of every row of a batch that reads by columns.
+void noteReading(SummaryRow& row, const BatchOptions& options) {
+  row.doseColumn = options.columns.dose;
+  row.weightColumn = options.columns.weight;
+  if (options.columns.split != SplitRule::Position) row.split = splitRuleText(options.columns);
+}
+
 // An output named like one of the settings files would destroy it when it
 // is emptied: each settings file is compared with it first.
 void refuseSettingsFileAsOutput(int fd, const std::string& path, const BatchOptions& options) {
@@ -125,7 +132,7 @@ BatchOutputs openBatchOutputs(const BatchOptions& options) {
     outputs.picture = openOutput(options.plot, options,
                                  {{&outputs.table, "it is the summary table"},
                                   {&outputs.distribution, "it is the distribution table"}});
-  if (outputs.tabled) startSummaryTable(outputs.table);
+  if (outputs.tabled) startSummaryTable(outputs.table, options.byColumns);
   if (outputs.distributions.table) {
     startOutputFile(outputs.distribution);
     writeOutputFile(outputs.distribution, distributionHeader());
@@ -158,9 +165,14 @@ CompletedRun completedRunOf(const std::string& settings, const SettingsRun& run)
   return completed;
 }
 
-void writeRunOutputs(BatchOutputs& outputs, const std::string& settings, const SettingsRun& run,
+void writeRunOutputs(BatchOutputs& outputs, const BatchOptions& options,
+                     const std::string& settings, const SettingsRun& run,
                      const std::optional<RunFailure>& failure) {
-  if (outputs.tabled) writeSummaryRow(outputs.table, rowOf(settings, run, failure));
+  if (outputs.tabled) {
+    SummaryRow row = rowOf(settings, run, failure);
+    if (options.byColumns) noteReading(row, options);
+    writeSummaryRow(outputs.table, row, options.byColumns);
+  }
   // A run that failed has no distribution: its table rows and its part of
   // the picture are left out.
   if (!failure && (outputs.distributions.table || outputs.distributions.picture)) {
@@ -238,6 +250,7 @@ int runBatch(const BatchOptions& options) {
   RunFace face{progress, nullptr, true, filesNoReportMayBe(outputs)};
   face.notReportSettingsFiles = options.settingsFiles;
   face.threads = threads.threads;
+  if (options.byColumns) face.columns = &options.columns;
   for (int32_t i = 0; i < runs; ++i) {
     const std::string& settings = options.settingsFiles[static_cast<std::size_t>(i)];
     SettingsRun run;
@@ -252,7 +265,7 @@ int runBatch(const BatchOptions& options) {
       if (!failure) failure = closing;
     }
     if (const auto outputFailure =
-            failureOf([&] { writeRunOutputs(outputs, settings, run, failure); })) {
+            failureOf([&] { writeRunOutputs(outputs, options, settings, run, failure); })) {
       failed(*outputFailure);
       return status;
     }

@@ -67,9 +67,13 @@ void evaluateAndReport(SettingsRun& run, const RunFace& face) {
     runTasks(threads, static_cast<std::size_t>(count), [&](std::size_t i, int) {
       const int32_t r = first + static_cast<int32_t>(i);
       try {
-        results[i] = evaluateRealization(r, dosesOf(table, r), countOf(table, r),
-                                         settings.modelCode, settings.coefficientA,
-                                         settings.coefficientB);
+        results[i] = table.weights != nullptr
+                         ? evaluateWeightedRealization(r, dosesOf(table, r), weightsOf(table, r),
+                                                       countOf(table, r), settings.modelCode,
+                                                       settings.coefficientA, settings.coefficientB)
+                         : evaluateRealization(r, dosesOf(table, r), countOf(table, r),
+                                               settings.modelCode, settings.coefficientA,
+                                               settings.coefficientB);
       } catch (...) {
         const std::lock_guard<std::mutex> hold(failureLock);
         if (r < failedAt) {
@@ -101,6 +105,8 @@ void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& 
   run.settings = readRunSettings(inputReader);
   run.settingsRead = true;
   createTables(run.settings, run.inputPath, run.tables);
+  if (face.columns != nullptr && !face.columns->weight.empty())
+    createWeightTable(run.inputPath, run.tables);
 
   const std::string particleName = trimmedName(run.settings.particleFileName);
   const int particleFd = os::openForReading(particleName);
@@ -115,7 +121,10 @@ void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& 
   openLineSource(particleSource, run.particleFd, fullPathOf(particleName), false);
   ParallelReading parallel;
   parallel.threads = face.threads;
-  readParticleFile(particleSource, run.tables.doseTable, face.progress, parallel);
+  if (face.columns != nullptr)
+    readColumnFile(particleSource, run.tables.doseTable, face.progress, *face.columns, parallel);
+  else
+    readParticleFile(particleSource, run.tables.doseTable, face.progress, parallel);
   evaluateAndReport(run, face);
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/console.h"
 #include "dose/statistics.h"
+#include "particles/column_reader.h"
 #include "particles/realization_progress.h"
 #include "output/report_file.h"
 #include "run/settings.h"
@@ -34,6 +35,9 @@ struct RunFace {
   std::vector<std::string> notReportSettingsFiles = {};
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
+  // Read the particle file in the solver's own layout by these columns and
+  // split rule (column_reader.h); none: the default reading.
+  const ColumnReading* columns = nullptr;
 };
 
 // What a run has opened and produced so far; the caller owns it, so that it
