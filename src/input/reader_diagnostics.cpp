@@ -222,18 +222,20 @@ FatalError fewerNumbers(const LineSource& source, const char* at, int32_t count,
 
 FatalError moreNumbers(const LineSource& source, const char* at, int32_t expected) {
   return faultAt(FailureKind::ValueSyntaxError, source, at,
-                 excerpt(at, wordLength(at)) + " is a number beyond the " + std::to_string(expected) +
-                     " of the header");
+                 excerpt(at, static_cast<std::size_t>(scanNumberToken(at).end - at)) +
+                     " is a number beyond the " + std::to_string(expected) + " of the header");
 }
 
 FatalError recordNotClosed(const LineSource& source, const char* at) {
   return faultAt(FailureKind::ValueSyntaxError, source, at,
-                 excerpt(at, wordLength(at)) + " stands where the record's \")\" belongs");
+                 (*at == '\n' ? std::string("the line ends") : excerpt(at, wordLength(at)) + " stands") +
+                     " where the record's \")\" belongs");
 }
 
 FatalError notAWeight(const LineSource& source, const char* at) {
   return faultAt(FailureKind::ValueConversionError, source, at,
-                 excerpt(at, wordLength(at)) + " is not a weight: a weight is a number from 0 up");
+                 excerpt(at, static_cast<std::size_t>(scanNumberToken(at).end - at)) +
+                     " is not a weight: a weight is a number from 0 up");
 }
 
 FatalError nameMissing(const LineSource& source, const char* at) {

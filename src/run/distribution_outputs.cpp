@@ -10,9 +10,13 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
   const int32_t n = table.realizations;
   const DoseUnit unit = redUnitOf(run.modelCode);
   std::vector<DoseColumn> columns;
-  for (int32_t r = 1; r <= n; ++r) columns.push_back({dosesOf(table, r), countOf(table, r)});
-  std::vector<float> doses;  // the run's copy, let go on return
-  const std::vector<DoseDistribution> distributions = describeRun(columns, unit, doses);
+  for (int32_t r = 1; r <= n; ++r)
+    columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
+  std::vector<float> doses;    // the run's copy, let go on return
+  std::vector<float> weights;  // beside it, for weighted particles
+  const std::vector<DoseDistribution> distributions =
+      table.weights != nullptr ? describeWeightedRun(columns, unit, doses, weights)
+                               : describeRun(columns, unit, doses);
   const DoseDistribution& all = distributions.back();
   const float meanRed = run.summary ? run.summary->meanRed : run.redList[0];
 
