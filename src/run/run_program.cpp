@@ -64,9 +64,10 @@ void runDialogue(Console& console, int threads) {
   readStatement(consoleReader, {textDestination(&answer[0], fileNameLength)});
 
   DialogueProgress progress(console);
-  RunFace face{progress, &console, false, {}};
+  RunFace face{progress};
+  face.resultConsole = &console;
   face.threads = threads;
-  SettingsRun run;
+  SettingsFileRun run;
   runSettingsFile(trimmedName(answer), face, run);
   if (run.particleFd < 0) writeMessageLine(console, "Could not find output.dpm file");
   writeMessageLine(console, "Reached end of file.");
