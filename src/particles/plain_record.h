@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "input/free_form_reader.h"
 #include "input/number_token.h"
@@ -175,12 +174,4 @@ enum class PlainDose : uint8_t { Converted, Checked };
   std::size_t shortTextLength;
   return readNumber(p, dose) && readText(p, shortText, shortTextLength) &&
          readText(p, name, nameLength);
-}
-
-// A text value assigned to a text of `length` characters: its first ones,
-// blank-padded.
-inline void assignText(char* area, std::size_t length, const char* text, std::size_t textLength) {
-  const std::size_t kept = textLength < length ? textLength : length;
-  std::memcpy(area, text, kept);
-  std::memset(area + kept, ' ', length - kept);
 }

@@ -48,7 +48,3 @@ struct RangeLayout {
 // scanned. The file's first record (the first range's first, which is at
 // the reference position by definition) is no closing.
 void layOutRange(RangeLayout& layout, const RangeScan& scan);
-
-// Lays out the ranges in file order, up to and including the first stopped
-// one.
-RangeLayout layOutRanges(const std::vector<RangeScan>& scans);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/console.h"
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
@@ -64,11 +65,6 @@ void refuseSettingsFileAsOutput(int fd, const std::string& path, const BatchOpti
   for (const std::string& settings : options.settingsFiles)
     if (os::sameFileAs(fd, settings))
       throw FatalError{FailureKind::CannotOpen, path, "it is the settings file " + settings};
-}
-
-void writeToStandardOutput(const std::string& text) {
-  if (int error = os::writeAll(1, text.data(), text.size()); error < 0)
-    throw FatalError{FailureKind::WriteFailure, "standard output", os::errorText(-error)};
 }
 
 // The batch's own outputs: each is opened before the first run, given every
