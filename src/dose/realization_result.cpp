@@ -14,19 +14,19 @@ namespace {
 
 // The result from the realization's mean surviving fraction.
 RealizationResult resultOfMean(int32_t realization, int32_t count, double mean,
-                               int32_t modelCode, float a, float b) {
+                               ModelCode modelCode, float a, float b) {
   const double logFraction = checkedLog10(mean);                   // P
   const float logInactivation = static_cast<float>(-logFraction);  // L, rounded here
 
   // Other model codes never get here: their sum stays 0, so log10 has stopped.
   float red = std::numeric_limits<float>::quiet_NaN();
-  if (modelCode == 1) {
+  if (modelCode == ModelCode::Quadratic) {
     // From the single-precision L: (L*L*B) + (A*L).
     const double l = logInactivation;
     const double quadratic = l * l * static_cast<double>(b);
     const double linear = static_cast<double>(a) * l;
     red = static_cast<float>(quadratic + linear);
-  } else if (modelCode == 2) {
+  } else if (modelCode == ModelCode::Linear) {
     // From the double-precision P, not the rounded L.
     red = static_cast<float>((static_cast<double>(a) - logFraction) / static_cast<double>(b));
   }
@@ -36,8 +36,8 @@ RealizationResult resultOfMean(int32_t realization, int32_t count, double mean,
 }  // namespace
 
 RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
-                                      int32_t modelCode, float a, float b) {
-  const bool knownModel = modelCode == 1 || modelCode == 2;
+                                      ModelCode modelCode, float a, float b) {
+  const bool knownModel = redUnitOf(modelCode).has_value();
 
   // performance-critical: one power of ten per particle; run bench/dose_bench
   // before and after a change.
@@ -54,8 +54,8 @@ RealizationResult evaluateRealization(int32_t realization, const float* doses, i
 
 RealizationResult evaluateWeightedRealization(int32_t realization, const float* doses,
                                               const float* weights, int32_t count,
-                                              int32_t modelCode, float a, float b) {
-  const bool knownModel = modelCode == 1 || modelCode == 2;
+                                              ModelCode modelCode, float a, float b) {
+  const bool knownModel = redUnitOf(modelCode).has_value();
   double weightedSum = 0.0;
   double weightSum = 0.0;
   if (knownModel && count > 0) {

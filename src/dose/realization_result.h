@@ -7,12 +7,13 @@
 
 #include <cstdint>
 
+#include "dose/model_code.h"
 
 struct RealizationResult {
   int32_t realization = 0;
   int32_t particleCount = 0;
   float logInactivation = 0.0f;
-  float red = 0.0f;  // mJ/cm^2 under model 1, J/m^2 under model 2
+  float red = 0.0f;  // in the model's unit (model_code.h)
 };
 
 // The result of realization `realization` from its `count` doses (J/m^2, in
@@ -20,7 +21,7 @@ struct RealizationResult {
 // root or base-10 logarithm outside its domain raises FatalError MathError
 // (the math error stop); nothing else is checked.
 RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
-                                      int32_t modelCode, float a, float b);
+                                      ModelCode modelCode, float a, float b);
 
 // The same with each particle's surviving fraction counted with its weight
 // (weights[0..count), finite and 0 or more): the mean is sum(w * f) / sum(w)
@@ -29,4 +30,4 @@ RealizationResult evaluateRealization(int32_t realization, const float* doses, i
 // mean and stops as the math error an empty realization gives.
 RealizationResult evaluateWeightedRealization(int32_t realization, const float* doses,
                                               const float* weights, int32_t count,
-                                              int32_t modelCode, float a, float b);
+                                              ModelCode modelCode, float a, float b);

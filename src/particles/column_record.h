@@ -23,13 +23,14 @@
 
 #include "input/number_token.h"
 #include "particles/plain_record.h"
+#include "particles/record_layout.h"
 
 // What the record scanner needs of the file's header and the options.
 struct ColumnLayout {
   int32_t numbers = 0;    // N
   int32_t dose = 0;       // 0-based column indices
   int32_t weight = -1;    // -1: every particle weighs 1
-  bool position = false;  // x, y and z are converted (columns 1 to 3)
+  bool position = false;  // x, y and z are converted (the first columns)
   std::string firstHeaderLine;
   std::string secondHeaderLine;
 };
@@ -49,7 +50,7 @@ enum class ColumnFault : uint8_t {
 struct ColumnRecord {
   float dose = 0.0f;
   float weight = 1.0f;
-  float position[3] = {};
+  float position[positionValueCount] = {};
   const char* name = nullptr;  // in the line
   std::size_t nameLength = 0;
   // Where the scan of a second pass may start again, with the position no
@@ -154,7 +155,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
     }
     const bool dose = column == layout.dose;
     const bool weight = column == layout.weight;
-    const bool position = layout.position && column < 3;
+    const bool position = layout.position && column < positionValueCount;
     if (dose || weight || position) {
       if ((dose || weight) && record.resumeColumn == 0)
         record.resumeColumn = static_cast<std::size_t>(p - line);

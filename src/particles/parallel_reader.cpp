@@ -75,7 +75,7 @@ enum class LineKind : uint8_t { Record, Passed, Stop };
 struct LineScan {
   std::size_t doseColumn = 0;
   bool closes = false;
-  float position[3] = {};
+  float position[positionValueCount] = {};
 };
 
 // The default layout's plain records (plain_record.h).

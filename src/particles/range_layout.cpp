@@ -38,13 +38,3 @@ void layOutRange(RangeLayout& layout, const RangeScan& scan) {
     std::memcpy(layout.lastPosition, scan.lastPosition, sizeof layout.lastPosition);
   layout.stopped = scan.stopped;
 }
-
-RangeLayout layOutRanges(const std::vector<RangeScan>& scans, int32_t closeEvery) {
-  RangeLayout layout;
-  layout.closeEvery = closeEvery;
-  for (const RangeScan& scan : scans) {
-    layOutRange(layout, scan);
-    if (layout.stopped) break;
-  }
-  return layout;
-}

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "particles/record_layout.h"
+
 struct RangeScan {
   int64_t records = 0;            // plain records from the range's first line on
   // The lines they span: the records and the lines passed over between them
@@ -24,7 +26,7 @@ struct RangeScan {
   // Of the last line, where any: the offset in the file of the line after
   // it; and the last record's position.
   int64_t endOffset = -1;
-  float lastPosition[3] = {};
+  float lastPosition[positionValueCount] = {};
 };
 
 struct RangeStart {
@@ -39,7 +41,7 @@ struct RangeLayout {
   int64_t lines = 0;                  // the lines they span
   bool stopped = false;               // a line that is not plain follows them
   int64_t endOffset = -1;             // of the line after the last of them; -1 for none
-  float lastPosition[3] = {};         // the last one's
+  float lastPosition[positionValueCount] = {};  // the last one's
   // Where the next record goes, and the most slots a realization needed,
   // counting its closing record.
   int32_t realization = 1;
@@ -55,7 +57,3 @@ struct RangeLayout {
 // scanned. The file's first record (the first range's first, which is at
 // the reference position by definition) is no closing.
 void layOutRange(RangeLayout& layout, const RangeScan& scan);
-
-// Lays out the ranges in file order, up to and including the first stopped
-// one.
-RangeLayout layOutRanges(const std::vector<RangeScan>& scans, int32_t closeEvery = 0);

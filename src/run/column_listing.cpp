@@ -10,12 +10,13 @@
 #include "input/line_source.h"
 #include "particles/column_header.h"
 #include "particles/column_record.h"
+#include "particles/record_layout.h"
 #include "run/run_failure.h"
 
 namespace {
 
-// The number the default reading takes as the dose.
-constexpr int32_t defaultDoseNumber = 14;
+// The number the default reading takes as the dose, from 1.
+constexpr int32_t defaultDoseNumber = doseValue + 1;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
