@@ -39,9 +39,13 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
         std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath);
     const auto file = static_cast<std::size_t>(known - outputs.particlePaths.begin());
     if (known == outputs.particlePaths.end() && all.particles > 0) {
-      addParticleFile(drawing.histograms, doses.data(), doses.size(), all);
+      const bool weighted = table.weights != nullptr;
+      addParticleFile(drawing.histograms, doses.data(), doses.size(), all,
+                      weighted ? weights.data() : nullptr);
+      double weight = 0.0;
+      for (const float w : weights) weight += w;
       drawing.files.push_back(
-          {run.particleName, all.particles, convertDose(all.mean, unit, drawing.unit)});
+          {run.particleName, all.particles, convertDose(all.mean, unit, drawing.unit), weight});
       outputs.particlePaths.push_back(run.particlePath);
     }
     if (file < drawing.files.size()) {

@@ -313,4 +313,24 @@ TEST(Columns, SaysWhichColumnTheDefaultReadingTakes) {
             "Without --dose, the dose is column 14 (UVT).\n");
 }
 
+// The histogram of weighted particles shows each bin's share of the
+// weight, and its axes say so.
+TEST(LayoutPicture, WeightedParticlesAreDrawnAsWeightFractions) {
+  TemporaryFolder folder;
+  prepare(folder, "parcels.txt", "fractional_parcels.dpm");
+  const RunResult weighted = runUvredWith(
+      folder.path, {"--plot", "-", "--dose", "uv-dose", "--weight", "n-in-parcel", "parcels.txt"});
+  EXPECT_EQ(weighted.status, 0);
+  EXPECT_NE(weighted.out.find(">Fraction of weight per bin<"), std::string::npos);
+  EXPECT_NE(weighted.out.find(">Cumulative fraction of weight<"), std::string::npos);
+  EXPECT_EQ(weighted.out.find("Fraction of particles per bin"), std::string::npos);
+  const RunResult plain =
+      runUvredWith(folder.path, {"--plot", "-", "--dose", "uv-dose", "parcels.txt"});
+  EXPECT_NE(plain.out.find(">Fraction of particles per bin<"), std::string::npos);
+  EXPECT_EQ(plain.out.find("of weight"), std::string::npos);
+  // The same doses, other heights: the weights reach the bins.
+  EXPECT_NE(weighted.out.substr(weighted.out.find("<g class=\"histograms\"")),
+            plain.out.substr(plain.out.find("<g class=\"histograms\"")));
+}
+
 }  // namespace
