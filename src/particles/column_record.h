@@ -86,15 +86,23 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   return ColumnLine::Fault;
 }
 
-// The number token at p (after its blanks): its fault, None when it is one.
+// The number token at p: its fault, None when it is one. What ends it is
+// not looked at: anything but a blank, a tab or the record's ")" fails as
+// the next token or as the record's end.
 [[gnu::always_inline]] inline TokenFault scanColumnNumber(const char* p, NumberToken& token) {
-  if (!plainRecord::scanSolverNumber(p, token)) {
-    if (!startsNumberToken(p)) return TokenFault::Syntax;
-    token = scanNumberToken(p);
-    if (token.fault != TokenFault::None) return token.fault;
-  }
-  return *token.end == '*' || *token.end == ',' || *token.end == '/' ? TokenFault::Syntax
-                                                                      : TokenFault::None;
+  if (plainRecord::scanSolverNumber(p, token)) return TokenFault::None;
+  if (!startsNumberToken(p)) return TokenFault::Syntax;
+  token = scanNumberToken(p);
+  return token.fault;
+}
+
+// The first column from `column` on that is converted; N where none is.
+[[gnu::always_inline]] inline int32_t nextConverted(const ColumnLayout& layout, int32_t column) {
+  if (layout.position && column < positionValueCount) return column;
+  int32_t next = layout.numbers;
+  if (layout.dose >= column) next = layout.dose;
+  if (layout.weight >= column && layout.weight < next) next = layout.weight;
+  return next;
 }
 
 // Whether the token converts, converting it only where that can fail (as
@@ -141,7 +149,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
     column = layout.weight >= 0 && layout.weight < layout.dose ? layout.weight : layout.dose;
   }
   record.resumeColumn = 0;
-  for (; column < layout.numbers; ++column) {
+  for (int32_t converted = nextConverted(layout, column); column < layout.numbers; ++column) {
     p = skipBlanks(p);
     NumberToken token;
     const TokenFault scanned = scanColumnNumber(p, token);
@@ -153,29 +161,31 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
       record.token = scanned;
       return fault(record, ColumnFault::NotANumber, p);
     }
-    const bool dose = column == layout.dose;
-    const bool weight = column == layout.weight;
-    const bool position = layout.position && column < positionValueCount;
-    if (dose || weight || position) {
-      if ((dose || weight) && record.resumeColumn == 0)
-        record.resumeColumn = static_cast<std::size_t>(p - line);
-      float value;
-      if (const TokenFault converted = toFloat(token, value); converted != TokenFault::None) {
-        record.token = converted;
+    if (column != converted) {
+      if (const TokenFault checked = checkToken(token); checked != TokenFault::None) {
+        record.token = checked;
         return fault(record, ColumnFault::NotANumber, p);
       }
-      if (dose) record.dose = value;
-      if (position) record.position[column] = value;
-      if (weight) {
+      p = token.end;
+      continue;
+    }
+    float value;
+    if (const TokenFault fault = toFloat(token, value); fault != TokenFault::None) {
+      record.token = fault;
+      return columnRecord::fault(record, ColumnFault::NotANumber, p);
+    }
+    if (column == layout.dose || column == layout.weight) {
+      if (record.resumeColumn == 0) record.resumeColumn = static_cast<std::size_t>(p - line);
+      if (column == layout.dose) record.dose = value;
+      if (column == layout.weight) {
         // A weight must count a particle in, however little: a negative
         // one would take it out of its realization's mean.
         if (!(value >= 0.0f) || !std::isfinite(value)) return fault(record, ColumnFault::NotAWeight, p);
         record.weight = value;
       }
-    } else if (const TokenFault checked = checkToken(token); checked != TokenFault::None) {
-      record.token = checked;
-      return fault(record, ColumnFault::NotANumber, p);
     }
+    if (layout.position && column < positionValueCount) record.position[column] = value;
+    converted = nextConverted(layout, column + 1);
     p = token.end;
   }
   p = skipBlanks(p);
