@@ -64,7 +64,7 @@ void runDialogue(Console& console, int threads) {
   readStatement(consoleReader, {textDestination(&answer[0], fileNameLength)});
 
   DialogueProgress progress(console);
-  RunFace face{progress, &console, false, {}};
+  RunFace face{progress, &console};
   face.threads = threads;
   SettingsRun run;
   runSettingsFile(trimmedName(answer), face, run);

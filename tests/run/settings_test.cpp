@@ -15,7 +15,9 @@ namespace {
 RunSettings readSettingsFrom(const std::string& text) {
   TemporaryInput input(text);
   input.source.path = "/d/run.txt";
-  return readRunSettings(input.reader);
+  RunSettings settings;
+  readRunSettings(input.reader, fileNameLength, settings);
+  return settings;
 }
 
 std::string padded(const std::string& name) { return name + std::string(40 - name.size(), ' '); }
