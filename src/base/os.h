@@ -8,17 +8,19 @@
 //
 // Every call that can fail first asks injectedFault(): openForReading,
 // openForUpdate, openForWriting, createForWriting, readSome, readAt,
-// writeAll, truncateAt, closeFile, replaceFile, fullPath and allocateZeroed. The product links a fault point
-// that never fails (os_fault_point.cpp); a test build links one that fails
-// the k-th call, so that every error path runs without a faulty disk.
-// sameFile, sameFileAs, identityOf, identityOfOpen, sameLeafName,
-// isTerminal, fileSize and usableProcessors do not ask it: they are questions whose failure is an answer (a descriptor or a name
-// that cannot be examined is not the same file, not a terminal, and of no
-// known size; a
-// process whose processors cannot be counted has one); errorText only
-// words an error. removeFile does not ask it either: it takes away a
-// temporary file of the program's own after a failure that has already been
-// reported, and one it cannot remove stays under a name that says what it is. The interrupt handling is in interrupts.h.
+// writeAll, truncateAt, closeFile, replaceFile, fullPath and
+// allocateZeroed. The product links a fault point that never fails
+// (os_fault_point.cpp); a test build links one that fails the k-th call, so
+// that every error path runs without a faulty disk. identityOf,
+// identityOfOpen, sameLeafName, isTerminal, fileSize and usableProcessors
+// do not ask it: they are questions whose failure is an answer (a
+// descriptor or a name that cannot be examined is no file that can be told
+// apart, not a terminal, and of no known size; a process whose processors
+// cannot be counted has one); errorText only words an error. removeFile
+// does not ask it either: it takes away a temporary file of the program's
+// own after a failure that has already been reported, and one it cannot
+// remove stays under a name that says what it is. The interrupt handling
+// is in interrupts.h.
 #pragma once
 
 #include <cstddef>
@@ -105,13 +107,6 @@ int fullPath(const std::string& name, std::string& path);
 // refused.
 void* allocateZeroed(std::size_t size);
 
-// Whether two open descriptors are the same file (device and inode).
-bool sameFile(int first, int second);
-
-// Whether the file of that name is the one open on fd; false for a name
-// that names no file (or holds a NUL).
-bool sameFileAs(int fd, const std::string& name);
-
 // What tells one file from another, whatever name reaches it: on POSIX its
 // device and inode, on Windows its volume serial number and file index, so
 // that hard and symbolic links, "./x", "a/../x" and on Windows another case
@@ -125,8 +120,12 @@ enum class FileKind {
 struct FileIdentity {
   FileKind kind = FileKind::Absent;
   bool known = false;  // volume and index tell this file apart
+  // A standard handle that wine gives a Unix file for has its file index
+  // but volume serial number 0: the index alone must then do.
+  bool volumeKnown = true;
   unsigned long long volume = 0;
   unsigned long long index = 0;
+  unsigned long long indexHigh = 0;  // a Windows file id has 128 bits
 };
 
 // The identity of the file the name reaches, links followed.

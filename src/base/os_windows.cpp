@@ -489,24 +489,6 @@ void* allocateZeroed(std::size_t size) {
   return std::calloc(size == 0 ? 1 : size, 1);
 }
 
-bool sameFile(int first, int second) {
-  BY_HANDLE_FILE_INFORMATION a{}, b{};
-  return ::GetFileInformationByHandle(handleOf(first), &a) != 0 &&
-         ::GetFileInformationByHandle(handleOf(second), &b) != 0 &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-}
-
-bool sameFileAs(int fd, const std::string& name) {
-  // Opened for no access at all, which reads the file's identity and takes
-  // nothing from whoever else holds it.
-  const int other = openFile(name, 0, OPEN_EXISTING);
-  if (other < 0) return false;
-  const bool same = sameFile(fd, other);
-  ::CloseHandle(handleOf(other));
-  return same;
-}
-
 FileIdentity identityOfOpen(int fd) {
   const HANDLE handle = handleOf(fd);
   FileIdentity identity;
@@ -525,7 +507,23 @@ FileIdentity identityOfOpen(int fd) {
       identity.kind = FileKind::Other;
       return identity;
   }
+  // The 128-bit id where the file system has it (ReFS needs it), else the
+  // 64-bit index.
+  FILE_ID_INFO id{};
+  FILE_BASIC_INFO basic{};
   BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) &&
+      ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    std::memcpy(&identity.index, id.FileId.Identifier, sizeof identity.index);
+    std::memcpy(&identity.indexHigh, id.FileId.Identifier + sizeof identity.index,
+                sizeof identity.indexHigh);
+    identity.volume = id.VolumeSerialNumber;
+    identity.volumeKnown = id.VolumeSerialNumber != 0;
+    identity.kind = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Other
+                                                                           : FileKind::Regular;
+    identity.known = true;
+    return identity;
+  }
   if (!::GetFileInformationByHandle(handle, &information)) return identity;
   identity.kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Other
                                                                                  : FileKind::Regular;
@@ -537,8 +535,9 @@ FileIdentity identityOfOpen(int fd) {
 }
 
 FileIdentity identityOf(const std::string& name) {
-  // Opened for no access at all, as in sameFileAs; a folder opens only
-  // with the backup semantics.
+  // Opened for no access at all, which reads the file's identity and takes
+  // nothing from whoever else holds it; a folder opens only with the
+  // backup semantics.
   const int fd = openFile(name, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (fd < 0) return {};
   const FileIdentity identity = identityOfOpen(fd);

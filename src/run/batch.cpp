@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/console.h"
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-RunFigures figuresOf(const SettingsRun& run) {
+RunFigures figuresOf(const SettingsFileRun& run) {
   const DoseTable& table = run.tables.doseTable;
   RunFigures figures;
   figures.realizations = table.realizations;
@@ -44,7 +45,7 @@ RunFigures figuresOf(const SettingsRun& run) {
   return figures;
 }
 
-SummaryRow rowOf(const std::string& settings, const SettingsRun& run,
+SummaryRow rowOf(const std::string& settings, const SettingsFileRun& run,
                  const std::optional<RunFailure>& failure) {
   SummaryRow row;
   row.settings = settings;
@@ -59,11 +60,6 @@ SummaryRow rowOf(const std::string& settings, const SettingsRun& run,
   if (!failure) row.figures = figuresOf(run);
   row.status = failure ? failure->kind : "ok";
   return row;
-}
-
-void writeToStandardOutput(const std::string& text) {
-  if (int error = os::writeAll(1, text.data(), text.size()); error < 0)
-    throw FatalError{FailureKind::WriteFailure, "standard output", os::errorText(-error)};
 }
 
 // What a settings file gave before the first run: the batch reads them all
@@ -82,7 +78,7 @@ struct PlannedRun {
 std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const RunFace& face) {
   std::vector<PlannedRun> runs;
   for (const std::string& settings : options.settingsFiles) {
-    SettingsRun run;
+    SettingsFileRun run;
     PlannedRun planned;
     planned.failure = failureOf([&] { readSettingsFile(settings, face, run); });
     // Only the settings file is open, whose close loses nothing; only a
@@ -183,7 +179,7 @@ BatchOutputs openBatchOutputs(const BatchOptions& options) {
   return outputs;
 }
 
-CompletedRun completedRunOf(const std::string& settings, const SettingsRun& run) {
+CompletedRun completedRunOf(const std::string& settings, const SettingsFileRun& run) {
   CompletedRun completed;
   completed.settings = settings;
   completed.particleName = trimmedName(run.settings.particleFileName);
@@ -195,8 +191,8 @@ CompletedRun completedRunOf(const std::string& settings, const SettingsRun& run)
   return completed;
 }
 
-void writeRunOutputs(BatchOutputs& outputs, const std::string& settings, const SettingsRun& run,
-                     const std::optional<RunFailure>& failure) {
+void writeRunOutputs(BatchOutputs& outputs, const std::string& settings,
+                     const SettingsFileRun& run, const std::optional<RunFailure>& failure) {
   if (outputs.tabled) writeSummaryRow(outputs.table, rowOf(settings, run, failure));
   // A run that failed has no distribution: its table rows and its part of
   // the picture are left out.
@@ -256,7 +252,7 @@ int runBatch(const BatchOptions& options) {
     const auto index = static_cast<std::size_t>(i);
     const std::string& settings = options.settingsFiles[index];
     const PlannedRun& plan = planned[index];
-    SettingsRun run;
+    SettingsFileRun run;
     run.inputPath = plan.inputPath;
     run.settingsRead = plan.settingsRead;
     run.settings = plan.settings;

@@ -27,7 +27,8 @@ bool isStream(FileRole role) {
 }
 
 bool sameIdentity(const os::FileIdentity& a, const os::FileIdentity& b) {
-  return a.known && b.known && a.volume == b.volume && a.index == b.index;
+  return a.known && b.known && a.index == b.index && a.indexHigh == b.indexHigh &&
+         (a.volume == b.volume || !a.volumeKnown || !b.volumeKnown);
 }
 
 bool sameFile(const PlannedFile& a, const PlannedFile& b) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dose/model_code.h"
+
 // The dialogue's names are 40 characters, blank-padded: a longer one is cut
 // there, as stored settings files may rely on. A batch reads them whole.
 inline constexpr int32_t fileNameLength = 40;
@@ -17,7 +19,7 @@ struct RunSettings {
   std::string particleFileName = std::string(fileNameLength, ' ');
   int32_t particleCapacity = 0;
   int32_t realizationCapacity = 0;
-  int32_t modelCode = 0;  // 1 quadratic (RED in mJ/cm^2), 2 linear (RED in J/m^2)
+  ModelCode modelCode{};  // as read: any code, not only the two models
   float coefficientA = 0.0f;
   float coefficientB = 0.0f;
   std::string reportFileName = std::string(fileNameLength, ' ');

@@ -29,7 +29,7 @@ int openSettingsFile(const std::string& name, std::string& path) {
 // The report is cut after its header: were it one of the files being read,
 // or a standard stream, the run would destroy it. The dialogue has always
 // called its settings file the input file.
-void refuseOpenFileAsReport(const SettingsRun& run) {
+void refuseOpenFileAsReport(const SettingsFileRun& run) {
   refuseClashes({plannedOpen(FileRole::StandardOutput, 1, "", shownAs(FileRole::StandardOutput)),
                  plannedOpen(FileRole::StandardError, 2, "", shownAs(FileRole::StandardError)),
                  plannedOpen(FileRole::Particle, run.particleFd, run.particleName,
@@ -48,7 +48,7 @@ void refuseOpenFileAsReport(const SettingsRun& run) {
 constexpr int32_t batchRealizations = 1024;
 constexpr int64_t dosesPerThread = 65536;
 
-void evaluateAndReport(SettingsRun& run, const RunFace& face) {
+void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
   const DoseTable& table = run.tables.doseTable;
   const RunSettings& settings = run.settings;
   writeReportHeader(run.report);
@@ -91,7 +91,7 @@ void evaluateAndReport(SettingsRun& run, const RunFace& face) {
 
 }  // namespace
 
-void readSettingsFile(const std::string& name, const RunFace& face, SettingsRun& run) {
+void readSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run) {
   run.inputFd = openSettingsFile(name, run.inputPath);
   LineSource inputSource;
   openLineSource(inputSource, run.inputFd, run.inputPath, false);
@@ -112,7 +112,7 @@ void readSettingsFile(const std::string& name, const RunFace& face, SettingsRun&
   run.settingsRead = true;
 }
 
-void runOnSettings(const RunFace& face, SettingsRun& run) {
+void runOnSettings(const RunFace& face, SettingsFileRun& run) {
   createTables(run.settings, run.inputPath, run.tables);
   const int particleFd = os::openForReading(run.particleName);
   if (particleFd < 0) {
@@ -130,12 +130,12 @@ void runOnSettings(const RunFace& face, SettingsRun& run) {
   evaluateAndReport(run, face);
 }
 
-void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& run) {
+void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run) {
   readSettingsFile(name, face, run);
   runOnSettings(face, run);
 }
 
-void closeRunFiles(SettingsRun& run) {
+void closeRunFiles(SettingsFileRun& run) {
   for (int* fd : {&run.inputFd, &run.particleFd}) {
     if (*fd >= 0) (void)os::closeFile(*fd);
     *fd = -1;

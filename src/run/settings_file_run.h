@@ -39,7 +39,7 @@ struct RunFace {
 
 // What a run has opened and produced so far; the caller owns it, so that it
 // holds whatever the run reached when a failure ended it.
-struct SettingsRun {
+struct SettingsFileRun {
   std::string inputPath;  // full path of the settings file
   int inputFd = -1;
   bool settingsRead = false;  // all seven settings were read
@@ -57,7 +57,7 @@ struct SettingsRun {
 // Opens the settings file of the (trimmed) name and reads its seven
 // settings. Raises openFailure's kinds (fatal_error.h) naming its full path
 // and those of readRunSettings; the names read before a failure are kept.
-void readSettingsFile(const std::string& name, const RunFace& face, SettingsRun& run);
+void readSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run);
 
 // The run on the settings read: creates the tables, opens the particle file
 // and the report file, reads the particles and reports every realization.
@@ -67,13 +67,13 @@ void readSettingsFile(const std::string& name, const RunFace& face, SettingsRun&
 // of createTables, readParticleFile, the report's writes and the math error
 // stop. A particle file that cannot be opened in the dialogue returns early
 // with particleFd -1 and no report opened.
-void runOnSettings(const RunFace& face, SettingsRun& run);
+void runOnSettings(const RunFace& face, SettingsFileRun& run);
 
 // Both of the above.
-void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& run);
+void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run);
 
 // Closes the files the run opened. A report whose close fails may have lost
 // what was written (network file systems report late write errors here):
 // FatalError WriteFailure naming it. A failed close of a file that was only
 // read loses nothing and is not a failure.
-void closeRunFiles(SettingsRun& run);
+void closeRunFiles(SettingsFileRun& run);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "fatal_expectation.h"
 #include "input/free_form_reader.h"
 #include "temporary_input.h"
 
@@ -37,7 +38,7 @@ TEST(RunSettings, ReadsTheSevenValuesOneToALine) {
   EXPECT_EQ(s.particleFileName, padded("output.dpm"));
   EXPECT_EQ(s.particleCapacity, 5000);
   EXPECT_EQ(s.realizationCapacity, 20);
-  EXPECT_EQ(s.modelCode, 1);
+  EXPECT_EQ(s.modelCode, ModelCode::Quadratic);
   EXPECT_EQ(s.coefficientA, 18.5f);
   EXPECT_EQ(s.coefficientB, 2.0f);
   EXPECT_EQ(s.reportFileName, padded("red_report.txt"));
@@ -49,7 +50,7 @@ TEST(RunSettings, TakesValuesAsTheReaderGivesThem) {
   EXPECT_EQ(s.particleFileName, padded("my"));  // unquoted: ends at the blank
   EXPECT_EQ(s.particleCapacity, 2500);           // real form, integer part
   EXPECT_EQ(s.realizationCapacity, -4);          // not checked here
-  EXPECT_EQ(s.modelCode, 3);                     // not checked here either
+  EXPECT_EQ(s.modelCode, ModelCode{3});                    // not checked here either
   EXPECT_EQ(s.coefficientA, 0.0f);               // null value: stays as it was
   EXPECT_EQ(s.coefficientB, 0.0f);
   EXPECT_EQ(s.reportFileName, std::string(40, 'r'));
@@ -75,27 +76,18 @@ TEST(RunSettings, FailureKeepsTheValuesReadBeforeIt) {
   EXPECT_THROW(readRunSettings(input.reader, fileNameLength, settings), FatalError);
   EXPECT_EQ(settings.valuesRead, 4);
   EXPECT_EQ(settings.particleFileName, padded("p2.dpm"));
-  EXPECT_EQ(settings.modelCode, 2);
+  EXPECT_EQ(settings.modelCode, ModelCode::Linear);
 }
 
 TEST(RunSettings, SixValuesOnlyAreTheEndOfTheFile) {
-  try {
-    readSettingsFrom("a\n1\n2\n1\n1.0\n2.0\n\n\n");
-    FAIL() << "six values were enough";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind, FailureKind::EndOfFileDuringRead);
-    EXPECT_EQ(error.path, "/d/run.txt");
-  }
+  expectFatal([] { readSettingsFrom("a\n1\n2\n1\n1.0\n2.0\n\n\n"); },
+              FailureKind::EndOfFileDuringRead, "/d/run.txt",
+              "line 8: the file ended before the value was read");
 }
 
 TEST(RunSettings, LettersForACapacityAreASyntaxError) {
-  try {
-    readSettingsFrom("a\nmany\n");
-    FAIL() << "a word was read as a capacity";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind, FailureKind::ValueSyntaxError);
-    EXPECT_EQ(error.path, "/d/run.txt");
-  }
+  expectFatal([] { readSettingsFrom("a\nmany\n"); }, FailureKind::ValueSyntaxError, "/d/run.txt",
+              "line 2, column 1: \"many\" is not a number");
 }
 
 }  // namespace
