@@ -57,6 +57,10 @@ TEST(SummaryTable, OutputRefusedAfterItIsKeptAsItWas) {
        "no/d.csv", "No such file or directory"},
       {{"--summary", "s.csv", "--plot", "good.txt", "good.txt"}, "cannot open", "good.txt",
        "it is the settings file good.txt"},
+      // The picture is written after the runs, but a folder that is not
+      // there could never take it.
+      {{"--summary", "s.csv", "--plot", "no/p.svg", "good.txt"}, "file not found", "no/p.svg",
+       "No such file or directory"},
   };
   for (const auto& c : cases) {
     GoodRunFolder folder;
