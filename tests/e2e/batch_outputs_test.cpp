@@ -23,15 +23,8 @@ const std::string goodRow =
 const std::string goodLine =
     "good.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n";
 
-struct Folder : TemporaryFolder {
-  Folder() {
-    writeFile(file("good.txt"), settingsFile({}));
-    writeFile(file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
-  }
-};
-
 TEST(SummaryTable, ThatCannotBeOpenedEndsTheBatchBeforeAnyRun) {
-  Folder folder;
+  GoodRunFolder folder;
   const RunResult run = runUvredWith(folder.path, {"--summary", "no/s.csv", "good.txt"});
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
@@ -41,7 +34,7 @@ TEST(SummaryTable, ThatCannotBeOpenedEndsTheBatchBeforeAnyRun) {
 }
 
 TEST(SummaryTable, NamedLikeASettingsFileIsRefusedAndTheFileKept) {
-  Folder folder;
+  GoodRunFolder folder;
   const std::string settings = readFile(folder.file("good.txt"));
   const RunResult run = runUvredWith(folder.path, {"--summary", "good.txt", "good.txt"});
   EXPECT_EQ(run.out, "");
@@ -64,9 +57,13 @@ TEST(SummaryTable, OutputRefusedAfterItIsKeptAsItWas) {
        "no/d.csv", "No such file or directory"},
       {{"--summary", "s.csv", "--plot", "good.txt", "good.txt"}, "cannot open", "good.txt",
        "it is the settings file good.txt"},
+      // The picture is written after the runs, but a folder that is not
+      // there could never take it.
+      {{"--summary", "s.csv", "--plot", "no/p.svg", "good.txt"}, "file not found", "no/p.svg",
+       "No such file or directory"},
   };
   for (const auto& c : cases) {
-    Folder folder;
+    GoodRunFolder folder;
     writeFile(folder.file("s.csv"), earlier);
     const RunResult run = runUvredWith(folder.path, c.arguments);
     EXPECT_EQ(run.err, diagnostic(c.kind, folder.file(c.file), c.reason));
@@ -76,10 +73,11 @@ TEST(SummaryTable, OutputRefusedAfterItIsKeptAsItWas) {
   }
 }
 
-// A report is cut after its header: one named like a settings file of the
-// batch would destroy it before its run, so its own run fails instead.
-TEST(Batch, ReportThatIsAnotherSettingsFileFailsItsRunAndKeepsTheFile) {
-  Folder folder;
+// A report is cut after its header: one named like a settings file or the
+// table of the batch would destroy it, so the batch is refused before it
+// writes anything.
+TEST(Batch, ReportThatIsAnotherSettingsFileIsRefusedBeforeAnyRun) {
+  GoodRunFolder folder;
   Settings settings;
   settings.reportFile = "good.txt";
   writeFile(folder.file("onto.txt"), settingsFile(settings));
@@ -87,26 +85,28 @@ TEST(Batch, ReportThatIsAnotherSettingsFileFailsItsRunAndKeepsTheFile) {
   const RunResult run = runUvredWith(folder.path, {"onto.txt", "good.txt"});
   EXPECT_EQ(run.err,
             diagnostic("cannot open", folder.file("good.txt"), "it is the settings file good.txt"));
-  EXPECT_EQ(run.out, "onto.txt: failed: cannot open\n" + goodLine);
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("good.txt")), kept);
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
 
-TEST(SummaryTable, ReportThatIsTheTableFailsItsRun) {
-  Folder folder;
+TEST(SummaryTable, ReportThatIsTheTableIsRefusedBeforeAnyRun) {
+  GoodRunFolder folder;
   Settings settings;
   settings.reportFile = "s.csv";
   writeFile(folder.file("onto.txt"), settingsFile(settings));
+  writeFile(folder.file("s.csv"), "an earlier table\r\n");
   const RunResult run = runUvredWith(folder.path, {"--summary", "s.csv", "onto.txt", "good.txt"});
-  EXPECT_EQ(run.out, "onto.txt: failed: cannot open\n" + goodLine);
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("s.csv"), "it is the summary table"));
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(readFile(folder.file("s.csv")),
-            header + "onto.txt,output.dpm,s.csv,2,0,0.01,J/m^2,,,,,,,,,,cannot open\r\n" + goodRow);
+  EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
 
 TEST(SummaryTable, ThatCannotBeWrittenEndsTheBatch) {
-  Folder folder;
+  GoodRunFolder folder;
   const RunResult run = runUvredWith(folder.path, {"--summary", "/dev/full", "good.txt"});
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, diagnostic("write failure", "/dev/full", "No space left on device"));
@@ -115,7 +115,7 @@ TEST(SummaryTable, ThatCannotBeWrittenEndsTheBatch) {
 }
 
 TEST(SummaryTable, DeviceNeedsNoEmptying) {
-  Folder folder;
+  GoodRunFolder folder;
   const RunResult run = runUvredWith(folder.path, {"--summary", "/dev/null", "good.txt"});
   EXPECT_EQ(run.out, goodLine);
   EXPECT_EQ(run.err, "");
@@ -123,7 +123,7 @@ TEST(SummaryTable, DeviceNeedsNoEmptying) {
 }
 
 TEST(SummaryTable, InterruptKeepsTheRowsOfTheRunsThatFinished) {
-  Folder folder;
+  GoodRunFolder folder;
   Settings held;
   held.particleFile = "held.dpm";
   held.reportFile = "held.txt";
@@ -163,9 +163,10 @@ RunOptions onTerminal(const std::vector<std::string>& arguments) {
 // clears it before anything else is written to the terminal.
 TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
   if (windowsProgram()) GTEST_SKIP() << wineDrawsItsConsole;
-  Folder folder;
+  GoodRunFolder folder;
   Settings missing;
   missing.particleFile = "missing.dpm";
+  missing.reportFile = "missing_red.txt";
   writeFile(folder.file("missing.txt"), settingsFile(missing));
   const std::string size = std::to_string(readFile(folder.file("output.dpm")).size());
   const RunResult run =
@@ -184,7 +185,7 @@ TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
 // as long as the one before or padded over it, until the whole file is read.
 TEST(Progress, GrowsOverAFileOfSeveralBlocks) {
   if (windowsProgram()) GTEST_SKIP() << wineDrawsItsConsole;
-  Folder folder;
+  GoodRunFolder folder;
   Settings settings;
   settings.particleCapacity = "40000";
   settings.realizationCapacity = "2";

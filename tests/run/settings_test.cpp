@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "fatal_expectation.h"
 #include "input/free_form_reader.h"
 #include "temporary_input.h"
 
@@ -12,10 +13,12 @@ namespace {
 
 // Reads the settings from a file holding `text`; diagnostics name it by the
 // path of the input below.
-RunSettings readSettingsFrom(const std::string& text) {
+RunSettings readSettingsFrom(const std::string& text, int32_t nameLength = fileNameLength) {
   TemporaryInput input(text);
   input.source.path = "/d/run.txt";
-  return readRunSettings(input.reader);
+  RunSettings settings;
+  readRunSettings(input.reader, nameLength, settings);
+  return settings;
 }
 
 std::string padded(const std::string& name) { return name + std::string(40 - name.size(), ' '); }
@@ -55,24 +58,36 @@ TEST(RunSettings, TakesValuesAsTheReaderGivesThem) {
             padded("my run.dpm"));
 }
 
+TEST(RunSettings, NamesTakeTheLengthAsked) {
+  const std::string name = "results/ms2_report_for_reactor_case_17_long.txt";
+  const std::string text = "'" + name + "'\n1\n1\n1\n1\n1\n'" + name + "'\n";
+  EXPECT_EQ(readSettingsFrom(text).reportFileName, name.substr(0, 40));
+  const RunSettings whole = readSettingsFrom(text, 100);
+  EXPECT_EQ(whole.particleFileName, name + std::string(100 - name.size(), ' '));
+  EXPECT_EQ(whole.reportFileName, name + std::string(100 - name.size(), ' '));
+  EXPECT_EQ(whole.valuesRead, 7);
+}
+
+// A settings file that fails keeps the values before its fault: a batch
+// still knows which particle file it named.
+TEST(RunSettings, FailureKeepsTheValuesReadBeforeIt) {
+  TemporaryInput input("p2.dpm\n100\n10\n2\nA\n0.01\nr.txt\n");
+  RunSettings settings;
+  EXPECT_THROW(readRunSettings(input.reader, fileNameLength, settings), FatalError);
+  EXPECT_EQ(settings.valuesRead, 4);
+  EXPECT_EQ(settings.particleFileName, padded("p2.dpm"));
+  EXPECT_EQ(settings.modelCode, ModelCode::Linear);
+}
+
 TEST(RunSettings, SixValuesOnlyAreTheEndOfTheFile) {
-  try {
-    readSettingsFrom("a\n1\n2\n1\n1.0\n2.0\n\n\n");
-    FAIL() << "six values were enough";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind, FailureKind::EndOfFileDuringRead);
-    EXPECT_EQ(error.path, "/d/run.txt");
-  }
+  expectFatal([] { readSettingsFrom("a\n1\n2\n1\n1.0\n2.0\n\n\n"); },
+              FailureKind::EndOfFileDuringRead, "/d/run.txt",
+              "line 8: the file ended before the value was read");
 }
 
 TEST(RunSettings, LettersForACapacityAreASyntaxError) {
-  try {
-    readSettingsFrom("a\nmany\n");
-    FAIL() << "a word was read as a capacity";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind, FailureKind::ValueSyntaxError);
-    EXPECT_EQ(error.path, "/d/run.txt");
-  }
+  expectFatal([] { readSettingsFrom("a\nmany\n"); }, FailureKind::ValueSyntaxError, "/d/run.txt",
+              "line 2, column 1: \"many\" is not a number");
 }
 
 }  // namespace
