@@ -96,6 +96,7 @@ void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& 
   run.inputFd = openSettingsFile(name, run.inputPath);
   LineSource inputSource;
   openLineSource(inputSource, run.inputFd, run.inputPath, false);
+  startTextFile(inputSource);
   FreeFormReader inputReader;
   inputReader.source = &inputSource;
   run.settings = readRunSettings(inputReader);

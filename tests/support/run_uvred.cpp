@@ -111,6 +111,7 @@ Child startUvred(const std::string& directory, const RunOptions& options) {
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    for (int fd : options.closedStreams) ::close(fd);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     if (options.addressSpaceLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
