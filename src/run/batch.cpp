@@ -236,6 +236,7 @@ int runBatch(const BatchOptions& options) {
   face.notReports = filesNoReportMayBe(outputs);
   face.notReportSettingsFiles = options.settingsFiles;
   face.threads = threads.threads;
+  face.settingsChecked = true;
   for (int32_t i = 0; i < runs; ++i) {
     const std::string& settings = options.settingsFiles[static_cast<std::size_t>(i)];
     SettingsFileRun run;
@@ -244,9 +245,9 @@ int runBatch(const BatchOptions& options) {
     noteParticleFile(outputs, run);
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
     progress.clear();
-    if (failure) failed(*failure);
+    if (failure) failed(ofSettingsFile(*failure, settings));
     if (closing) {
-      failed(*closing);
+      failed(ofSettingsFile(*closing, settings));
       if (!failure) failure = closing;
     }
     if (const auto outputFailure =

@@ -3,6 +3,7 @@
 // codes and zero coefficients meet their consequences later.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,10 +21,24 @@ struct RunSettings {
   std::string reportFileName = std::string(fileNameLength, ' ');
 };
 
+// Where the settings stood in their file, for the checks that a batch makes
+// of them (settings_check.h), by the settings' order from 0.
+inline constexpr int settingsCount = 7;
+struct SettingsPlaces {
+  int64_t lines[settingsCount] = {};  // the line each value was read on
+  // The first number directly followed by a comma and a digit: which
+  // setting (-1: none), the column where it begins and its text up to the
+  // comma and with the digits after it.
+  int commaSetting = -1;
+  std::size_t commaColumn = 0;
+  std::string readText;
+  std::string commaDigits;
+};
+
 struct FreeFormReader;
 
 // Reads the seven settings with seven one-value statements, each starting on
 // the line after the previous value; a remark may follow a value on its line.
 // Raises the FatalError kinds of readStatement (free_form_reader.h), naming
-// the input file.
-RunSettings readRunSettings(FreeFormReader& reader);
+// the input file. With `places`, notes where they stood.
+RunSettings readRunSettings(FreeFormReader& reader, SettingsPlaces* places = nullptr);

@@ -15,6 +15,7 @@
 #include "input/line_source.h"
 #include "particles/particle_file_reader.h"
 #include "output/console_lines.h"
+#include "run/settings_check.h"
 
 namespace {
 
@@ -99,8 +100,10 @@ void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileR
   startTextFile(inputSource);
   FreeFormReader inputReader;
   inputReader.source = &inputSource;
-  run.settings = readRunSettings(inputReader);
+  SettingsPlaces places;
+  run.settings = readRunSettings(inputReader, &places);
   run.settingsRead = true;
+  if (face.settingsChecked) refuseImplausibleSettings(run.settings, places, run.inputPath);
   createTables(run.settings, run.inputPath, run.tables);
 
   const std::string particleName = trimmedName(run.settings.particleFileName);

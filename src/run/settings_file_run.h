@@ -34,6 +34,9 @@ struct RunFace {
   std::vector<std::string> notReportSettingsFiles = {};
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
+  // Settings that cannot be right are refused before the particle file is
+  // opened (settings_check.h), as a batch does; the dialogue takes them.
+  bool settingsChecked = false;
 };
 
 // What a run has opened and produced so far; the caller owns it, so that it
@@ -53,7 +56,8 @@ struct SettingsFileRun {
 // the run's steps: openFailure's kinds for the settings file, the report
 // file and, where the face says so, the particle file (its full path);
 // CannotOpen for a report that is the particle file, the settings file or
-// one of the face's notReports or notReportSettingsFiles; and those of readRunSettings, createTables,
+// one of the face's notReports or notReportSettingsFiles; InvalidSetting
+// where the face checks the settings; and those of readRunSettings, createTables,
 // readParticleFile, the report's writes and the math error stop. A
 // particle file that cannot be opened in the dialogue returns early with
 // particleFd -1 and no report opened.

@@ -85,8 +85,8 @@ TEST(Batch, ReportThatIsAnotherSettingsFileFailsItsRunAndKeepsTheFile) {
   writeFile(folder.file("onto.txt"), settingsFile(settings));
   const std::string kept = readFile(folder.file("good.txt"));
   const RunResult run = runUvredWith(folder.path, {"onto.txt", "good.txt"});
-  EXPECT_EQ(run.err,
-            diagnostic("cannot open", folder.file("good.txt"), "it is the settings file good.txt"));
+  EXPECT_EQ(run.err, runDiagnostic("onto.txt", "cannot open", folder.file("good.txt"),
+                                   "it is the settings file good.txt"));
   EXPECT_EQ(run.out, "onto.txt: failed: cannot open\n" + goodLine);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("good.txt")), kept);
@@ -99,7 +99,8 @@ TEST(SummaryTable, ReportThatIsTheTableFailsItsRun) {
   writeFile(folder.file("onto.txt"), settingsFile(settings));
   const RunResult run = runUvredWith(folder.path, {"--summary", "s.csv", "onto.txt", "good.txt"});
   EXPECT_EQ(run.out, "onto.txt: failed: cannot open\n" + goodLine);
-  EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("s.csv"), "it is the summary table"));
+  EXPECT_EQ(run.err,
+            runDiagnostic("onto.txt", "cannot open", folder.file("s.csv"), "it is the summary table"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("s.csv")),
             header + "onto.txt,output.dpm,s.csv,2,0,0.01,J/m^2,,,,,,,,,,cannot open\r\n" + goodRow);
@@ -173,8 +174,8 @@ TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
   const std::string first = "[1/3] good.txt  " + size + " of " + size + " bytes (100%)";
   const std::string third = "[3/3] good.txt  " + size + " of " + size + " bytes (100%)";
   EXPECT_EQ(run.err, "\r" + first + "\r" + std::string(first.size(), ' ') + "\r" +
-                         diagnostic("file not found", folder.file("missing.dpm"),
-                                    "No such file or directory") +
+                         runDiagnostic("missing.txt", "file not found", folder.file("missing.dpm"),
+                                       "No such file or directory") +
                          "\r" + third + "\r" + std::string(third.size(), ' ') + "\r");
   EXPECT_EQ(run.out, goodLine + "missing.txt: failed: file not found\n" + goodLine);
   EXPECT_EQ(run.status, 2);

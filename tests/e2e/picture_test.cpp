@@ -138,9 +138,9 @@ TEST(PictureFile, ThatIsTheParticleFileOfARunThatNeverReadItIsRefusedToo) {
   writeFile(folder.file("p.svg"), particles);
   const RunResult run = runUvredWith(folder.path, {"-q", "--plot", "p.svg", "large.txt"});
   EXPECT_EQ(run.err,
-            diagnostic("table too large", folder.file("large.txt"),
-                       "the dose table of 2000000000 x 10 entries of 4 bytes is larger than "
-                       "4294967295 bytes") +
+            runDiagnostic("large.txt", "table too large", folder.file("large.txt"),
+                          "the dose table of 2000000000 x 10 entries of 4 bytes is larger than "
+                          "4294967295 bytes") +
                 diagnostic("cannot open", folder.file("p.svg"), "it is the particle file p.svg"));
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(readFile(folder.file("p.svg")), particles);
@@ -171,7 +171,8 @@ TEST(PictureFile, ReportThatIsThePictureFailsItsRunAndThePictureIsStillDrawn) {
   EXPECT_EQ(run.out,
             "onto.txt: failed: cannot open\n"
             "good.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n");
-  EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("p.svg"), "it is the picture"));
+  EXPECT_EQ(run.err,
+            runDiagnostic("onto.txt", "cannot open", folder.file("p.svg"), "it is the picture"));
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(readFile(folder.file("p.svg")).find("good.txt"), std::string::npos);
 }
