@@ -218,14 +218,18 @@ void startTextFile(LineSource& source) {
   }
   const char* const first = source.buffer.data() + source.dataBegin;
   const std::size_t available = source.dataEnd - source.dataBegin;
-  const auto startsWith = [&](const char* mark, std::size_t length) {
-    return available >= length && std::memcmp(first, mark, length) == 0;
+  const auto startsWith = [&](const auto& mark) {
+    return available >= sizeof mark && std::memcmp(first, mark, sizeof mark) == 0;
   };
+  static constexpr char utf32Big[] = {'\0', '\0', '\xfe', '\xff'};
+  static constexpr char utf32Little[] = {'\xff', '\xfe', '\0', '\0'};
+  static constexpr char utf16Big[] = {'\xfe', '\xff'};
+  static constexpr char utf16Little[] = {'\xff', '\xfe'};
+  static constexpr char utf8[] = {'\xef', '\xbb', '\xbf'};
   // UTF-32's little-endian mark begins with UTF-16's.
-  if (startsWith("\0\0\xfe\xff", 4) || startsWith("\xff\xfe\0\0", 4))
-    throw byteOrderMarkOf(source, "UTF-32");
-  if (startsWith("\xfe\xff", 2) || startsWith("\xff\xfe", 2)) throw byteOrderMarkOf(source, "UTF-16");
-  if (startsWith("\xef\xbb\xbf", 3)) source.dataBegin += 3;
+  if (startsWith(utf32Big) || startsWith(utf32Little)) throw byteOrderMarkOf(source, "UTF-32");
+  if (startsWith(utf16Big) || startsWith(utf16Little)) throw byteOrderMarkOf(source, "UTF-16");
+  if (startsWith(utf8)) source.dataBegin += sizeof utf8;
   const std::size_t lineBegin = source.dataBegin;
   if (lineBegin < lineEnd)
     if (const void* nul = std::memchr(source.buffer.data() + lineBegin, '\0', lineEnd - lineBegin))

@@ -15,7 +15,8 @@
 namespace {
 
 const char* const wineStreams =
-    "wine opens standard streams of its own for a Windows program whose streams are closed";
+    "wine hands a Windows program a handle for a closed stream, which no file takes the place "
+    "of, but whose writes fail";
 
 // Two runs on one particle file, one with a realization of a single
 // particle among twenty-particle ones, which the batch warns of.
