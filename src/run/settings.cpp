@@ -18,8 +18,10 @@ void notePlace(const LineSource& source, int index, SettingsPlaces* places) {
   if (places->commaSetting >= 0 || end == 0 || line[end] != ',' || !isDigit(line[end + 1])) return;
   std::size_t begin = end;
   while (begin > 0 && !endsWord(line[begin - 1])) --begin;
+  // Digits, and further commas between them, as in 5,000,000.
   std::size_t digitsEnd = end + 1;
-  while (isDigit(line[digitsEnd])) ++digitsEnd;
+  while (isDigit(line[digitsEnd]) || (line[digitsEnd] == ',' && isDigit(line[digitsEnd + 1])))
+    ++digitsEnd;
   places->commaSetting = index;
   places->commaColumn = begin + 1;
   places->readText.assign(line + begin, end - begin);

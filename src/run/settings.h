@@ -27,8 +27,8 @@ inline constexpr int settingsCount = 7;
 struct SettingsPlaces {
   int64_t lines[settingsCount] = {};  // the line each value was read on
   // The first number directly followed by a comma and a digit: which
-  // setting (-1: none), the column where it begins and its text up to the
-  // comma and with the digits after it.
+  // setting (-1: none), the column where it begins, its text up to the
+  // comma and the digits after it (with any further commas between them).
   int commaSetting = -1;
   std::size_t commaColumn = 0;
   std::string readText;

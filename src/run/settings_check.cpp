@@ -1,5 +1,6 @@
 #include "run/settings_check.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/fatal_error.h"
@@ -26,11 +27,12 @@ void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces
     if (setting == places.commaSetting) {
       const std::string written = places.readText + "," + places.commaDigits;
       // A comma in a real is a decimal comma; in a count, one between thousands.
-      const std::string meant = setting >= firstRealSetting
-                                    ? "for " + places.readText + "." + places.commaDigits +
-                                          " write a decimal point"
-                                    : "for " + places.readText + places.commaDigits +
-                                          " write it without the comma";
+      std::string digits = places.commaDigits;
+      digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+      const std::string meant =
+          setting >= firstRealSetting
+              ? "for " + places.readText + "." + places.commaDigits + " write a decimal point"
+              : "for " + places.readText + digits + " write it without commas";
       throw FatalError{FailureKind::InvalidSetting, inputPath,
                        "line " + std::to_string(places.lines[setting]) + ", column " +
                            std::to_string(places.commaColumn) + ": " +

@@ -61,9 +61,9 @@ TEST(BatchSettings, ThatCannotBeRightAreRefusedBeforeTheParticleFileIsRead) {
        "line 6, column 1: \"0,0085\" is read as 0, since a comma ends a number; for 0.0085 write a "
        "decimal point",
        "2,0,0,J/m^2"},
-      {"a comma in a capacity", with([](Settings& s) { s.particleCapacity = "5,000"; }),
-       "line 2, column 1: \"5,000\" is read as 5, since a comma ends a number; for 5000 write it "
-       "without the comma",
+      {"commas in a capacity", with([](Settings& s) { s.particleCapacity = "1,000,000"; }),
+       "line 2, column 1: \"1,000,000\" is read as 1, since a comma ends a number; for 1000000 "
+       "write it without commas",
        "2,0,0.01,J/m^2"},
   };
   for (const Refused& c : cases) {
