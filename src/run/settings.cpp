@@ -10,12 +10,12 @@ bool endsWord(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\n'; }
 
 // After the statement of setting `index`: the line it read its value on and,
 // for a number directly followed by a comma and a digit, that number.
-void notePlace(const LineSource& source, int index, SettingsPlaces* places) {
+void notePlace(const LineSource& source, bool number, int index, SettingsPlaces* places) {
   if (places == nullptr) return;
   places->lines[index] = source.lineNumber;
   const char* const line = source.line;
   const std::size_t end = source.position;
-  if (places->commaSetting >= 0 || end == 0 || line[end] != ',' || !isDigit(line[end + 1])) return;
+  if (!number || places->commaSetting >= 0 || end == 0 || line[end] != ',' || !isDigit(line[end + 1])) return;
   std::size_t begin = end;
   while (begin > 0 && !endsWord(line[begin - 1])) --begin;
   // Digits, and further commas between them, as in 5,000,000.
@@ -30,24 +30,24 @@ void notePlace(const LineSource& source, int index, SettingsPlaces* places) {
 
 }  // namespace
 
-RunSettings readRunSettings(FreeFormReader& reader, SettingsPlaces* places) {
-  RunSettings settings;
+void readRunSettings(FreeFormReader& reader, int32_t nameLength, RunSettings& settings,
+                     SettingsPlaces* places) {
+  settings = RunSettings{};
+  settings.particleFileName.assign(static_cast<std::size_t>(nameLength), ' ');
+  settings.reportFileName.assign(static_cast<std::size_t>(nameLength), ' ');
   const LineSource& source = *reader.source;
-  readStatement(reader, {textDestination(&settings.particleFileName[0], fileNameLength)});
-  if (places != nullptr) places->lines[0] = source.lineNumber;
-  readStatement(reader, {integerDestination(settings.particleCapacity)});
-  notePlace(source, 1, places);
-  readStatement(reader, {integerDestination(settings.realizationCapacity)});
-  notePlace(source, 2, places);
+  const auto read = [&](Destination destination) {
+    readStatement(reader, {destination});
+    notePlace(source, destination.kind != DestinationKind::Text, settings.valuesRead, places);
+    ++settings.valuesRead;
+  };
+  read(textDestination(&settings.particleFileName[0], nameLength));
+  read(integerDestination(settings.particleCapacity));
+  read(integerDestination(settings.realizationCapacity));
   int32_t modelCode = 0;
-  readStatement(reader, {integerDestination(modelCode)});
-  notePlace(source, 3, places);
+  read(integerDestination(modelCode));
   settings.modelCode = ModelCode{modelCode};
-  readStatement(reader, {realDestination(settings.coefficientA)});
-  notePlace(source, 4, places);
-  readStatement(reader, {realDestination(settings.coefficientB)});
-  notePlace(source, 5, places);
-  readStatement(reader, {textDestination(&settings.reportFileName[0], fileNameLength)});
-  if (places != nullptr) places->lines[6] = source.lineNumber;
-  return settings;
+  read(realDestination(settings.coefficientA));
+  read(realDestination(settings.coefficientB));
+  read(textDestination(&settings.reportFileName[0], nameLength));
 }

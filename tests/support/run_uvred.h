@@ -45,6 +45,11 @@ struct RunOptions {
   // Standard streams (0, 1, 2) that the child starts with closed; what it
   // writes to a closed one is nowhere, so out or err stays empty for it.
   std::vector<int> closedStreams;
+  // Standard output, or standard error, appended to this file (as ">>"
+  // would) instead of a pipe; out or err then stays empty.
+  std::string outputFile;
+  std::string errorFile;
+  long fileSizeLimit = 0;  // bytes, RLIMIT_FSIZE in the child (SIGXFSZ ignored); 0 for none
 };
 
 struct Child {
