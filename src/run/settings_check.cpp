@@ -36,8 +36,8 @@ void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces
       throw FatalError{FailureKind::InvalidSetting, inputPath,
                        "line " + std::to_string(places.lines[setting]) + ", column " +
                            std::to_string(places.commaColumn) + ": " +
-                           excerpt(written.data(), written.size()) + " is read as " + places.readText + ", since a comma ends a number; " +
-                           meant};
+                           excerpt(written.data(), written.size()) + " is read as " +
+                           places.readText + ", since a comma ends a number; " + meant};
     }
     if (setting == modelSetting && !redUnitOf(settings.modelCode))
       refuse(places, setting, inputPath,

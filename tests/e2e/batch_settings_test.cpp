@@ -76,14 +76,13 @@ TEST(BatchSettings, ThatCannotBeRightAreRefusedBeforeTheParticleFileIsRead) {
     good.reportFile = "good.red";
     writeFile(folder.file("good.txt"), settingsFile(good));
     writeFile(folder.file("x.red"), earlierReport);
-    const RunResult run =
-        runUvredWith(folder.path, {"--summary", "s.csv", "x.txt", "good.txt"});
+    const RunResult run = runUvredWith(folder.path, {"--summary", "s.csv", "x.txt", "good.txt"});
     EXPECT_EQ(run.out, "x.txt: failed: invalid setting\n" + goodLine);
     EXPECT_EQ(run.err, runDiagnostic("x.txt", "invalid setting", folder.file("x.txt"), c.reason));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(readFile(folder.file("s.csv")),
-              header + "x.txt,output.dpm,x.red," + c.settingsFields + ",,,,,,,,,,invalid setting\r\n" +
-                  goodRow);
+    EXPECT_EQ(readFile(folder.file("s.csv")), header + "x.txt,output.dpm,x.red," +
+                                                  c.settingsFields +
+                                                  ",,,,,,,,,,invalid setting\r\n" + goodRow);
     EXPECT_EQ(readFile(folder.file("x.red")), earlierReport);
     EXPECT_EQ(readFile(folder.file("x.txt")), settingsFile(c.settings));
     EXPECT_EQ(readFile(folder.file("output.dpm")), particles);
@@ -140,8 +139,8 @@ TEST(BatchSettings, OutOfMemoryNamesTheFileAndWhatCouldNotBeHad) {
   good.reportFile = "good.red";
   good.realizationCapacity = "10" + std::string(std::size_t{3} << 20, ' ');
   writeFile(folder.file("good.txt"), settingsFile(good));
-  const std::string lead = "uvred: good.txt: out of memory: " + folder.file("good.txt") +
-                           ": a line buffer of ";
+  const std::string lead =
+      "uvred: good.txt: out of memory: " + folder.file("good.txt") + ": a line buffer of ";
   int named = 0;
   for (long mebibytes = 4; mebibytes <= 24; ++mebibytes) {
     SCOPED_TRACE(std::to_string(mebibytes) + " MiB of address space");

@@ -33,7 +33,8 @@ struct Batch {
     writeFile(folder.file("b.txt"), settingsFile(second));
     writeFile(folder.file("output.dpm"),
               uniformRealizations({{20, "100"}, {1, "200"}, {20, "300"}, {20, "150"}}));
-    for (const char* name : {"a.txt", "b.txt", "output.dpm"}) inputs[name] = readFile(folder.file(name));
+    for (const char* name : {"a.txt", "b.txt", "output.dpm"})
+      inputs[name] = readFile(folder.file(name));
   }
   // The files a run leaves, read and removed, for the next run.
   std::map<std::string, std::string> outputs(const std::vector<std::string>& names) {
@@ -75,8 +76,10 @@ TEST(ClosedStreams, LeaveEveryFileAsWithTheStreamsOpen) {
     options.closedStreams = c.closed;
     const RunResult closed = runUvredWith(batch.folder.path, arguments, options);
     EXPECT_EQ(closed.status, 0);
-    EXPECT_EQ(closed.out, c.closed == std::vector<int>{2} || c.closed == std::vector<int>{0} ? open.out : "");
-    EXPECT_EQ(closed.err, c.closed == std::vector<int>{1} || c.closed == std::vector<int>{0} ? open.err : "");
+    EXPECT_EQ(closed.out,
+              c.closed == std::vector<int>{2} || c.closed == std::vector<int>{0} ? open.out : "");
+    EXPECT_EQ(closed.err,
+              c.closed == std::vector<int>{1} || c.closed == std::vector<int>{0} ? open.err : "");
     EXPECT_EQ(batch.outputs(written), expected);
     batch.expectInputsKept();
   }
@@ -253,8 +256,10 @@ TEST(ByteOrderMarks, SettingsFileInUtf16OrUtf32IsAValueErrorThatSaysSo) {
     std::string reason;
   };
   const Case cases[] = {
-      {"UTF-16 LE", encoded(text, "\xff\xfe", 2, false), "line 1: the file is UTF-16 text; save it as UTF-8"},
-      {"UTF-16 BE", encoded(text, "\xfe\xff", 2, true), "line 1: the file is UTF-16 text; save it as UTF-8"},
+      {"UTF-16 LE", encoded(text, "\xff\xfe", 2, false),
+       "line 1: the file is UTF-16 text; save it as UTF-8"},
+      {"UTF-16 BE", encoded(text, "\xfe\xff", 2, true),
+       "line 1: the file is UTF-16 text; save it as UTF-8"},
       {"UTF-32 LE", encoded(text, std::string("\xff\xfe\0\0", 4), 4, false),
        "line 1: the file is UTF-32 text; save it as UTF-8"},
       {"UTF-32 BE", encoded(text, std::string("\0\0\xfe\xff", 4), 4, true),
