@@ -46,14 +46,14 @@ std::string failedRunLine(std::string_view settings, std::string_view kind) {
 
 std::string splitWarningLine(std::string_view settings, int32_t realization, int32_t count,
                              int32_t largest) {
-  return "uvred: warning: " + std::string(settings) + ": realization " +
+  return "uvred: " + std::string(settings) + ": warning: realization " +
          std::to_string(realization) + " holds " + counted(count, "particle", "particles") +
          ", under a tenth of the largest " + std::to_string(largest) +
          ": the reference position may recur inside a realization\n";
 }
 
 std::string moreSplitWarningsLine(std::string_view settings, int64_t more, int32_t largest) {
-  return "uvred: warning: " + std::string(settings) + ": " +
+  return "uvred: " + std::string(settings) + ": warning: " +
          counted(more, "more realization holds", "more realizations hold") +
          " under a tenth of the largest " + std::to_string(largest) + "\n";
 }

@@ -1,9 +1,14 @@
 #include "run/distribution_outputs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
+
+#include "base/fatal_error.h"
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
   std::string rows;
@@ -18,9 +23,18 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
     columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
   std::vector<float> doses;    // the run's copy, let go on return
   std::vector<float> weights;  // beside it, for weighted particles
-  const std::vector<DoseDistribution> distributions =
-      table.weights != nullptr ? describeWeightedRun(columns, unit, doses, weights)
-                               : describeRun(columns, unit, doses);
+  std::vector<DoseDistribution> distributions;
+  try {
+    distributions = table.weights != nullptr ? describeWeightedRun(columns, unit, doses, weights)
+                                             : describeRun(columns, unit, doses);
+  } catch (const std::bad_alloc&) {
+    int64_t particles = 0;
+    for (const DoseColumn& column : columns) particles += std::max(column.count, 0);
+    throw FatalError{FailureKind::OutOfMemory, run.particlePath,
+                     "a copy of its " + std::to_string(particles) + " doses (" +
+                         std::to_string(particles * int64_t{sizeof(float)}) +
+                         " bytes) for the dose distribution of " + run.settings};
+  }
   const DoseDistribution& all = distributions.back();
   const float meanRed = run.summary ? run.summary->meanRed : run.redList[0];
 

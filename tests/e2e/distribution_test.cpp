@@ -124,8 +124,8 @@ TEST(DistributionTable, PercentilesAtTheirBoundariesUnderBothModelsOnTwoParticle
   const std::string second =
       ": realization 2 holds 2 particles, under a tenth of the largest 21: the reference "
       "position may recur inside a realization\n";
-  EXPECT_EQ(run.err, "uvred: warning: quad.txt" + warning + "uvred: warning: quad.txt" + second +
-                         "uvred: warning: lin.txt" + warning + "uvred: warning: lin.txt" + second);
+  EXPECT_EQ(run.err, "uvred: quad.txt: warning" + warning + "uvred: quad.txt: warning" + second +
+                         "uvred: lin.txt: warning" + warning + "uvred: lin.txt: warning" + second);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(folder.file("dist.csv")), header + quadRows + linRows + otherRows);
 }
@@ -152,8 +152,8 @@ TEST(DistributionTable, AFailedRunWritesNoRows) {
             settingsFile(settingsOf("missing.dpm", "2", "0", "0.01", "missing_report.txt")));
   const RunResult run = runUvredWith(
       folder.path, {"-q", "--distribution=dist.csv", "other.txt", "missing.txt", "other.txt"});
-  EXPECT_EQ(run.err, diagnostic("file not found", folder.file("missing.dpm"),
-                                "No such file or directory"));
+  EXPECT_EQ(run.err, runDiagnostic("missing.txt", "file not found", folder.file("missing.dpm"),
+                                   "No such file or directory"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("dist.csv")), header + otherRows + otherRows);
 }

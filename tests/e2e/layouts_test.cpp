@@ -134,7 +134,7 @@ TEST(LayoutFailures, TheDefaultReadingOfAShortRecordStopsAndDoseReadsIt) {
   prepare(folder, "steady.txt", "steady_12_columns.dpm");
   const RunResult plain = runUvredWith(folder.path, {"steady.txt"});
   EXPECT_EQ(plain.out, "steady.txt: failed: value syntax error\n");
-  EXPECT_EQ(plain.err, diagnostic("value syntax error", folder.file("steady_12_columns.dpm"),
+  EXPECT_EQ(plain.err, runDiagnostic("steady.txt", "value syntax error", folder.file("steady_12_columns.dpm"),
                                   "line 3, column 173: \")\" is not a number"));
   EXPECT_EQ(plain.status, 1);
   const RunResult read =
@@ -183,7 +183,7 @@ TEST(LayoutFailures, ARecurringFirstPositionIsWarnedOfAndSplitByName) {
   for (const auto& [realization, count] :
        std::vector<std::pair<int, std::string>>{{2, "5 particles"}, {3, "3 particles"},
                                                 {5, "1 particle"}, {7, "3 particles"}})
-    warnings += "uvred: warning: steady.txt: realization " + std::to_string(realization) +
+    warnings += "uvred: steady.txt: warning: realization " + std::to_string(realization) +
                 " holds " + count +
                 ", under a tenth of the largest 75: the reference position may recur inside a "
                 "realization\n";
@@ -215,7 +215,7 @@ TEST(LayoutFailures, AColumnTheFileLacksNamesTheFileAndItsColumns) {
   const RunResult named =
       runUvredWith(folder.path, {"--summary", "-", "--dose", "dose", "--split", "count:10",
                                  "--weight", "mass", "crlf.txt"});
-  EXPECT_EQ(named.err, diagnostic("unknown column", folder.file("crlf.dpm"),
+  EXPECT_EQ(named.err, runDiagnostic("crlf.txt", "unknown column", folder.file("crlf.dpm"),
                                   "the dose column \"dose\" is none of the file's 14: " + columns));
   EXPECT_EQ(named.status, 1);
   EXPECT_EQ(named.out,
@@ -227,7 +227,7 @@ TEST(LayoutFailures, AColumnTheFileLacksNamesTheFileAndItsColumns) {
   const RunResult numbered =
       runUvredWith(folder.path, {"--dose", "14", "--weight", "15", "crlf.txt"});
   EXPECT_EQ(numbered.err,
-            diagnostic("unknown column", folder.file("crlf.dpm"),
+            runDiagnostic("crlf.txt", "unknown column", folder.file("crlf.dpm"),
                        "the weight column \"15\" is none of the file's 14: " + columns));
   EXPECT_EQ(numbered.status, 1);
 }
@@ -245,7 +245,7 @@ TEST(LayoutFailures, ANegativeWeightIsAValueErrorAtItsLineAndColumn) {
   const std::string weight = sample.substr(at, sample.find(' ', at) - at);
   const RunResult run = runUvredWith(
       folder.path, {"--dose", "uv-dose", "--weight", "n-in-parcel", "parcels.txt"});
-  EXPECT_EQ(run.err, diagnostic("value conversion error", folder.file("fractional_parcels.dpm"),
+  EXPECT_EQ(run.err, runDiagnostic("parcels.txt", "value conversion error", folder.file("fractional_parcels.dpm"),
                                 "line 4, column " + std::to_string(at - line + 1) + ": \"" +
                                     weight + "\" is not a weight: a weight is a number from 0 up"));
   EXPECT_EQ(run.status, 1);
