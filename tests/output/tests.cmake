@@ -8,7 +8,7 @@ add_executable(output_tests
   ${PROJECT_SOURCE_DIR}/tests/output/distribution_table_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/dose_picture_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/field_formatter_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/output/label_rows_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/output/label_strip_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/xml_text_test.cpp)
 target_link_libraries(output_tests PRIVATE uvred_output uvred_test_support uvred_os_fault_point
                                            GTest::gtest_main)
