@@ -111,6 +111,7 @@ void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& 
   run.particleFd = particleFd;
   run.report = openReportFile(run.settings.reportFileName);
   refuseOpenFileAsReport(run, face);
+  if (face.particleFileOpened) face.particleFileOpened(run);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(particleName), false);
   ParallelReading parallel;

@@ -7,6 +7,7 @@
 // opened means; everything else, down to the bytes of the report, is this.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@
 #include "output/report_file.h"
 #include "run/settings.h"
 #include "run/tables.h"
+
+struct SettingsRun;
 
 struct RunFace {
   RealizationProgress& progress;
@@ -34,6 +37,10 @@ struct RunFace {
   std::vector<std::string> notReportSettingsFiles = {};
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
+  // Told of the particle file the moment it is open, before it is read, so
+  // that the face can work on it beside the reading threads; what it raises
+  // fails the run.
+  std::function<void(const SettingsRun&)> particleFileOpened = nullptr;
 };
 
 // What a run has opened and produced so far; the caller owns it, so that it
