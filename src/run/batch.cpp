@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/console.h"
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-RunFigures figuresOf(const SettingsRun& run) {
+RunFigures figuresOf(const SettingsFileRun& run) {
   const DoseTable& table = run.tables.doseTable;
   RunFigures figures;
   figures.realizations = table.realizations;
@@ -46,7 +47,7 @@ RunFigures figuresOf(const SettingsRun& run) {
   return figures;
 }
 
-SummaryRow rowOf(const std::string& settings, const SettingsRun& run,
+SummaryRow rowOf(const std::string& settings, const SettingsFileRun& run,
                  const std::optional<RunFailure>& failure) {
   SummaryRow row;
   row.settings = settings;
@@ -69,11 +70,6 @@ void refuseSettingsFileAsOutput(int fd, const std::string& path, const BatchOpti
   for (const std::string& settings : options.settingsFiles)
     if (os::sameFileAs(fd, settings))
       throw FatalError{FailureKind::CannotOpen, path, "it is the settings file " + settings};
-}
-
-void writeToStandardOutput(const std::string& text) {
-  if (int error = os::writeAll(1, text.data(), text.size()); error < 0)
-    throw FatalError{FailureKind::WriteFailure, "standard output", os::errorText(-error)};
 }
 
 // The batch's own outputs: each is opened before the first run, given every
@@ -179,7 +175,7 @@ std::vector<std::pair<int, std::string>> filesNoReportMayBe(const BatchOutputs& 
   return files;
 }
 
-CompletedRun completedRunOf(const std::string& settings, const SettingsRun& run) {
+CompletedRun completedRunOf(const std::string& settings, const SettingsFileRun& run) {
   CompletedRun completed;
   completed.settings = settings;
   completed.particleName = trimmedName(run.settings.particleFileName);
@@ -191,7 +187,7 @@ CompletedRun completedRunOf(const std::string& settings, const SettingsRun& run)
   return completed;
 }
 
-PageRun pageRunOf(const std::string& settings, const SettingsRun& run,
+PageRun pageRunOf(const std::string& settings, const SettingsFileRun& run,
                   const std::optional<RunFailure>& failure) {
   PageRun shown;
   shown.settings = settings;
@@ -200,7 +196,7 @@ PageRun pageRunOf(const std::string& settings, const SettingsRun& run,
     shown.particleFile = trimmedName(run.settings.particleFileName);
     shown.particleCapacity = run.settings.particleCapacity;
     shown.realizationCapacity = run.settings.realizationCapacity;
-    shown.modelCode = run.settings.modelCode;
+    shown.modelCode = static_cast<int32_t>(run.settings.modelCode);
     shown.coefficientA = shortestReal(run.settings.coefficientA);
     shown.coefficientB = shortestReal(run.settings.coefficientB);
     shown.reportFile = trimmedName(run.settings.reportFileName);
@@ -211,7 +207,7 @@ PageRun pageRunOf(const std::string& settings, const SettingsRun& run,
 
 // The report page's share of a run: its row, its settings and, for a run
 // that completed on a particle file not listed yet, that file.
-void takeForPage(BatchOutputs& outputs, const std::string& settings, const SettingsRun& run,
+void takeForPage(BatchOutputs& outputs, const std::string& settings, const SettingsFileRun& run,
                  const std::optional<RunFailure>& failure) {
   const SummaryRow row = rowOf(settings, run, failure);
   outputs.shown.summary.rows.push_back(summaryFields(row));
@@ -222,7 +218,7 @@ void takeForPage(BatchOutputs& outputs, const std::string& settings, const Setti
   outputs.shown.files.push_back(outputs.hashedFile);
 }
 
-void writeRunOutputs(BatchOutputs& outputs, const std::string& settings, const SettingsRun& run,
+void writeRunOutputs(BatchOutputs& outputs, const std::string& settings, const SettingsFileRun& run,
                      const std::optional<RunFailure>& failure) {
   if (outputs.tabled) writeSummaryRow(outputs.table, rowOf(settings, run, failure));
   if (outputs.page.wanted) takeForPage(outputs, settings, run, failure);
@@ -240,7 +236,7 @@ void writeRunOutputs(BatchOutputs& outputs, const std::string& settings, const S
 
 // Called when a run has opened its particle file: a file the page does not
 // list yet is hashed beside the run's reading.
-void startPageHash(BatchOutputs& outputs, const SettingsRun& run) {
+void startPageHash(BatchOutputs& outputs, const SettingsFileRun& run) {
   const std::string name = trimmedName(run.settings.particleFileName);
   const std::string path = fullPathOf(name);
   if (std::find(outputs.hashedPaths.begin(), outputs.hashedPaths.end(), path) !=
@@ -267,7 +263,7 @@ void finishPageHash(BatchOutputs& outputs) {
 
 // Called while the run still holds its particle file open, if it got that
 // far; asks the operating system nothing that can fail.
-void noteParticleFile(BatchOutputs& outputs, const SettingsRun& run) {
+void noteParticleFile(BatchOutputs& outputs, const SettingsFileRun& run) {
   if (!run.settingsRead) return;
   const std::string particles = trimmedName(run.settings.particleFileName);
   for (LateOutput* late : {&outputs.picture, &outputs.page}) {
@@ -355,14 +351,16 @@ int runBatch(const BatchOptions& options) {
     warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
   const auto runs = static_cast<int32_t>(options.settingsFiles.size());
   BatchProgress progress(runs);
-  RunFace face{progress, nullptr, true, filesNoReportMayBe(outputs)};
+  RunFace face{progress};
+  face.particleFileMustOpen = true;
+  face.notReports = filesNoReportMayBe(outputs);
   face.notReportSettingsFiles = options.settingsFiles;
   face.threads = threads.threads;
   if (outputs.page.wanted)
-    face.particleFileOpened = [&outputs](const SettingsRun& run) { startPageHash(outputs, run); };
+    face.particleFileOpened = [&outputs](const SettingsFileRun& run) { startPageHash(outputs, run); };
   for (int32_t i = 0; i < runs; ++i) {
     const std::string& settings = options.settingsFiles[static_cast<std::size_t>(i)];
-    SettingsRun run;
+    SettingsFileRun run;
     progress.startRun(i + 1, settings, run);
     std::optional<RunFailure> failure = failureOf([&] { runSettingsFile(settings, face, run); });
     // A hash is waited for even when the run failed; one that fails fails

@@ -1,6 +1,8 @@
 #include "run/distribution_outputs.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
@@ -8,7 +10,9 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
   if (!outputs.table && !outputs.picture && !outputs.page) return rows;
   const DoseTable& table = *run.table;
   const int32_t n = table.realizations;
-  const DoseUnit unit = redUnitOf(run.modelCode);
+  const std::optional<DoseUnit> modelUnit = redUnitOf(run.modelCode);
+  if (!modelUnit) throw std::logic_error("a completed run without a dose-response model");
+  const DoseUnit unit = *modelUnit;
   std::vector<DoseColumn> columns;
   for (int32_t r = 1; r <= n; ++r) columns.push_back({dosesOf(table, r), countOf(table, r)});
   std::vector<float> doses;  // the run's copy, let go on return
