@@ -1,5 +1,10 @@
 #include "base/sha256.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define UVRED_SHA_INSTRUCTIONS 1
+#endif
+
 namespace {
 
 constexpr uint32_t roundConstants[64] = {
@@ -51,7 +56,77 @@ void compress(std::array<uint32_t, 8>& state, const unsigned char* block) {
   state[7] += h;
 }
 
+#ifdef UVRED_SHA_INSTRUCTIONS
+// The same rounds on the processor's SHA extensions, four at a time, which
+// hash several times faster: fast enough to keep up with a file's reading.
+// The state is held as the instructions want it, ABEF and CDGH.
+__attribute__((target("sha,sse4.1,ssse3"))) void compressWithInstructions(
+    std::array<uint32_t, 8>& state, const unsigned char* blocks, std::size_t count) {
+  const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+  __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+  __m128i abef = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+  low = _mm_shuffle_epi32(low, 0xB1);
+  abef = _mm_shuffle_epi32(abef, 0x1B);
+  __m128i cdgh = _mm_blend_epi16(abef, low, 0xF0);
+  abef = _mm_alignr_epi8(low, abef, 8);
+  for (; count > 0; --count, blocks += 64) {
+    const __m128i abefBefore = abef;
+    const __m128i cdghBefore = cdgh;
+    __m128i words[4];
+    for (int g = 0; g < 16; ++g) {
+      __m128i& w = words[g % 4];
+      if (g < 4) {
+        w = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * g)),
+                             byteOrder);
+      } else {
+        const __m128i& back1 = words[(g - 1) % 4];
+        const __m128i& back2 = words[(g - 2) % 4];
+        const __m128i& back3 = words[(g - 3) % 4];
+        __m128i next = _mm_sha256msg1_epu32(w, back3);  // w holds the words 16 back
+        next = _mm_add_epi32(next, _mm_alignr_epi8(back1, back2, 4));
+        w = _mm_sha256msg2_epu32(next, back1);
+      }
+      __m128i message = _mm_add_epi32(
+          w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&roundConstants[4 * g])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+      message = _mm_shuffle_epi32(message, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  cdgh = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), _mm_blend_epi16(feba, cdgh, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(cdgh, feba, 8));
+}
+
+bool hasShaInstructions() {
+  static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+#endif
+
+void compressBlocks(const Sha256& hash, std::array<uint32_t, 8>& state,
+                    const unsigned char* blocks, std::size_t count) {
+#ifdef UVRED_SHA_INSTRUCTIONS
+  if (!hash.portable && hasShaInstructions()) {
+    compressWithInstructions(state, blocks, count);
+    return;
+  }
+#endif
+  for (; count > 0; --count, blocks += 64) compress(state, blocks);
+}
+
 }  // namespace
+
+bool shaInstructionsUsed() {
+#ifdef UVRED_SHA_INSTRUCTIONS
+  return hasShaInstructions();
+#else
+  return false;
+#endif
+}
 
 void addBytes(Sha256& hash, const char* data, std::size_t size) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
@@ -62,12 +137,14 @@ void addBytes(Sha256& hash, const char* data, std::size_t size) {
       --size;
     }
     if (hash.held < hash.block.size()) return;
-    compress(hash.state, hash.block.data());
+    compressBlocks(hash, hash.state, hash.block.data(), 1);
     hash.held = 0;
   }
   // Whole blocks straight from the caller's bytes, without a copy.
-  for (; size >= hash.block.size(); size -= hash.block.size(), bytes += hash.block.size())
-    compress(hash.state, bytes);
+  const std::size_t whole = size / hash.block.size();
+  compressBlocks(hash, hash.state, bytes, whole);
+  bytes += whole * hash.block.size();
+  size -= whole * hash.block.size();
   for (; size > 0; --size) hash.block[hash.held++] = *bytes++;
 }
 

@@ -10,8 +10,9 @@
 
 namespace {
 
-std::string digestOf(const std::string& bytes) {
+std::string digestOf(const std::string& bytes, bool portable = false) {
   Sha256 hash;
+  hash.portable = portable;
   addBytes(hash, bytes.data(), bytes.size());
   return finishedDigest(hash);
 }
@@ -28,8 +29,12 @@ TEST(Sha256, TheTestVectorsOfTheStandard) {
       {std::string(1000000, 'a'),
        "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const auto& [message, digest] : vectors)
-    EXPECT_EQ(digestOf(message), digest) << message.size() << " bytes";
+  // Both ways of working the rounds, where the processor has the instructions.
+  for (const bool portable : {false, true})
+    for (const auto& [message, digest] : vectors)
+      EXPECT_EQ(digestOf(message, portable), digest) << message.size() << " bytes, portable "
+                                                      << portable;
+  RecordProperty("sha_instructions", shaInstructionsUsed() ? "used" : "absent");
 }
 
 TEST(Sha256, PiecesOfAnySizeGiveTheDigestOfTheWhole) {
@@ -60,6 +65,7 @@ TEST(Sha256, AsSha256sumOnRandomFiles) {
     const CommandResult sum = runCommand("sha256sum '" + path + "'");
     ASSERT_EQ(sum.status, 0);
     EXPECT_EQ(digestOf(bytes), sum.out.substr(0, 64)) << size;
+    EXPECT_EQ(digestOf(bytes, true), sum.out.substr(0, 64)) << size;
   }
 }
 
