@@ -73,6 +73,8 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressWithInstructions(
     const __m128i abefBefore = abef;
     const __m128i cdghBefore = cdgh;
     __m128i words[4];
+    // Unrolled, so that the four words of the schedule stay in registers.
+#pragma GCC unroll 16
     for (int g = 0; g < 16; ++g) {
       __m128i& w = words[g % 4];
       if (g < 4) {

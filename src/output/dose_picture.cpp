@@ -26,6 +26,7 @@ constexpr double legendLeft = 800.0;
 constexpr double smallestPageHeight = 820.0;
 constexpr double textLine = 13.0;  // from one line of a label to the next
 constexpr double laneGap = 8.0;
+constexpr double boldWidth = 1.1;  // bold letters are about a tenth wider
 // Past this many realizations a lane shows its REDs as a box with whiskers:
 // one mark each would merge into a smear that hides the mean.
 constexpr std::size_t mostMarkedRealizations = 200;
@@ -473,7 +474,7 @@ double legend(Svg& svg, const DosePicture& picture, const std::vector<RunStyle>&
     double x = legendLeft + 22.0;
     if (tagged) {
       svg.label(x, y, tag, labelSize, "start", "font-weight=\"bold\"");
-      x += textWidth(tag) + 4.0;
+      x += textWidth(tag) * boldWidth + 5.0;
     }
     svg.label(x, y, text);
     y += 14.0;
@@ -545,9 +546,9 @@ DrawnPicture drawDosePicture(const DosePicture& picture) {
   Drawing d;
   Svg& body = d.svg;
   const std::string title = titleOf(picture);
-  // A long title gets a smaller font rather than run off the page; bold
-  // letters are about a tenth wider.
-  const double titleSize = std::min(17.0, (pageWidth - 40.0) / (textWidth(title, 1.0) * 1.1));
+  // A long title gets a smaller font rather than run off the page.
+  const double titleSize =
+      std::min(17.0, (pageWidth - 40.0) / (textWidth(title, 1.0) * boldWidth));
   body.label(pageWidth / 2.0, 36.0, title, titleSize, "middle", "font-weight=\"bold\"");
   double height = smallestPageHeight;
   if (!picture.files.empty()) {
