@@ -1,6 +1,7 @@
 #include "run/batch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
+#include "input/free_form_reader.h"
 #include "output/batch_lines.h"
 #include "output/csv.h"
 #include "output/distribution_table.h"
@@ -23,6 +25,7 @@
 #include "run/batch_progress.h"
 #include "run/command_line.h"
 #include "run/distribution_outputs.h"
+#include "run/file_plan.h"
 #include "run/particle_file_hash.h"
 #include "run/reading_threads.h"
 #include "run/run_failure.h"
@@ -64,94 +67,129 @@ SummaryRow rowOf(const std::string& settings, const SettingsFileRun& run,
   return row;
 }
 
-// An output named like one of the settings files would destroy it when it
-// is emptied: each settings file is compared with it first.
-void refuseSettingsFileAsOutput(int fd, const std::string& path, const BatchOptions& options) {
-  for (const std::string& settings : options.settingsFiles)
-    if (os::sameFileAs(fd, settings))
-      throw FatalError{FailureKind::CannotOpen, path, "it is the settings file " + settings};
-}
-
-// The batch's own outputs: each is opened before the first run, given every
-// run the moment it ends (with the run's tables still there to be read) and
-// closed after the last run. Each raises FatalError for a failure of its
-// own, which ends the batch. A new output is a member here and a few lines
-// in each of the four functions below.
-//
-// The picture and the report page are written once, after the last run, so
-// their files are emptied only then: an interrupted batch leaves an earlier
-// picture or page as it was. By then a run may have read its particle data
-// from that very file, so each run's particle file is compared with them
-// while the run still holds it open, and one that a run named but never
-// opened is compared by its name at the end.
-struct LateOutput {
-  bool wanted = false;
-  OutputFile file;             // open when wanted
-  std::string isParticleFile;  // the name a run read this file by, if one did
+// What a settings file gave before the first run: the batch reads them all
+// first, since their names are what it must check before it writes.
+struct PlannedRun {
+  std::string inputPath;
+  bool settingsRead = false;
+  RunSettings settings;  // its names trimmed
+  std::string particleName;
+  std::string reportName;
+  // The settings file could not be read: the run's failure, reported at the
+  // run's turn as if the run had met it then.
+  std::optional<RunFailure> failure;
 };
 
+std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const RunFace& face) {
+  std::vector<PlannedRun> runs;
+  for (const std::string& settings : options.settingsFiles) {
+    SettingsFileRun run;
+    PlannedRun planned;
+    planned.failure = failureOf([&] { readSettingsFile(settings, face, run); });
+    // Only the settings file is open, whose close loses nothing; only a
+    // fault of the program itself can come of it.
+    const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
+    if (!planned.failure) planned.failure = closing;
+    planned.inputPath = run.inputPath;
+    planned.settingsRead = run.settingsRead;
+    planned.settings = run.settings;
+    planned.settings.particleFileName = trimmedName(run.settings.particleFileName);
+    planned.settings.reportFileName = trimmedName(run.settings.reportFileName);
+    planned.particleName = run.particleName;
+    planned.reportName = run.reportName;
+    runs.push_back(std::move(planned));
+  }
+  return runs;
+}
+
+// Every file of the batch with its role. The order decides which of two
+// clashing files a refusal names: the streams and the settings files
+// first, then the batch's own outputs, then each run's particle file and
+// report; an output given as "-" is standard output itself.
+std::vector<PlannedFile> batchFiles(const BatchOptions& options,
+                                    const std::vector<PlannedRun>& runs) {
+  std::vector<PlannedFile> files;
+  for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
+    files.push_back(plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "",
+                                shownAs(stream)));
+  const std::size_t firstSettings = files.size();
+  for (const std::string& settings : options.settingsFiles)
+    files.push_back(
+        plannedByName(FileRole::Settings, settings, shownAs(FileRole::Settings, settings)));
+  for (const auto& [name, role] : {std::pair{&options.summary, FileRole::SummaryTable},
+                                   std::pair{&options.distribution, FileRole::DistributionTable},
+                                   std::pair{&options.plot, FileRole::Picture},
+                                   std::pair{&options.page, FileRole::ReportPage}})
+    if (!name->empty() && *name != "-") files.push_back(plannedByName(role, *name, shownAs(role)));
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const PlannedRun& run = runs[r];
+    const std::string& settings = options.settingsFiles[r];
+    const os::FileIdentity owner = files[firstSettings + r].identity;
+    const auto add = [&](FileRole role, const std::string& name, const std::string& given) {
+      if (name.empty()) return;  // no file, and no clash: its open fails
+      files.push_back(plannedByName(role, name, shownAs(role, given, settings)));
+      files.back().owner = owner;
+    };
+    if (run.settings.valuesRead > 0)
+      add(FileRole::Particle, run.particleName, run.settings.particleFileName);
+    if (run.settingsRead) add(FileRole::Report, run.reportName, run.settings.reportFileName);
+  }
+  return files;
+}
+
+// The batch's own outputs: the tables are opened before the first run,
+// given every run the moment it ends (with the run's tables still there to
+// be read) and closed after the last run; the picture and the report page
+// are drawn once, after the last run, and written whole then
+// (replaceOutputFile), so that an interrupted or failed batch leaves an
+// earlier picture or page as it was. Each raises FatalError for a failure
+// of its own, which ends the batch.
 struct BatchOutputs {
   bool runLines = false;  // the line per run on standard output
   bool tabled = false;
   SummaryTable table;
   OutputFile distribution;  // open when distributions.table
-  LateOutput picture;
-  LateOutput page;
+  std::string picture;      // its name; "" for none
+  std::string page;         // the report page's name; "" for none
   DistributionOutputs distributions;
-  std::vector<std::string> unopenedParticleFiles;  // named by a run that never opened them
   // What the page shows beside the picture and the distribution rows.
   ReportPage shown;
-  std::vector<std::string> hashedPaths;  // of the particle files on the page
+  std::vector<std::string> hashedPaths;       // of the particle files on the page
   std::unique_ptr<ParticleFileHash> hashing;  // of the current run's particle file, if new
   PageParticleFile hashedFile;                // the current run's file as the page lists it
 };
 
-// Opens an output other than the summary table; none of the outputs may be
-// another, nor a settings file.
-OutputFile openOutput(const std::string& name, const BatchOptions& options,
-                      const std::vector<std::pair<const OutputFile*, const char*>>& opened) {
-  OutputFile file = openOutputFile(name);
-  if (file.standardOutput) return file;
-  refuseSettingsFileAsOutput(file.fd, file.path, options);
-  for (const auto& [other, what] : opened)
-    if (other->fd >= 0 && !other->standardOutput && os::sameFile(file.fd, other->fd))
-      throw FatalError{FailureKind::CannotOpen, file.path, what};
-  return file;
+// A picture in a folder that is not there could never be written: the
+// batch says so before its runs.
+void refusePictureWithoutFolder(const std::string& name) {
+  if (name == "-" || os::identityOf(name).kind != os::FileKind::Absent) return;
+  const NameParts parts = partsOf(name);
+  if (os::identityOf(parts.folder.empty() ? "." : parts.folder).kind == os::FileKind::Absent)
+    throw openFailure(ENOENT, fullPathOf(name));
 }
 
-// Every output is opened and checked before any is emptied: one that is
-// refused ends the batch with the others as they were.
+// Every output is opened before any is emptied: one that cannot be opened
+// ends the batch with the others as they were.
 BatchOutputs openBatchOutputs(const BatchOptions& options) {
   BatchOutputs outputs;
   outputs.tabled = !options.summary.empty();
-  if (outputs.tabled) {
-    outputs.table = openSummaryTable(options.summary);
-    if (!outputs.table.standardOutput)
-      refuseSettingsFileAsOutput(outputs.table.fd, outputs.table.path, options);
-  }
+  if (outputs.tabled) outputs.table = openSummaryTable(options.summary);
   outputs.distributions.table = !options.distribution.empty();
-  if (outputs.distributions.table)
-    outputs.distribution = openOutput(options.distribution, options,
-                                      {{&outputs.table, "it is the summary table"}});
-  outputs.picture.wanted = !options.plot.empty();
-  if (outputs.picture.wanted)
-    outputs.picture.file = openOutput(options.plot, options,
-                                      {{&outputs.table, "it is the summary table"},
-                                       {&outputs.distribution, "it is the distribution table"}});
-  outputs.page.wanted = !options.page.empty();
-  if (outputs.page.wanted)
-    outputs.page.file = openOutput(options.page, options,
-                                   {{&outputs.table, "it is the summary table"},
-                                    {&outputs.distribution, "it is the distribution table"},
-                                    {&outputs.picture.file, "it is the picture"}});
-  outputs.distributions.picture = outputs.picture.wanted || outputs.page.wanted;
-  outputs.distributions.page = outputs.page.wanted;
-  if (outputs.page.wanted) {
+  if (outputs.distributions.table) outputs.distribution = openOutputFile(options.distribution);
+  if (!options.plot.empty()) {
+    refusePictureWithoutFolder(options.plot);
+    outputs.picture = options.plot;
+  }
+  if (!options.page.empty()) {
+    refusePictureWithoutFolder(options.page);
+    outputs.page = options.page;
+    outputs.distributions.page = true;
     outputs.shown.version = versionText();
     outputs.shown.version.pop_back();  // its line end
     outputs.shown.commandLine = commandLineText("uvred", options.arguments);
     outputs.shown.summary.header = summaryHeaderFields();
   }
+  outputs.distributions.picture = !options.plot.empty() || !options.page.empty();
   if (outputs.tabled) startSummaryTable(outputs.table);
   if (outputs.distributions.table) {
     startOutputFile(outputs.distribution);
@@ -159,27 +197,16 @@ BatchOutputs openBatchOutputs(const BatchOptions& options) {
   }
   // Lines between the records of a table on standard output would spoil it.
   outputs.runLines = !options.quiet && !outputs.table.standardOutput &&
-                     !outputs.distribution.standardOutput &&
-                     !outputs.picture.file.standardOutput && !outputs.page.file.standardOutput;
+                     !outputs.distribution.standardOutput && options.plot != "-" &&
+                     options.page != "-";
   return outputs;
-}
-
-// The open files that no run's report may be, since a report is cut.
-std::vector<std::pair<int, std::string>> filesNoReportMayBe(const BatchOutputs& outputs) {
-  std::vector<std::pair<int, std::string>> files;
-  for (const auto& [file, what] : {std::pair{&outputs.table, "it is the summary table"},
-                                   std::pair{&outputs.distribution, "it is the distribution table"},
-                                   std::pair{&outputs.picture.file, "it is the picture"},
-                                   std::pair{&outputs.page.file, "it is the report page"}})
-    if (file->fd >= 0 && !file->standardOutput) files.emplace_back(file->fd, what);
-  return files;
 }
 
 CompletedRun completedRunOf(const std::string& settings, const SettingsFileRun& run) {
   CompletedRun completed;
   completed.settings = settings;
   completed.particleName = trimmedName(run.settings.particleFileName);
-  completed.particlePath = fullPathOf(completed.particleName);
+  completed.particlePath = fullPathOf(run.particleName);
   completed.modelCode = run.settings.modelCode;
   completed.table = &run.tables.doseTable;
   completed.redList = run.tables.redList;
@@ -218,35 +245,20 @@ void takeForPage(BatchOutputs& outputs, const std::string& settings, const Setti
   outputs.shown.files.push_back(outputs.hashedFile);
 }
 
-void writeRunOutputs(BatchOutputs& outputs, const std::string& settings, const SettingsFileRun& run,
-                     const std::optional<RunFailure>& failure) {
-  if (outputs.tabled) writeSummaryRow(outputs.table, rowOf(settings, run, failure));
-  if (outputs.page.wanted) takeForPage(outputs, settings, run, failure);
-  // A run that failed has no distribution: its table rows and its part of
-  // the picture are left out.
-  if (!failure && (outputs.distributions.table || outputs.distributions.picture ||
-                   outputs.distributions.page)) {
-    const std::string rows = takeCompletedRun(outputs.distributions, completedRunOf(settings, run));
-    if (outputs.distributions.table) writeOutputFile(outputs.distribution, rows);
-  }
-  if (outputs.runLines)
-    writeToStandardOutput(failure ? failedRunLine(settings, failure->kind)
-                                  : runLine(settings, figuresOf(run), run.settings.modelCode));
-}
-
 // Called when a run has opened its particle file: a file the page does not
 // list yet is hashed beside the run's reading.
 void startPageHash(BatchOutputs& outputs, const SettingsFileRun& run) {
-  const std::string name = trimmedName(run.settings.particleFileName);
+  const std::string name = run.particleName;
   const std::string path = fullPathOf(name);
   if (std::find(outputs.hashedPaths.begin(), outputs.hashedPaths.end(), path) !=
       outputs.hashedPaths.end())
     return;
   outputs.hashedFile = PageParticleFile{};
-  outputs.hashedFile.name = name;
+  outputs.hashedFile.name = trimmedName(run.settings.particleFileName);
   outputs.hashedFile.path = path;
   outputs.hashedFile.size = os::fileSize(run.particleFd);
-  outputs.hashedFile.modifiedKnown = os::modificationTime(run.particleFd, outputs.hashedFile.modified);
+  outputs.hashedFile.modifiedKnown =
+      os::modificationTime(run.particleFd, outputs.hashedFile.modified);
   outputs.hashing = std::make_unique<ParticleFileHash>();
   startHashing(*outputs.hashing, name, path, run.particleFd);
 }
@@ -259,38 +271,6 @@ void finishPageHash(BatchOutputs& outputs) {
   }
   const std::unique_ptr<ParticleFileHash> hashing = std::move(outputs.hashing);
   outputs.hashedFile.sha256 = finishHashing(*hashing);
-}
-
-// Called while the run still holds its particle file open, if it got that
-// far; asks the operating system nothing that can fail.
-void noteParticleFile(BatchOutputs& outputs, const SettingsFileRun& run) {
-  if (!run.settingsRead) return;
-  const std::string particles = trimmedName(run.settings.particleFileName);
-  for (LateOutput* late : {&outputs.picture, &outputs.page}) {
-    const OutputFile& file = late->file;
-    if (file.fd < 0 || file.standardOutput) continue;
-    if (run.particleFd < 0) {
-      if (std::find(outputs.unopenedParticleFiles.begin(), outputs.unopenedParticleFiles.end(),
-                    particles) == outputs.unopenedParticleFiles.end())
-        outputs.unopenedParticleFiles.push_back(particles);
-    } else if (late->isParticleFile.empty() && os::sameFile(run.particleFd, file.fd)) {
-      late->isParticleFile = particles;
-    }
-  }
-}
-
-// Empties the file and writes the bytes, unless a run read its particles
-// from it.
-void writeLateOutput(const BatchOutputs& outputs, LateOutput& late, const std::string& bytes) {
-  OutputFile& file = late.file;
-  std::string particles = late.isParticleFile;
-  for (std::size_t i = 0; particles.empty() && i < outputs.unopenedParticleFiles.size(); ++i)
-    if (os::sameFileAs(file.fd, outputs.unopenedParticleFiles[i]))
-      particles = outputs.unopenedParticleFiles[i];
-  if (!particles.empty())
-    throw FatalError{FailureKind::CannotOpen, file.path, "it is the particle file " + particles};
-  startOutputFile(file);
-  writeOutputFile(file, bytes);
 }
 
 std::string pageOf(BatchOutputs& outputs, const std::vector<std::string>& warnings) {
@@ -306,6 +286,21 @@ std::string pageOf(BatchOutputs& outputs, const std::vector<std::string>& warnin
   return reportPageHtml(page);
 }
 
+void writeRunOutputs(BatchOutputs& outputs, const std::string& settings,
+                     const SettingsFileRun& run, const std::optional<RunFailure>& failure) {
+  if (outputs.tabled) writeSummaryRow(outputs.table, rowOf(settings, run, failure));
+  if (!outputs.page.empty()) takeForPage(outputs, settings, run, failure);
+  // A run that failed has no distribution: its table rows and its part of
+  // the picture are left out.
+  if (!failure && (outputs.distributions.table || outputs.distributions.picture)) {
+    const std::string rows = takeCompletedRun(outputs.distributions, completedRunOf(settings, run));
+    if (outputs.distributions.table) writeOutputFile(outputs.distribution, rows);
+  }
+  if (outputs.runLines)
+    writeToStandardOutput(failure ? failedRunLine(settings, failure->kind)
+                                  : runLine(settings, figuresOf(run), run.settings.modelCode));
+}
+
 // Each output is finished even when another fails: the failures, in order.
 std::vector<RunFailure> closeBatchOutputs(BatchOutputs& outputs,
                                           const std::vector<std::string>& warnings) {
@@ -315,16 +310,9 @@ std::vector<RunFailure> closeBatchOutputs(BatchOutputs& outputs,
   };
   if (outputs.tabled) step([&] { closeSummaryTable(outputs.table); });
   if (outputs.distributions.table) step([&] { closeOutputFile(outputs.distribution); });
-  if (outputs.picture.wanted) {
-    step([&] {
-      writeLateOutput(outputs, outputs.picture, dosePictureSvg(outputs.distributions.drawing));
-    });
-    step([&] { closeOutputFile(outputs.picture.file); });
-  }
-  if (outputs.page.wanted) {
-    step([&] { writeLateOutput(outputs, outputs.page, pageOf(outputs, warnings)); });
-    step([&] { closeOutputFile(outputs.page.file); });
-  }
+  if (!outputs.picture.empty())
+    step([&] { replaceOutputFile(outputs.picture, dosePictureSvg(outputs.distributions.drawing)); });
+  if (!outputs.page.empty()) step([&] { replaceOutputFile(outputs.page, pageOf(outputs, warnings)); });
   return failures;
 }
 
@@ -337,8 +325,19 @@ int runBatch(const BatchOptions& options) {
     if (status == 0) status = failure.status;
   };
 
+  const auto runs = static_cast<int32_t>(options.settingsFiles.size());
+  BatchProgress progress(runs);
+  RunFace face{progress};
+  face.particleFileMustOpen = true;
+  face.checkReport = false;  // the plan below checks every file at once
+  face.nameLength = static_cast<int32_t>(textWorkAreaLength);
+  face.namesBesideSettingsFile = true;
+  const std::vector<PlannedRun> planned = readEverySettingsFile(options, face);
   BatchOutputs outputs;
-  if (const auto failure = failureOf([&] { outputs = openBatchOutputs(options); })) {
+  if (const auto failure = failureOf([&] {
+        refuseClashes(batchFiles(options, planned));
+        outputs = openBatchOutputs(options);
+      })) {
     failed(*failure);
     return status;
   }
@@ -349,25 +348,26 @@ int runBatch(const BatchOptions& options) {
   std::vector<std::string> warnings;
   if (!threads.warning.empty())
     warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
-  const auto runs = static_cast<int32_t>(options.settingsFiles.size());
-  BatchProgress progress(runs);
-  RunFace face{progress};
-  face.particleFileMustOpen = true;
-  face.notReports = filesNoReportMayBe(outputs);
-  face.notReportSettingsFiles = options.settingsFiles;
   face.threads = threads.threads;
-  if (outputs.page.wanted)
+  if (!outputs.page.empty())
     face.particleFileOpened = [&outputs](const SettingsFileRun& run) { startPageHash(outputs, run); };
   for (int32_t i = 0; i < runs; ++i) {
-    const std::string& settings = options.settingsFiles[static_cast<std::size_t>(i)];
+    const auto index = static_cast<std::size_t>(i);
+    const std::string& settings = options.settingsFiles[index];
+    const PlannedRun& plan = planned[index];
     SettingsFileRun run;
+    run.inputPath = plan.inputPath;
+    run.settingsRead = plan.settingsRead;
+    run.settings = plan.settings;
+    run.particleName = plan.particleName;
+    run.reportName = plan.reportName;
     progress.startRun(i + 1, settings, run);
-    std::optional<RunFailure> failure = failureOf([&] { runSettingsFile(settings, face, run); });
+    std::optional<RunFailure> failure =
+        plan.failure ? plan.failure : failureOf([&] { runOnSettings(face, run); });
     // A hash is waited for even when the run failed; one that fails fails
     // the run, whose figures the page could not tie to the file's bytes.
     if (auto hashFailure = failureOf([&] { finishPageHash(outputs); }); hashFailure && !failure)
       failure = std::move(hashFailure);
-    noteParticleFile(outputs, run);
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
     progress.clear();
     if (failure) failed(*failure);

@@ -5,6 +5,7 @@
 #include "base/fatal_error.h"
 #include "base/os.h"
 #include "base/sha256.h"
+#include "run/file_plan.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void startHashing(ParticleFileHash& hash, const std::string& name, const std::st
   const int fd = os::openForReading(name);
   if (fd < 0) throw openFailure(-fd, path);
   hash.fd = fd;
-  if (!os::sameFile(fd, particleFd))
+  if (!sameIdentity(os::identityOfOpen(fd), os::identityOfOpen(particleFd)))
     throw FatalError{FailureKind::CannotOpen, path, "the file was replaced while it was read"};
   hash.worker = std::thread([&hash] {
     Sha256 sha;

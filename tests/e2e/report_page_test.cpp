@@ -186,18 +186,17 @@ TEST(ReportPage, IsRefusedWhereItWouldDestroyAFileTheBatchKeeps) {
   }
 }
 
-TEST(ReportPage, ARunWhoseReportIsThePageFailsAndThePageIsStillWritten) {
+TEST(ReportPage, ThatIsARunsReportIsRefusedBeforeAnyRunAndTheReportKept) {
   TemporaryFolder folder;
   copyExamples(folder);
+  writeFile(folder.file("ms2_report.txt"), "an earlier report\r\n");
   const RunResult run = runUvredWith(folder.path, {"-q", "--report", "ms2_report.txt", "ms2.txt",
                                                    "t1uv.txt"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("ms2_report.txt"),
                                 "it is the report page"));
-  const Rows summary = tableOf(readFile(folder.file("ms2_report.txt")), "summary");
-  ASSERT_EQ(summary.size(), 3u);
-  EXPECT_EQ(summary[1].back(), "cannot open");
-  EXPECT_EQ(summary[2].back(), "ok");
+  EXPECT_EQ(readFile(folder.file("ms2_report.txt")), "an earlier report\r\n");
+  EXPECT_FALSE(fileExists(folder.file("t1uv_report.txt")));
 }
 
 // Headless Chromium with a profile of its own and nothing in the background.
