@@ -332,6 +332,7 @@ int runBatch(const BatchOptions& options) {
   face.checkReport = false;  // the plan below checks every file at once
   face.nameLength = static_cast<int32_t>(textWorkAreaLength);
   face.namesBesideSettingsFile = true;
+  face.settingsChecked = true;
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, face);
   BatchOutputs outputs;
   if (const auto failure = failureOf([&] {
@@ -370,9 +371,9 @@ int runBatch(const BatchOptions& options) {
       failure = std::move(hashFailure);
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
     progress.clear();
-    if (failure) failed(*failure);
+    if (failure) failed(ofSettingsFile(*failure, settings));
     if (closing) {
-      failed(*closing);
+      failed(ofSettingsFile(*closing, settings));
       if (!failure) failure = closing;
     }
     if (const auto outputFailure =
