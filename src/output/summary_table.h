@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "output/output_file.h"
 #include "output/run_figures.h"
@@ -36,6 +37,11 @@ struct SummaryRow {
 // columns dose_column, weight_column and split, which a batch that reads
 // its particle files by columns (--dose) has.
 std::string summaryHeader(bool reading = false);
+
+// The header's names and a row's fields, as the records hold them (the
+// report page shows them as an HTML table).
+std::vector<std::string> summaryHeaderFields(bool reading = false);
+std::vector<std::string> summaryFields(const SummaryRow& row, bool reading = false);
 
 // The row's record: every figure in shortest round-trip form; the fields of
 // the summary block empty with fewer than two realizations (mean_red is then

@@ -12,7 +12,7 @@
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
   std::string rows;
-  if (!outputs.table && !outputs.picture) return rows;
+  if (!outputs.table && !outputs.picture && !outputs.page) return rows;
   const DoseTable& table = *run.table;
   const int32_t n = table.realizations;
   const std::optional<DoseUnit> modelUnit = redUnitOf(run.modelCode);
@@ -44,6 +44,17 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
                                  distributions[static_cast<std::size_t>(r - 1)], unit,
                                  run.redList[r - 1]);
     rows += distributionRecord(run.settings, "all", all, unit, meanRed);
+  }
+  if (outputs.page) {
+    if (n <= mostPageRealizationRows) {
+      for (int32_t r = 1; r <= n; ++r)
+        outputs.pageRows.push_back(distributionFields(
+            run.settings, std::to_string(r), distributions[static_cast<std::size_t>(r - 1)], unit,
+            run.redList[r - 1]));
+    } else {
+      outputs.pageRowsLeftOut = true;
+    }
+    outputs.pageRows.push_back(distributionFields(run.settings, "all", all, unit, meanRed));
   }
 
   if (outputs.picture) {
