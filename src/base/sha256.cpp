@@ -1,6 +1,7 @@
 #include "base/sha256.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define UVRED_SHA_INSTRUCTIONS 1
 #endif
@@ -23,7 +24,7 @@ constexpr uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); 
 
 void compress(std::array<uint32_t, 8>& state, const unsigned char* block) {
   uint32_t w[64];
-  for (int t = 0; t < 16; ++t)
+  for (std::size_t t = 0; t < 16; ++t)
     w[t] = uint32_t{block[4 * t]} << 24 | uint32_t{block[4 * t + 1]} << 16 |
            uint32_t{block[4 * t + 2]} << 8 | uint32_t{block[4 * t + 3]};
   for (int t = 16; t < 64; ++t) {
@@ -78,7 +79,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressWithInstructions(
     for (int g = 0; g < 16; ++g) {
       __m128i& w = words[g % 4];
       if (g < 4) {
-        w = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * g)),
+        w = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + std::ptrdiff_t{16} * g)),
                              byteOrder);
       } else {
         const __m128i& back1 = words[(g - 1) % 4];
@@ -89,7 +90,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressWithInstructions(
         w = _mm_sha256msg2_epu32(next, back1);
       }
       __m128i message = _mm_add_epi32(
-          w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&roundConstants[4 * g])));
+          w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&roundConstants[std::ptrdiff_t{4} * g])));
       cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
       message = _mm_shuffle_epi32(message, 0x0E);
       abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
@@ -104,7 +105,15 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressWithInstructions(
 }
 
 bool hasShaInstructions() {
-  static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  // Asked of the processor itself: SSE4.1 is bit 19 of leaf 1's ECX, the SHA
+  // extensions bit 29 of leaf 7's EBX (not every compiler's
+  // __builtin_cpu_supports knows "sha").
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & (1u << 19)) == 0) return false;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+    return (ebx & (1u << 29)) != 0;
+  }();
   return has;
 }
 #endif

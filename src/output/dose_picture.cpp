@@ -165,6 +165,7 @@ double boxWidth(const std::vector<std::string>& lines) {
 bool drawStrip(Drawing& d, const std::vector<StripLabel>& labels) {
   const auto tryPlacing = [&](bool tagged) {
     std::vector<LineLabel> lines;
+    lines.reserve(labels.size());
     for (const StripLabel& label : labels)
       lines.push_back({label.x, boxWidth(tagged ? std::vector<std::string>{label.tag}
                                                 : label.lines)});
