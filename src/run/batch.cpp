@@ -260,3 +260,22 @@ int runBatch(const BatchOptions& options) {
   for (const RunFailure& failure : closeBatchOutputs(outputs)) failed(failure);
   return status;
 }
+
+SummaryRow runSettingsFileAlone(const std::string& settings, int threads,
+                                RealizationProgress& progress, SettingsRun& run) {
+  RunFace face{progress, nullptr, true, {}};
+  face.notReportSettingsFiles = {settings};
+  face.threads = threads;
+  try {
+    runSettingsFile(settings, face, run);
+  } catch (...) {
+    (void)failureOf([&] { closeRunFiles(run); });
+    throw;
+  }
+  closeRunFiles(run);
+  return rowOf(settings, run, std::nullopt);
+}
+
+CompletedRun completedRunOfAlone(const std::string& settings, const SettingsRun& run) {
+  return completedRunOf(settings, run);
+}

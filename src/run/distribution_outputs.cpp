@@ -4,13 +4,20 @@
 #include <utility>
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
+  if (!outputs.table && !outputs.picture) return {};
+  const DoseTable& table = *run.table;
+  std::vector<DoseColumn> columns;
+  for (int32_t r = 1; r <= table.realizations; ++r)
+    columns.push_back({dosesOf(table, r), countOf(table, r)});
+  return takeCompletedColumns(outputs, run, columns);
+}
+
+std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRun& run,
+                                 const std::vector<DoseColumn>& columns) {
   std::string rows;
   if (!outputs.table && !outputs.picture) return rows;
-  const DoseTable& table = *run.table;
-  const int32_t n = table.realizations;
+  const auto n = static_cast<int32_t>(columns.size());
   const DoseUnit unit = redUnitOf(run.modelCode);
-  std::vector<DoseColumn> columns;
-  for (int32_t r = 1; r <= n; ++r) columns.push_back({dosesOf(table, r), countOf(table, r)});
   std::vector<float> doses;  // the run's copy, let go on return
   const std::vector<DoseDistribution> distributions = describeRun(columns, unit, doses);
   const DoseDistribution& all = distributions.back();

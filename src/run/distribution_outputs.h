@@ -40,3 +40,8 @@ struct DistributionOutputs {
 // !outputs.picture). Needs a float copy of the run's doses while it works
 // (4 bytes a particle); a refused allocation throws std::bad_alloc.
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run);
+
+// The same for a run whose doses are given as its columns, realization 1
+// first (run.table is not read).
+std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRun& run,
+                                 const std::vector<DoseColumn>& columns);
