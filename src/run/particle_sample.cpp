@@ -72,6 +72,26 @@ struct Capacities {
   int32_t realizations = 0;
 };
 
+// The words of the second header line, its parentheses dropped. A file
+// of fewer lines has no columns to show; its read says why.
+std::vector<std::string> headerColumns(int fd, const std::string& path) {
+  LineSource source;
+  openLineSource(source, fd, path, false);
+  std::vector<std::string> columns;
+  if (!nextLine(source) || !nextLine(source)) return columns;
+  std::string word;
+  for (std::size_t i = 0; i <= source.lineLength; ++i) {
+    const char c = i < source.lineLength ? source.line[i] : ' ';
+    if (c == ' ' || c == '\t' || c == '(' || c == ')') {
+      if (!word.empty()) columns.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return columns;
+}
+
 // A guess within what one name table may hold (tables.h), the realizations
 // cut first: a guess beyond it would refuse a file that fits.
 constexpr int64_t mostSlots = int64_t{0xFFFFFFFF} / particleNameLength;
@@ -123,19 +143,17 @@ Capacities guessCapacities(const std::string& name, const std::string& path, int
   return withinTables(2 * count + spareSlots, 2 * (records / count) + spareSlots);
 }
 
-// False when the file needs more than the capacities give.
-bool readInto(const std::string& name, const std::string& path, const Capacities& capacities,
-              int threads, RealizationProgress& progress, ParticleSample& sample,
-              bool streaming) {
+// Reads the open file from its first byte; false when it needs more than
+// the capacities give and can be read again.
+bool readInto(int fd, const std::string& path, const Capacities& capacities, int threads,
+              RealizationProgress& progress, ParticleSample& sample, bool streaming) {
   sample.tables = std::make_unique<Tables>();
   RunSettings settings;
   settings.particleCapacity = capacities.particles;
   settings.realizationCapacity = capacities.realizations;
   createTables(settings, path, *sample.tables);
-  const OpenFile file(name, path);
-  sample.fileSize = std::max<long long>(os::fileSize(file.fd), 0);
   LineSource source;
-  openLineSource(source, file.fd, path, false);
+  openLineSource(source, fd, path, false);
   ParallelReading parallel;
   parallel.threads = threads;
   try {
@@ -172,21 +190,29 @@ void packColumns(ParticleSample& sample) {
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
                         ParticleSample& sample) {
   sample.path = fullPathOf(name);
-  long long size = 0;
+  {
+    // A pipe or a FIFO can be read once: from the descriptor opened first.
+    const OpenFile file(name, sample.path);
+    const long long size = os::fileSize(file.fd);
+    if (size < 0) {
+      readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true);
+      packColumns(sample);
+      return;
+    }
+    sample.fileSize = size;
+    sample.columns = headerColumns(file.fd, sample.path);
+  }
+  const Capacities guess = guessCapacities(name, sample.path, sample.fileSize, progress);
+  CountingProgress counting(progress);
+  bool read = false;
   {
     const OpenFile file(name, sample.path);
-    size = os::fileSize(file.fd);
+    read = readInto(file.fd, sample.path, guess, threads, counting, sample, false);
   }
-  if (size < 0) {
-    readInto(name, sample.path, streamCapacities, threads, progress, sample, true);
-    packColumns(sample);
-    return;
-  }
-  const Capacities guess = guessCapacities(name, sample.path, size, progress);
-  CountingProgress counting(progress);
-  if (!readInto(name, sample.path, guess, threads, counting, sample, false)) {
+  if (!read) {
+    const OpenFile file(name, sample.path);
     CountingProgress again(progress);
-    readInto(name, sample.path, {counting.largest_, counting.realizations_}, threads, again,
+    readInto(file.fd, sample.path, {counting.largest_, counting.realizations_}, threads, again,
              sample, false);
   }
   packColumns(sample);

@@ -22,6 +22,9 @@ struct ParticleSample {
   // counts its count; names are released once the file is read.
   std::unique_ptr<Tables> tables;
   std::vector<int64_t> starts;  // realizations + 1 offsets, from 0 to every dose
+  // The names of the second header line, between its parentheses, as the
+  // solver writes them: "x", "y", ..., "name".
+  std::vector<std::string> columns;
 };
 
 // Reads the particle file of the (trimmed) name with up to `threads`
