@@ -56,9 +56,9 @@ struct Sample {
 // A completed evaluation: of a Sample (red) or of a settings file (run).
 struct Result {
   std::shared_ptr<Sample> sample;        // red's
-  std::shared_ptr<SettingsRun> run;      // run's: its tables, kept for the picture
+  std::shared_ptr<SettingsFileRun> run;      // run's: its tables, kept for the picture
   std::string label;                     // the picture's name of the run
-  int32_t modelCode = 0;
+  ModelCode modelCode = ModelCode::Quadratic;
   float a = 0.0f;
   float b = 0.0f;
   std::vector<float> reds;
@@ -180,12 +180,16 @@ py::array_t<T> viewOf(const T* data, int64_t count, const py::object& owner) {
   return array;
 }
 
-int32_t modelOf(const py::object& model) {
+// Any code a settings file may hold, as the engine takes it; only 1 and 2
+// are models.
+ModelCode modelOf(const py::object& model) {
   const auto code = py::int_(model).cast<int64_t>();
   if (code < std::numeric_limits<int32_t>::min() || code > std::numeric_limits<int32_t>::max())
     throw py::value_error("model must be 1 (quadratic) or 2 (linear)");
-  return static_cast<int32_t>(code);
+  return static_cast<ModelCode>(code);
 }
+
+int32_t codeOf(ModelCode model) { return static_cast<int32_t>(model); }
 
 std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::object& model,
                             double a, double b, const py::object& label,
@@ -196,7 +200,7 @@ std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::obj
   // The coefficients are stored in single precision, as the settings are.
   result->a = static_cast<float>(a);
   result->b = static_cast<float>(b);
-  result->label = label.is_none() ? "model " + std::to_string(result->modelCode)
+  result->label = label.is_none() ? "model " + std::to_string(codeOf(result->modelCode))
                                   : label.cast<std::string>();
   const int used = threads.is_none() ? sample->threads : threadsOf(threads);
   withoutLock([&] {
@@ -220,7 +224,7 @@ std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::obj
 
 std::shared_ptr<Result> runSettings(const py::object& settings, const py::object& threads) {
   auto result = std::make_shared<Result>();
-  result->run = std::make_shared<SettingsRun>();
+  result->run = std::make_shared<SettingsFileRun>();
   const std::string name = fileNameOf(settings);
   result->label = name;
   const int used = threadsOf(threads);
@@ -228,7 +232,7 @@ std::shared_ptr<Result> runSettings(const py::object& settings, const py::object
     InterruptCheck progress;
     result->row = runSettingsFileAlone(name, used, progress, *result->run);
   });
-  SettingsRun& run = *result->run;
+  SettingsFileRun& run = *result->run;
   // The names are never shown from Python: only the doses are kept.
   std::free(run.tables.doseTable.names);
   run.tables.doseTable.names = nullptr;
@@ -389,10 +393,10 @@ PYBIND11_MODULE(_uvred, m) {
       .def_property_readonly("ci95", [](const Result& r) {
         return optionalFloat32(r.summary.has_value(), r.summary ? r.summary->halfWidth : 0);
       })
-      .def_property_readonly("model", [](const Result& r) { return r.modelCode; })
+      .def_property_readonly("model", [](const Result& r) { return codeOf(r.modelCode); })
       .def_property_readonly("A", [](const Result& r) { return float32(r.a); })
       .def_property_readonly("B", [](const Result& r) { return float32(r.b); })
-      .def_property_readonly("unit", [](const Result& r) { return std::string(redUnit(r.modelCode)); })
+      .def_property_readonly("unit", [](const Result& r) { return std::string(redUnitText(r.modelCode)); })
       .def_property_readonly("label", [](const Result& r) { return r.label; })
       .def_property_readonly("sample", [](const Result& r) -> py::object {
         if (r.sample) return py::cast(r.sample);
@@ -420,8 +424,9 @@ PYBIND11_MODULE(_uvred, m) {
           return distribution(sampleColumns(sample->data), unitNamed(unit), nullptr, std::nullopt);
         });
   m.def("result_distribution", [](const std::shared_ptr<Result>& result) {
-    return distribution(result->columns(), redUnitOf(result->modelCode), &result->reds,
-                        meanRedOf(*result));
+    const std::optional<DoseUnit> unit = redUnitOf(result->modelCode);
+    if (!unit) throw py::value_error("a distribution needs the unit of a dose-response model");
+    return distribution(result->columns(), *unit, &result->reds, meanRedOf(*result));
   });
   m.def("picture", &picture, py::arg("results"));
   m.def("_live_samples", [] { return liveSamples.load(); });

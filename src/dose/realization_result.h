@@ -10,12 +10,13 @@
 #include <exception>
 
 #include "dose/dose_distribution.h"
+#include "dose/model_code.h"
 
 struct RealizationResult {
   int32_t realization = 0;
   int32_t particleCount = 0;
   float logInactivation = 0.0f;
-  float red = 0.0f;  // mJ/cm^2 under model 1, J/m^2 under model 2
+  float red = 0.0f;  // in the model's unit (model_code.h)
 };
 
 // The result of realization `realization` from its `count` doses (J/m^2, in
@@ -23,7 +24,7 @@ struct RealizationResult {
 // root or base-10 logarithm outside its domain raises FatalError MathError
 // (the math error stop); nothing else is checked.
 RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
-                                      int32_t modelCode, float a, float b);
+                                      ModelCode modelCode, float a, float b);
 
 // The results of a run of realizations, realization first + i from
 // columns[i], on up to `threads` threads (a thread for every
@@ -34,5 +35,5 @@ RealizationResult evaluateRealization(int32_t realization, const float* doses, i
 // the results before it are complete.
 inline constexpr int64_t dosesPerEvaluationThread = 65536;
 std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, int32_t first,
-                                 int32_t modelCode, float a, float b, int threads,
+                                 ModelCode modelCode, float a, float b, int threads,
                                  RealizationResult* results, std::exception_ptr& failure);

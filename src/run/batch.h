@@ -30,5 +30,5 @@ int runBatch(const BatchOptions& options);
 // raise it. `run` keeps the tables, and completedRunOfAlone what the
 // distribution table and the picture take of them.
 SummaryRow runSettingsFileAlone(const std::string& settings, int threads,
-                                RealizationProgress& progress, SettingsRun& run);
-CompletedRun completedRunOfAlone(const std::string& settings, const SettingsRun& run);
+                                RealizationProgress& progress, SettingsFileRun& run);
+CompletedRun completedRunOfAlone(const std::string& settings, const SettingsFileRun& run);

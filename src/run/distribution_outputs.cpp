@@ -1,6 +1,8 @@
 #include "run/distribution_outputs.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
@@ -17,7 +19,9 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
   std::string rows;
   if (!outputs.table && !outputs.picture) return rows;
   const auto n = static_cast<int32_t>(columns.size());
-  const DoseUnit unit = redUnitOf(run.modelCode);
+  const std::optional<DoseUnit> modelUnit = redUnitOf(run.modelCode);
+  if (!modelUnit) throw std::logic_error("a completed run without a dose-response model");
+  const DoseUnit unit = *modelUnit;
   std::vector<float> doses;  // the run's copy, let go on return
   const std::vector<DoseDistribution> distributions = describeRun(columns, unit, doses);
   const DoseDistribution& all = distributions.back();
