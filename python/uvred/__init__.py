@@ -193,16 +193,16 @@ def _result_html(self):
         for r in range(self.realizations))
     figures = "".join(
         f"<tr><th>{name}</th><td colspan=2>{value}</td></tr>"
-        for name, value in (("mean RED", f"{self.mean} {self.unit}"), ("sd", self.sd),
+        for name, value in (("mean RED", f"{self.mean!s} {self.unit}"), ("sd", self.sd),
                             ("se", self.se), ("t", self.t), ("95% half-width", self.ci95)))
     return (f"<table><tr><th>realization</th><th>particles</th><th>RED</th></tr>{rows}"
             f"{figures}</table>")
 
 
 def _result_repr(self):
-    spread = f" +- {self.ci95} (95%)" if self.ci95 is not None else ""
+    spread = f" +- {self.ci95!s} (95%)" if self.ci95 is not None else ""
     return (f"<uvred.Result {self.label!r}: {self.realizations} realizations: "
-            f"RED {self.mean} {self.unit}{spread}>")
+            f"RED {self.mean!s} {self.unit}{spread}>")
 
 
 Sample._repr_html_ = _sample_html

@@ -350,3 +350,68 @@ def test_version_and_documentation():
     assert uvred.__version__ == version
     assert "realization_starts" in uvred.read_sample.__doc__
     assert "MathError" in uvred.red.__doc__
+
+
+def readme_block(start):
+    """The README's fenced block whose first line begins with `start`."""
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as file:
+        blocks = file.read().split("```")
+    for block in blocks[1::2]:
+        body = block.split("\n", 1)[1]
+        if body.startswith(start):
+            return body
+    raise LookupError(start)
+
+
+def test_the_readme_example_prints_what_the_readme_says(examples):
+    pytest.importorskip("matplotlib")
+    (examples / "cases" / "a").mkdir(parents=True)
+    shutil.copy(examples / "output.dpm", examples / "cases" / "a")
+    (examples / "cases" / "b").mkdir()
+    (examples / "cases" / "b" / "output.dpm").write_text("(a header only)\n")
+    (examples / "example.py").write_text(readme_block("import glob"))
+    done = subprocess.run([sys.executable, "example.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "MPLBACKEND": "Agg",
+                               "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.decode().splitlines()
+    assert lines[:3] == readme_block("MS2 ").splitlines()
+    assert lines[3] == "cases/a/output.dpm 13.303694 +- 0.38241664"
+    assert lines[4].startswith("cases/b/output.dpm failed: uvred: end of file during a read: ")
+    assert (examples / "doses.png").stat().st_size > 0
+
+
+def realizations_file(path, counts):
+    """Realizations of the given counts, built from the example's records:
+    each begins with its first record, at the reference position."""
+    with open(os.path.join(EXAMPLES, "output.dpm")) as file:
+        lines = file.read().splitlines(keepends=True)
+    reference, others = lines[2], [line for line in lines[3:]
+                                   if line.split()[:3] != lines[2].split()[:3]]
+    records = []
+    for count in counts:
+        records += [reference] + [others[(len(records) + i) % len(others)] for i in range(count - 1)]
+    path.write_text("".join(lines[:2] + records))
+
+
+@pytest.mark.parametrize("counts", [
+    [7],                          # one realization: the first look reads it all
+    [2, 400, 1300, 5],            # realizations far beyond the first: read again
+    [300] * 4 + [1],              # a last one of a single particle
+    [1] * 50,                     # single records at the reference position
+])
+def test_the_tables_fit_every_shape_of_file(tmp_path, counts):
+    realizations_file(tmp_path / "shape.dpm", counts)
+    (tmp_path / "run.txt").write_text("shape.dpm\n2000\n60\n2\n0.05\n0.0085\nshape.red\n")
+    done = uvred_cli(tmp_path, "-q", "--summary", "summary.csv", "--distribution",
+                     "distribution.csv", "run.txt")
+    assert done.returncode == 0, done.stderr
+    sample = uvred.read_sample(tmp_path / "shape.dpm")
+    assert sample.counts.tolist() == counts
+    result = uvred.red(sample, uvred.LINEAR, 0.05, 0.0085)
+    row = csv_rows(tmp_path / "summary.csv")[0]
+    assert result.mean.tobytes() == f32(row["mean_red"]).tobytes()
+    if len(counts) > 1:
+        expect_row_figures(result, row)
+    expect_distribution(uvred.distribution(result), csv_rows(tmp_path / "distribution.csv"),
+                        "J/m^2")
