@@ -336,7 +336,11 @@ PYBIND11_MODULE(_uvred, m) {
   m.doc() = "The engine of uvred; use the package uvred.";
   m.attr("__version__") = UVRED_VERSION;
 
-  py::class_<Sample, std::shared_ptr<Sample>>(m, "Sample")
+  py::class_<Sample, std::shared_ptr<Sample>>(
+      m, "Sample",
+      "A particle sample file as uvred.read_sample read it: doses (float32, J/m^2, in file\n"
+      "order), realization_starts (int64), counts, weights, columns, path, size, records.\n"
+      "The arrays are read-only views of its memory, which lives as long as any of them.")
       .def_property_readonly("doses",
                              [](py::object self) {
                                const Sample& s = self.cast<const Sample&>();
@@ -361,7 +365,10 @@ PYBIND11_MODULE(_uvred, m) {
       .def_property_readonly("realizations", &Sample::realizations)
       .def_property_readonly("threads", [](const Sample& s) { return s.threads; });
 
-  py::class_<Result, std::shared_ptr<Result>>(m, "Result")
+  py::class_<Result, std::shared_ptr<Result>>(
+      m, "Result",
+      "The REDs of a run, from uvred.red or uvred.run: reds and log_inactivations (float32\n"
+      "per realization), counts, and mean, sd, se, t, ci95 as the report holds them.")
       .def_property_readonly("reds",
                              [](py::object self) {
                                const Result& r = self.cast<const Result&>();
