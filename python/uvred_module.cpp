@@ -56,7 +56,7 @@ struct Sample {
 // A completed evaluation: of a Sample (red) or of a settings file (run).
 struct Result {
   std::shared_ptr<Sample> sample;        // red's
-  std::shared_ptr<SettingsFileRun> run;      // run's: its tables, kept for the picture
+  std::shared_ptr<SettingsFileRun> run;  // run's: its tables, kept for the picture
   std::string label;                     // the picture's name of the run
   ModelCode modelCode = ModelCode::Quadratic;
   float a = 0.0f;
@@ -138,8 +138,9 @@ int threadsOf(const py::object& threads) {
   if (threads.is_none()) {
     const ThreadChoice choice = readingThreads();
     if (!choice.warning.empty())
-      py::module_::import("warnings").attr("warn")(choice.warning.substr(0, choice.warning.size() - 1),
-                                                   py::module_::import("builtins").attr("RuntimeWarning"), 2);
+      py::module_::import("warnings")
+          .attr("warn")(choice.warning.substr(0, choice.warning.size() - 1),
+                        py::module_::import("builtins").attr("RuntimeWarning"), 2);
     return choice.threads;
   }
   const auto count = threads.cast<int64_t>();
@@ -282,9 +283,9 @@ py::dict distribution(const std::vector<DoseColumn>& columns, DoseUnit unit,
     for (std::size_t k = 0; k < 7; ++k)
       doses[k].mutable_at(i) = empty ? none : inUnit(values[k], unit);
     mean.mutable_at(i) = empty ? none : row.mean;
-    const float value = reds == nullptr   ? std::numeric_limits<float>::quiet_NaN()
-                        : i + 1 < n       ? (*reds)[i]
-                                          : *meanRed;
+    const float value = reds == nullptr ? std::numeric_limits<float>::quiet_NaN()
+                        : i + 1 < n     ? (*reds)[i]
+                                        : *meanRed;
     red.mutable_at(i) = value;
     ratio.mutable_at(i) = empty ? none : static_cast<double>(value) / row.mean;
   }
@@ -354,7 +355,8 @@ PYBIND11_MODULE(_uvred, m) {
       .def_property_readonly("counts",
                              [](py::object self) {
                                const Sample& s = self.cast<const Sample&>();
-                               return viewOf(s.data.tables->doseTable.counts, s.realizations(), self);
+                               return viewOf(s.data.tables->doseTable.counts, s.realizations(),
+                                             self);
                              })
       .def_property_readonly("weights", [](const Sample&) { return py::none(); })
       .def_property_readonly("columns", [](const Sample& s) { return s.data.columns; })
@@ -372,7 +374,8 @@ PYBIND11_MODULE(_uvred, m) {
       .def_property_readonly("reds",
                              [](py::object self) {
                                const Result& r = self.cast<const Result&>();
-                               return viewOf(r.reds.data(), static_cast<int64_t>(r.reds.size()), self);
+                               return viewOf(r.reds.data(), static_cast<int64_t>(r.reds.size()),
+                                             self);
                              })
       .def_property_readonly("log_inactivations",
                              [](py::object self) -> py::object {
@@ -384,40 +387,53 @@ PYBIND11_MODULE(_uvred, m) {
       .def_property_readonly("counts",
                              [](py::object self) {
                                const Result& r = self.cast<const Result&>();
-                               return viewOf(r.counts.data(), static_cast<int64_t>(r.counts.size()), self);
+                               return viewOf(r.counts.data(), static_cast<int64_t>(r.counts.size()),
+                                             self);
                              })
       .def_property_readonly("realizations", [](const Result& r) { return r.reds.size(); })
       .def_property_readonly("mean", [](const Result& r) { return float32(meanRedOf(r)); })
-      .def_property_readonly("sd", [](const Result& r) {
-        return optionalFloat32(r.summary.has_value(), r.summary ? r.summary->standardDeviation : 0);
-      })
-      .def_property_readonly("se", [](const Result& r) {
-        return optionalFloat32(r.summary.has_value(), r.summary ? r.summary->standardError : 0);
-      })
-      .def_property_readonly("t", [](const Result& r) {
-        return optionalFloat32(r.summary.has_value(), r.summary ? r.summary->tValue : 0);
-      })
-      .def_property_readonly("ci95", [](const Result& r) {
-        return optionalFloat32(r.summary.has_value(), r.summary ? r.summary->halfWidth : 0);
-      })
+      .def_property_readonly("sd",
+                             [](const Result& r) {
+                               return optionalFloat32(r.summary.has_value(),
+                                                      r.summary ? r.summary->standardDeviation : 0);
+                             })
+      .def_property_readonly("se",
+                             [](const Result& r) {
+                               return optionalFloat32(r.summary.has_value(),
+                                                      r.summary ? r.summary->standardError : 0);
+                             })
+      .def_property_readonly("t",
+                             [](const Result& r) {
+                               return optionalFloat32(r.summary.has_value(),
+                                                      r.summary ? r.summary->tValue : 0);
+                             })
+      .def_property_readonly("ci95",
+                             [](const Result& r) {
+                               return optionalFloat32(r.summary.has_value(),
+                                                      r.summary ? r.summary->halfWidth : 0);
+                             })
       .def_property_readonly("model", [](const Result& r) { return codeOf(r.modelCode); })
       .def_property_readonly("A", [](const Result& r) { return float32(r.a); })
       .def_property_readonly("B", [](const Result& r) { return float32(r.b); })
-      .def_property_readonly("unit", [](const Result& r) { return std::string(redUnitText(r.modelCode)); })
+      .def_property_readonly("unit",
+                             [](const Result& r) { return std::string(redUnitText(r.modelCode)); })
       .def_property_readonly("label", [](const Result& r) { return r.label; })
-      .def_property_readonly("sample", [](const Result& r) -> py::object {
-        if (r.sample) return py::cast(r.sample);
-        return py::none();
-      })
+      .def_property_readonly("sample",
+                             [](const Result& r) -> py::object {
+                               if (r.sample) return py::cast(r.sample);
+                               return py::none();
+                             })
       .def_property_readonly("particle_file", &Result::particleName)
-      .def_property_readonly("settings", [](const Result& r) -> py::object {
-        if (r.row) return py::str(r.row->settings);
-        return py::none();
-      })
-      .def_property_readonly("report_file", [](const Result& r) -> py::object {
-        if (r.row) return py::str(r.row->reportFile);
-        return py::none();
-      })
+      .def_property_readonly("settings",
+                             [](const Result& r) -> py::object {
+                               if (r.row) return py::str(r.row->settings);
+                               return py::none();
+                             })
+      .def_property_readonly("report_file",
+                             [](const Result& r) -> py::object {
+                               if (r.row) return py::str(r.row->reportFile);
+                               return py::none();
+                             })
       .def_property_readonly("status", [](const Result&) { return std::string("ok"); });
 
   m.def("read_sample", &readSample, py::arg("path"), py::arg("dose") = py::none(),
@@ -426,10 +442,9 @@ PYBIND11_MODULE(_uvred, m) {
   m.def("red", &red, py::arg("sample"), py::arg("model"), py::arg("A"), py::arg("B"),
         py::arg("label") = py::none(), py::arg("threads") = py::none());
   m.def("run", &runSettings, py::arg("settings_path"), py::arg("threads") = py::none());
-  m.def("sample_distribution",
-        [](const std::shared_ptr<Sample>& sample, const std::string& unit) {
-          return distribution(sampleColumns(sample->data), unitNamed(unit), nullptr, std::nullopt);
-        });
+  m.def("sample_distribution", [](const std::shared_ptr<Sample>& sample, const std::string& unit) {
+    return distribution(sampleColumns(sample->data), unitNamed(unit), nullptr, std::nullopt);
+  });
   m.def("result_distribution", [](const std::shared_ptr<Result>& result) {
     const std::optional<DoseUnit> unit = redUnitOf(result->modelCode);
     if (!unit) throw py::value_error("a distribution needs the unit of a dose-response model");

@@ -280,9 +280,12 @@ int runBatch(const BatchOptions& options) {
 
 SummaryRow runSettingsFileAlone(const std::string& settings, int threads,
                                 RealizationProgress& progress, SettingsFileRun& run) {
+  // The names as a batch reads and resolves them; with one run, its own
+  // files and the standard streams are all its report may clash with.
   RunFace face{progress};
   face.particleFileMustOpen = true;
-  face.notReportSettingsFiles = {settings};
+  face.nameLength = static_cast<int32_t>(textWorkAreaLength);
+  face.namesBesideSettingsFile = true;
   face.threads = threads;
   try {
     runSettingsFile(settings, face, run);

@@ -26,8 +26,9 @@
 // first failure, a run's or the batch's own.
 int runBatch(const BatchOptions& options);
 
-// One settings file run as a batch runs each of its own, with nothing on the
-// console and no output but its report, on up to `threads` threads: its
+// One settings file run as a batch runs each of its own (its names read and
+// resolved as a batch does), with nothing on the console and no output but
+// its report, on up to `threads` threads: its
 // files are closed and its summary row returned, or the first failure of
 // the run or of its closing raised as runSettingsFile and closeRunFiles
 // raise it. `run` keeps the tables, and completedRunOfAlone what the

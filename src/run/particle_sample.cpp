@@ -222,6 +222,7 @@ std::vector<DoseColumn> sampleColumns(const ParticleSample& sample) {
   std::vector<DoseColumn> columns;
   const DoseTable& table = sample.tables->doseTable;
   for (int32_t r = 1; r <= table.realizations; ++r)
-    columns.push_back({table.doses + sample.starts[static_cast<std::size_t>(r - 1)], countOf(table, r)});
+    columns.push_back(
+        {table.doses + sample.starts[static_cast<std::size_t>(r - 1)], countOf(table, r)});
   return columns;
 }
