@@ -137,18 +137,17 @@ class TestFiguresAsTheCommandLine:
             rows = batch["distribution"][name][:-1]
             assert [f32(row["red"]).tobytes() for row in rows] == [r.tobytes() for r in result.reds]
 
-    def test_run_writes_the_same_report_and_returns_its_summary_row(self, examples, batch,
-                                                                    monkeypatch):
-        monkeypatch.chdir(examples)  # where the settings name the particle file
+    def test_run_writes_the_same_report_and_returns_its_summary_row(self, examples, batch):
+        # From another folder: names are taken beside the settings file, as a batch takes them.
         for name in ORGANISMS:
             report = examples / settings_of(examples / name)["report"]
             report.write_bytes(b"an earlier report\r\n")
-            result = uvred.run(name)
+            result = uvred.run(examples / name)
             assert report.read_bytes() == batch["reports"][name]
             row = batch["summary"][name]
             expect_row_figures(result, row)
             assert (result.settings, result.particle_file, result.report_file, result.status) == (
-                name, row["particle_file"], row["report_file"], "ok")
+                str(examples / name), row["particle_file"], row["report_file"], "ok")
             expect_distribution(uvred.distribution(result), batch["distribution"][name], result.unit)
 
     def test_picture_is_the_plot_of_the_command_line(self, examples, batch, monkeypatch):
