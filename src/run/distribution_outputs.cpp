@@ -1,9 +1,14 @@
 #include "run/distribution_outputs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
+
+#include "base/fatal_error.h"
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
   if (!outputs.table && !outputs.picture) return {};
@@ -23,7 +28,17 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
   if (!modelUnit) throw std::logic_error("a completed run without a dose-response model");
   const DoseUnit unit = *modelUnit;
   std::vector<float> doses;  // the run's copy, let go on return
-  const std::vector<DoseDistribution> distributions = describeRun(columns, unit, doses);
+  std::vector<DoseDistribution> distributions;
+  try {
+    distributions = describeRun(columns, unit, doses);
+  } catch (const std::bad_alloc&) {
+    int64_t particles = 0;
+    for (const DoseColumn& column : columns) particles += std::max(column.count, 0);
+    throw FatalError{FailureKind::OutOfMemory, run.particlePath,
+                     "a copy of its " + std::to_string(particles) + " doses (" +
+                         std::to_string(particles * int64_t{sizeof(float)}) +
+                         " bytes) for the dose distribution of " + run.settings};
+  }
   const DoseDistribution& all = distributions.back();
   const float meanRed = run.summary ? run.summary->meanRed : run.redList[0];
 

@@ -39,7 +39,8 @@ struct DistributionOutputs {
 // The records of the run's rows, one per realization and "all", CR LF each
 // ("" unless outputs.table), and its share of the picture (unless
 // !outputs.picture). Needs a float copy of the run's doses while it works
-// (4 bytes a particle); a refused allocation throws std::bad_alloc.
+// (4 bytes a particle); a copy that cannot be had raises FatalError
+// OutOfMemory naming the particle file and the copy.
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run);
 
 // The same for a run whose doses are given as its columns, realization 1

@@ -35,6 +35,9 @@ struct RunFace {
   bool namesBesideSettingsFile = false;
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
+  // Settings that cannot be right are refused before the particle file is
+  // opened (settings_check.h), as a batch does; the dialogue takes them.
+  bool settingsChecked = false;
 };
 
 // What a run has opened and produced so far; the caller owns it, so that it
@@ -55,8 +58,10 @@ struct SettingsFileRun {
 };
 
 // Opens the settings file of the (trimmed) name and reads its seven
-// settings. Raises openFailure's kinds (fatal_error.h) naming its full path
-// and those of readRunSettings; the names read before a failure are kept.
+// settings. Raises openFailure's kinds (fatal_error.h) naming its full path,
+// those of readRunSettings and startTextFile (line_source.h), and, where
+// the face checks the settings, InvalidSetting (settings_check.h) with all
+// seven kept; the names read before a failure are kept.
 void readSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run);
 
 // The run on the settings read: creates the tables, opens the particle file
