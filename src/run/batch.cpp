@@ -287,6 +287,7 @@ SummaryRow runSettingsFileAlone(const std::string& settings, int threads,
   face.particleFileMustOpen = true;
   face.nameLength = static_cast<int32_t>(textWorkAreaLength);
   face.namesBesideSettingsFile = true;
+  face.settingsChecked = true;
   face.threads = threads;
   try {
     runSettingsFile(settings, face, run);

@@ -37,6 +37,12 @@ def uvred_cli(folder, *arguments):
     return subprocess.run([PROGRAM, *arguments], cwd=folder, capture_output=True)
 
 
+def without_settings(stderr, settings):
+    """A batch's diagnostic as the engine gives it, without the settings file
+    that the batch names in it."""
+    return stderr.replace(f"uvred: {settings}: ".encode(), b"uvred: ", 1)
+
+
 def settings_of(path):
     """The seven settings' first words, as the settings file gives them."""
     with open(path) as file:
@@ -214,7 +220,7 @@ class TestFailures:
         assert isinstance(error, ValueError) and isinstance(error, uvred.Error)
         assert (error.kind, error.path, error.status) == (
             "value syntax error", str(examples / "nodose.dpm"), cli.returncode)
-        assert (error.message + "\n").encode() == cli.stderr
+        assert (error.message + "\n").encode() == without_settings(cli.stderr, "nodose.txt")
         assert f"line {error.line}, column {error.column}: " in cli.stderr.decode()
         assert error.line == 3 and error.column > 100
         # The interpreter goes on, and so does the module.
@@ -236,16 +242,17 @@ class TestFailures:
             uvred.read_sample(name)
         error = caught.value
         assert isinstance(error, uvred.FileError)
-        assert (error.message + "\n").encode() == cli.stderr
+        assert (error.message + "\n").encode() == without_settings(cli.stderr, "bad.txt")
         assert (error.status, error.filename, error.path) == (cli.returncode, str(examples / name),
                                                              str(examples / name))
         with pytest.raises(uvred.FileError) as caught:
             uvred.run("bad.txt")
-        assert (caught.value.message + "\n").encode() == cli.stderr
+        assert (caught.value.message + "\n").encode() == without_settings(cli.stderr, "bad.txt")
         assert not (examples / "bad.red").exists()
 
     def test_a_math_stop_in_a_run_and_in_red(self, examples, monkeypatch):
-        (examples / "math.txt").write_text("output.dpm\n5000\n20\n3\n0\n0.01\nmath.red\n")
+        # Every surviving fraction 0: the logarithm of their mean is singular.
+        (examples / "math.txt").write_text("output.dpm\n5000\n20\n2\n0\n1e30\nmath.red\n")
         cli = uvred_cli(examples, "math.txt")
         monkeypatch.chdir(examples)
         with pytest.raises(uvred.MathError) as caught:
@@ -253,7 +260,7 @@ class TestFailures:
         assert caught.value.status == cli.returncode == 3
         assert caught.value.message in cli.stderr.decode()
         with pytest.raises(ArithmeticError):
-            uvred.red(uvred.read_sample("output.dpm"), 3, 0, 0.01)
+            uvred.red(uvred.read_sample("output.dpm"), uvred.LINEAR, 0, 1e30)
 
     def test_options_beyond_the_default_layout_are_refused(self, examples):
         for options in ({"dose": "uv-dose"}, {"split": "name"}, {"weight": 11}):
@@ -414,3 +421,13 @@ def test_the_tables_fit_every_shape_of_file(tmp_path, counts):
         expect_row_figures(result, row)
     expect_distribution(uvred.distribution(result), csv_rows(tmp_path / "distribution.csv"),
                         "J/m^2")
+
+
+def test_run_refuses_the_settings_a_batch_refuses(examples):
+    (examples / "code3.txt").write_text("output.dpm\n5000\n20\n3\n0\n0.01\ncode3.red\n")
+    cli = uvred_cli(examples, "code3.txt")
+    with pytest.raises(uvred.Error) as caught:
+        uvred.run(examples / "code3.txt")
+    assert (caught.value.message + "\n").encode() == without_settings(cli.stderr, "code3.txt")
+    assert caught.value.status == cli.returncode and caught.value.line == 4
+    assert not (examples / "code3.red").exists()
