@@ -13,8 +13,8 @@
 // allocateZeroed. The product links a fault point that never fails
 // (os_fault_point.cpp); a test build links one that fails the k-th call, so
 // that every error path runs without a faulty disk. identityOf,
-// identityOfOpen, sameLeafName, isTerminal, fileSize and usableProcessors
-// do not ask it: they are questions whose failure is an answer (a
+// identityOfOpen, sameLeafName, isTerminal, fileSize, modificationTime and
+// usableProcessors do not ask it: they are questions whose failure is an answer (a
 // descriptor or a name that cannot be examined is no file that can be told
 // apart, not a terminal, and of no known size; a process whose processors
 // cannot be counted has one); errorText only words an error. removeFile
@@ -151,5 +151,9 @@ bool isTerminal(int fd);
 // The size in bytes of the regular file open on fd, or -1 for any other
 // kind of file and when it cannot be had.
 long long fileSize(int fd);
+
+// When the file open on fd was last modified, in whole seconds since
+// 1970-01-01 00:00 UTC; false when it cannot be had.
+bool modificationTime(int fd, long long& seconds);
 
 }  // namespace os

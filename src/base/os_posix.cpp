@@ -236,4 +236,11 @@ long long fileSize(int fd) {
   return static_cast<long long>(status.st_size);
 }
 
+bool modificationTime(int fd, long long& seconds) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  seconds = static_cast<long long>(status.st_mtime);
+  return true;
+}
+
 }  // namespace os

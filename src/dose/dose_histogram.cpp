@@ -7,21 +7,9 @@
 
 namespace {
 
-// Indices this far from the origin are estimated in double; nearer ones are
-// exact and fit in 64 bits.
-constexpr double exactIndexReach = 0x1p60;
-
-int64_t halved(int64_t k) { return k >= 0 ? k / 2 : -((-k + 1) / 2); }  // floor(k / 2)
-
-double indexEstimate(const BinGrid& grid, double x) {
-  const double estimate = std::floor((x - grid.origin) / grid.width);
-  if (std::fabs(estimate) < exactIndexReach) return static_cast<double>(binIndex(grid, x));
-  return estimate;
-}
-
-// The grid of the first file, on coordinates low..high with quartiles q1, q3.
+// The grid of a file, on coordinates low..high with quartiles q1, q3.
 // A single value gets bins of `flatWidth` around it, itself in the sixth.
-BinGrid firstGrid(double low, double high, double q1, double q3, int64_t n, double flatWidth) {
+BinGrid fileGrid(double low, double high, double q1, double q3, int64_t n, double flatWidth) {
   BinGrid grid;
   if (!(high > low)) {
     grid.width = flatWidth;
@@ -37,56 +25,22 @@ BinGrid firstGrid(double low, double high, double q1, double q3, int64_t n, doub
   return grid;
 }
 
-void doubleWidth(GridHistogram& histogram) {
-  histogram.grid.width *= 2.0;
-  histogram.low = halved(histogram.low);
-  histogram.high = halved(histogram.high);
-  for (FileCounts& file : histogram.files) {
-    const int64_t first = halved(file.first);
-    const int64_t last = halved(file.first + static_cast<int64_t>(file.counts.size()) - 1);
-    std::vector<int64_t> merged(static_cast<std::size_t>(last - first + 1), 0);
-    for (std::size_t i = 0; i < file.counts.size(); ++i)
-      merged[static_cast<std::size_t>(halved(file.first + static_cast<int64_t>(i)) - first)] +=
-          file.counts[i];
-    file.first = first;
-    file.counts = std::move(merged);
-  }
-}
-
 // Adds a file whose coordinates run from low to high, each dose's coordinate
 // given by `coordinate`.
 template <typename Coordinate>
 void addToGrid(GridHistogram& histogram, const float* doses, std::size_t n, double low, double high,
                double q1, double q3, double flatWidth, Coordinate coordinate) {
-  if (histogram.files.empty()) {
-    histogram.grid = firstGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
-  } else {
-    for (;;) {
-      const double from = std::min(static_cast<double>(histogram.low),
-                                   indexEstimate(histogram.grid, low));
-      const double to = std::max(static_cast<double>(histogram.high),
-                                 indexEstimate(histogram.grid, high));
-      if (to - from + 1.0 <= mostBins) break;
-      doubleWidth(histogram);
-    }
-  }
   FileCounts file;
-  file.first = binIndex(histogram.grid, low);
-  const int64_t last = binIndex(histogram.grid, high);
+  file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
+  file.first = binIndex(file.grid, low);
+  const int64_t last = binIndex(file.grid, high);
   file.counts.assign(static_cast<std::size_t>(last - file.first + 1), 0);
   const auto top = static_cast<int64_t>(file.counts.size()) - 1;
   for (std::size_t i = 0; i < n; ++i) {
-    const int64_t k = binIndex(histogram.grid, coordinate(doses[i])) - file.first;
+    const int64_t k = binIndex(file.grid, coordinate(doses[i])) - file.first;
     // Only a coordinate function that is not monotonic in its last bit could
     // step outside; keep such a dose in the nearest bin.
     ++file.counts[static_cast<std::size_t>(std::clamp<int64_t>(k, 0, top))];
-  }
-  if (histogram.files.empty()) {
-    histogram.low = file.first;
-    histogram.high = last;
-  } else {
-    histogram.low = std::min(histogram.low, file.first);
-    histogram.high = std::max(histogram.high, last);
   }
   histogram.files.push_back(std::move(file));
 }

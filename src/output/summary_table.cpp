@@ -4,13 +4,15 @@
 
 #include "output/csv.h"
 
-std::string summaryHeader() {
-  return csvRecord({"settings", "particle_file", "report_file", "model", "A", "B", "unit",
+std::vector<std::string> summaryHeaderFields() {
+  return {"settings", "particle_file", "report_file", "model", "A", "B", "unit",
                     "realizations", "particles", "min_particles", "max_particles", "mean_red",
-                    "sd_red", "se_red", "t", "ci95", "status"});
+                    "sd_red", "se_red", "t", "ci95", "status"};
 }
 
-std::string summaryRecord(const SummaryRow& row) {
+std::string summaryHeader() { return csvRecord(summaryHeaderFields()); }
+
+std::vector<std::string> summaryFields(const SummaryRow& row) {
   std::string model, a, b, unit;
   if (row.settingsRead) {
     model = std::to_string(static_cast<int32_t>(row.modelCode));
@@ -35,11 +37,13 @@ std::string summaryRecord(const SummaryRow& row) {
     }
   }
   // Names filled for a run whose settings were not all read are not shown.
-  const std::string_view particleFile = row.settingsRead ? std::string_view(row.particleFile) : "";
-  const std::string_view reportFile = row.settingsRead ? std::string_view(row.reportFile) : "";
-  return csvRecord({row.settings, particleFile, reportFile, model, a, b, unit, realizations,
-                    particles, minimum, maximum, mean, sd, se, t, halfWidth, row.status});
+  const std::string particleFile = row.settingsRead ? row.particleFile : "";
+  const std::string reportFile = row.settingsRead ? row.reportFile : "";
+  return {row.settings, particleFile, reportFile, model, a, b, unit, realizations,
+          particles, minimum, maximum, mean, sd, se, t, halfWidth, row.status};
 }
+
+std::string summaryRecord(const SummaryRow& row) { return csvRecord(summaryFields(row)); }
 
 SummaryTable openSummaryTable(const std::string& name) { return openOutputFile(name); }
 

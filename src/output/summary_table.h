@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "output/output_file.h"
 #include "output/run_figures.h"
@@ -29,6 +30,11 @@ struct SummaryRow {
 
 // The header line, CR LF included.
 std::string summaryHeader();
+
+// The header's names and a row's fields, as the records hold them (the
+// report page shows them as an HTML table).
+std::vector<std::string> summaryHeaderFields();
+std::vector<std::string> summaryFields(const SummaryRow& row);
 
 // The row's record: every figure in shortest round-trip form; the fields of
 // the summary block empty with fewer than two realizations (mean_red is then

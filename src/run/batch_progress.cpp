@@ -54,6 +54,11 @@ void BatchProgress::realizationClosed(int32_t /*realization*/, int32_t count, bo
       !warnings.empty()) {
     clear();
     writeToStandardError(warnings);
+    for (std::size_t at = 0; at < warnings.size();) {
+      const std::size_t end = std::min(warnings.find('\n', at), warnings.size());
+      warnings_.push_back(warnings.substr(at, end - at));
+      at = end + 1;
+    }
   }
 }
 

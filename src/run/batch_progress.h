@@ -32,6 +32,9 @@ class BatchProgress final : public RealizationProgress {
   // Takes the progress line off the terminal, if it is there.
   void clear();
 
+  // Every warning line written so far, without its line end.
+  const std::vector<std::string>& warnings() const { return warnings_; }
+
  private:
   void draw(const std::string& text);
 
@@ -43,6 +46,7 @@ class BatchProgress final : public RealizationProgress {
   int64_t size_ = -2;  // of the particle file: -2 not asked yet, -1 unknown
   std::vector<int32_t> counts_;
   std::string shown_;  // the text on the terminal, "" when cleared
+  std::vector<std::string> warnings_;
 };
 
 // The warning lines of a suspicious split of these counts, realization 1

@@ -40,6 +40,13 @@ constexpr OptionRow optionTable[] = {
        options.plot = value;
        return std::string();
      }},
+    {"report", 0, "FILE",
+     "write a self-contained HTML report page of the batch to FILE ('-': standard output)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.page = value;
+       return std::string();
+     }},
     {"quiet", 'q', nullptr, "write no line per run to standard output", CommandAction::Batch,
      [](BatchOptions& options, const std::string&) {
        options.quiet = true;
@@ -111,6 +118,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   if (arguments.empty()) return line;
   line.action = CommandAction::Batch;
+  line.batch.arguments = arguments;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -143,8 +151,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (line.batch.settingsFiles.empty()) return usageError("no settings file given");
   // Two outputs on standard output would interleave into neither.
   const BatchOptions& batch = line.batch;
-  if ((batch.summary == "-") + (batch.distribution == "-") + (batch.plot == "-") > 1)
-    return usageError("only one of --summary, --distribution and --plot can be '-'");
+  if ((batch.summary == "-") + (batch.distribution == "-") + (batch.plot == "-") +
+          (batch.page == "-") >
+      1)
+    return usageError("only one of --summary, --distribution, --plot and --report can be '-'");
   return line;
 }
 

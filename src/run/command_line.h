@@ -17,9 +17,11 @@ struct BatchOptions {
   std::string summary;       // --summary FILE: the summary table; "" none
   std::string distribution;  // --distribution FILE: the dose-distribution table; "" none
   std::string plot;          // --plot FILE: the picture (SVG); "" none
+  std::string page;          // --report FILE: the report page (HTML); "" none
   bool quiet = false;        // -q: no line per run on standard output
   int threads = 0;           // --threads N: the threads that read; 0 as UVRED_THREADS says
   std::vector<std::string> settingsFiles;
+  std::vector<std::string> arguments;  // the whole command line after the program's name
 };
 
 enum class CommandAction { Dialogue, Batch, Help, Version, UsageError };

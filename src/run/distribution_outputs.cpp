@@ -11,7 +11,7 @@
 #include "base/fatal_error.h"
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
-  if (!outputs.table && !outputs.picture) return {};
+  if (!outputs.table && !outputs.picture && !outputs.page) return {};
   const DoseTable& table = *run.table;
   std::vector<DoseColumn> columns;
   for (int32_t r = 1; r <= table.realizations; ++r)
@@ -22,7 +22,7 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
 std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRun& run,
                                  const std::vector<DoseColumn>& columns) {
   std::string rows;
-  if (!outputs.table && !outputs.picture) return rows;
+  if (!outputs.table && !outputs.picture && !outputs.page) return rows;
   const auto n = static_cast<int32_t>(columns.size());
   const std::optional<DoseUnit> modelUnit = redUnitOf(run.modelCode);
   if (!modelUnit) throw std::logic_error("a completed run without a dose-response model");
@@ -48,6 +48,17 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
                                  distributions[static_cast<std::size_t>(r - 1)], unit,
                                  run.redList[r - 1]);
     rows += distributionRecord(run.settings, "all", all, unit, meanRed);
+  }
+  if (outputs.page) {
+    if (n <= mostPageRealizationRows) {
+      for (int32_t r = 1; r <= n; ++r)
+        outputs.pageRows.push_back(distributionFields(
+            run.settings, std::to_string(r), distributions[static_cast<std::size_t>(r - 1)], unit,
+            run.redList[r - 1]));
+    } else {
+      outputs.pageRowsLeftOut = true;
+    }
+    outputs.pageRows.push_back(distributionFields(run.settings, "all", all, unit, meanRed));
   }
 
   if (outputs.picture) {

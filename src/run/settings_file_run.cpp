@@ -109,6 +109,7 @@ void runOnSettings(const RunFace& face, SettingsFileRun& run) {
   run.particleFd = particleFd;
   run.report = openReportFile(run.reportName);
   if (face.checkReport) refuseOpenFileAsReport(run);
+  if (face.particleFileOpened) face.particleFileOpened(run);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(run.particleName), false);
   ParallelReading parallel;

@@ -7,6 +7,7 @@
 // opened means; everything else, down to the bytes of the report, is this.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "output/report_file.h"
 #include "run/settings.h"
 #include "run/tables.h"
+
+struct SettingsFileRun;
 
 struct RunFace {
   RealizationProgress& progress;
@@ -38,6 +41,10 @@ struct RunFace {
   // Settings that cannot be right are refused before the particle file is
   // opened (settings_check.h), as a batch does; the dialogue takes them.
   bool settingsChecked = false;
+  // Told of the particle file the moment it is open, before it is read, so
+  // that the face can work on it beside the reading threads; what it raises
+  // fails the run.
+  std::function<void(const SettingsFileRun&)> particleFileOpened = nullptr;
 };
 
 // What a run has opened and produced so far; the caller owns it, so that it

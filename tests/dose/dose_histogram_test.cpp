@@ -71,59 +71,60 @@ std::vector<float> range(int from, int to, float step = 1.0f) {
   return doses;
 }
 
-// The counts each file would have if counted afresh on the final grid.
-void expectCountsOfTheFinalGrid(const GridHistogram& histogram,
-                                const std::vector<std::vector<float>>& files, bool logarithmic) {
+// Each file's counts as if counted afresh on its own grid, which spans its
+// doses in fewestBins to mostBins bins.
+void expectCountsOnEachFilesGrid(const GridHistogram& histogram,
+                                 const std::vector<std::vector<float>>& files, bool logarithmic) {
   ASSERT_EQ(histogram.files.size(), files.size());
-  EXPECT_LE(histogram.high - histogram.low + 1, mostBins);
-  EXPECT_GE(histogram.high - histogram.low + 1, fewestBins);
   for (std::size_t f = 0; f < files.size(); ++f) {
     const FileCounts& counts = histogram.files[f];
+    EXPECT_LE(counts.counts.size(), static_cast<std::size_t>(mostBins)) << "file " << f;
     std::vector<int64_t> fresh(counts.counts.size(), 0);
     for (const float dose : files[f]) {
       const double x = logarithmic ? std::log10(static_cast<double>(dose)) : dose;
-      const int64_t k = binIndex(histogram.grid, x) - counts.first;
+      const int64_t k = binIndex(counts.grid, x) - counts.first;
       ASSERT_GE(k, 0);
       ASSERT_LT(k, static_cast<int64_t>(fresh.size()));
       ++fresh[static_cast<std::size_t>(k)];
     }
     EXPECT_EQ(counts.counts, fresh) << "file " << f;
-    EXPECT_GE(counts.first, histogram.low);
-    EXPECT_LE(counts.first + static_cast<int64_t>(counts.counts.size()) - 1, histogram.high);
+    EXPECT_EQ(counts.counts.front() > 0 && counts.counts.back() > 0, true) << "file " << f;
   }
 }
 
-TEST(AddParticleFile, TheFirstFileSpansItsBinsFromItsLowestToItsHighestDose) {
+TEST(AddParticleFile, AFileSpansItsBinsFromItsLowestToItsHighestDose) {
   // 1..100: IQR 75 - 25, width 2 * 50 / 100^(1/3) = 21.5, 5 bins raised to
   // 10 of width 9.9; 100 falls in the last bin, not beyond it.
   DoseHistograms histograms;
   addFile(histograms, range(1, 100));
-  const GridHistogram& linear = histograms.linear;
+  const FileCounts& linear = histograms.linear.files[0];
   EXPECT_EQ(linear.grid.origin, 1.0);
   EXPECT_NEAR(linear.grid.width, 9.9, 1e-12);
-  EXPECT_EQ(linear.low, 0);
-  EXPECT_EQ(linear.high, 9);
-  EXPECT_EQ(linear.files[0].counts, std::vector<int64_t>(10, 10));
+  EXPECT_EQ(linear.first, 0);
+  EXPECT_EQ(linear.counts, std::vector<int64_t>(10, 10));
   EXPECT_FALSE(usesLogAxis(histograms));  // 100 / 1 does not exceed 100
-  expectCountsOfTheFinalGrid(histograms.logarithmic, {range(1, 100)}, true);
+  expectCountsOnEachFilesGrid(histograms.logarithmic, {range(1, 100)}, true);
 }
 
-TEST(AddParticleFile, ALaterFileReachingFarBeyondMergesBinsExactly) {
-  const std::vector<std::vector<float>> files = {range(1, 100), range(150, 250),
-                                                 range(1, 2000, 1.0f)};
+TEST(AddParticleFile, ANarrowFileBesideAWideOneGetsBinsFittedToItsOwnDoses) {
+  // Sharing the wide file's bins, 150..160 would fall in one or two of them.
+  const std::vector<std::vector<float>> files = {range(1, 2000), range(1500, 1600, 0.1f),
+                                                 range(1, 100)};
   DoseHistograms histograms;
   for (const auto& doses : files) addFile(histograms, doses);
-  // Width 9.9, doubled twice: 1999 / 39.6 needs 51 bins.
-  EXPECT_NEAR(histograms.linear.grid.width, 39.6, 1e-12);
-  EXPECT_EQ(histograms.linear.high - histograms.linear.low + 1, 51);
-  expectCountsOfTheFinalGrid(histograms.linear, files, false);
-  expectCountsOfTheFinalGrid(histograms.logarithmic, files, true);
+  expectCountsOnEachFilesGrid(histograms.linear, files, false);
+  expectCountsOnEachFilesGrid(histograms.logarithmic, files, true);
+  const FileCounts& narrow = histograms.linear.files[1];
+  // 150..160: IQR 5, width 2 * 5 / 101^(1/3) = 2.15, 5 bins raised to 10.
+  EXPECT_EQ(narrow.counts.size(), static_cast<std::size_t>(fewestBins));
+  EXPECT_NEAR(narrow.grid.origin, 150.0, 1e-3);
+  EXPECT_NEAR(narrow.grid.width, 1.0, 1e-5);
   EXPECT_TRUE(usesLogAxis(histograms));  // 2000 / 1
   EXPECT_EQ(histograms.lowest, 1.0f);
   EXPECT_EQ(histograms.highest, 2000.0f);
 }
 
-TEST(AddParticleFile, FilesBelowTheFirstAndFarAwayKeepAtMostAHundredBins) {
+TEST(AddParticleFile, FilesFarApartEachKeepTheirOwnBins) {
   std::mt19937 random(11);
   std::vector<std::vector<float>> files;
   for (const auto& [low, high] : {std::pair{100.0f, 101.0f}, std::pair{0.001f, 0.002f},
@@ -135,18 +136,18 @@ TEST(AddParticleFile, FilesBelowTheFirstAndFarAwayKeepAtMostAHundredBins) {
   }
   DoseHistograms histograms;
   for (const auto& doses : files) addFile(histograms, doses);
-  expectCountsOfTheFinalGrid(histograms.linear, files, false);
-  expectCountsOfTheFinalGrid(histograms.logarithmic, files, true);
+  expectCountsOnEachFilesGrid(histograms.linear, files, false);
+  expectCountsOnEachFilesGrid(histograms.logarithmic, files, true);
 }
 
 TEST(AddParticleFile, EqualDosesGetTenBinsAroundThem) {
   DoseHistograms histograms;
   addFile(histograms, std::vector<float>(7, 20.0f));
-  EXPECT_EQ(binIndex(histograms.linear.grid, 20.0) - histograms.linear.files[0].first, 0);
-  EXPECT_EQ(histograms.linear.files[0].counts, std::vector<int64_t>{7});
-  EXPECT_EQ(binIndex(histograms.linear.grid, 20.0), 5);
-  EXPECT_NEAR(binEdge(histograms.linear.grid, 10) - binEdge(histograms.linear.grid, 0), 4.0,
-              1e-12);
+  const FileCounts& file = histograms.linear.files[0];
+  EXPECT_EQ(binIndex(file.grid, 20.0) - file.first, 0);
+  EXPECT_EQ(file.counts, std::vector<int64_t>{7});
+  EXPECT_EQ(binIndex(file.grid, 20.0), 5);
+  EXPECT_NEAR(binEdge(file.grid, 10) - binEdge(file.grid, 0), 4.0, 1e-12);
 }
 
 TEST(AddParticleFile, ADoseOfZeroOrBelowRulesOutTheLogAxis) {
@@ -156,7 +157,7 @@ TEST(AddParticleFile, ADoseOfZeroOrBelowRulesOutTheLogAxis) {
   addFile(histograms, range(0, 10));
   EXPECT_FALSE(histograms.logarithmicKept);
   EXPECT_FALSE(usesLogAxis(histograms));
-  expectCountsOfTheFinalGrid(histograms.linear, {range(1, 1000), range(0, 10)}, false);
+  expectCountsOnEachFilesGrid(histograms.linear, {range(1, 1000), range(0, 10)}, false);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/particle_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/picture_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_file_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/report_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/terminal_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/whole_run_test.cpp)

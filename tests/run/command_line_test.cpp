@@ -107,9 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "usage error: option '--distribution' needs a value (FILE)"},
         // Standard output holds one output at most.
         ParseCase{{"--summary", "-", "--distribution", "-", "a.txt"},
-                  "usage error: only one of --summary, --distribution and --plot can be '-'"},
+                  "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
         ParseCase{{"--plot=-", "--distribution=-", "a.txt"},
-                  "usage error: only one of --summary, --distribution and --plot can be '-'"},
+                  "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
+        ParseCase{{"--report=-", "a.txt", "--plot", "-"},
+                  "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
         ParseCase{{"--"}, "usage error: no settings file given"}));
 
 TEST(UsageError, IsTheFaultAndTheWayToTheHelp) {
