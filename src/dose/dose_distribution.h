@@ -46,10 +46,12 @@ double meanDose(const float* doses, std::size_t n, DoseUnit unit);
 // The distribution of doses[0..n), stored doses in file order; reorders them.
 DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit);
 
-// One realization's doses in file order, as the DoseTable holds them.
+// One realization's doses in file order, as the DoseTable holds them, and
+// their weights where the particles are weighted.
 struct DoseColumn {
   const float* doses = nullptr;
   int32_t count = 0;  // below 1: no particles
+  const float* weights = nullptr;  // finite, 0 or more; nullptr: each weighs 1
 };
 
 // The distribution of every column, then one for all their particles
@@ -58,3 +60,13 @@ struct DoseColumn {
 // afterwards it holds all the particles' doses in some order.
 std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
                                           std::vector<float>& scratch);
+
+// The same for weighted columns (every column's weights given): each
+// percentile p is the smallest dose whose cumulative weight, the doses in
+// ascending order, reaches p% of the total weight (the smallest dose when
+// the total is 0); the mean is sum(w * d) / sum(w) in double precision, in
+// file order; min and max are the doses' own. `scratch` then holds all the
+// particles' doses in file order and `weights` their weights beside them.
+std::vector<DoseDistribution> describeWeightedRun(const std::vector<DoseColumn>& columns,
+                                                  DoseUnit unit, std::vector<float>& scratch,
+                                                  std::vector<float>& weights);

@@ -28,19 +28,23 @@ BinGrid fileGrid(double low, double high, double q1, double q3, int64_t n, doubl
 // Adds a file whose coordinates run from low to high, each dose's coordinate
 // given by `coordinate`.
 template <typename Coordinate>
-void addToGrid(GridHistogram& histogram, const float* doses, std::size_t n, double low, double high,
-               double q1, double q3, double flatWidth, Coordinate coordinate) {
+void addToGrid(GridHistogram& histogram, const float* doses, const float* weights, std::size_t n,
+               double low, double high, double q1, double q3, double flatWidth,
+               Coordinate coordinate) {
   FileCounts file;
   file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
   file.first = binIndex(file.grid, low);
   const int64_t last = binIndex(file.grid, high);
   file.counts.assign(static_cast<std::size_t>(last - file.first + 1), 0);
+  if (weights != nullptr) file.weights.assign(file.counts.size(), 0.0);
   const auto top = static_cast<int64_t>(file.counts.size()) - 1;
   for (std::size_t i = 0; i < n; ++i) {
     const int64_t k = binIndex(file.grid, coordinate(doses[i])) - file.first;
     // Only a coordinate function that is not monotonic in its last bit could
     // step outside; keep such a dose in the nearest bin.
-    ++file.counts[static_cast<std::size_t>(std::clamp<int64_t>(k, 0, top))];
+    const auto bin = static_cast<std::size_t>(std::clamp<int64_t>(k, 0, top));
+    ++file.counts[bin];
+    if (weights != nullptr) file.weights[bin] += weights[i];
   }
   histogram.files.push_back(std::move(file));
 }
@@ -72,7 +76,7 @@ int64_t binIndex(const BinGrid& grid, double x) {
 }
 
 void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t n,
-                     const DoseDistribution& order) {
+                     const DoseDistribution& order, const float* weights) {
   assert(n >= 1);
   histograms.lowest =
       histograms.fileCount == 0 ? order.min : std::min(histograms.lowest, order.min);
@@ -82,7 +86,7 @@ void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t
 
   const double flatLinear =
       order.min != 0.0f ? std::fabs(static_cast<double>(order.min)) / 50.0 : 0.02;
-  addToGrid(histograms.linear, doses, n, order.min, order.max, order.p25, order.p75, flatLinear,
+  addToGrid(histograms.linear, doses, weights, n, order.min, order.max, order.p25, order.p75, flatLinear,
             [](float dose) { return static_cast<double>(dose); });
 
   if (order.min <= 0.0f) histograms.logarithmicKept = false;
@@ -91,7 +95,7 @@ void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t
     return;
   }
   const auto log = [](float dose) { return std::log10(static_cast<double>(dose)); };
-  addToGrid(histograms.logarithmic, doses, n, log(order.min), log(order.max), log(order.p25),
+  addToGrid(histograms.logarithmic, doses, weights, n, log(order.min), log(order.max), log(order.p25),
             log(order.p75), 0.01, log);
 }
 

@@ -46,6 +46,7 @@ struct FileCounts {
   BinGrid grid;
   int64_t first = 0;
   std::vector<int64_t> counts;
+  std::vector<double> weights;  // the weight in each bin, for weighted particles; else empty
 };
 
 // The counts of every file on one kind of coordinate, in the order they came.
@@ -64,9 +65,10 @@ struct DoseHistograms {
 
 // Counts the n >= 1 finite doses of one more particle file; `order` is
 // their distribution (its min, quartiles and max are what the bin rule of
-// its grid needs).
+// its grid needs). With `weights` (one a dose), each bin also sums the
+// weights of its doses, in double precision.
 void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t n,
-                     const DoseDistribution& order);
+                     const DoseDistribution& order, const float* weights = nullptr);
 
 // Whether the picture's axis is logarithmic: every file is in, and the
 // pooled doses call for it.

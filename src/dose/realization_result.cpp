@@ -13,21 +13,11 @@
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 
-RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
-                                      ModelCode modelCode, float a, float b) {
-  const bool knownModel = redUnitOf(modelCode).has_value();
+namespace {
 
-  // performance-critical: one power of ten per particle; run bench/dose_bench
-  // before and after a change.
-  float sum = 0.0f;
-  if (knownModel && count > 0) {
-    for (int32_t p = 0; p < count; ++p) {
-      const double fraction = powerOfTen(survivalExponent(modelCode, a, b, doses[p]));
-      sum = static_cast<float>(static_cast<double>(sum) + fraction);
-    }
-  }
-
-  const double mean = static_cast<double>(sum) / static_cast<double>(count);
+// The result from the realization's mean surviving fraction.
+RealizationResult resultOfMean(int32_t realization, int32_t count, double mean,
+                               ModelCode modelCode, float a, float b) {
   const double logFraction = checkedLog10(mean);                   // P
   const float logInactivation = static_cast<float>(-logFraction);  // L, rounded here
 
@@ -46,6 +36,45 @@ RealizationResult evaluateRealization(int32_t realization, const float* doses, i
   return RealizationResult{realization, count, logInactivation, red};
 }
 
+}  // namespace
+
+RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
+                                      ModelCode modelCode, float a, float b) {
+  const bool knownModel = redUnitOf(modelCode).has_value();
+
+  // performance-critical: one power of ten per particle; run bench/dose_bench
+  // before and after a change.
+  float sum = 0.0f;
+  if (knownModel && count > 0) {
+    for (int32_t p = 0; p < count; ++p) {
+      const double fraction = powerOfTen(survivalExponent(modelCode, a, b, doses[p]));
+      sum = static_cast<float>(static_cast<double>(sum) + fraction);
+    }
+  }
+  return resultOfMean(realization, count, static_cast<double>(sum) / static_cast<double>(count),
+                      modelCode, a, b);
+}
+
+RealizationResult evaluateWeightedRealization(int32_t realization, const float* doses,
+                                              const float* weights, int32_t count,
+                                              ModelCode modelCode, float a, float b) {
+  const bool knownModel = redUnitOf(modelCode).has_value();
+  double weightedSum = 0.0;
+  double weightSum = 0.0;
+  if (knownModel && count > 0) {
+    for (int32_t p = 0; p < count; ++p) {
+      const double weight = weights[p];
+      weightedSum += weight * powerOfTen(survivalExponent(modelCode, a, b, doses[p]));
+      weightSum += weight;
+    }
+  }
+  // Stored as a single, as the unweighted sum is, before its logarithm. A
+  // realization without weight gives 0 / 0 and stops at the logarithm, as
+  // an empty one does.
+  const float mean = static_cast<float>(weightedSum / weightSum);
+  return resultOfMean(realization, count, static_cast<double>(mean), modelCode, a, b);
+}
+
 std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, int32_t first,
                                  ModelCode modelCode, float a, float b, int threads,
                                  RealizationResult* results, std::exception_ptr& failure) {
@@ -57,8 +86,13 @@ std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, i
   std::size_t failedAt = count;
   runTasks(used, count, [&](std::size_t i, int) {
     try {
-      results[i] = evaluateRealization(first + static_cast<int32_t>(i), columns[i].doses,
-                                       columns[i].count, modelCode, a, b);
+      const DoseColumn& column = columns[i];
+      const int32_t realization = first + static_cast<int32_t>(i);
+      results[i] = column.weights != nullptr
+                       ? evaluateWeightedRealization(realization, column.doses, column.weights,
+                                                     column.count, modelCode, a, b)
+                       : evaluateRealization(realization, column.doses, column.count, modelCode,
+                                             a, b);
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failureLock);
       if (i < failedAt) {

@@ -26,13 +26,23 @@ struct RealizationResult {
 RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
                                       ModelCode modelCode, float a, float b);
 
+// The same with each particle's surviving fraction counted with its weight
+// (weights[0..count), finite and 0 or more): the mean is sum(w * f) / sum(w)
+// in double precision, stored as a single, then as above. Raises what
+// evaluateRealization raises; a realization whose weights are all 0 has no
+// mean and stops as the math error an empty realization gives.
+RealizationResult evaluateWeightedRealization(int32_t realization, const float* doses,
+                                              const float* weights, int32_t count,
+                                              ModelCode modelCode, float a, float b);
+
 // The results of a run of realizations, realization first + i from
 // columns[i], on up to `threads` threads (a thread for every
 // dosesPerEvaluationThread doses at most: fewer are not worth starting one).
 // Each is worked out from its own column alone, so the threads change no
 // bit of any result. Returns the index of the first column whose
 // evaluation failed, its exception in `failure`, or `count` when none did;
-// the results before it are complete.
+// the results before it are complete. A column with weights is evaluated
+// as evaluateWeightedRealization does, one without as evaluateRealization.
 inline constexpr int64_t dosesPerEvaluationThread = 65536;
 std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, int32_t first,
                                  ModelCode modelCode, float a, float b, int threads,

@@ -251,12 +251,23 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
   Svg& svg = d.svg;
   const DoseAxis dose = doseAxisOf(picture);
   const GridHistogram& grid = *dose.grid;
-  const auto share = [&](std::size_t file, int64_t count) {
-    return static_cast<double>(count) / static_cast<double>(picture.files[file].particles);
+  // A bin's amount: its particles, or for weighted particles their weight.
+  const auto amount = [&](std::size_t file, std::size_t bin) {
+    const FileCounts& counts = grid.files[file];
+    return counts.weights.empty() ? static_cast<double>(counts.counts[bin]) : counts.weights[bin];
+  };
+  const auto share = [&](std::size_t file, double part) {
+    const PictureFile& shown = picture.files[file];
+    return part / (grid.files[file].weights.empty() ? static_cast<double>(shown.particles)
+                                                    : shown.weight);
   };
   double largest = 0.0;
-  for (std::size_t i = 0; i < grid.files.size(); ++i)
-    for (const int64_t count : grid.files[i].counts) largest = std::max(largest, share(i, count));
+  bool weighted = false;
+  for (std::size_t i = 0; i < grid.files.size(); ++i) {
+    weighted = weighted || !grid.files[i].weights.empty();
+    for (std::size_t bin = 0; bin < grid.files[i].counts.size(); ++bin)
+      largest = std::max(largest, share(i, amount(i, bin)));
+  }
   const Axis fraction =
       linearAxis(0.0, largest > 0.0 ? largest : 1.0, histogramBottom, histogramTop, 5);
   Axis cumulative;
@@ -268,9 +279,10 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
                  unitTitle("Particle dose", picture,
                            dose.logarithmic ? ", logarithmic scale" : "", false));
   verticalAxis(svg, fraction, plotLeft, false, true, plotLeft, plotRight,
-               "Fraction of particles per bin", 28.0);
+               weighted ? "Fraction of weight per bin" : "Fraction of particles per bin", 28.0);
   verticalAxis(svg, cumulative, plotRight, true, false, plotLeft, plotRight,
-               "Cumulative fraction of particles", plotRight + 52.0);
+               weighted ? "Cumulative fraction of weight" : "Cumulative fraction of particles",
+               plotRight + 52.0);
 
   // The first file's bars filled, the later ones as outlined steps over
   // them, so that overlaid shapes stay readable.
@@ -281,16 +293,16 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
     const std::string start = "M" + px(dose.at(file, file.first)) + "," + px(histogramBottom);
     std::string outline = start;
     rising[i] = start;
-    int64_t below = 0;
+    double below = 0.0;  // exact for counts: far below 2^53
     for (int64_t k = file.first; k < endOf(file); ++k) {
-      const int64_t count = file.counts[static_cast<std::size_t>(k - file.first)];
-      const double y = fraction.scale.at(share(i, count));
+      const double part = amount(i, static_cast<std::size_t>(k - file.first));
+      const double y = fraction.scale.at(share(i, part));
       outline.append(" L").append(px(dose.at(file, k))).append(",").append(px(y));
       outline.append(" L").append(px(dose.at(file, k + 1))).append(",").append(px(y));
-      if (count > 0) d.mark(dose.at(file, k), y, dose.at(file, k + 1), histogramBottom);
+      if (part > 0.0) d.mark(dose.at(file, k), y, dose.at(file, k + 1), histogramBottom);
       const double x0 = dose.at(file, k);
       const double y0 = cumulative.scale.at(share(i, below));
-      below += count;
+      below += part;
       const double y1 = cumulative.scale.at(share(i, below));
       d.layout.lines.push_back({x0, y0, dose.at(file, k + 1), y1});
       rising[i] += " L" + px(dose.at(file, k + 1)) + "," + px(y1);

@@ -30,6 +30,9 @@ struct PictureFile {
   std::string name;       // the particle file as its settings name it
   int64_t particles = 0;
   double meanDose = 0.0;  // in the picture's unit
+  // The total weight of its particles where they are weighted: the
+  // histogram then shows each bin's fraction of it. 0 for unweighted ones.
+  double weight = 0.0;
 };
 
 struct PictureRun {

@@ -102,6 +102,13 @@ std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const
   return runs;
 }
 
+// The reading's fields of every row of a batch that reads by columns.
+void noteReading(SummaryRow& row, const BatchOptions& options) {
+  row.doseColumn = options.columns.dose;
+  row.weightColumn = options.columns.weight;
+  if (options.columns.split != SplitRule::Position) row.split = splitRuleText(options.columns);
+}
+
 // Every file of the batch with its role. The order decides which of two
 // clashing files a refusal names: the streams and the settings files
 // first, then the batch's own outputs, then each run's particle file and
@@ -187,10 +194,10 @@ BatchOutputs openBatchOutputs(const BatchOptions& options) {
     outputs.shown.version = versionText();
     outputs.shown.version.pop_back();  // its line end
     outputs.shown.commandLine = commandLineText("uvred", options.arguments);
-    outputs.shown.summary.header = summaryHeaderFields();
+    outputs.shown.summary.header = summaryHeaderFields(options.byColumns);
   }
   outputs.distributions.picture = !options.plot.empty() || !options.page.empty();
-  if (outputs.tabled) startSummaryTable(outputs.table);
+  if (outputs.tabled) startSummaryTable(outputs.table, options.byColumns);
   if (outputs.distributions.table) {
     startOutputFile(outputs.distribution);
     writeOutputFile(outputs.distribution, distributionHeader());
@@ -234,10 +241,11 @@ PageRun pageRunOf(const std::string& settings, const SettingsFileRun& run,
 
 // The report page's share of a run: its row, its settings and, for a run
 // that completed on a particle file not listed yet, that file.
-void takeForPage(BatchOutputs& outputs, const std::string& settings, const SettingsFileRun& run,
-                 const std::optional<RunFailure>& failure) {
-  const SummaryRow row = rowOf(settings, run, failure);
-  outputs.shown.summary.rows.push_back(summaryFields(row));
+void takeForPage(BatchOutputs& outputs, const BatchOptions& options, const std::string& settings,
+                 const SettingsFileRun& run, const std::optional<RunFailure>& failure) {
+  SummaryRow row = rowOf(settings, run, failure);
+  if (options.byColumns) noteReading(row, options);
+  outputs.shown.summary.rows.push_back(summaryFields(row, options.byColumns));
   outputs.shown.runs.push_back(pageRunOf(settings, run, failure));
   if (failure || outputs.hashedFile.sha256.empty()) return;
   outputs.hashedFile.records = row.figures->particles;
@@ -286,10 +294,15 @@ std::string pageOf(BatchOutputs& outputs, const std::vector<std::string>& warnin
   return reportPageHtml(page);
 }
 
-void writeRunOutputs(BatchOutputs& outputs, const std::string& settings,
-                     const SettingsFileRun& run, const std::optional<RunFailure>& failure) {
-  if (outputs.tabled) writeSummaryRow(outputs.table, rowOf(settings, run, failure));
-  if (!outputs.page.empty()) takeForPage(outputs, settings, run, failure);
+void writeRunOutputs(BatchOutputs& outputs, const BatchOptions& options,
+                     const std::string& settings, const SettingsFileRun& run,
+                     const std::optional<RunFailure>& failure) {
+  if (outputs.tabled) {
+    SummaryRow row = rowOf(settings, run, failure);
+    if (options.byColumns) noteReading(row, options);
+    writeSummaryRow(outputs.table, row, options.byColumns);
+  }
+  if (!outputs.page.empty()) takeForPage(outputs, options, settings, run, failure);
   // A run that failed has no distribution: its table rows and its part of
   // the picture are left out.
   if (!failure && (outputs.distributions.table || outputs.distributions.picture)) {
@@ -350,6 +363,7 @@ int runBatch(const BatchOptions& options) {
   if (!threads.warning.empty())
     warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
   face.threads = threads.threads;
+  if (options.byColumns) face.columns = &options.columns;
   if (!outputs.page.empty())
     face.particleFileOpened = [&outputs](const SettingsFileRun& run) { startPageHash(outputs, run); };
   for (int32_t i = 0; i < runs; ++i) {
@@ -377,7 +391,7 @@ int runBatch(const BatchOptions& options) {
       if (!failure) failure = closing;
     }
     if (const auto outputFailure =
-            failureOf([&] { writeRunOutputs(outputs, settings, run, failure); })) {
+            failureOf([&] { writeRunOutputs(outputs, options, settings, run, failure); })) {
       failed(*outputFailure);
       return status;
     }

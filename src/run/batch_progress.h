@@ -6,9 +6,8 @@
 // whole on several, so the line is redrawn no more often, and only when its
 // text changes: the reading loop pays nothing for it. And,
 // once the whole file is read, the warning of a suspicious split: every
-// realization under a tenth of the median realization's particles (for an
-// even number of realizations, the median is the mean of the two middle
-// counts), five of them named, then how many more.
+// realization under a tenth of the largest realization's particles, five
+// of them named, then how many more.
 #pragma once
 
 #include <cstdint>

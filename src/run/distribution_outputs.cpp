@@ -15,7 +15,7 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
   const DoseTable& table = *run.table;
   std::vector<DoseColumn> columns;
   for (int32_t r = 1; r <= table.realizations; ++r)
-    columns.push_back({dosesOf(table, r), countOf(table, r)});
+    columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
   return takeCompletedColumns(outputs, run, columns);
 }
 
@@ -27,10 +27,17 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
   const std::optional<DoseUnit> modelUnit = redUnitOf(run.modelCode);
   if (!modelUnit) throw std::logic_error("a completed run without a dose-response model");
   const DoseUnit unit = *modelUnit;
-  std::vector<float> doses;  // the run's copy, let go on return
+  // Weighted when the columns carry weights, as a run's do when its table has
+  // them (every column then does).
+  const bool weighted = std::any_of(columns.begin(), columns.end(), [](const DoseColumn& column) {
+    return column.weights != nullptr;
+  });
+  std::vector<float> doses;    // the run's copy, let go on return
+  std::vector<float> weights;  // beside it, for weighted particles
   std::vector<DoseDistribution> distributions;
   try {
-    distributions = describeRun(columns, unit, doses);
+    distributions = weighted ? describeWeightedRun(columns, unit, doses, weights)
+                             : describeRun(columns, unit, doses);
   } catch (const std::bad_alloc&) {
     int64_t particles = 0;
     for (const DoseColumn& column : columns) particles += std::max(column.count, 0);
@@ -68,9 +75,12 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
         std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath);
     const auto file = static_cast<std::size_t>(known - outputs.particlePaths.begin());
     if (known == outputs.particlePaths.end() && all.particles > 0) {
-      addParticleFile(drawing.histograms, doses.data(), doses.size(), all);
+      addParticleFile(drawing.histograms, doses.data(), doses.size(), all,
+                      weighted ? weights.data() : nullptr);
+      double weight = 0.0;
+      for (const float w : weights) weight += w;
       drawing.files.push_back(
-          {run.particleName, all.particles, convertDose(all.mean, unit, drawing.unit)});
+          {run.particleName, all.particles, convertDose(all.mean, unit, drawing.unit), weight});
       outputs.particlePaths.push_back(run.particlePath);
     }
     if (file < drawing.files.size()) {

@@ -5,6 +5,7 @@
 add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/batch.cpp
   ${PROJECT_SOURCE_DIR}/src/run/batch_progress.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/column_listing.cpp
   ${PROJECT_SOURCE_DIR}/src/run/command_line.cpp
   ${PROJECT_SOURCE_DIR}/src/run/distribution_outputs.cpp
   ${PROJECT_SOURCE_DIR}/src/run/file_plan.cpp

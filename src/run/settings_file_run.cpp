@@ -54,7 +54,7 @@ void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
     const int32_t count = std::min(batchRealizations, table.realizations - first + 1);
     std::vector<DoseColumn> columns;
     for (int32_t r = first; r < first + count; ++r)
-      columns.push_back({dosesOf(table, r), countOf(table, r)});
+      columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
     std::exception_ptr failure;
     const int32_t failedAt =
         first + static_cast<int32_t>(evaluateRealizations(
@@ -101,6 +101,8 @@ void readSettingsFile(const std::string& name, const RunFace& face, SettingsFile
 
 void runOnSettings(const RunFace& face, SettingsFileRun& run) {
   createTables(run.settings, run.inputPath, run.tables);
+  if (face.columns != nullptr && !face.columns->weight.empty())
+    createWeightTable(run.inputPath, run.tables);
   const int particleFd = os::openForReading(run.particleName);
   if (particleFd < 0) {
     if (face.particleFileMustOpen) throw openFailure(-particleFd, fullPathOf(run.particleName));
@@ -114,7 +116,10 @@ void runOnSettings(const RunFace& face, SettingsFileRun& run) {
   openLineSource(particleSource, run.particleFd, fullPathOf(run.particleName), false);
   ParallelReading parallel;
   parallel.threads = face.threads;
-  readParticleFile(particleSource, run.tables.doseTable, face.progress, parallel);
+  if (face.columns != nullptr)
+    readColumnFile(particleSource, run.tables.doseTable, face.progress, *face.columns, parallel);
+  else
+    readParticleFile(particleSource, run.tables.doseTable, face.progress, parallel);
   evaluateAndReport(run, face);
 }
 

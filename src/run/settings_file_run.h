@@ -13,6 +13,7 @@
 
 #include "base/console.h"
 #include "dose/statistics.h"
+#include "particles/column_reader.h"
 #include "particles/realization_progress.h"
 #include "output/report_file.h"
 #include "run/settings.h"
@@ -41,6 +42,9 @@ struct RunFace {
   // Settings that cannot be right are refused before the particle file is
   // opened (settings_check.h), as a batch does; the dialogue takes them.
   bool settingsChecked = false;
+  // Read the particle file in the solver's own layout by these columns and
+  // split rule (column_reader.h); none: the default reading.
+  const ColumnReading* columns = nullptr;
   // Told of the particle file the moment it is open, before it is read, so
   // that the face can work on it beside the reading threads; what it raises
   // fails the run.

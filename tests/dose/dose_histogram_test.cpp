@@ -161,3 +161,38 @@ TEST(AddParticleFile, ADoseOfZeroOrBelowRulesOutTheLogAxis) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each bin's weight is the sum of its doses' weights, and stays so when a
+// wider file merges the bins.
+TEST(WeightedHistogram, EachBinSumsItsWeights) {
+  std::vector<float> doses, weights;
+  for (int i = 0; i < 200; ++i) {
+    doses.push_back(10.0f + static_cast<float>(i));
+    weights.push_back(static_cast<float>(i % 4) * 0.25f);
+  }
+  std::vector<float> scratch, kept;
+  const DoseDistribution order =
+      describeWeightedRun({{doses.data(), 200, weights.data()}}, DoseUnit::JoulePerSquareMetre,
+                          scratch, kept)
+          .back();
+  DoseHistograms histograms;
+  addParticleFile(histograms, doses.data(), doses.size(), order, weights.data());
+  // A second, unweighted file beside it keeps no weights.
+  std::vector<float> wide = {1.0f, 5000.0f};
+  std::vector<float> ignored;
+  const DoseDistribution wideOrder =
+      describeRun({{wide.data(), 2}}, DoseUnit::JoulePerSquareMetre, ignored).back();
+  addParticleFile(histograms, wide.data(), wide.size(), wideOrder);
+  const GridHistogram& grid = histograms.linear;
+  const FileCounts& file = grid.files[0];
+  ASSERT_EQ(file.weights.size(), file.counts.size());
+  EXPECT_TRUE(grid.files[1].weights.empty());
+  std::vector<double> expected(file.counts.size(), 0.0);
+  for (std::size_t i = 0; i < doses.size(); ++i)
+    expected[static_cast<std::size_t>(binIndex(file.grid, doses[i]) - file.first)] += weights[i];
+  EXPECT_EQ(file.weights, expected);
+}
+
+}  // namespace
