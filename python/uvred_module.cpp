@@ -9,6 +9,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "dose/statistics.h"
 #include "output/dose_picture.h"
 #include "output/run_figures.h"
+#include "particles/column_reader.h"
 #include "run/batch.h"
 #include "run/distribution_outputs.h"
 #include "run/particle_sample.h"
@@ -157,17 +159,29 @@ std::string fileNameOf(const py::object& path) {
 std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dose,
                                    const std::string& split, const py::object& weight,
                                    const py::object& threads) {
-  if (!dose.is_none() || split != "position" || !weight.is_none())
-    throw py::value_error(
-        "this uvred reads the default layout only (dose=None, split=\"position\", "
-        "weight=None): the dose column is the 14th number of each record and a realization "
-        "begins where the first record's position recurs");
+  // The command line's --dose, --split and --weight: a column by its name or
+  // its number from 1; split and weight only with a dose column.
+  std::optional<ColumnReading> reading;
+  if (dose.is_none()) {
+    if (split != "position" || !weight.is_none())
+      throw py::value_error(std::string(split != "position" ? "split" : "weight") +
+                            " needs a dose column: the default layout has its dose "
+                            "as the 14th number of each record and splits by position");
+  } else {
+    reading.emplace();
+    reading->dose = py::str(dose).cast<std::string>();
+    if (!parseSplitRule(split, *reading))
+      throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" +
+                            split + "\"");
+    if (!weight.is_none()) reading->weight = py::str(weight).cast<std::string>();
+  }
   auto sample = std::make_shared<Sample>();
   sample->name = trimmedName(fileNameOf(path));
   sample->threads = threadsOf(threads);
   withoutLock([&] {
     InterruptCheck progress;
-    readParticleSample(sample->name, sample->threads, progress, sample->data);
+    readParticleSample(sample->name, sample->threads, progress, sample->data,
+                       reading ? &*reading : nullptr);
   });
   return sample;
 }
@@ -261,7 +275,12 @@ py::dict distribution(const std::vector<DoseColumn>& columns, DoseUnit unit,
   std::vector<DoseDistribution> rows;
   withoutLock([&] {
     std::vector<float> scratch;
-    rows = describeRun(columns, unit, scratch);
+    std::vector<float> weights;
+    const bool weighted = std::any_of(columns.begin(), columns.end(), [](const DoseColumn& column) {
+      return column.weights != nullptr;
+    });
+    rows = weighted ? describeWeightedRun(columns, unit, scratch, weights)
+                    : describeRun(columns, unit, scratch);
   });
   const std::size_t n = rows.size();
   py::array_t<int32_t> realization(n);
@@ -358,7 +377,13 @@ PYBIND11_MODULE(_uvred, m) {
                                return viewOf(s.data.tables->doseTable.counts, s.realizations(),
                                              self);
                              })
-      .def_property_readonly("weights", [](const Sample&) { return py::none(); })
+      .def_property_readonly("weights",
+                             [](const py::object& self) -> py::object {
+                               const Sample& s = self.cast<const Sample&>();
+                               const float* weights = s.data.tables->doseTable.weights;
+                               if (weights == nullptr) return py::none();
+                               return viewOf(weights, s.records(), self);
+                             })
       .def_property_readonly("columns", [](const Sample& s) { return s.data.columns; })
       .def_property_readonly("path", [](const Sample& s) { return s.data.path; })
       .def_property_readonly("name", [](const Sample& s) { return s.name; })

@@ -44,17 +44,21 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None):
     """Read a particle sample file written by the solver; return a Sample.
 
     path     -- the particle file (str or os.PathLike)
-    dose     -- the dose column; only None, the default layout, is read by this
-                version: each record's 14th number is its dose
-    split    -- where a realization begins; only "position", the default: every
-                record at exactly the first record's position starts the next
-    weight   -- a weight column; only None, every particle weighing 1
+    dose     -- the dose column, by name (any case) or number from 1, read as
+                --dose reads it; None, the default layout: each record's 14th
+                number is its dose
+    split    -- where a realization begins, with a dose column: "position"
+                (every record at exactly the first record's position starts
+                the next), "name" or "count:N", as --split
+    weight   -- a weight column, with a dose column, as --weight; None: every
+                particle weighs 1
     threads  -- reading threads; None: UVRED_THREADS, else every processor the
                 process may use (a file under 16 MiB is read on one thread)
 
     The Sample holds doses (float32, J/m^2, in file order), realization_starts
     (int64 offsets: np.split(s.doses, s.realization_starts[1:]) gives the
-    realizations), counts (int32 per realization), weights (None), columns (the
+    realizations), counts (int32 per realization), weights (float32 beside doses,
+    or None without a weight column), columns (the
     names of the header's second line), path (full), size (bytes) and records.
     The arrays are read-only views of the memory the file was read into, with
     no copy; they keep it as long as any of them or the Sample lives.

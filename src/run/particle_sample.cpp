@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
 #include "input/line_source.h"
+#include "particles/column_reader.h"
 #include "particles/particle_file_reader.h"
 
 namespace {
@@ -117,15 +119,32 @@ struct OpenFile {
   ~OpenFile() { (void)os::closeFile(fd); }
 };
 
+// The file read as the reading says: readColumnFile's layouts, or the
+// default one without a reading.
+void readLayout(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                const ColumnReading* reading, const ParallelReading& parallel) {
+  if (reading != nullptr)
+    readColumnFile(source, table, progress, *reading, parallel);
+  else
+    readParticleFile(source, table, progress, parallel);
+}
+
 Capacities guessCapacities(const std::string& name, const std::string& path, int64_t fileSize,
-                           RealizationProgress& progress) {
+                           RealizationProgress& progress, const ColumnReading* reading) {
   const OpenFile file(name, path);
   LineSource source;
   openLineSource(source, file.fd, path, false);
   Tables none;
   FirstRealization first(progress);
+  // The counts do not depend on the weights, which the empty table has no
+  // room for.
+  std::optional<ColumnReading> unweighted;
+  if (reading != nullptr) {
+    unweighted = *reading;
+    unweighted->weight.clear();
+  }
   try {
-    readParticleFile(source, none.doseTable, first, {});
+    readLayout(source, none.doseTable, first, unweighted ? &*unweighted : nullptr, {});
   } catch (const ProbeEnd&) {
   } catch (const FatalError& error) {
     // The whole file was read into no table: its counts are known exactly.
@@ -146,18 +165,20 @@ Capacities guessCapacities(const std::string& name, const std::string& path, int
 // Reads the open file from its first byte; false when it needs more than
 // the capacities give and can be read again.
 bool readInto(int fd, const std::string& path, const Capacities& capacities, int threads,
-              RealizationProgress& progress, ParticleSample& sample, bool streaming) {
+              RealizationProgress& progress, ParticleSample& sample, bool streaming,
+              const ColumnReading* reading) {
   sample.tables = std::make_unique<Tables>();
   RunSettings settings;
   settings.particleCapacity = capacities.particles;
   settings.realizationCapacity = capacities.realizations;
   createTables(settings, path, *sample.tables);
+  if (reading != nullptr && !reading->weight.empty()) createWeightTable(path, *sample.tables);
   LineSource source;
   openLineSource(source, fd, path, false);
   ParallelReading parallel;
   parallel.threads = threads;
   try {
-    readParticleFile(source, sample.tables->doseTable, progress, parallel);
+    readLayout(source, sample.tables->doseTable, progress, reading, parallel);
   } catch (const FatalError& error) {
     if (error.kind == FailureKind::TableTooSmall && !streaming) return false;
     throw;
@@ -176,6 +197,9 @@ void packColumns(ParticleSample& sample) {
     const int64_t start = sample.starts[static_cast<std::size_t>(r - 1)];
     std::memmove(table.doses + start, dosesOf(table, r),
                  static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
+    if (table.weights != nullptr)
+      std::memmove(table.weights + start, weightsOf(table, r),
+                   static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
     sample.starts[static_cast<std::size_t>(r)] = start + countOf(table, r);
   }
   std::free(table.names);
@@ -183,37 +207,40 @@ void packColumns(ParticleSample& sample) {
   const std::size_t bytes =
       static_cast<std::size_t>(std::max<int64_t>(sample.starts.back(), 1)) * sizeof(float);
   if (void* shrunk = std::realloc(table.doses, bytes)) table.doses = static_cast<float*>(shrunk);
+  if (table.weights != nullptr)
+    if (void* shrunk = std::realloc(table.weights, bytes))
+      table.weights = static_cast<float*>(shrunk);
 }
 
 }  // namespace
 
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
-                        ParticleSample& sample) {
+                        ParticleSample& sample, const ColumnReading* reading) {
   sample.path = fullPathOf(name);
   {
     // A pipe or a FIFO can be read once: from the descriptor opened first.
     const OpenFile file(name, sample.path);
     const long long size = os::fileSize(file.fd);
     if (size < 0) {
-      readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true);
+      readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading);
       packColumns(sample);
       return;
     }
     sample.fileSize = size;
     sample.columns = headerColumns(file.fd, sample.path);
   }
-  const Capacities guess = guessCapacities(name, sample.path, sample.fileSize, progress);
+  const Capacities guess = guessCapacities(name, sample.path, sample.fileSize, progress, reading);
   CountingProgress counting(progress);
   bool read = false;
   {
     const OpenFile file(name, sample.path);
-    read = readInto(file.fd, sample.path, guess, threads, counting, sample, false);
+    read = readInto(file.fd, sample.path, guess, threads, counting, sample, false, reading);
   }
   if (!read) {
     const OpenFile file(name, sample.path);
     CountingProgress again(progress);
     readInto(file.fd, sample.path, {counting.largest_, counting.realizations_}, threads, again,
-             sample, false);
+             sample, false, reading);
   }
   packColumns(sample);
 }
@@ -223,6 +250,8 @@ std::vector<DoseColumn> sampleColumns(const ParticleSample& sample) {
   const DoseTable& table = sample.tables->doseTable;
   for (int32_t r = 1; r <= table.realizations; ++r)
     columns.push_back(
-        {table.doses + sample.starts[static_cast<std::size_t>(r - 1)], countOf(table, r)});
+        {table.doses + sample.starts[static_cast<std::size_t>(r - 1)], countOf(table, r),
+         table.weights != nullptr ? table.weights + sample.starts[static_cast<std::size_t>(r - 1)]
+                                  : nullptr});
   return columns;
 }

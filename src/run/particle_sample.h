@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dose/dose_distribution.h"
+#include "particles/column_reader.h"
 #include "particles/realization_progress.h"
 #include "run/tables.h"
 
@@ -35,9 +36,12 @@ struct ParticleSample {
 // only for a pipe or a FIFO, which can be read once, beyond a million
 // particles or 128 realizations), and createTables' TableTooLarge and
 // OutOfMemory for a file of more slots than one table may hold; whatever
-// the progress raises.
+// the progress raises. With a reading, the file is read as readColumnFile
+// reads it, and raises what that raises; with its weight column the
+// weights are packed beside the doses, in the same order.
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
-                        ParticleSample& sample);
+                        ParticleSample& sample, const ColumnReading* reading = nullptr);
 
-// The columns of the realizations, in order.
+// The columns of the realizations, in order, with their weights when the
+// file was read with a weight column.
 std::vector<DoseColumn> sampleColumns(const ParticleSample& sample);

@@ -262,10 +262,15 @@ class TestFailures:
         with pytest.raises(ArithmeticError):
             uvred.red(uvred.read_sample("output.dpm"), uvred.LINEAR, 0, 1e30)
 
-    def test_options_beyond_the_default_layout_are_refused(self, examples):
-        for options in ({"dose": "uv-dose"}, {"split": "name"}, {"weight": 11}):
-            with pytest.raises(ValueError, match="default layout"):
+    def test_split_and_weight_need_a_dose_column(self, examples):
+        for options in ({"split": "name"}, {"weight": 11}):
+            with pytest.raises(ValueError, match="needs a dose column"):
                 uvred.read_sample(examples / "output.dpm", **options)
+        with pytest.raises(ValueError, match="split must be"):
+            uvred.read_sample(examples / "output.dpm", dose="uv-dose", split="count:0")
+        with pytest.raises(uvred.InputError, match="unknown column"):
+            uvred.read_sample(os.path.join(ROOT, "tests", "data", "fractional_parcels.dpm"),
+                              dose="nope")
         with pytest.raises(ValueError, match="threads"):
             uvred.read_sample(examples / "output.dpm", threads=0)
 
@@ -431,3 +436,63 @@ def test_run_refuses_the_settings_a_batch_refuses(examples):
     assert (caught.value.message + "\n").encode() == without_settings(cli.stderr, "code3.txt")
     assert caught.value.status == cli.returncode and caught.value.line == 4
     assert not (examples / "code3.red").exists()
+
+
+DATA = os.path.join(ROOT, "tests", "data")
+
+
+def layout_batch(tmp_path, name, *options):
+    """The command line's summary and distribution rows of the data file
+    `name`, read with the column options given."""
+    shutil.copy(os.path.join(DATA, name), tmp_path / name)
+    (tmp_path / "run.txt").write_text(f"{name}\n2000\n60\n2\n0.05\n0.0085\nlayout.red\n")
+    done = uvred_cli(tmp_path, "-q", *options, "--summary", "summary.csv", "--distribution",
+                     "distribution.csv", "run.txt")
+    assert done.returncode == 0, done.stderr
+    return csv_rows(tmp_path / "summary.csv")[0], csv_rows(tmp_path / "distribution.csv")
+
+
+@pytest.mark.parametrize("name, sample_options, cli_options", [
+    ("fractional_parcels.dpm", {"dose": "uv-dose", "weight": "n-in-parcel"},
+     ["--dose", "uv-dose", "--weight", "n-in-parcel"]),
+    ("fractional_parcels.dpm", {"dose": 14, "weight": 11}, ["--dose", "14", "--weight", "11"]),
+    ("unsteady_13_columns.dpm", {"dose": "uv-dose"}, ["--dose", "uv-dose"]),
+    ("steady_12_columns.dpm", {"dose": "uv-dose", "split": "name"},
+     ["--dose", "uv-dose", "--split", "name"]),
+    ("steady_12_columns.dpm", {"dose": "uv-dose", "split": "count:75"},
+     ["--dose", "uv-dose", "--split", "count:75"]),
+    ("appended_trials.dpm", {"dose": "uv-dose", "split": "name"},
+     ["--dose", "uv-dose", "--split", "name"]),
+])
+def test_the_solvers_layouts_give_the_command_lines_rows(tmp_path, name, sample_options,
+                                                         cli_options):
+    row, rows = layout_batch(tmp_path, name, *cli_options)
+    sample = uvred.read_sample(tmp_path / name, **sample_options)
+    result = uvred.red(sample, uvred.LINEAR, 0.05, 0.0085)
+    expect_row_figures(result, row)
+    expect_distribution(uvred.distribution(result), rows, "J/m^2")
+    assert [f32(r["red"]).tobytes() for r in rows[:-1]] == [r.tobytes() for r in result.reds]
+
+
+def test_the_weights_are_the_weight_column_in_file_order(tmp_path):
+    sample = uvred.read_sample(os.path.join(DATA, "fractional_parcels.dpm"), dose="uv-dose",
+                               weight="n-in-parcel")
+    with open(os.path.join(DATA, "fractional_parcels.dpm")) as file:
+        records = [line.replace("(", " ").replace(")", " ").split() for line in file
+                   if line.startswith("((")]
+    assert sample.weights.dtype == np.float32
+    assert sample.weights.tolist() == [float(np.float32(r[10])) for r in records]
+    assert sample.doses.tolist() == [float(np.float32(r[13])) for r in records]
+    assert len(set(sample.weights.tolist())) > 1
+    assert not sample.weights.flags.writeable
+    assert uvred.read_sample(os.path.join(DATA, "fractional_parcels.dpm"),
+                             dose="uv-dose").weights is None
+
+
+def test_weights_change_the_figures(tmp_path):
+    path = os.path.join(DATA, "fractional_parcels.dpm")
+    weighted = uvred.red(uvred.read_sample(path, dose="uv-dose", weight="n-in-parcel"),
+                         uvred.LINEAR, 0.05, 0.0085)
+    plain = uvred.red(uvred.read_sample(path, dose="uv-dose"), uvred.LINEAR, 0.05, 0.0085)
+    assert weighted.counts.tolist() == plain.counts.tolist()
+    assert weighted.reds.tobytes() != plain.reds.tobytes()
