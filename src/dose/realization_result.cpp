@@ -3,9 +3,12 @@
 // place of the sum adds nothing; that loss is part of the result.
 #include "dose/realization_result.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <limits>
+#include <mutex>
 
+#include "base/worker_threads.h"
 #include "dose/dose_response.h"
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
@@ -70,4 +73,33 @@ RealizationResult evaluateWeightedRealization(int32_t realization, const float* 
   // an empty one does.
   const float mean = static_cast<float>(weightedSum / weightSum);
   return resultOfMean(realization, count, static_cast<double>(mean), modelCode, a, b);
+}
+
+std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, int32_t first,
+                                 ModelCode modelCode, float a, float b, int threads,
+                                 RealizationResult* results, std::exception_ptr& failure) {
+  int64_t doses = 0;
+  for (std::size_t i = 0; i < count; ++i) doses += std::max(columns[i].count, 0);
+  const int used =
+      static_cast<int>(std::min<int64_t>(threads, 1 + doses / dosesPerEvaluationThread));
+  std::mutex failureLock;
+  std::size_t failedAt = count;
+  runTasks(used, count, [&](std::size_t i, int) {
+    try {
+      const DoseColumn& column = columns[i];
+      const int32_t realization = first + static_cast<int32_t>(i);
+      results[i] = column.weights != nullptr
+                       ? evaluateWeightedRealization(realization, column.doses, column.weights,
+                                                     column.count, modelCode, a, b)
+                       : evaluateRealization(realization, column.doses, column.count, modelCode,
+                                             a, b);
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failureLock);
+      if (i < failedAt) {
+        failedAt = i;
+        failure = std::current_exception();
+      }
+    }
+  });
+  return failedAt;
 }

@@ -5,8 +5,11 @@
 // part of the result, since every store rounds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 
+#include "dose/dose_distribution.h"
 #include "dose/model_code.h"
 
 struct RealizationResult {
@@ -31,3 +34,16 @@ RealizationResult evaluateRealization(int32_t realization, const float* doses, i
 RealizationResult evaluateWeightedRealization(int32_t realization, const float* doses,
                                               const float* weights, int32_t count,
                                               ModelCode modelCode, float a, float b);
+
+// The results of a run of realizations, realization first + i from
+// columns[i], on up to `threads` threads (a thread for every
+// dosesPerEvaluationThread doses at most: fewer are not worth starting one).
+// Each is worked out from its own column alone, so the threads change no
+// bit of any result. Returns the index of the first column whose
+// evaluation failed, its exception in `failure`, or `count` when none did;
+// the results before it are complete. A column with weights is evaluated
+// as evaluateWeightedRealization does, one without as evaluateRealization.
+inline constexpr int64_t dosesPerEvaluationThread = 65536;
+std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, int32_t first,
+                                 ModelCode modelCode, float a, float b, int threads,
+                                 RealizationResult* results, std::exception_ptr& failure);

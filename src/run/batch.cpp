@@ -400,3 +400,27 @@ int runBatch(const BatchOptions& options) {
   for (const RunFailure& failure : closeBatchOutputs(outputs, warnings)) failed(failure);
   return status;
 }
+
+SummaryRow runSettingsFileAlone(const std::string& settings, int threads,
+                                RealizationProgress& progress, SettingsFileRun& run) {
+  // The names as a batch reads and resolves them; with one run, its own
+  // files and the standard streams are all its report may clash with.
+  RunFace face{progress};
+  face.particleFileMustOpen = true;
+  face.nameLength = static_cast<int32_t>(textWorkAreaLength);
+  face.namesBesideSettingsFile = true;
+  face.settingsChecked = true;
+  face.threads = threads;
+  try {
+    runSettingsFile(settings, face, run);
+  } catch (...) {
+    (void)failureOf([&] { closeRunFiles(run); });
+    throw;
+  }
+  closeRunFiles(run);
+  return rowOf(settings, run, std::nullopt);
+}
+
+CompletedRun completedRunOfAlone(const std::string& settings, const SettingsFileRun& run) {
+  return completedRunOf(settings, run);
+}

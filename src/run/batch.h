@@ -14,8 +14,25 @@
 // dialogue; the table then holds the rows of the runs that finished.
 #pragma once
 
+#include <string>
+
+#include "output/summary_table.h"
+#include "particles/realization_progress.h"
 #include "run/command_line.h"
+#include "run/distribution_outputs.h"
+#include "run/settings_file_run.h"
 
 // The exit status: 0 when every run succeeded, otherwise the status of the
 // first failure, a run's or the batch's own.
 int runBatch(const BatchOptions& options);
+
+// One settings file run as a batch runs each of its own (its names read and
+// resolved as a batch does), with nothing on the console and no output but
+// its report, on up to `threads` threads: its
+// files are closed and its summary row returned, or the first failure of
+// the run or of its closing raised as runSettingsFile and closeRunFiles
+// raise it. `run` keeps the tables, and completedRunOfAlone what the
+// distribution table and the picture take of them.
+SummaryRow runSettingsFileAlone(const std::string& settings, int threads,
+                                RealizationProgress& progress, SettingsFileRun& run);
+CompletedRun completedRunOfAlone(const std::string& settings, const SettingsFileRun& run);

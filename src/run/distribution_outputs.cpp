@@ -11,22 +11,33 @@
 #include "base/fatal_error.h"
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
+  if (!outputs.table && !outputs.picture && !outputs.page) return {};
+  const DoseTable& table = *run.table;
+  std::vector<DoseColumn> columns;
+  for (int32_t r = 1; r <= table.realizations; ++r)
+    columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
+  return takeCompletedColumns(outputs, run, columns);
+}
+
+std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRun& run,
+                                 const std::vector<DoseColumn>& columns) {
   std::string rows;
   if (!outputs.table && !outputs.picture && !outputs.page) return rows;
-  const DoseTable& table = *run.table;
-  const int32_t n = table.realizations;
+  const auto n = static_cast<int32_t>(columns.size());
   const std::optional<DoseUnit> modelUnit = redUnitOf(run.modelCode);
   if (!modelUnit) throw std::logic_error("a completed run without a dose-response model");
   const DoseUnit unit = *modelUnit;
-  std::vector<DoseColumn> columns;
-  for (int32_t r = 1; r <= n; ++r)
-    columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
+  // Weighted when the columns carry weights, as a run's do when its table has
+  // them (every column then does).
+  const bool weighted = std::any_of(columns.begin(), columns.end(), [](const DoseColumn& column) {
+    return column.weights != nullptr;
+  });
   std::vector<float> doses;    // the run's copy, let go on return
   std::vector<float> weights;  // beside it, for weighted particles
   std::vector<DoseDistribution> distributions;
   try {
-    distributions = table.weights != nullptr ? describeWeightedRun(columns, unit, doses, weights)
-                                             : describeRun(columns, unit, doses);
+    distributions = weighted ? describeWeightedRun(columns, unit, doses, weights)
+                             : describeRun(columns, unit, doses);
   } catch (const std::bad_alloc&) {
     int64_t particles = 0;
     for (const DoseColumn& column : columns) particles += std::max(column.count, 0);
@@ -64,7 +75,6 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
         std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath);
     const auto file = static_cast<std::size_t>(known - outputs.particlePaths.begin());
     if (known == outputs.particlePaths.end() && all.particles > 0) {
-      const bool weighted = table.weights != nullptr;
       addParticleFile(drawing.histograms, doses.data(), doses.size(), all,
                       weighted ? weights.data() : nullptr);
       double weight = 0.0;

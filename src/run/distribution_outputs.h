@@ -52,3 +52,8 @@ struct DistributionOutputs {
 // (4 bytes a particle); a copy that cannot be had raises FatalError
 // OutOfMemory naming the particle file and the copy.
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run);
+
+// The same for a run whose doses are given as its columns, realization 1
+// first (run.table is not read).
+std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRun& run,
+                                 const std::vector<DoseColumn>& columns);

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <vector>
 
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
-#include "base/worker_threads.h"
 #include "dose/realization_result.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
@@ -41,13 +39,10 @@ void refuseOpenFileAsReport(const SettingsFileRun& run) {
 }
 
 // Realizations are evaluated a batch at a time on up to the face's threads
-// and written in order. Each is worked out from its own column alone, so the
-// threads change no bit of any result; the first realization whose
+// (evaluateRealizations) and written in order; the first realization whose
 // evaluation fails (a math error) stops the run after the lines of those
-// before it, as evaluating them one by one would. A batch gets a thread for
-// every this many doses at most: fewer are not worth starting one.
+// before it, as evaluating them one by one would.
 constexpr int32_t batchRealizations = 1024;
-constexpr int64_t dosesPerThread = 65536;
 
 void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
   const DoseTable& table = run.tables.doseTable;
@@ -57,31 +52,15 @@ void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
       static_cast<std::size_t>(std::min(table.realizations, batchRealizations)));
   for (int32_t first = 1; first <= table.realizations; first += batchRealizations) {
     const int32_t count = std::min(batchRealizations, table.realizations - first + 1);
-    int64_t doses = 0;
-    for (int32_t r = first; r < first + count; ++r) doses += countOf(table, r);
-    const int threads =
-        static_cast<int>(std::min<int64_t>(face.threads, 1 + doses / dosesPerThread));
-    std::mutex failureLock;
-    int32_t failedAt = first + count;
+    std::vector<DoseColumn> columns;
+    for (int32_t r = first; r < first + count; ++r)
+      columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
     std::exception_ptr failure;
-    runTasks(threads, static_cast<std::size_t>(count), [&](std::size_t i, int) {
-      const int32_t r = first + static_cast<int32_t>(i);
-      try {
-        results[i] = table.weights != nullptr
-                         ? evaluateWeightedRealization(r, dosesOf(table, r), weightsOf(table, r),
-                                                       countOf(table, r), settings.modelCode,
-                                                       settings.coefficientA, settings.coefficientB)
-                         : evaluateRealization(r, dosesOf(table, r), countOf(table, r),
-                                               settings.modelCode, settings.coefficientA,
-                                               settings.coefficientB);
-      } catch (...) {
-        const std::lock_guard<std::mutex> hold(failureLock);
-        if (r < failedAt) {
-          failedAt = r;
-          failure = std::current_exception();
-        }
-      }
-    });
+    const int32_t failedAt =
+        first + static_cast<int32_t>(evaluateRealizations(
+                    columns.data(), columns.size(), first, settings.modelCode,
+                    settings.coefficientA, settings.coefficientB, face.threads, results.data(),
+                    failure));
     for (int32_t r = first; r < first + count; ++r) {
       if (r == failedAt) std::rethrow_exception(failure);
       const RealizationResult& result = results[static_cast<std::size_t>(r - first)];

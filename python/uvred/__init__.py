@@ -1,0 +1,215 @@
+"""uvred from Python: the RED of a UV reactor's particle sample file, with the
+very figures of the uvred program, as numpy arrays.
+
+    import uvred
+    sample = uvred.read_sample("output.dpm")
+    ms2 = uvred.red(sample, uvred.QUADRATIC, 17.5, 1.5)
+    print(ms2.mean, ms2.ci95)
+
+The reading and the arithmetic are uvred's own engine, compiled in: a file is
+read on every core, and every figure is bit for bit the one the command line
+writes for the same file and settings.
+"""
+
+import enum as _enum
+
+import numpy as _np
+
+from . import _uvred
+from ._errors import Error, FileError, InputError, MathError, TableError
+from ._version import __version__
+
+__all__ = [
+    "read_sample", "red", "distribution", "run", "picture", "Sample", "Result",
+    "Picture", "Distribution", "Model", "QUADRATIC", "LINEAR", "Error", "FileError",
+    "InputError", "MathError", "TableError", "__version__",
+]
+
+
+class Model(_enum.IntEnum):
+    """The dose-response models, by the code the settings file gives them."""
+
+    QUADRATIC = 1  #: d = A*L + B*L^2 for a dose d in mJ/cm^2; REDs in mJ/cm^2
+    LINEAR = 2  #: L = B*D - A for a dose D in J/m^2; REDs in J/m^2
+
+
+QUADRATIC = Model.QUADRATIC
+LINEAR = Model.LINEAR
+
+Sample = _uvred.Sample
+Result = _uvred.Result
+
+
+def read_sample(path, dose=None, split="position", weight=None, threads=None):
+    """Read a particle sample file written by the solver; return a Sample.
+
+    path     -- the particle file (str or os.PathLike)
+    dose     -- the dose column, by name (any case) or number from 1, read as
+                --dose reads it; None, the default layout: each record's 14th
+                number is its dose
+    split    -- where a realization begins, with a dose column: "position"
+                (every record at exactly the first record's position starts
+                the next), "name" or "count:N", as --split
+    weight   -- a weight column, with a dose column, as --weight; None: every
+                particle weighs 1
+    threads  -- reading threads; None: UVRED_THREADS, else every processor the
+                process may use (a file under 16 MiB is read on one thread)
+
+    The Sample holds doses (float32, J/m^2, in file order), realization_starts
+    (int64 offsets: np.split(s.doses, s.realization_starts[1:]) gives the
+    realizations), counts (int32 per realization), weights (float32 beside doses,
+    or None without a weight column), columns (the
+    names of the header's second line), path (full), size (bytes) and records.
+    The arrays are read-only views of the memory the file was read into, with
+    no copy; they keep it as long as any of them or the Sample lives.
+
+    The interpreter's lock is released while the file is read, so threads read
+    files at once; Ctrl+C raises KeyboardInterrupt within a block's read. A file
+    that cannot be used raises uvred.Error: FileError (an OSError) for a file
+    that cannot be opened or read, InputError (a ValueError) for a value that
+    cannot be read, with .line and .column, TableError (a MemoryError) for a
+    file beyond the tables' 4 GiB. Nothing is printed.
+    """
+    return _uvred.read_sample(path, dose, split, weight, threads)
+
+
+def red(sample, model, A, B, label=None, threads=None):
+    """The REDs of a Sample under a dose-response model; return a Result.
+
+    model    -- uvred.QUADRATIC or uvred.LINEAR (or 1, 2), as in a settings file
+    A, B     -- the coefficients, stored in single precision as a settings file
+                stores them (np.float32(A))
+    label    -- the run's name in a picture (default "model N")
+    threads  -- evaluating threads; None: those the sample was read with
+
+    The Result holds reds and log_inactivations (float32, realization 1 first),
+    counts, and mean, sd, se, t, ci95 as the report holds them (np.float32; with
+    one realization mean is its RED and the others are None), model, A, B and
+    unit ("mJ/cm^2" under model 1, "J/m^2" under model 2). A square root or
+    logarithm outside its domain raises uvred.MathError.
+    """
+    return _uvred.red(sample, model, A, B, label, threads)
+
+
+def run(settings_path, threads=None):
+    """Run one settings file as `uvred SETTINGS` does, writing its report file;
+    return its summary row as a Result.
+
+    Besides the figures of red (but log_inactivations, None here) the Result
+    holds the row's settings, particle_file, report_file and status ("ok").
+    It keeps the run's doses for picture() and distribution() while it lives.
+    A run that fails raises uvred.Error as read_sample does, with the
+    diagnostic the command line prints in .message; a report file left as the
+    command line leaves it.
+    """
+    return _uvred.run(settings_path, threads)
+
+
+class Distribution(_np.ndarray):
+    """The rows of the dose-distribution table as a numpy structured array:
+    one per realization, then one (realization 0) for all the particles."""
+
+    def to_pandas(self):
+        """The rows as a pandas DataFrame (needs pandas)."""
+        import pandas
+
+        return pandas.DataFrame({name: _np.asarray(self[name]) for name in self.dtype.names})
+
+    def _repr_html_(self):
+        head = "".join(f"<th>{name}</th>" for name in self.dtype.names)
+        body = "".join(
+            "<tr>" + "".join(f"<td>{row[name]}</td>" for name in self.dtype.names) + "</tr>"
+            for row in self)
+        return f"<table><tr>{head}</tr>{body}</table>"
+
+
+_DISTRIBUTION_FIELDS = [
+    ("realization", _np.int32), ("particles", _np.int64),
+    ("dose_min", _np.float64), ("dose_p05", _np.float64), ("dose_p10", _np.float64),
+    ("dose_p50", _np.float64), ("dose_p90", _np.float64), ("dose_p95", _np.float64),
+    ("dose_max", _np.float64), ("dose_mean", _np.float64), ("red", _np.float32),
+    ("red_to_mean", _np.float64),
+]
+
+
+def distribution(sample, unit=None):
+    """The dose distribution of a Sample or a Result, as the --distribution
+    table gives it; return a Distribution (a structured array).
+
+    sample   -- a Result (of red or run): doses in the unit of its REDs, with
+                its red and red_to_mean; or a Sample, with the unit named
+    unit     -- for a Sample: "mJ/cm^2" (a stored dose over 10, in double
+                precision) or "J/m^2" (the stored dose); red and red_to_mean
+                are then NaN
+
+    Fields: realization (0 on the row of all particles), particles, dose_min,
+    dose_p05, dose_p10, dose_p50, dose_p90, dose_p95, dose_max (nearest-rank),
+    dose_mean, red, red_to_mean. .to_pandas() gives a DataFrame.
+    """
+    if isinstance(sample, Result):
+        if unit is not None and unit != sample.unit:
+            raise ValueError(f"a Result's distribution is in its unit {sample.unit}, not {unit}")
+        columns = _uvred.result_distribution(sample)
+    else:
+        if unit is None:
+            raise ValueError('the distribution of a Sample needs its unit: "mJ/cm^2" or "J/m^2"')
+        columns = _uvred.sample_distribution(sample, unit)
+    rows = _np.empty(len(columns["realization"]), dtype=_DISTRIBUTION_FIELDS)
+    for name, _ in _DISTRIBUTION_FIELDS:
+        rows[name] = columns[name]
+    return rows.view(Distribution)
+
+
+class Picture(str):
+    """An SVG document (a str) that a notebook shows."""
+
+    def _repr_svg_(self):
+        return str(self)
+
+
+def picture(results):
+    """The picture of --plot for a list of Results: the histogram of each
+    particle file's doses, each run's mean RED over its 95% band, and each
+    run's REDs by realization, as the SVG text (a Picture, a str) that
+    `uvred --plot` writes for the same runs (named by their labels)."""
+    return Picture(_uvred.picture(list(results)))
+
+
+def _sample_html(self):
+    counts = self.counts
+    span = f"{counts.min()} to {counts.max()}" if len(counts) else "none"
+    return ("<table>"
+            f"<tr><th>particle file</th><td>{self.path}</td></tr>"
+            f"<tr><th>bytes</th><td>{self.size}</td></tr>"
+            f"<tr><th>realizations</th><td>{self.realizations}</td></tr>"
+            f"<tr><th>particles</th><td>{self.records} ({span} a realization)</td></tr>"
+            "</table>")
+
+
+def _sample_repr(self):
+    return (f"<uvred.Sample {self.name!r}: {self.realizations} realizations, "
+            f"{self.records} particles>")
+
+
+def _result_html(self):
+    rows = "".join(
+        f"<tr><td>{r + 1}</td><td>{self.counts[r]}</td><td>{self.reds[r]}</td></tr>"
+        for r in range(self.realizations))
+    figures = "".join(
+        f"<tr><th>{name}</th><td colspan=2>{value}</td></tr>"
+        for name, value in (("mean RED", f"{self.mean!s} {self.unit}"), ("sd", self.sd),
+                            ("se", self.se), ("t", self.t), ("95% half-width", self.ci95)))
+    return (f"<table><tr><th>realization</th><th>particles</th><th>RED</th></tr>{rows}"
+            f"{figures}</table>")
+
+
+def _result_repr(self):
+    spread = f" +- {self.ci95!s} (95%)" if self.ci95 is not None else ""
+    return (f"<uvred.Result {self.label!r}: {self.realizations} realizations: "
+            f"RED {self.mean!s} {self.unit}{spread}>")
+
+
+Sample._repr_html_ = _sample_html
+Sample.__repr__ = _sample_repr
+Result._repr_html_ = _result_html
+Result.__repr__ = _result_repr

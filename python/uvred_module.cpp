@@ -1,0 +1,480 @@
+// The Python module _uvred: the engine's reading, evaluation, distribution,
+// picture and settings-file run, with numpy arrays over the engine's own
+// memory. Nothing is worked out here: every figure comes from the same
+// functions the command line calls. The interpreter's lock is let go while
+// a file is read or evaluated; the reading checks for Ctrl+C as often as it
+// reports its bytes (a block on one thread, a range on several). Failures
+// raise the classes of uvred/_errors.py.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "base/file_name.h"
+#include "dose/dose_distribution.h"
+#include "dose/dose_unit.h"
+#include "dose/realization_result.h"
+#include "dose/statistics.h"
+#include "output/dose_picture.h"
+#include "output/run_figures.h"
+#include "particles/column_reader.h"
+#include "run/batch.h"
+#include "run/distribution_outputs.h"
+#include "run/particle_sample.h"
+#include "run/reading_threads.h"
+#include "run/settings_file_run.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Samples alive, for the tests that their memory goes with them.
+std::atomic<int64_t> liveSamples{0};
+
+struct Sample {
+  std::string name;  // the particle file as given
+  ParticleSample data;
+  int threads = 1;
+  Sample() { ++liveSamples; }
+  Sample(const Sample&) = delete;
+  Sample& operator=(const Sample&) = delete;
+  ~Sample() { --liveSamples; }
+  int32_t realizations() const { return data.tables->doseTable.realizations; }
+  int64_t records() const { return data.starts.back(); }
+};
+
+// A completed evaluation: of a Sample (red) or of a settings file (run).
+struct Result {
+  std::shared_ptr<Sample> sample;        // red's
+  std::shared_ptr<SettingsFileRun> run;  // run's: its tables, kept for the picture
+  std::string label;                     // the picture's name of the run
+  ModelCode modelCode = ModelCode::Quadratic;
+  float a = 0.0f;
+  float b = 0.0f;
+  std::vector<float> reds;
+  std::vector<float> logInactivations;
+  std::vector<int32_t> counts;
+  std::optional<RunSummary> summary;
+  std::optional<SummaryRow> row;  // run's
+  std::vector<DoseColumn> columns() const {
+    if (sample) return sampleColumns(sample->data);
+    std::vector<DoseColumn> all;
+    const DoseTable& table = run->tables.doseTable;
+    for (int32_t r = 1; r <= table.realizations; ++r)
+      all.push_back({dosesOf(table, r), countOf(table, r)});
+    return all;
+  }
+  std::string particleName() const {
+    return sample ? sample->name : trimmedName(run->settings.particleFileName);
+  }
+  std::string particlePath() const {
+    return sample ? sample->data.path : fullPathOf(particleName());
+  }
+};
+
+py::object errorsModule() { return py::module_::import("uvred._errors"); }
+
+// The engine's failure as the Python exception of its class, with the
+// diagnostic the command line prints.
+[[noreturn]] void raiseFatal(const FatalError& error) {
+  std::string diagnostic = diagnosticText(error);
+  while (!diagnostic.empty() && diagnostic.back() == '\n') diagnostic.pop_back();
+  // The math stop's three lines begin with an empty one.
+  if (!diagnostic.empty() && diagnostic.front() == '\n') diagnostic.erase(0, 1);
+  const py::object exception = errorsModule().attr("_from_engine")(
+      kindText(error.kind), error.path, error.reason, diagnostic, exitStatus(error.kind));
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
+  throw py::error_already_set();
+}
+
+// An interrupt seen while the lock was let go; the KeyboardInterrupt waits
+// in the thread's error state.
+struct Interrupted {};
+
+// Checks for Ctrl+C each time the reader reports its bytes, taking the lock
+// for that moment.
+class InterruptCheck final : public RealizationProgress {
+ public:
+  void realizationClosed(int32_t, int32_t, bool) override {}
+  void particleBytesRead(int64_t) override {
+    const py::gil_scoped_acquire lock;
+    if (PyErr_CheckSignals() != 0) throw Interrupted{};
+  }
+};
+
+// Runs step() without the lock; the engine's failures become Python's.
+template <typename Step>
+void withoutLock(Step&& step) {
+  std::exception_ptr failure;
+  {
+    const py::gil_scoped_release unlocked;
+    try {
+      step();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Interrupted&) {
+    throw py::error_already_set();
+  } catch (const FatalError& error) {
+    raiseFatal(error);
+  }
+}
+
+int threadsOf(const py::object& threads) {
+  if (threads.is_none()) {
+    const ThreadChoice choice = readingThreads();
+    if (!choice.warning.empty())
+      py::module_::import("warnings")
+          .attr("warn")(choice.warning.substr(0, choice.warning.size() - 1),
+                        py::module_::import("builtins").attr("RuntimeWarning"), 2);
+    return choice.threads;
+  }
+  const auto count = threads.cast<int64_t>();
+  if (count < 1 || count > maxReadingThreads)
+    throw py::value_error("threads must be a whole number from 1 to " +
+                          std::to_string(maxReadingThreads) + ", not " + std::to_string(count));
+  return static_cast<int>(count);
+}
+
+std::string fileNameOf(const py::object& path) {
+  return py::module_::import("os").attr("fspath")(path).cast<std::string>();
+}
+
+std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dose,
+                                   const std::string& split, const py::object& weight,
+                                   const py::object& threads) {
+  // The command line's --dose, --split and --weight: a column by its name or
+  // its number from 1; split and weight only with a dose column.
+  std::optional<ColumnReading> reading;
+  if (dose.is_none()) {
+    if (split != "position" || !weight.is_none())
+      throw py::value_error(std::string(split != "position" ? "split" : "weight") +
+                            " needs a dose column: the default layout has its dose "
+                            "as the 14th number of each record and splits by position");
+  } else {
+    reading.emplace();
+    reading->dose = py::str(dose).cast<std::string>();
+    if (!parseSplitRule(split, *reading))
+      throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" +
+                            split + "\"");
+    if (!weight.is_none()) reading->weight = py::str(weight).cast<std::string>();
+  }
+  auto sample = std::make_shared<Sample>();
+  sample->name = trimmedName(fileNameOf(path));
+  sample->threads = threadsOf(threads);
+  withoutLock([&] {
+    InterruptCheck progress;
+    readParticleSample(sample->name, sample->threads, progress, sample->data,
+                       reading ? &*reading : nullptr);
+  });
+  return sample;
+}
+
+// A read-only array over memory that `owner` keeps.
+template <typename T>
+py::array_t<T> viewOf(const T* data, int64_t count, const py::object& owner) {
+  py::array_t<T> array({static_cast<py::ssize_t>(count)}, {static_cast<py::ssize_t>(sizeof(T))},
+                       data, owner);
+  py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  return array;
+}
+
+// Any code a settings file may hold, as the engine takes it; only 1 and 2
+// are models.
+ModelCode modelOf(const py::object& model) {
+  const auto code = py::int_(model).cast<int64_t>();
+  if (code < std::numeric_limits<int32_t>::min() || code > std::numeric_limits<int32_t>::max())
+    throw py::value_error("model must be 1 (quadratic) or 2 (linear)");
+  return static_cast<ModelCode>(code);
+}
+
+int32_t codeOf(ModelCode model) { return static_cast<int32_t>(model); }
+
+std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::object& model,
+                            double a, double b, const py::object& label,
+                            const py::object& threads) {
+  auto result = std::make_shared<Result>();
+  result->sample = sample;
+  result->modelCode = modelOf(model);
+  // The coefficients are stored in single precision, as the settings are.
+  result->a = static_cast<float>(a);
+  result->b = static_cast<float>(b);
+  result->label = label.is_none() ? "model " + std::to_string(codeOf(result->modelCode))
+                                  : label.cast<std::string>();
+  const int used = threads.is_none() ? sample->threads : threadsOf(threads);
+  withoutLock([&] {
+    const std::vector<DoseColumn> columns = sampleColumns(sample->data);
+    std::vector<RealizationResult> results(columns.size());
+    std::exception_ptr failure;
+    const std::size_t failed =
+        evaluateRealizations(columns.data(), columns.size(), 1, result->modelCode, result->a,
+                             result->b, used, results.data(), failure);
+    if (failed < columns.size()) std::rethrow_exception(failure);
+    for (const RealizationResult& one : results) {
+      result->reds.push_back(one.red);
+      result->logInactivations.push_back(one.logInactivation);
+      result->counts.push_back(one.particleCount);
+    }
+    result->summary =
+        summarizeRealizations(result->reds.data(), static_cast<int32_t>(result->reds.size()));
+  });
+  return result;
+}
+
+std::shared_ptr<Result> runSettings(const py::object& settings, const py::object& threads) {
+  auto result = std::make_shared<Result>();
+  result->run = std::make_shared<SettingsFileRun>();
+  const std::string name = fileNameOf(settings);
+  result->label = name;
+  const int used = threadsOf(threads);
+  withoutLock([&] {
+    InterruptCheck progress;
+    result->row = runSettingsFileAlone(name, used, progress, *result->run);
+  });
+  SettingsFileRun& run = *result->run;
+  // The names are never shown from Python: only the doses are kept.
+  std::free(run.tables.doseTable.names);
+  run.tables.doseTable.names = nullptr;
+  result->modelCode = run.settings.modelCode;
+  result->a = run.settings.coefficientA;
+  result->b = run.settings.coefficientB;
+  const DoseTable& table = run.tables.doseTable;
+  result->reds.assign(run.tables.redList, run.tables.redList + table.realizations);
+  for (int32_t r = 1; r <= table.realizations; ++r) result->counts.push_back(countOf(table, r));
+  result->summary = run.summary;
+  return result;
+}
+
+DoseUnit unitNamed(const std::string& unit) {
+  if (unit == "mJ/cm^2" || unit == "mJ/cm2") return DoseUnit::MilliJoulePerSquareCentimetre;
+  if (unit == "J/m^2" || unit == "J/m2") return DoseUnit::JoulePerSquareMetre;
+  throw py::value_error("unit must be \"mJ/cm^2\" or \"J/m^2\", not \"" + unit + "\"");
+}
+
+// The distribution table's rows: a realization's number (0 on the row of
+// all particles), its particles, the seven doses, the mean, the RED and
+// red / mean, as separate arrays for uvred/__init__.py to join.
+py::dict distribution(const std::vector<DoseColumn>& columns, DoseUnit unit,
+                      const std::vector<float>* reds, std::optional<float> meanRed) {
+  std::vector<DoseDistribution> rows;
+  withoutLock([&] {
+    std::vector<float> scratch;
+    std::vector<float> weights;
+    const bool weighted = std::any_of(columns.begin(), columns.end(), [](const DoseColumn& column) {
+      return column.weights != nullptr;
+    });
+    rows = weighted ? describeWeightedRun(columns, unit, scratch, weights)
+                    : describeRun(columns, unit, scratch);
+  });
+  const std::size_t n = rows.size();
+  py::array_t<int32_t> realization(n);
+  py::array_t<int64_t> particles(n);
+  const char* const doseNames[] = {"dose_min", "dose_p05", "dose_p10", "dose_p50",
+                                   "dose_p90", "dose_p95", "dose_max"};
+  std::vector<py::array_t<double>> doses(7, py::array_t<double>(0));
+  for (auto& column : doses) column = py::array_t<double>(n);
+  py::array_t<double> mean(n);
+  py::array_t<float> red(n);
+  py::array_t<double> ratio(n);
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t i = 0; i < n; ++i) {
+    const DoseDistribution& row = rows[i];
+    const bool empty = row.particles <= 0;
+    realization.mutable_at(i) = i + 1 < n ? static_cast<int32_t>(i + 1) : 0;
+    particles.mutable_at(i) = row.particles;
+    const float values[] = {row.min, row.p05, row.p10, row.p50, row.p90, row.p95, row.max};
+    for (std::size_t k = 0; k < 7; ++k)
+      doses[k].mutable_at(i) = empty ? none : inUnit(values[k], unit);
+    mean.mutable_at(i) = empty ? none : row.mean;
+    const float value = reds == nullptr ? std::numeric_limits<float>::quiet_NaN()
+                        : i + 1 < n     ? (*reds)[i]
+                                        : *meanRed;
+    red.mutable_at(i) = value;
+    ratio.mutable_at(i) = empty ? none : static_cast<double>(value) / row.mean;
+  }
+  py::dict table;
+  table["realization"] = realization;
+  table["particles"] = particles;
+  for (std::size_t k = 0; k < 7; ++k) table[doseNames[k]] = doses[k];
+  table["dose_mean"] = mean;
+  table["red"] = red;
+  table["red_to_mean"] = ratio;
+  return table;
+}
+
+float meanRedOf(const Result& result) {
+  return result.summary ? result.summary->meanRed : result.reds.at(0);
+}
+
+std::string picture(const std::vector<std::shared_ptr<Result>>& results) {
+  DistributionOutputs outputs;
+  outputs.picture = true;
+  std::vector<std::pair<CompletedRun, std::vector<DoseColumn>>> runs;
+  for (const auto& result : results) {
+    CompletedRun run;
+    run.settings = result->label;
+    run.particleName = result->particleName();
+    run.particlePath = result->particlePath();
+    run.modelCode = result->modelCode;
+    run.redList = result->reds.data();
+    run.summary = result->summary;
+    runs.emplace_back(run, result->columns());
+  }
+  std::string svg;
+  withoutLock([&] {
+    for (const auto& [run, columns] : runs) (void)takeCompletedColumns(outputs, run, columns);
+    svg = dosePictureSvg(outputs.drawing);
+  });
+  return svg;
+}
+
+py::object float32(float value) { return py::module_::import("numpy").attr("float32")(value); }
+
+py::object optionalFloat32(bool present, float value) {
+  return present ? float32(value) : py::none();
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_uvred, m) {
+  m.doc() = "The engine of uvred; use the package uvred.";
+  m.attr("__version__") = UVRED_VERSION;
+
+  py::class_<Sample, std::shared_ptr<Sample>>(
+      m, "Sample",
+      "A particle sample file as uvred.read_sample read it: doses (float32, J/m^2, in file\n"
+      "order), realization_starts (int64), counts, weights, columns, path, size, records.\n"
+      "The arrays are read-only views of its memory, which lives as long as any of them.")
+      .def_property_readonly("doses",
+                             [](py::object self) {
+                               const Sample& s = self.cast<const Sample&>();
+                               return viewOf(s.data.tables->doseTable.doses, s.records(), self);
+                             })
+      .def_property_readonly("realization_starts",
+                             [](py::object self) {
+                               const Sample& s = self.cast<const Sample&>();
+                               return viewOf(s.data.starts.data(), s.realizations(), self);
+                             })
+      .def_property_readonly("counts",
+                             [](py::object self) {
+                               const Sample& s = self.cast<const Sample&>();
+                               return viewOf(s.data.tables->doseTable.counts, s.realizations(),
+                                             self);
+                             })
+      .def_property_readonly("weights",
+                             [](const py::object& self) -> py::object {
+                               const Sample& s = self.cast<const Sample&>();
+                               const float* weights = s.data.tables->doseTable.weights;
+                               if (weights == nullptr) return py::none();
+                               return viewOf(weights, s.records(), self);
+                             })
+      .def_property_readonly("columns", [](const Sample& s) { return s.data.columns; })
+      .def_property_readonly("path", [](const Sample& s) { return s.data.path; })
+      .def_property_readonly("name", [](const Sample& s) { return s.name; })
+      .def_property_readonly("size", [](const Sample& s) { return s.data.fileSize; })
+      .def_property_readonly("records", &Sample::records)
+      .def_property_readonly("realizations", &Sample::realizations)
+      .def_property_readonly("threads", [](const Sample& s) { return s.threads; });
+
+  py::class_<Result, std::shared_ptr<Result>>(
+      m, "Result",
+      "The REDs of a run, from uvred.red or uvred.run: reds and log_inactivations (float32\n"
+      "per realization), counts, and mean, sd, se, t, ci95 as the report holds them.")
+      .def_property_readonly("reds",
+                             [](py::object self) {
+                               const Result& r = self.cast<const Result&>();
+                               return viewOf(r.reds.data(), static_cast<int64_t>(r.reds.size()),
+                                             self);
+                             })
+      .def_property_readonly("log_inactivations",
+                             [](py::object self) -> py::object {
+                               const Result& r = self.cast<const Result&>();
+                               if (r.logInactivations.empty() && r.run) return py::none();
+                               return viewOf(r.logInactivations.data(),
+                                             static_cast<int64_t>(r.logInactivations.size()), self);
+                             })
+      .def_property_readonly("counts",
+                             [](py::object self) {
+                               const Result& r = self.cast<const Result&>();
+                               return viewOf(r.counts.data(), static_cast<int64_t>(r.counts.size()),
+                                             self);
+                             })
+      .def_property_readonly("realizations", [](const Result& r) { return r.reds.size(); })
+      .def_property_readonly("mean", [](const Result& r) { return float32(meanRedOf(r)); })
+      .def_property_readonly("sd",
+                             [](const Result& r) {
+                               return optionalFloat32(r.summary.has_value(),
+                                                      r.summary ? r.summary->standardDeviation : 0);
+                             })
+      .def_property_readonly("se",
+                             [](const Result& r) {
+                               return optionalFloat32(r.summary.has_value(),
+                                                      r.summary ? r.summary->standardError : 0);
+                             })
+      .def_property_readonly("t",
+                             [](const Result& r) {
+                               return optionalFloat32(r.summary.has_value(),
+                                                      r.summary ? r.summary->tValue : 0);
+                             })
+      .def_property_readonly("ci95",
+                             [](const Result& r) {
+                               return optionalFloat32(r.summary.has_value(),
+                                                      r.summary ? r.summary->halfWidth : 0);
+                             })
+      .def_property_readonly("model", [](const Result& r) { return codeOf(r.modelCode); })
+      .def_property_readonly("A", [](const Result& r) { return float32(r.a); })
+      .def_property_readonly("B", [](const Result& r) { return float32(r.b); })
+      .def_property_readonly("unit",
+                             [](const Result& r) { return std::string(redUnitText(r.modelCode)); })
+      .def_property_readonly("label", [](const Result& r) { return r.label; })
+      .def_property_readonly("sample",
+                             [](const Result& r) -> py::object {
+                               if (r.sample) return py::cast(r.sample);
+                               return py::none();
+                             })
+      .def_property_readonly("particle_file", &Result::particleName)
+      .def_property_readonly("settings",
+                             [](const Result& r) -> py::object {
+                               if (r.row) return py::str(r.row->settings);
+                               return py::none();
+                             })
+      .def_property_readonly("report_file",
+                             [](const Result& r) -> py::object {
+                               if (r.row) return py::str(r.row->reportFile);
+                               return py::none();
+                             })
+      .def_property_readonly("status", [](const Result&) { return std::string("ok"); });
+
+  m.def("read_sample", &readSample, py::arg("path"), py::arg("dose") = py::none(),
+        py::arg("split") = "position", py::arg("weight") = py::none(),
+        py::arg("threads") = py::none());
+  m.def("red", &red, py::arg("sample"), py::arg("model"), py::arg("A"), py::arg("B"),
+        py::arg("label") = py::none(), py::arg("threads") = py::none());
+  m.def("run", &runSettings, py::arg("settings_path"), py::arg("threads") = py::none());
+  m.def("sample_distribution", [](const std::shared_ptr<Sample>& sample, const std::string& unit) {
+    return distribution(sampleColumns(sample->data), unitNamed(unit), nullptr, std::nullopt);
+  });
+  m.def("result_distribution", [](const std::shared_ptr<Result>& result) {
+    const std::optional<DoseUnit> unit = redUnitOf(result->modelCode);
+    if (!unit) throw py::value_error("a distribution needs the unit of a dose-response model");
+    return distribution(result->columns(), *unit, &result->reds, meanRedOf(*result));
+  });
+  m.def("picture", &picture, py::arg("results"));
+  m.def("_live_samples", [] { return liveSamples.load(); });
+}

@@ -1,0 +1,257 @@
+#include "run/particle_sample.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "base/fatal_error.h"
+#include "base/file_name.h"
+#include "base/os.h"
+#include "input/line_source.h"
+#include "particles/column_reader.h"
+#include "particles/particle_file_reader.h"
+
+namespace {
+
+// The tables are sized from the file's first realization, read on one
+// thread up to at most this many bytes: its count, and its bytes a record,
+// which with the file's size give how many realizations there are. A guess
+// that falls short costs a second read, with the capacities the first one
+// found; one that is generous costs address space only, since the tables
+// are filled lazily (tables.h).
+constexpr int64_t probeBytes = int64_t{16} << 20;
+constexpr int32_t spareSlots = 16;
+
+struct ProbeEnd {};
+
+// Ends the first look at the file once realization 1 has closed or the
+// look has gone far enough; passes the byte counts on, so that the
+// caller's progress (an interrupt check) keeps going.
+class FirstRealization final : public RealizationProgress {
+ public:
+  explicit FirstRealization(RealizationProgress& outer) : outer_(outer) {}
+  void realizationClosed(int32_t, int32_t count, bool last) override {
+    count_ = count;
+    wholeFile_ = last;
+    if (!last) throw ProbeEnd{};
+  }
+  void particleBytesRead(int64_t bytes) override {
+    outer_.particleBytesRead(bytes);
+    if (bytes > probeBytes) throw ProbeEnd{};
+  }
+  int32_t count_ = -1;  // realization 1's, once it closed
+  bool wholeFile_ = false;
+
+ private:
+  RealizationProgress& outer_;
+};
+
+// Passes everything on, and keeps the counts: after a read refused for its
+// capacities they are the capacities the file needs.
+class CountingProgress final : public RealizationProgress {
+ public:
+  explicit CountingProgress(RealizationProgress& outer) : outer_(outer) {}
+  void realizationClosed(int32_t realization, int32_t count, bool last) override {
+    largest_ = std::max(largest_, last ? count : count + 1);
+    realizations_ = realization;
+    outer_.realizationClosed(realization, count, last);
+  }
+  void particleBytesRead(int64_t bytes) override { outer_.particleBytesRead(bytes); }
+  int32_t largest_ = 0;  // slots a realization needed
+  int32_t realizations_ = 0;
+
+ private:
+  RealizationProgress& outer_;
+};
+
+int32_t clampedSlots(int64_t slots) {
+  return static_cast<int32_t>(std::clamp<int64_t>(slots, 1, INT32_MAX - spareSlots));
+}
+
+struct Capacities {
+  int32_t particles = 0;
+  int32_t realizations = 0;
+};
+
+// The words of the second header line, its parentheses dropped. A file
+// of fewer lines has no columns to show; its read says why.
+std::vector<std::string> headerColumns(int fd, const std::string& path) {
+  LineSource source;
+  openLineSource(source, fd, path, false);
+  std::vector<std::string> columns;
+  if (!nextLine(source) || !nextLine(source)) return columns;
+  std::string word;
+  for (std::size_t i = 0; i <= source.lineLength; ++i) {
+    const char c = i < source.lineLength ? source.line[i] : ' ';
+    if (c == ' ' || c == '\t' || c == '(' || c == ')') {
+      if (!word.empty()) columns.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return columns;
+}
+
+// A guess within what one name table may hold (tables.h), the realizations
+// cut first: a guess beyond it would refuse a file that fits.
+constexpr int64_t mostSlots = int64_t{0xFFFFFFFF} / particleNameLength;
+
+Capacities withinTables(int64_t particles, int64_t realizations) {
+  const int32_t slots = clampedSlots(std::min(particles, mostSlots));
+  return {slots, clampedSlots(std::min(realizations, mostSlots / slots))};
+}
+
+// A file that is not a regular one (a pipe, a FIFO) is read once, into
+// tables of these capacities: 128 M slots, as many as the name table holds.
+constexpr Capacities streamCapacities{int32_t{1} << 20, 128};
+
+// The particle file of the name, opened afresh for every read so that each
+// starts at its first byte.
+struct OpenFile {
+  int fd = -1;
+  OpenFile(const std::string& name, const std::string& path) : fd(os::openForReading(name)) {
+    if (fd < 0) throw openFailure(-fd, path);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { (void)os::closeFile(fd); }
+};
+
+// The file read as the reading says: readColumnFile's layouts, or the
+// default one without a reading.
+void readLayout(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                const ColumnReading* reading, const ParallelReading& parallel) {
+  if (reading != nullptr)
+    readColumnFile(source, table, progress, *reading, parallel);
+  else
+    readParticleFile(source, table, progress, parallel);
+}
+
+Capacities guessCapacities(const std::string& name, const std::string& path, int64_t fileSize,
+                           RealizationProgress& progress, const ColumnReading* reading) {
+  const OpenFile file(name, path);
+  LineSource source;
+  openLineSource(source, file.fd, path, false);
+  Tables none;
+  FirstRealization first(progress);
+  // The counts do not depend on the weights, which the empty table has no
+  // room for.
+  std::optional<ColumnReading> unweighted;
+  if (reading != nullptr) {
+    unweighted = *reading;
+    unweighted->weight.clear();
+  }
+  try {
+    readLayout(source, none.doseTable, first, unweighted ? &*unweighted : nullptr, {});
+  } catch (const ProbeEnd&) {
+  } catch (const FatalError& error) {
+    // The whole file was read into no table: its counts are known exactly.
+    if (error.kind != FailureKind::TableTooSmall || !first.wholeFile_) throw;
+    return withinTables(first.count_, 1);
+  }
+  const int64_t lines = std::max<int64_t>(source.lineNumber, 1);
+  const int64_t bytesPerLine = std::max<int64_t>(unreadOffset(source) / lines, 1);
+  const int64_t records = fileSize / bytesPerLine + 1;
+  // Realizations that lose particles on the way out are smaller than the
+  // first, never much larger: twice its slots, and twice the realizations
+  // that many records of its size make.
+  if (first.count_ < 0) return withinTables(records + records / 4 + spareSlots, spareSlots);
+  const int64_t count = std::max(first.count_, 1);
+  return withinTables(2 * count + spareSlots, 2 * (records / count) + spareSlots);
+}
+
+// Reads the open file from its first byte; false when it needs more than
+// the capacities give and can be read again.
+bool readInto(int fd, const std::string& path, const Capacities& capacities, int threads,
+              RealizationProgress& progress, ParticleSample& sample, bool streaming,
+              const ColumnReading* reading) {
+  sample.tables = std::make_unique<Tables>();
+  RunSettings settings;
+  settings.particleCapacity = capacities.particles;
+  settings.realizationCapacity = capacities.realizations;
+  createTables(settings, path, *sample.tables);
+  if (reading != nullptr && !reading->weight.empty()) createWeightTable(path, *sample.tables);
+  LineSource source;
+  openLineSource(source, fd, path, false);
+  ParallelReading parallel;
+  parallel.threads = threads;
+  try {
+    readLayout(source, sample.tables->doseTable, progress, reading, parallel);
+  } catch (const FatalError& error) {
+    if (error.kind == FailureKind::TableTooSmall && !streaming) return false;
+    throw;
+  }
+  return true;
+}
+
+// Moves every realization down to follow the one before it; the columns
+// only move towards the table's start, each past its own old place at most.
+// The doses beyond the last are given back, and the names, which nothing
+// here shows.
+void packColumns(ParticleSample& sample) {
+  DoseTable& table = sample.tables->doseTable;
+  sample.starts.assign(static_cast<std::size_t>(table.realizations) + 1, 0);
+  for (int32_t r = 1; r <= table.realizations; ++r) {
+    const int64_t start = sample.starts[static_cast<std::size_t>(r - 1)];
+    std::memmove(table.doses + start, dosesOf(table, r),
+                 static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
+    if (table.weights != nullptr)
+      std::memmove(table.weights + start, weightsOf(table, r),
+                   static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
+    sample.starts[static_cast<std::size_t>(r)] = start + countOf(table, r);
+  }
+  std::free(table.names);
+  table.names = nullptr;
+  const std::size_t bytes =
+      static_cast<std::size_t>(std::max<int64_t>(sample.starts.back(), 1)) * sizeof(float);
+  if (void* shrunk = std::realloc(table.doses, bytes)) table.doses = static_cast<float*>(shrunk);
+  if (table.weights != nullptr)
+    if (void* shrunk = std::realloc(table.weights, bytes))
+      table.weights = static_cast<float*>(shrunk);
+}
+
+}  // namespace
+
+void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
+                        ParticleSample& sample, const ColumnReading* reading) {
+  sample.path = fullPathOf(name);
+  {
+    // A pipe or a FIFO can be read once: from the descriptor opened first.
+    const OpenFile file(name, sample.path);
+    const long long size = os::fileSize(file.fd);
+    if (size < 0) {
+      readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading);
+      packColumns(sample);
+      return;
+    }
+    sample.fileSize = size;
+    sample.columns = headerColumns(file.fd, sample.path);
+  }
+  const Capacities guess = guessCapacities(name, sample.path, sample.fileSize, progress, reading);
+  CountingProgress counting(progress);
+  bool read = false;
+  {
+    const OpenFile file(name, sample.path);
+    read = readInto(file.fd, sample.path, guess, threads, counting, sample, false, reading);
+  }
+  if (!read) {
+    const OpenFile file(name, sample.path);
+    CountingProgress again(progress);
+    readInto(file.fd, sample.path, {counting.largest_, counting.realizations_}, threads, again,
+             sample, false, reading);
+  }
+  packColumns(sample);
+}
+
+std::vector<DoseColumn> sampleColumns(const ParticleSample& sample) {
+  std::vector<DoseColumn> columns;
+  const DoseTable& table = sample.tables->doseTable;
+  for (int32_t r = 1; r <= table.realizations; ++r)
+    columns.push_back(
+        {table.doses + sample.starts[static_cast<std::size_t>(r - 1)], countOf(table, r),
+         table.weights != nullptr ? table.weights + sample.starts[static_cast<std::size_t>(r - 1)]
+                                  : nullptr});
+  return columns;
+}

@@ -1,0 +1,498 @@
+"""The Python module against the command line: the same figures bit for bit,
+the same failures, the lock let go while files are read, arrays that are views.
+
+UVRED_PROGRAM names the uvred program to compare with (ctest sets it to the
+one built beside the module); the module is whichever `import uvred` finds.
+"""
+
+import csv
+import gc
+import os
+import shutil
+import subprocess
+import sys
+import textwrap
+import threading
+
+import numpy as np
+import pytest
+
+import uvred
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+EXAMPLES = os.path.join(ROOT, "examples")
+ORGANISMS = ["ms2.txt", "t1uv.txt", "qbeta.txt"]
+PROGRAM = os.environ.get("UVRED_PROGRAM", shutil.which("uvred") or "uvred")
+
+
+@pytest.fixture
+def examples(tmp_path):
+    """A copy of examples/, the working folder of one test."""
+    folder = tmp_path / "examples"
+    shutil.copytree(EXAMPLES, folder, ignore=shutil.ignore_patterns("*_report.txt", "*.csv", "*.svg"))
+    return folder
+
+
+def uvred_cli(folder, *arguments):
+    return subprocess.run([PROGRAM, *arguments], cwd=folder, capture_output=True)
+
+
+def without_settings(stderr, settings):
+    """A batch's diagnostic as the engine gives it, without the settings file
+    that the batch names in it."""
+    return stderr.replace(f"uvred: {settings}: ".encode(), b"uvred: ", 1)
+
+
+def settings_of(path):
+    """The seven settings' first words, as the settings file gives them."""
+    with open(path) as file:
+        values = [line.split()[0] for line in file if line.strip()]
+    return {"particles": values[0], "model": int(values[3]), "A": values[4], "B": values[5],
+            "report": values[6]}
+
+
+def csv_rows(path):
+    with open(path, newline="") as file:
+        return list(csv.DictReader(file))
+
+
+def f32(text):
+    # A float's shortest form read back exactly: through a double is exact,
+    # since the text holds at most nine digits.
+    return np.float32(float(text))
+
+
+def expect_row_figures(result, row):
+    assert result.realizations == int(row["realizations"])
+    assert int(result.counts.sum()) == int(row["particles"])
+    assert int(result.counts.min()) == int(row["min_particles"])
+    assert int(result.counts.max()) == int(row["max_particles"])
+    assert result.unit == row["unit"]
+    assert result.model == int(row["model"])
+    assert result.A == f32(row["A"]) and result.B == f32(row["B"])
+    for name, column in (("mean", "mean_red"), ("sd", "sd_red"), ("se", "se_red"), ("t", "t"),
+                         ("ci95", "ci95")):
+        value = getattr(result, name)
+        assert isinstance(value, np.float32), name
+        assert value.tobytes() == f32(row[column]).tobytes(), name
+
+
+DOSES = ("dose_min", "dose_p05", "dose_p10", "dose_p50", "dose_p90", "dose_p95", "dose_max")
+
+
+def expect_distribution(table, rows, unit):
+    """The structured rows against the CLI's, value for value: doubles as
+    doubles, floats (doses in J/m^2, REDs) as floats."""
+    assert len(table) == len(rows)
+    for got, want in zip(table, rows):
+        assert got["realization"] == (0 if want["realization"] == "all" else int(want["realization"]))
+        assert got["particles"] == int(want["particles"])
+        for name in DOSES:
+            if unit == "J/m^2":
+                assert got[name] == np.float64(np.float32(got[name])), name
+                assert np.float32(got[name]) == f32(want[name]), name
+            else:
+                assert got[name] == float(want[name]), name
+        for name in ("dose_mean", "red_to_mean"):
+            assert got[name] == float(want[name]), name
+        assert np.float32(got["red"]).tobytes() == f32(want["red"]).tobytes()
+
+
+@pytest.fixture
+def batch(examples):
+    """The command line's tables and picture of the three organisms."""
+    done = uvred_cli(examples, "--summary", "summary.csv", "--distribution", "distribution.csv",
+                     "--plot", "doses.svg", *ORGANISMS)
+    assert done.returncode == 0, done.stderr
+    summary = {row["settings"]: row for row in csv_rows(examples / "summary.csv")}
+    distribution = {}
+    for row in csv_rows(examples / "distribution.csv"):
+        distribution.setdefault(row["settings"], []).append(row)
+    svg = (examples / "doses.svg").read_text(encoding="utf-8")
+    reports = {name: (examples / settings_of(examples / name)["report"]).read_bytes()
+               for name in ORGANISMS}
+    return {"summary": summary, "distribution": distribution, "svg": svg, "reports": reports}
+
+
+@pytest.fixture(scope="module")
+def large_file(tmp_path_factory):
+    """A file large enough for the reader to cut it into ranges (8 MiB a thread)."""
+    folder = tmp_path_factory.mktemp("large")
+    generator = os.path.join(os.path.dirname(PROGRAM), "generate_particles")
+    if not os.path.exists(generator):
+        pytest.skip("generate_particles is not built beside uvred")
+    subprocess.run([generator, "--realizations", "40", "--particles", "3000", "--bytes",
+                    "40000000", str(folder / "large.dpm")], check=True, capture_output=True)
+    (folder / "run.txt").write_text("large.dpm\n10000\n100\n1\n17.5\n1.5\nlarge.red\n")
+    return folder, folder / "large.dpm"
+
+
+def red_of(folder, name, sample):
+    settings = settings_of(folder / name)
+    return uvred.red(sample, settings["model"], float(settings["A"]), float(settings["B"]),
+                     label=name)
+
+
+class TestFiguresAsTheCommandLine:
+    def test_red_gives_the_summary_and_distribution_rows_bit_for_bit(self, examples, batch):
+        sample = uvred.read_sample(examples / "output.dpm")
+        for name in ORGANISMS:
+            result = red_of(examples, name, sample)
+            expect_row_figures(result, batch["summary"][name])
+            expect_distribution(uvred.distribution(result), batch["distribution"][name], result.unit)
+            rows = batch["distribution"][name][:-1]
+            assert [f32(row["red"]).tobytes() for row in rows] == [r.tobytes() for r in result.reds]
+
+    def test_run_writes_the_same_report_and_returns_its_summary_row(self, examples, batch):
+        # From another folder: names are taken beside the settings file, as a batch takes them.
+        for name in ORGANISMS:
+            report = examples / settings_of(examples / name)["report"]
+            report.write_bytes(b"an earlier report\r\n")
+            result = uvred.run(examples / name)
+            assert report.read_bytes() == batch["reports"][name]
+            row = batch["summary"][name]
+            expect_row_figures(result, row)
+            assert (result.settings, result.particle_file, result.report_file, result.status) == (
+                str(examples / name), row["particle_file"], row["report_file"], "ok")
+            expect_distribution(uvred.distribution(result), batch["distribution"][name], result.unit)
+
+    def test_picture_is_the_plot_of_the_command_line(self, examples, batch, monkeypatch):
+        # The picture names the particle file as it was given.
+        monkeypatch.chdir(examples)
+        sample = uvred.read_sample("output.dpm")
+        picture = uvred.picture([red_of(examples, name, sample) for name in ORGANISMS])
+        assert picture == batch["svg"]
+        assert picture._repr_svg_() == batch["svg"]
+        assert uvred.picture([uvred.run(name) for name in ORGANISMS]) == batch["svg"]
+
+    @pytest.mark.parametrize("threads", [1, 2, 7])
+    def test_threads_change_no_bit(self, large_file, threads):
+        folder, path = large_file
+        done = uvred_cli(folder, "-q", "--summary", "summary.csv", "--threads", str(threads),
+                         "--distribution", "distribution.csv", "run.txt")
+        assert done.returncode == 0, done.stderr
+        tmp_path = folder
+        sample = uvred.read_sample(path, threads=threads)
+        result = uvred.red(sample, 1, 17.5, 1.5)
+        expect_row_figures(result, csv_rows(tmp_path / "summary.csv")[0])
+        expect_distribution(uvred.distribution(result), csv_rows(tmp_path / "distribution.csv"), result.unit)
+        realizations = np.split(sample.doses, sample.realization_starts[1:])
+        assert [len(r) for r in realizations] == list(sample.counts)
+
+    def test_a_sample_holds_the_file_in_order(self, examples):
+        sample = uvred.read_sample(os.path.join(examples, "output.dpm"))
+        with open(examples / "output.dpm") as file:
+            lines = file.read().splitlines()
+        doses = [np.float32(line.split()[13].rstrip(")")) for line in lines[2:]]
+        assert sample.doses.dtype == np.float32
+        assert sample.doses.tolist() == doses
+        assert sample.realization_starts.dtype == np.int64
+        assert sample.realization_starts.tolist() == [0, 300, 599, 899, 1198]
+        assert sample.columns == lines[1].strip("()").split()
+        assert (sample.path, sample.size, sample.records, sample.weights) == (
+            str(examples / "output.dpm"), os.path.getsize(examples / "output.dpm"), 1498, None)
+
+    def test_a_sample_distribution_in_either_unit(self, examples, batch):
+        sample = uvred.read_sample(examples / "output.dpm")
+        table = uvred.distribution(sample, unit="J/m^2")
+        want = batch["distribution"]["qbeta.txt"]
+        assert [np.float32(row["dose_p50"]) for row in table] == [f32(row["dose_p50"]) for row in want]
+        assert np.isnan(table["red"]).all()
+        frame = uvred.distribution(sample, unit="mJ/cm^2").to_pandas()
+        assert list(frame["dose_max"]) == [float(r["dose_max"]) for r in batch["distribution"]["ms2.txt"]]
+        with pytest.raises(ValueError):
+            uvred.distribution(sample)
+
+
+class TestFailures:
+    def test_a_value_that_cannot_be_read_raises_with_its_line_and_column(self, examples):
+        # The records without their dose: the closing parenthesis stands where it is read.
+        with open(examples / "output.dpm") as file:
+            lines = file.read().splitlines(keepends=True)
+        cut = [line.replace(line.split()[13], "", 1) if i > 1 else line
+               for i, line in enumerate(lines)]
+        (examples / "nodose.dpm").write_text("".join(cut))
+        (examples / "nodose.txt").write_text("nodose.dpm\n5000\n20\n1\n17.5\n1.5\nnodose.red\n")
+        cli = uvred_cli(examples, "nodose.txt")
+        with pytest.raises(uvred.InputError) as caught:
+            uvred.read_sample(examples / "nodose.dpm")
+        error = caught.value
+        assert isinstance(error, ValueError) and isinstance(error, uvred.Error)
+        assert (error.kind, error.path, error.status) == (
+            "value syntax error", str(examples / "nodose.dpm"), cli.returncode)
+        assert (error.message + "\n").encode() == without_settings(cli.stderr, "nodose.txt")
+        assert f"line {error.line}, column {error.column}: " in cli.stderr.decode()
+        assert error.line == 3 and error.column > 100
+        # The interpreter goes on, and so does the module.
+        assert uvred.read_sample(examples / "output.dpm").records == 1498
+
+    def test_a_file_that_ends_early_gives_its_last_line(self, examples):
+        (examples / "short.dpm").write_text("(header)\n")
+        with pytest.raises(uvred.InputError) as caught:
+            uvred.read_sample(examples / "short.dpm")
+        assert caught.value.line == 1 and caught.value.column is None
+
+    @pytest.mark.parametrize("name", ["absent.dpm", "folder"])
+    def test_a_file_that_cannot_be_opened_is_an_os_error(self, examples, name, monkeypatch):
+        (examples / "folder").mkdir()
+        (examples / "bad.txt").write_text(f"{name}\n5000\n20\n1\n17.5\n1.5\nbad.red\n")
+        cli = uvred_cli(examples, "bad.txt")
+        monkeypatch.chdir(examples)
+        with pytest.raises(OSError) as caught:
+            uvred.read_sample(name)
+        error = caught.value
+        assert isinstance(error, uvred.FileError)
+        assert (error.message + "\n").encode() == without_settings(cli.stderr, "bad.txt")
+        assert (error.status, error.filename, error.path) == (cli.returncode, str(examples / name),
+                                                             str(examples / name))
+        with pytest.raises(uvred.FileError) as caught:
+            uvred.run("bad.txt")
+        assert (caught.value.message + "\n").encode() == without_settings(cli.stderr, "bad.txt")
+        assert not (examples / "bad.red").exists()
+
+    def test_a_math_stop_in_a_run_and_in_red(self, examples, monkeypatch):
+        # Every surviving fraction 0: the logarithm of their mean is singular.
+        (examples / "math.txt").write_text("output.dpm\n5000\n20\n2\n0\n1e30\nmath.red\n")
+        cli = uvred_cli(examples, "math.txt")
+        monkeypatch.chdir(examples)
+        with pytest.raises(uvred.MathError) as caught:
+            uvred.run("math.txt")
+        assert caught.value.status == cli.returncode == 3
+        assert caught.value.message in cli.stderr.decode()
+        with pytest.raises(ArithmeticError):
+            uvred.red(uvred.read_sample("output.dpm"), uvred.LINEAR, 0, 1e30)
+
+    def test_split_and_weight_need_a_dose_column(self, examples):
+        for options in ({"split": "name"}, {"weight": 11}):
+            with pytest.raises(ValueError, match="needs a dose column"):
+                uvred.read_sample(examples / "output.dpm", **options)
+        with pytest.raises(ValueError, match="split must be"):
+            uvred.read_sample(examples / "output.dpm", dose="uv-dose", split="count:0")
+        with pytest.raises(uvred.InputError, match="unknown column"):
+            uvred.read_sample(os.path.join(ROOT, "tests", "data", "fractional_parcels.dpm"),
+                              dose="nope")
+        with pytest.raises(ValueError, match="threads"):
+            uvred.read_sample(examples / "output.dpm", threads=0)
+
+
+class TestThreadsAndInterrupts:
+    def test_two_threads_read_two_files_at_once_without_the_lock(self, examples):
+        # Each file is a FIFO that this thread writes while the readers wait
+        # in read_sample: holding the lock there, they would never let it.
+        with open(examples / "output.dpm", "rb") as file:
+            content = file.read()
+        fifos = [examples / "first.fifo", examples / "second.fifo"]
+        for fifo in fifos:
+            os.mkfifo(fifo)
+        samples = {}
+        readers = [threading.Thread(target=lambda f=f: samples.__setitem__(f, uvred.read_sample(f)))
+                   for f in fifos]
+        for reader in readers:
+            reader.start()
+        writers = [open(fifo, "wb") for fifo in fifos]
+        half = len(content) // 2
+        for writer in writers:  # both readers hold half a file at once
+            writer.write(content[:half])
+            writer.flush()
+        for writer in writers:
+            writer.write(content[half:])
+            writer.close()
+        for reader in readers:
+            reader.join(30)
+            assert not reader.is_alive()
+        reference = uvred.read_sample(examples / "output.dpm").doses
+        for fifo in fifos:
+            assert np.array_equal(samples[fifo].doses, reference)
+
+    def test_ctrl_c_raises_keyboard_interrupt_within_a_block(self, examples):
+        fifo = examples / "slow.fifo"
+        os.mkfifo(fifo)
+        script = textwrap.dedent(f"""
+            import os, signal, threading, time, uvred
+            lines = open({str(examples / 'output.dpm')!r}, 'rb').read().splitlines(keepends=True)
+            def write():
+                with open({str(fifo)!r}, 'wb') as fifo:
+                    fifo.write(b''.join(lines[:100])); fifo.flush()
+                    time.sleep(0.2)
+                    os.kill(os.getpid(), signal.SIGINT)
+                    for line in lines[100:200]:
+                        time.sleep(0.05); fifo.write(line); fifo.flush()
+                    time.sleep(20)  # no end of file: only the interrupt ends the read
+            threading.Thread(target=write, daemon=True).start()
+            try:
+                uvred.read_sample({str(fifo)!r})
+                print('read to the end')
+            except KeyboardInterrupt:
+                print('interrupted')
+        """)
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=15,
+                              env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+        assert done.stdout == b"interrupted\n", done.stderr
+
+
+class TestViews:
+    def test_arrays_are_views_of_the_samples_memory(self, examples):
+        sample = uvred.read_sample(examples / "output.dpm")
+        doses = sample.doses
+        assert not doses.flags.owndata and not doses.flags.writeable
+        assert doses.ctypes.data == sample.doses.ctypes.data
+        assert doses.base is sample
+        assert sample.realization_starts.base is sample
+
+    def test_memory_goes_with_the_sample_and_its_arrays(self, examples):
+        gc.collect()
+        before = uvred._uvred._live_samples()
+        sample = uvred.read_sample(examples / "output.dpm")
+        doses = sample.doses
+        result = uvred.red(sample, 1, 17.5, 1.5)
+        assert uvred._uvred._live_samples() == before + 1
+        del sample
+        gc.collect()
+        assert uvred._uvred._live_samples() == before + 1  # the array and the result hold it
+        assert float(doses.sum()) > 0
+        del doses, result
+        gc.collect()
+        assert uvred._uvred._live_samples() == before
+
+
+def test_version_and_documentation():
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as file:
+        version = file.read().split("project(uvred VERSION ")[1].split()[0]
+    assert uvred.__version__ == version
+    assert "realization_starts" in uvred.read_sample.__doc__
+    assert "MathError" in uvred.red.__doc__
+
+
+def readme_block(start):
+    """The README's fenced block whose first line begins with `start`."""
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as file:
+        blocks = file.read().split("```")
+    for block in blocks[1::2]:
+        body = block.split("\n", 1)[1]
+        if body.startswith(start):
+            return body
+    raise LookupError(start)
+
+
+def test_the_readme_example_prints_what_the_readme_says(examples):
+    pytest.importorskip("matplotlib")
+    (examples / "cases" / "a").mkdir(parents=True)
+    shutil.copy(examples / "output.dpm", examples / "cases" / "a")
+    (examples / "cases" / "b").mkdir()
+    (examples / "cases" / "b" / "output.dpm").write_text("(a header only)\n")
+    (examples / "example.py").write_text(readme_block("import glob"))
+    done = subprocess.run([sys.executable, "example.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "MPLBACKEND": "Agg",
+                               "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.decode().splitlines()
+    assert lines[:3] == readme_block("MS2 ").splitlines()
+    assert lines[3] == "cases/a/output.dpm 13.303694 +- 0.38241664"
+    assert lines[4].startswith("cases/b/output.dpm failed: uvred: end of file during a read: ")
+    assert (examples / "doses.png").stat().st_size > 0
+
+
+def realizations_file(path, counts):
+    """Realizations of the given counts, built from the example's records:
+    each begins with its first record, at the reference position."""
+    with open(os.path.join(EXAMPLES, "output.dpm")) as file:
+        lines = file.read().splitlines(keepends=True)
+    reference, others = lines[2], [line for line in lines[3:]
+                                   if line.split()[:3] != lines[2].split()[:3]]
+    records = []
+    for count in counts:
+        records += [reference] + [others[(len(records) + i) % len(others)] for i in range(count - 1)]
+    path.write_text("".join(lines[:2] + records))
+
+
+@pytest.mark.parametrize("counts", [
+    [7],                          # one realization: the first look reads it all
+    [2, 400, 1300, 5],            # realizations far beyond the first: read again
+    [300] * 4 + [1],              # a last one of a single particle
+    [1] * 50,                     # single records at the reference position
+])
+def test_the_tables_fit_every_shape_of_file(tmp_path, counts):
+    realizations_file(tmp_path / "shape.dpm", counts)
+    (tmp_path / "run.txt").write_text("shape.dpm\n2000\n60\n2\n0.05\n0.0085\nshape.red\n")
+    done = uvred_cli(tmp_path, "-q", "--summary", "summary.csv", "--distribution",
+                     "distribution.csv", "run.txt")
+    assert done.returncode == 0, done.stderr
+    sample = uvred.read_sample(tmp_path / "shape.dpm")
+    assert sample.counts.tolist() == counts
+    result = uvred.red(sample, uvred.LINEAR, 0.05, 0.0085)
+    row = csv_rows(tmp_path / "summary.csv")[0]
+    assert result.mean.tobytes() == f32(row["mean_red"]).tobytes()
+    if len(counts) > 1:
+        expect_row_figures(result, row)
+    expect_distribution(uvred.distribution(result), csv_rows(tmp_path / "distribution.csv"),
+                        "J/m^2")
+
+
+def test_run_refuses_the_settings_a_batch_refuses(examples):
+    (examples / "code3.txt").write_text("output.dpm\n5000\n20\n3\n0\n0.01\ncode3.red\n")
+    cli = uvred_cli(examples, "code3.txt")
+    with pytest.raises(uvred.Error) as caught:
+        uvred.run(examples / "code3.txt")
+    assert (caught.value.message + "\n").encode() == without_settings(cli.stderr, "code3.txt")
+    assert caught.value.status == cli.returncode and caught.value.line == 4
+    assert not (examples / "code3.red").exists()
+
+
+DATA = os.path.join(ROOT, "tests", "data")
+
+
+def layout_batch(tmp_path, name, *options):
+    """The command line's summary and distribution rows of the data file
+    `name`, read with the column options given."""
+    shutil.copy(os.path.join(DATA, name), tmp_path / name)
+    (tmp_path / "run.txt").write_text(f"{name}\n2000\n60\n2\n0.05\n0.0085\nlayout.red\n")
+    done = uvred_cli(tmp_path, "-q", *options, "--summary", "summary.csv", "--distribution",
+                     "distribution.csv", "run.txt")
+    assert done.returncode == 0, done.stderr
+    return csv_rows(tmp_path / "summary.csv")[0], csv_rows(tmp_path / "distribution.csv")
+
+
+@pytest.mark.parametrize("name, sample_options, cli_options", [
+    ("fractional_parcels.dpm", {"dose": "uv-dose", "weight": "n-in-parcel"},
+     ["--dose", "uv-dose", "--weight", "n-in-parcel"]),
+    ("fractional_parcels.dpm", {"dose": 14, "weight": 11}, ["--dose", "14", "--weight", "11"]),
+    ("unsteady_13_columns.dpm", {"dose": "uv-dose"}, ["--dose", "uv-dose"]),
+    ("steady_12_columns.dpm", {"dose": "uv-dose", "split": "name"},
+     ["--dose", "uv-dose", "--split", "name"]),
+    ("steady_12_columns.dpm", {"dose": "uv-dose", "split": "count:75"},
+     ["--dose", "uv-dose", "--split", "count:75"]),
+    ("appended_trials.dpm", {"dose": "uv-dose", "split": "name"},
+     ["--dose", "uv-dose", "--split", "name"]),
+])
+def test_the_solvers_layouts_give_the_command_lines_rows(tmp_path, name, sample_options,
+                                                         cli_options):
+    row, rows = layout_batch(tmp_path, name, *cli_options)
+    sample = uvred.read_sample(tmp_path / name, **sample_options)
+    result = uvred.red(sample, uvred.LINEAR, 0.05, 0.0085)
+    expect_row_figures(result, row)
+    expect_distribution(uvred.distribution(result), rows, "J/m^2")
+    assert [f32(r["red"]).tobytes() for r in rows[:-1]] == [r.tobytes() for r in result.reds]
+
+
+def test_the_weights_are_the_weight_column_in_file_order(tmp_path):
+    sample = uvred.read_sample(os.path.join(DATA, "fractional_parcels.dpm"), dose="uv-dose",
+                               weight="n-in-parcel")
+    with open(os.path.join(DATA, "fractional_parcels.dpm")) as file:
+        records = [line.replace("(", " ").replace(")", " ").split() for line in file
+                   if line.startswith("((")]
+    assert sample.weights.dtype == np.float32
+    assert sample.weights.tolist() == [float(np.float32(r[10])) for r in records]
+    assert sample.doses.tolist() == [float(np.float32(r[13])) for r in records]
+    assert len(set(sample.weights.tolist())) > 1
+    assert not sample.weights.flags.writeable
+    assert uvred.read_sample(os.path.join(DATA, "fractional_parcels.dpm"),
+                             dose="uv-dose").weights is None
+
+
+def test_weights_change_the_figures(tmp_path):
+    path = os.path.join(DATA, "fractional_parcels.dpm")
+    weighted = uvred.red(uvred.read_sample(path, dose="uv-dose", weight="n-in-parcel"),
+                         uvred.LINEAR, 0.05, 0.0085)
+    plain = uvred.red(uvred.read_sample(path, dose="uv-dose"), uvred.LINEAR, 0.05, 0.0085)
+    assert weighted.counts.tolist() == plain.counts.tolist()
+    assert weighted.reds.tobytes() != plain.reds.tobytes()
