@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dose/dose_columns.h"
 #include "dose/dose_distribution.h"
 
 inline constexpr int32_t fewestBins = 10;
@@ -64,11 +65,12 @@ struct DoseHistograms {
   bool logarithmicKept = true;  // false once a dose is 0 or below
 };
 
-// Counts the n >= 1 finite doses of one more particle file; `order` is
+// Counts the finite doses (at least one) of one more particle file, on up
+// to `threads` threads, the same counts whatever the threads; `order` is
 // their distribution (its min, quartiles and max are what the bin rule of
 // the first file needs).
-void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t n,
-                     const DoseDistribution& order);
+void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
+                     const DoseDistribution& order, int threads = 1);
 
 // Whether the picture's axis is logarithmic: every file is in, and the
 // pooled doses call for it.

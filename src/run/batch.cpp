@@ -238,6 +238,7 @@ int runBatch(const BatchOptions& options) {
   RunFace face{progress, nullptr, true, filesNoReportMayBe(outputs)};
   face.notReportSettingsFiles = options.settingsFiles;
   face.threads = threads.threads;
+  outputs.distributions.threads = threads.threads;
   for (int32_t i = 0; i < runs; ++i) {
     const std::string& settings = options.settingsFiles[static_cast<std::size_t>(i)];
     SettingsRun run;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "run/reading_threads.h"
+
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
   std::string rows;
   if (!outputs.table && !outputs.picture) return rows;
@@ -10,9 +12,13 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
   const int32_t n = table.realizations;
   const DoseUnit unit = redUnitOf(run.modelCode);
   std::vector<DoseColumn> columns;
-  for (int32_t r = 1; r <= n; ++r) columns.push_back({dosesOf(table, r), countOf(table, r)});
-  std::vector<float> doses;  // the run's copy, let go on return
-  const std::vector<DoseDistribution> distributions = describeRun(columns, unit, doses);
+  int64_t doses = 0;
+  for (int32_t r = 1; r <= n; ++r) {
+    columns.push_back({dosesOf(table, r), countOf(table, r)});
+    doses += countOf(table, r);
+  }
+  const int threads = threadsForDoses(outputs.threads, doses);
+  const std::vector<DoseDistribution> distributions = describeRun(columns, unit, threads);
   const DoseDistribution& all = distributions.back();
   const float meanRed = run.summary ? run.summary->meanRed : run.redList[0];
 
@@ -31,7 +37,7 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
         std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath);
     const auto file = static_cast<std::size_t>(known - outputs.particlePaths.begin());
     if (known == outputs.particlePaths.end() && all.particles > 0) {
-      addParticleFile(drawing.histograms, doses.data(), doses.size(), all);
+      addParticleFile(drawing.histograms, DoseSequence(columns), all, threads);
       drawing.files.push_back(
           {run.particleName, all.particles, convertDose(all.mean, unit, drawing.unit)});
       outputs.particlePaths.push_back(run.particlePath);

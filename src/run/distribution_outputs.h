@@ -31,12 +31,14 @@ struct CompletedRun {
 struct DistributionOutputs {
   bool table = false;    // rows are wanted
   bool picture = false;  // the picture is wanted
+  int threads = 1;       // for the selections and the counting
   DosePicture drawing;
   std::vector<std::string> particlePaths;  // of drawing.files, in order
 };
 
 // The records of the run's rows, one per realization and "all", CR LF each
 // ("" unless outputs.table), and its share of the picture (unless
-// !outputs.picture). Needs a float copy of the run's doses while it works
-// (4 bytes a particle); a refused allocation throws std::bad_alloc.
+// !outputs.picture). Needs a float copy of a realization's doses a thread
+// while it works, and of a few buckets of them (ranks_on_threads.h); a
+// refused allocation throws std::bad_alloc.
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run);

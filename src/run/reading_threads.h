@@ -5,6 +5,8 @@
 // The reader itself uses no more than one thread for every 8 MB of records.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 inline constexpr int maxReadingThreads = 1024;
@@ -23,3 +25,11 @@ ThreadChoice chooseReadingThreads(const char* setting, int usableProcessors);
 
 // The choice for this process, from its environment and its processors.
 ThreadChoice readingThreads();
+
+// The threads worth starting for work over `doses` doses (evaluating them,
+// selecting their percentiles, counting them on bins): one for every
+// dosesPerThread, at most `threads`. Fewer are not worth a thread.
+inline constexpr int64_t dosesPerThread = 65536;
+inline int threadsForDoses(int threads, int64_t doses) {
+  return static_cast<int>(std::min<int64_t>(threads, 1 + doses / dosesPerThread));
+}

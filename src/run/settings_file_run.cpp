@@ -15,6 +15,7 @@
 #include "input/line_source.h"
 #include "particles/particle_file_reader.h"
 #include "output/console_lines.h"
+#include "run/reading_threads.h"
 
 namespace {
 
@@ -44,10 +45,8 @@ void refuseOpenFileAsReport(const SettingsRun& run, const RunFace& face) {
 // and written in order. Each is worked out from its own column alone, so the
 // threads change no bit of any result; the first realization whose
 // evaluation fails (a math error) stops the run after the lines of those
-// before it, as evaluating them one by one would. A batch gets a thread for
-// every this many doses at most: fewer are not worth starting one.
+// before it, as evaluating them one by one would.
 constexpr int32_t batchRealizations = 1024;
-constexpr int64_t dosesPerThread = 65536;
 
 void evaluateAndReport(SettingsRun& run, const RunFace& face) {
   const DoseTable& table = run.tables.doseTable;
@@ -59,8 +58,7 @@ void evaluateAndReport(SettingsRun& run, const RunFace& face) {
     const int32_t count = std::min(batchRealizations, table.realizations - first + 1);
     int64_t doses = 0;
     for (int32_t r = first; r < first + count; ++r) doses += countOf(table, r);
-    const int threads =
-        static_cast<int>(std::min<int64_t>(face.threads, 1 + doses / dosesPerThread));
+    const int threads = threadsForDoses(face.threads, doses);
     std::mutex failureLock;
     int32_t failedAt = first + count;
     std::exception_ptr failure;

@@ -62,7 +62,8 @@ DoseDistribution orderOf(std::vector<float> doses) {
 }
 
 void addFile(DoseHistograms& histograms, const std::vector<float>& doses) {
-  addParticleFile(histograms, doses.data(), doses.size(), orderOf(doses));
+  addParticleFile(histograms, DoseSequence({{doses.data(), static_cast<int32_t>(doses.size())}}),
+                  orderOf(doses));
 }
 
 std::vector<float> range(int from, int to, float step = 1.0f) {
@@ -157,6 +158,54 @@ TEST(AddParticleFile, ADoseOfZeroOrBelowRulesOutTheLogAxis) {
   EXPECT_FALSE(histograms.logarithmicKept);
   EXPECT_FALSE(usesLogAxis(histograms));
   expectCountsOfTheFinalGrid(histograms.linear, {range(1, 1000), range(0, 10)}, false);
+}
+
+TEST(AddParticleFile, DosesNextToEveryEdgeFallInTheBinsTheirCoordinatesGive) {
+  // The first file sets both grids; the second lies inside them, so it is
+  // counted on the same grids: the floats on either side of every edge of
+  // each grid, on the edge's own float and in between.
+  const std::vector<float> first = range(1, 1000);
+  DoseHistograms histograms;
+  addFile(histograms, first);
+  std::vector<float> nearEdges;
+  for (const bool logarithmic : {false, true}) {
+    const GridHistogram& grid = logarithmic ? histograms.logarithmic : histograms.linear;
+    for (int64_t k = grid.low; k <= grid.high + 1; ++k) {
+      const double edge = binEdge(grid.grid, k);
+      float at = static_cast<float>(logarithmic ? std::pow(10.0, edge) : edge);
+      for (int step = 0; step < 3; ++step) at = std::nextafter(at, 0.0f);
+      for (int step = 0; step < 7; ++step, at = std::nextafter(at, 2000.0f))
+        if (at >= 1.0f && at <= 1000.0f) nearEdges.push_back(at);
+    }
+  }
+  ASSERT_GT(nearEdges.size(), 100u);
+  addParticleFile(histograms,
+                  DoseSequence({{nearEdges.data(), static_cast<int32_t>(nearEdges.size())}}),
+                  orderOf(nearEdges), 3);
+  expectCountsOfTheFinalGrid(histograms.linear, {first, nearEdges}, false);
+  expectCountsOfTheFinalGrid(histograms.logarithmic, {first, nearEdges}, true);
+}
+
+TEST(AddParticleFile, TheCountsAreTheSameWhateverTheThreads) {
+  std::mt19937 random(21);
+  std::lognormal_distribution<float> dose(1.0f, 1.5f);
+  std::vector<float> doses(250000);
+  for (float& d : doses) d = dose(random);
+  std::vector<DoseColumn> columns;
+  for (std::size_t start = 0; start < doses.size(); start += 30011)
+    columns.push_back({doses.data() + start,
+                       static_cast<int32_t>(std::min<std::size_t>(30011, doses.size() - start))});
+  const DoseDistribution order = orderOf(doses);
+  DoseHistograms one;
+  addParticleFile(one, DoseSequence(columns), order, 1);
+  expectCountsOfTheFinalGrid(one.linear, {doses}, false);
+  expectCountsOfTheFinalGrid(one.logarithmic, {doses}, true);
+  for (const int threads : {2, 8}) {
+    DoseHistograms many;
+    addParticleFile(many, DoseSequence(columns), order, threads);
+    EXPECT_EQ(many.linear.files[0].counts, one.linear.files[0].counts) << threads;
+    EXPECT_EQ(many.logarithmic.files[0].counts, one.logarithmic.files[0].counts) << threads;
+  }
 }
 
 }  // namespace
