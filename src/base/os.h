@@ -11,7 +11,8 @@
 // closeFile, fullPath and allocateZeroed. The product links a fault point
 // that never fails (os_fault_point.cpp); a test build links one that fails
 // the k-th call, so that every error path runs without a faulty disk.
-// sameFile, sameFileAs, isTerminal, fileSize and usableProcessors do not ask
+// sameFile, sameFileAs, isTerminal, fileSize, fileIdentity and
+// usableProcessors do not ask
 // it: they are questions whose failure is an answer (a descriptor or a name
 // that cannot be examined is not the same file, not a terminal, and of no
 // known size; a
@@ -103,5 +104,24 @@ bool isTerminal(int fd);
 // The size in bytes of the regular file open on fd, or -1 for any other
 // kind of file and when it cannot be had.
 long long fileSize(int fd);
+
+// What tells one state of a file on disk from another: which file it is
+// (device and inode, or volume and file index), its size and when it was
+// last written, to the system's finest tick.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long file = 0;
+  long long size = 0;
+  long long modified = 0;  // nanoseconds since 1970, or 100-nanosecond ticks since 1601 on Windows
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && file == other.file && size == other.size &&
+           modified == other.modified;
+  }
+};
+
+// The identity of the regular (disk) file open on fd; false for any other
+// kind of file, whose content a second open need not give again, and when
+// it cannot be had.
+bool fileIdentity(int fd, FileIdentity& identity);
 
 }  // namespace os

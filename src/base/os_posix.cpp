@@ -180,4 +180,15 @@ long long fileSize(int fd) {
   return static_cast<long long>(status.st_size);
 }
 
+bool fileIdentity(int fd, FileIdentity& identity) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  identity.device = static_cast<unsigned long long>(status.st_dev);
+  identity.file = static_cast<unsigned long long>(status.st_ino);
+  identity.size = static_cast<long long>(status.st_size);
+  identity.modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL +
+                      static_cast<long long>(status.st_mtim.tv_nsec);
+  return true;
+}
+
 }  // namespace os

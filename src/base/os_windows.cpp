@@ -489,4 +489,21 @@ long long fileSize(int fd) {
   return static_cast<long long>(size.QuadPart);
 }
 
+bool fileIdentity(int fd, FileIdentity& identity) {
+  const HANDLE handle = handleOf(fd);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK ||
+      ::GetFileInformationByHandle(handle, &information) == 0)
+    return false;
+  const auto wide = [](DWORD high, DWORD low) {
+    return (static_cast<unsigned long long>(high) << 32) | low;
+  };
+  identity.device = information.dwVolumeSerialNumber;
+  identity.file = wide(information.nFileIndexHigh, information.nFileIndexLow);
+  identity.size = static_cast<long long>(wide(information.nFileSizeHigh, information.nFileSizeLow));
+  identity.modified = static_cast<long long>(
+      wide(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime));
+  return true;
+}
+
 }  // namespace os

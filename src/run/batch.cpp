@@ -238,6 +238,8 @@ int runBatch(const BatchOptions& options) {
   RunFace face{progress, nullptr, true, filesNoReportMayBe(outputs)};
   face.notReportSettingsFiles = options.settingsFiles;
   face.threads = threads.threads;
+  KeptRead keptRead;
+  face.keptRead = &keptRead;
   outputs.distributions.threads = threads.threads;
   for (int32_t i = 0; i < runs; ++i) {
     const std::string& settings = options.settingsFiles[static_cast<std::size_t>(i)];
@@ -257,6 +259,7 @@ int runBatch(const BatchOptions& options) {
       failed(*outputFailure);
       return status;
     }
+    if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables);
   }
   for (const RunFailure& failure : closeBatchOutputs(outputs)) failed(failure);
   return status;

@@ -111,9 +111,21 @@ void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& 
   refuseOpenFileAsReport(run, face);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(particleName), false);
-  ParallelReading parallel;
-  parallel.threads = face.threads;
-  readParticleFile(particleSource, run.tables.doseTable, face.progress, parallel);
+  DoseTable& table = run.tables.doseTable;
+  ParticleRead read;
+  const bool reusable = face.keptRead != nullptr && particleReadOf(run.particleFd, table, read);
+  if (reusable && takeKeptRead(*face.keptRead, read, table, face.progress)) {
+    run.particleRead = read;
+  } else {
+    if (face.keptRead != nullptr) face.keptRead->tables.reset();
+    ParallelReading parallel;
+    parallel.threads = face.threads;
+    readParticleFile(particleSource, table, face.progress, parallel);
+    // Kept only when the file is still as it was when it was opened.
+    ParticleRead after;
+    if (reusable && particleReadOf(run.particleFd, table, after) && after == read)
+      run.particleRead = read;
+  }
   evaluateAndReport(run, face);
 }
 

@@ -16,6 +16,7 @@
 #include "dose/statistics.h"
 #include "particles/realization_progress.h"
 #include "output/report_file.h"
+#include "run/kept_read.h"
 #include "run/settings.h"
 #include "run/tables.h"
 
@@ -34,6 +35,9 @@ struct RunFace {
   std::vector<std::string> notReportSettingsFiles = {};
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
+  // A batch's last read, which a run whose read is the same takes over
+  // instead of reading the file again (kept_read.h); none in the dialogue.
+  KeptRead* keptRead = nullptr;
 };
 
 // What a run has opened and produced so far; the caller owns it, so that it
@@ -47,6 +51,9 @@ struct SettingsRun {
   int particleFd = -1;  // -1 also when the particle file could not be opened
   ReportFile report;
   std::optional<RunSummary> summary;  // with two or more realizations
+  // The read the dose table holds, once the particle file has been read to
+  // its end (or its read taken over), when a later run may take it over.
+  std::optional<ParticleRead> particleRead;
 };
 
 // Runs the settings file of the (trimmed) name. Raises every FatalError of
