@@ -50,7 +50,8 @@ void evaluateRealizationModel1(benchmark::State& state) {
   std::uniform_real_distribution<float> spread(50.0f, 400.0f);
   for (float& dose : doses) dose = spread(random);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(evaluateRealization(1, doses.data(), particles, 1, 2.0f, 0.5f));
+    benchmark::DoNotOptimize(
+        evaluateRealization(1, doses.data(), particles, ModelCode::Quadratic, 2.0f, 0.5f));
   }
   state.SetItemsProcessed(state.iterations() * particles);
 }

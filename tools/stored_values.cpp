@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     return usage();
   const int32_t particleCapacity = static_cast<int32_t>(std::atoi(argv[2]));
   const int32_t realizationCapacity = static_cast<int32_t>(std::atoi(argv[3]));
-  const int32_t model = static_cast<int32_t>(std::atoi(argv[4]));
+  const ModelCode model{static_cast<int32_t>(std::atoi(argv[4]))};
   const float a = std::strtof(argv[5], nullptr);
   const float b = std::strtof(argv[6], nullptr);
   const bool fractions = argc == 8;

@@ -12,8 +12,7 @@ void writeLine(Console& console, std::string_view lead, std::string_view text,
   std::string line;
   line.reserve(lead.size() + text.size() + end.size());
   line.append(lead).append(text).append(end);
-  if (int error = os::writeAll(console.outputFd, line.data(), line.size()); error < 0)
-    throw FatalError{FailureKind::WriteFailure, "standard output", os::errorText(-error)};
+  writeToStandardOutput(line, console.outputFd);
 }
 
 // Reads one byte of the wait's input; false at the end of the input or on a
@@ -23,6 +22,11 @@ bool readByte(Console& console, char& byte) {
 }
 
 }  // namespace
+
+void writeToStandardOutput(std::string_view bytes, int fd) {
+  if (int error = os::writeAll(fd, bytes.data(), bytes.size()); error < 0)
+    throw FatalError{FailureKind::WriteFailure, standardOutputName, os::errorText(-error)};
+}
 
 void writeMessageLine(Console& console, std::string_view text) {
   writeLine(console, " ", text, "\r\n");

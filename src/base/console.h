@@ -15,6 +15,11 @@ struct Console {
   int inputFd = 0;
 };
 
+// Writes `bytes` whole to standard output (descriptor `fd`); raises
+// FatalError WriteFailure naming standard output where it cannot. Every
+// write to standard output goes through here.
+void writeToStandardOutput(std::string_view bytes, int fd = 1);
+
 void writeMessageLine(Console& console, std::string_view text);
 void writeEmptyLine(Console& console);
 void writeFormattedLine(Console& console, std::string_view characters);

@@ -35,8 +35,9 @@ struct FatalError {
   std::string reason;  // the operating system's reason or other detail; may be empty
 };
 
-// The name of standard input in diagnostics.
+// The names of standard input and standard output in diagnostics.
 inline const char* const consoleName = "the console";
+inline const char* const standardOutputName = "standard output";
 
 // The kind as the diagnostic names it, e.g. "file not found".
 const char* kindText(FailureKind kind);

@@ -24,54 +24,55 @@ bool isFolder(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-}  // namespace
-
-int openForReading(const std::string& path) {
-  if (int fault = injectedFault(Call::Open)) return -fault;
+// open(2), retried on EINTR, for a name without NUL: the descriptor, or
+// -errno. New files get 0666 (less the umask).
+int openFile(const std::string& path, int flags) {
   if (holdsNul(path)) return -EINVAL;
   int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -errno;
-  if (isFolder(fd)) {
+  return fd < 0 ? -errno : fd;
+}
+
+// A folder opens for reading on POSIX, but is never a file to read: closed,
+// -EISDIR. Any other descriptor or error as it is.
+int refuseFolder(int fd) {
+  if (fd >= 0 && isFolder(fd)) {
     ::close(fd);
     return -EISDIR;
   }
   return fd;
+}
+
+}  // namespace
+
+int openForReading(const std::string& path) {
+  if (int fault = injectedFault(Call::Open)) return -fault;
+  return refuseFolder(openFile(path, O_RDONLY));
 }
 
 int openForUpdate(const std::string& path, int& writeRefused) {
   writeRefused = 0;
   if (int fault = injectedFault(Call::Open)) return -fault;
   if (holdsNul(path)) return -EINVAL;
-  int fd;
-  do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  const int fd = openFile(path, O_RDWR | O_CREAT);
   if (fd >= 0) return fd;
   // Whatever refused the update (a read-only file or file system, a running
   // program, ...), a file that may still be read is opened for reading; its
   // first write then fails and says why. A folder may be read but is never
   // a report.
-  const int refused = errno;
+  const int refused = -fd;
   if (refused == EISDIR) return -refused;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -refused;
-  if (isFolder(fd)) {
-    ::close(fd);
-    return -EISDIR;
-  }
+  const int readOnly = refuseFolder(openFile(path, O_RDONLY));
+  if (readOnly == -EISDIR) return readOnly;
+  if (readOnly < 0) return -refused;
   writeRefused = refused;
-  return fd;
+  return readOnly;
 }
 
 int openForWriting(const std::string& path) {
   if (int fault = injectedFault(Call::Open)) return -fault;
-  if (holdsNul(path)) return -EINVAL;
-  int fd;
-  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
-  return fd < 0 ? -errno : fd;
+  return openFile(path, O_WRONLY | O_CREAT);
 }
 
 long readSome(int fd, char* buffer, std::size_t size) {

@@ -10,11 +10,11 @@
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 
-double survivalExponent(int32_t modelCode, float a, float b, float dose) {
+double survivalExponent(ModelCode modelCode, float a, float b, float dose) {
   const double aD = a;
   const double bD = b;
   const double doseD = dose;
-  if (modelCode == 1) {
+  if (modelCode == ModelCode::Quadratic) {
     const double doseMilli = doseD / 10.0;  // J/m^2 to mJ/cm^2
     const double fourB = bD * 4.0;
     const double product = doseMilli * fourB;
@@ -26,7 +26,7 @@ double survivalExponent(int32_t modelCode, float a, float b, float dose) {
     const double quotient = numerator / twoB;
     return -quotient;
   }
-  if (modelCode == 2) {
+  if (modelCode == ModelCode::Linear) {
     const double product = bD * doseD;
     return aD - product;
   }

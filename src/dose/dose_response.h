@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dose/model_code.h"
+
 // The base-10 logarithm x of one particle's surviving fraction after `dose`
-// (J/m^2). Model 1 (quadratic, coefficients for mJ/cm^2):
-// x = -(sqrt(A*A + (D/10)*(4*B)) - A) / (2*B); model 2 (linear): x = A - B*D.
-// Defined for model codes 1 and 2 only (any other code gives NaN).
+// (J/m^2). Quadratic (coefficients for mJ/cm^2):
+// x = -(sqrt(A*A + (D/10)*(4*B)) - A) / (2*B); linear: x = A - B*D.
+// Defined for the two models only (any other code gives NaN).
 // Raises the math error stop "sqrt" DOMAIN on a negative or NaN discriminant.
-double survivalExponent(int32_t modelCode, float a, float b, float dose);
+double survivalExponent(ModelCode modelCode, float a, float b, float dose);
 
 // sqrt(x); raises FatalError MathError "sqrt" DOMAIN for x < 0 (but not -0)
 // and for NaN. sqrt(-0) = -0 and sqrt(+inf) = +inf go through.

@@ -1,16 +1,10 @@
-// The unit of a run's RED, in which its dose distribution is given too:
-// mJ/cm^2 under model 1, whose coefficients are for doses in mJ/cm^2, and
-// J/m^2, the unit the particle file stores, under model 2. A stored dose
-// becomes mJ/cm^2 by one division by 10 in double precision.
+// The unit of a run's RED, in which its dose distribution is given too
+// (model_code.h gives it for the run's model): mJ/cm^2 or J/m^2, the unit
+// the particle file stores. A stored dose becomes mJ/cm^2 by one division by
+// 10 in double precision.
 #pragma once
 
-#include <cstdint>
-
 enum class DoseUnit { JoulePerSquareMetre, MilliJoulePerSquareCentimetre };
-
-inline DoseUnit redUnitOf(int32_t modelCode) {
-  return modelCode == 1 ? DoseUnit::MilliJoulePerSquareCentimetre : DoseUnit::JoulePerSquareMetre;
-}
 
 // A stored dose (J/m^2) in `unit`. Monotonic: the order of stored doses is
 // the order of their converted values.

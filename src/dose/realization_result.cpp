@@ -11,8 +11,8 @@
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 
 RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
-                                      int32_t modelCode, float a, float b) {
-  const bool knownModel = modelCode == 1 || modelCode == 2;
+                                      ModelCode modelCode, float a, float b) {
+  const bool knownModel = redUnitOf(modelCode).has_value();
 
   // performance-critical: one power of ten per particle; run bench/dose_bench
   // before and after a change.
@@ -30,13 +30,13 @@ RealizationResult evaluateRealization(int32_t realization, const float* doses, i
 
   // Other model codes never get here: their sum stays 0, so log10 has stopped.
   float red = std::numeric_limits<float>::quiet_NaN();
-  if (modelCode == 1) {
+  if (modelCode == ModelCode::Quadratic) {
     // From the single-precision L: (L*L*B) + (A*L).
     const double l = logInactivation;
     const double quadratic = l * l * static_cast<double>(b);
     const double linear = static_cast<double>(a) * l;
     red = static_cast<float>(quadratic + linear);
-  } else if (modelCode == 2) {
+  } else if (modelCode == ModelCode::Linear) {
     // From the double-precision P, not the rounded L.
     red = static_cast<float>((static_cast<double>(a) - logFraction) / static_cast<double>(b));
   }

@@ -7,12 +7,13 @@
 
 #include <cstdint>
 
+#include "dose/model_code.h"
 
 struct RealizationResult {
   int32_t realization = 0;
   int32_t particleCount = 0;
   float logInactivation = 0.0f;
-  float red = 0.0f;  // mJ/cm^2 under model 1, J/m^2 under model 2
+  float red = 0.0f;  // in the model's unit (model_code.h)
 };
 
 // The result of realization `realization` from its `count` doses (J/m^2, in
@@ -20,4 +21,4 @@ struct RealizationResult {
 // root or base-10 logarithm outside its domain raises FatalError MathError
 // (the math error stop); nothing else is checked.
 RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
-                                      int32_t modelCode, float a, float b);
+                                      ModelCode modelCode, float a, float b);

@@ -340,14 +340,6 @@ int32_t readValue(Statement& s, DestinationKind kind, Value& value) {
   return count;
 }
 
-void copyText(char* area, int32_t length, const char* text, std::size_t textLength) {
-  if (length <= 0) return;
-  const std::size_t n = static_cast<std::size_t>(length);
-  const std::size_t kept = textLength < n ? textLength : n;
-  std::memcpy(area, text, kept);
-  std::memset(area + kept, ' ', n - kept);
-}
-
 void assign(const Statement& s, const Destination& destination, const Value& value) {
   if (value.kind == Value::Null) return;
   switch (destination.kind) {
@@ -380,7 +372,8 @@ void assign(const Statement& s, const Destination& destination, const Value& val
     case DestinationKind::Text:
       // Only a repeated number or truth value can reach a text destination.
       if (value.kind != Value::Text) failUnquotedRepeat(s, value);
-      copyText(static_cast<char*>(destination.target), destination.length, value.text, value.textLength);
+      assignText(static_cast<char*>(destination.target), destination.length, value.text,
+                 value.textLength);
       return;
   }
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "input/line_source.h"
 #include "input/reader_diagnostics.h"
@@ -27,6 +28,18 @@ inline Destination integerDestination(int32_t& value) {
 inline Destination realDestination(float& value) { return {DestinationKind::Real, &value, 0}; }
 inline Destination textDestination(char* area, int32_t length) {
   return {DestinationKind::Text, area, length};
+}
+
+// A text value assigned to a text area of `length` characters: its first
+// ones, blank-padded. The one rule of it, for a statement's text
+// destinations and for the particle records read without a statement, which
+// must come out as the same bytes.
+inline void assignText(char* area, int32_t length, const char* text, std::size_t textLength) {
+  if (length <= 0) return;
+  const auto n = static_cast<std::size_t>(length);
+  const std::size_t kept = textLength < n ? textLength : n;
+  std::memcpy(area, text, kept);
+  std::memset(area + kept, ' ', n - kept);
 }
 
 // Longest text value a statement may hold.

@@ -4,9 +4,12 @@
 // after the last LF is a last line. A line is handed out in place, with an
 // LF written after it (over its CR, over its own LF, or into the byte kept
 // free after the data), so that scanners stop there without a bounds test.
+// Both keep the unread bytes of their buffer at its front before reading
+// more after them.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // The index of the first LF in data[from, end), or end where there is none.
@@ -29,4 +32,17 @@ inline CutLine cutLine(char* data, std::size_t begin, std::size_t lineEnd, std::
   if (length > 0 && line[length - 1] == '\r') --length;
   line[length] = '\n';
   return {line, length, lineEnd < end ? lineEnd + 1 : lineEnd};
+}
+
+// Moves the unread bytes data[begin, end) to the front of the buffer, so
+// that the room after them is free for the next read; `bufferOffset`, the
+// offset in the file of data[0], follows them.
+inline void moveUnreadToFront(char* data, std::size_t& begin, std::size_t& end,
+                              int64_t& bufferOffset) {
+  if (begin == 0) return;
+  const std::size_t pending = end - begin;
+  std::memmove(data, data + begin, pending);
+  bufferOffset += static_cast<int64_t>(begin);
+  begin = 0;
+  end = pending;
 }

@@ -6,7 +6,6 @@
 // The search for the LF resumes where the previous read left it.
 #include "input/line_source.h"
 
-#include <cstring>
 #include <utility>
 
 #include "base/fatal_error.h"
@@ -39,13 +38,8 @@ bool readMore(LineSource& source) {
   // One byte beyond the data is always kept free for the LF that closes a
   // last line without one.
   if (source.buffer.size() - source.dataEnd < wanted + 1) {
-    if (source.dataBegin > 0) {
-      const std::size_t pending = source.dataEnd - source.dataBegin;
-      std::memmove(source.buffer.data(), source.buffer.data() + source.dataBegin, pending);
-      source.bufferOffset += static_cast<int64_t>(source.dataBegin);
-      source.dataBegin = 0;
-      source.dataEnd = pending;
-    }
+    moveUnreadToFront(source.buffer.data(), source.dataBegin, source.dataEnd,
+                      source.bufferOffset);
     if (source.buffer.size() - source.dataEnd < wanted + 1) {
       std::size_t size = source.buffer.empty()
                              ? (source.byteAtATime ? byteSourceStart : 2 * blockSize)

@@ -96,10 +96,6 @@ inline bool isFloatMidpoint(double value) {
 
 }  // namespace numberToken
 
-// True for the characters that end a number token: blank, tab, comma, slash,
-// right parenthesis, asterisk and LF.
-inline bool endsNumberToken(char c) { return numberToken::classOf(c) == numberToken::endChar; }
-
 // Whether a value that begins at text, for an integer or real destination,
 // is a number token: a digit, a sign, or a period that is not directly
 // followed by T or F (.T. is a truth value). text[1] must be readable when

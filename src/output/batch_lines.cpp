@@ -30,13 +30,13 @@ constexpr std::size_t longestShownName = 40;
 
 }  // namespace
 
-std::string runLine(std::string_view settings, const RunFigures& figures, int32_t modelCode) {
+std::string runLine(std::string_view settings, const RunFigures& figures, ModelCode modelCode) {
   std::string line(settings);
   line += ": " + counted(figures.realizations, "realization", "realizations") + " of ";
   if (figures.minParticles != figures.maxParticles)
     line += std::to_string(figures.minParticles) + " to ";
   line += counted(figures.maxParticles, "particle", "particles");
-  const std::string unit = redUnit(modelCode);
+  const std::string unit = redUnitText(modelCode);
   if (figures.summary) {
     line += ": RED " + shown(figures.summary->meanRed) + " " + unit + " +- " +
             shown(figures.summary->halfWidth) + " (95%)\n";

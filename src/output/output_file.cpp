@@ -8,7 +8,7 @@ OutputFile openOutputFile(const std::string& name) {
   OutputFile file;
   if (name == "-") {
     file.fd = 1;
-    file.path = "standard output";
+    file.path = standardOutputName;
     file.standardOutput = true;
     return file;
   }

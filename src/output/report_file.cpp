@@ -1,6 +1,7 @@
 #include "output/report_file.h"
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "base/fatal_error.h"
@@ -88,10 +89,16 @@ void writeRealizationLine(ReportFile& report, const RealizationResult& result) {
              {result.realization, result.particleCount, result.logInactivation, result.red});
 }
 
-void writeSummaryBlock(ReportFile& report, const RunSummary& summary, int32_t modelCode) {
+void writeSummaryBlock(ReportFile& report, const RunSummary& summary, ModelCode modelCode) {
   writeLines(report, countAndTItems, {summary.realizations, summary.tValue});
-  if (modelCode == 1) writeLines(report, meanQuadraticItems, {summary.meanRed});
-  if (modelCode == 2) writeLines(report, meanLinearItems, {summary.meanRed});
+  // A code that is no model has no mean line: its run never gets here, as
+  // its first realization already stops.
+  if (const std::optional<DoseUnit> unit = redUnitOf(modelCode)) {
+    const LineFormat mean = *unit == DoseUnit::MilliJoulePerSquareCentimetre
+                                ? LineFormat(meanQuadraticItems)
+                                : LineFormat(meanLinearItems);
+    writeLines(report, mean, {summary.meanRed});
+  }
   writeLines(report, spreadItems,
              {summary.standardDeviation, summary.standardError, summary.halfWidth});
 }

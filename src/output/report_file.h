@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dose/model_code.h"
 #include "dose/realization_result.h"
 #include "dose/statistics.h"
 
@@ -29,4 +30,4 @@ ReportFile openReportFile(const std::string& name);
 // may not be written).
 void writeReportHeader(ReportFile& report);
 void writeRealizationLine(ReportFile& report, const RealizationResult& result);
-void writeSummaryBlock(ReportFile& report, const RunSummary& summary, int32_t modelCode);
+void writeSummaryBlock(ReportFile& report, const RunSummary& summary, ModelCode modelCode);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dose/model_code.h"
 #include "dose/statistics.h"
 
 struct RunFigures {
@@ -17,7 +18,10 @@ struct RunFigures {
   std::optional<RunSummary> summary;  // with two or more realizations
 };
 
-// The unit of the REDs under the model: "mJ/cm^2" (1), "J/m^2" (2), else "".
-inline const char* redUnit(int32_t modelCode) {
-  return modelCode == 1 ? "mJ/cm^2" : modelCode == 2 ? "J/m^2" : "";
+// The unit of the REDs under the model as a batch writes it: "mJ/cm^2",
+// "J/m^2", or "" for a code that is no model.
+inline const char* redUnitText(ModelCode modelCode) {
+  const std::optional<DoseUnit> unit = redUnitOf(modelCode);
+  if (!unit) return "";
+  return *unit == DoseUnit::MilliJoulePerSquareCentimetre ? "mJ/cm^2" : "J/m^2";
 }

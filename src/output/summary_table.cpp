@@ -13,10 +13,10 @@ std::string summaryHeader() {
 std::string summaryRecord(const SummaryRow& row) {
   std::string model, a, b, unit;
   if (row.settingsRead) {
-    model = std::to_string(row.modelCode);
+    model = std::to_string(static_cast<int32_t>(row.modelCode));
     a = shortestReal(row.coefficientA);
     b = shortestReal(row.coefficientB);
-    unit = redUnit(row.modelCode);
+    unit = redUnitText(row.modelCode);
   }
   std::string realizations, particles, minimum, maximum, mean, sd, se, t, halfWidth;
   if (const auto& figures = row.figures) {

@@ -20,7 +20,7 @@ struct SummaryRow {
   bool settingsRead = false;
   std::string particleFile;  // trimmed, as named in the settings file
   std::string reportFile;
-  int32_t modelCode = 0;
+  ModelCode modelCode{};
   float coefficientA = 0.0f;
   float coefficientB = 0.0f;
   std::optional<RunFigures> figures;  // a run that completed

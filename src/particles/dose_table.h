@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int32_t particleNameLength = 30;
+#include "particles/record_layout.h"
 
 struct DoseTable {
   int32_t particleSlots = 0;      // max(0, particle capacity)

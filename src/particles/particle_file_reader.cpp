@@ -12,10 +12,11 @@
 
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
+#include "input/reader_diagnostics.h"
 #include "particles/parallel_reader.h"
 #include "particles/plain_record.h"
-#include "input/reader_diagnostics.h"
 #include "particles/realization_closing.h"
+#include "particles/record_layout.h"
 #include "particles/record_state.h"
 
 namespace {
@@ -54,9 +55,9 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
   char spareName[particleNameLength];
   std::memset(spareName, ' ', sizeof spareName);
 
-  Destination record[16];
-  for (int i = 0; i < 13; ++i) record[i] = realDestination(state.numbers[i]);
-  record[14] = textDestination(state.shortText, 5);
+  Destination record[recordValueCount];
+  for (int i = 0; i < numbersBeforeDose; ++i) record[i] = realDestination(state.numbers[i]);
+  record[shortTextValue] = textDestination(state.shortText, shortTextLength);
 
   int32_t& r = state.realization;
   int32_t& j = state.slot;
@@ -68,7 +69,7 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
       bytesReported = source.bytesRead;
       progress.particleBytesRead(bytesReported);
     }
-    if (source.lineLength < 2) failShortDataLine(source);
+    if (source.lineLength < recordLeadLength) failShortDataLine(source);
 
     const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
     float* dose = stored ? &doseAt(table, j, r) : &spareDose;
@@ -80,8 +81,8 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
       *dose = plain.dose;
       assignText(name, particleNameLength, plain.name, plain.nameLength);
     } else {
-      record[13] = realDestination(*dose);
-      record[15] = textDestination(name, particleNameLength);
+      record[doseValue] = realDestination(*dose);
+      record[nameValue] = textDestination(name, particleNameLength);
       readStatement(reader, record);
     }
 
@@ -101,7 +102,7 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
 
 bool readFixedField(LineSource& source) {
   if (!nextLine(source)) return false;
-  source.position = std::min<std::size_t>(2, source.lineLength);
+  source.position = std::min<std::size_t>(recordLeadLength, source.lineLength);
   source.continueInLine = true;
   return true;
 }
@@ -110,7 +111,7 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
                       const ParallelReading& parallel) {
   // The header lines are taken unread, as two statements without
   // destinations would take them.
-  for (int header = 0; header < 2; ++header)
+  for (int header = 0; header < headerLineCount; ++header)
     if (!nextLine(source)) failHeaderMissing(source);
 
   RecordState state;

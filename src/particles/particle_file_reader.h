@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-#include "particles/dose_table.h"
 #include "input/line_source.h"
+#include "particles/dose_table.h"
 #include "particles/realization_progress.h"
 
 // How many threads may read the particle file, counting the calling one.

@@ -21,13 +21,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "input/free_form_reader.h"
 #include "input/number_token.h"
+#include "particles/record_layout.h"
 
 struct PlainRecord {
-  float position[3];  // x, y, z
+  float position[positionValueCount];  // x, y, z
   float dose;         // where converted
   std::size_t doseColumn;  // where the dose's token begins in the line
   const char* name;  // in the line
@@ -147,11 +147,11 @@ enum class PlainDose : uint8_t { Converted, Checked };
                                                    PlainRecord& record,
                                                    PlainDose dose = PlainDose::Converted) {
   using namespace plainRecord;
-  if (length < 2) return false;
-  const char* p = line + 2;
+  if (length < recordLeadLength) return false;
+  const char* p = line + recordLeadLength;
   for (float& coordinate : record.position)
     if (!readNumber(p, coordinate)) return false;
-  for (int i = 3; i < 13; ++i)
+  for (int i = positionValueCount; i < numbersBeforeDose; ++i)
     if (!checkNumber(p)) return false;
   while (isBlank(*p)) ++p;
   record.doseColumn = static_cast<std::size_t>(p - line);
@@ -174,12 +174,4 @@ enum class PlainDose : uint8_t { Converted, Checked };
   std::size_t shortTextLength;
   return readNumber(p, dose) && readText(p, shortText, shortTextLength) &&
          readText(p, name, nameLength);
-}
-
-// A text value assigned to a text of `length` characters: its first ones,
-// blank-padded.
-inline void assignText(char* area, std::size_t length, const char* text, std::size_t textLength) {
-  const std::size_t kept = textLength < length ? textLength : length;
-  std::memcpy(area, text, kept);
-  std::memset(area + kept, ' ', length - kept);
 }

@@ -22,12 +22,3 @@ void layOutRange(RangeLayout& layout, const RangeScan& scan) {
   }
   layout.stopped = scan.stopped;
 }
-
-RangeLayout layOutRanges(const std::vector<RangeScan>& scans) {
-  RangeLayout layout;
-  for (const RangeScan& scan : scans) {
-    layOutRange(layout, scan);
-    if (layout.stopped) break;
-  }
-  return layout;
-}

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "particles/record_layout.h"
+
 struct RangeScan {
   int64_t records = 0;            // plain records from the range's first line on
   std::vector<int64_t> closings;  // their indices at the reference position, ascending
@@ -19,7 +21,7 @@ struct RangeScan {
   // Of the last of them, where any: the offset in the file of the line
   // after it, and its position.
   int64_t endOffset = -1;
-  float lastPosition[3] = {};
+  float lastPosition[positionValueCount] = {};
 };
 
 struct RangeStart {
@@ -33,7 +35,7 @@ struct RangeLayout {
   int64_t records = 0;                // plain records laid out, from the first on
   bool stopped = false;               // a line that is not plain follows them
   int64_t endOffset = -1;             // of the line after the last of them; -1 for none
-  float lastPosition[3] = {};         // the last one's
+  float lastPosition[positionValueCount] = {};  // the last one's
   // Where the next record goes, and the most slots a realization needed,
   // counting its closing record.
   int32_t realization = 1;
@@ -46,7 +48,3 @@ struct RangeLayout {
 // scanned. The file's first record (the first range's first, which is at
 // the reference position by definition) is no closing.
 void layOutRange(RangeLayout& layout, const RangeScan& scan);
-
-// Lays out the ranges in file order, up to and including the first stopped
-// one.
-RangeLayout layOutRanges(const std::vector<RangeScan>& scans);

@@ -6,7 +6,6 @@
 // wherever that lies.
 #include "particles/range_lines.h"
 
-#include <cstring>
 
 #include "base/os.h"
 #include "input/line_cut.h"
@@ -17,13 +16,7 @@ namespace {
 // at the end of the file, on a failed read, and when the unread bytes fill
 // the buffer (a line longer than a block).
 bool readMore(RangeLines& range) {
-  if (range.begin > 0) {
-    const std::size_t pending = range.end - range.begin;
-    std::memmove(range.buffer.get(), range.buffer.get() + range.begin, pending);
-    range.bufferOffset += static_cast<int64_t>(range.begin);
-    range.begin = 0;
-    range.end = pending;
-  }
+  moveUnreadToFront(range.buffer.get(), range.begin, range.end, range.bufferOffset);
   const std::size_t room = rangeBlockSize - range.end;
   if (room == 0) {
     range.failed = true;

@@ -2,20 +2,33 @@
 // the next: the reader's own values, which a null value in a record leaves as
 // the record before gave them, the reference position, the realization r and
 // slot j that the next record fills, and the largest count of slots a
-// realization has needed. The sequential reader keeps it record by record;
-// the parallel reader works it out for the line where it hands over to the
-// sequential one. Of the reader's own values only the position is ever read
-// (to compare with the reference position); the ten further numbers and
-// the short text are destinations of the statement and never used, so
-// neither a plain record nor a hand-over sets them.
+// realization has needed. The record-by-record reader keeps it as it goes.
+//
+// The hand-over is the subtle part. The parallel reader never holds this
+// state record by record: from its layout it works out the state the
+// record-by-record reader would have had after the last record it stored,
+// and that reader then goes on at the line after it as if it had read every
+// record before itself. That is sound only while these hold:
+// - Of the reader's own values only the position is ever read (to compare
+//   with the reference position; a null position value keeps the record
+//   before's). The ten further numbers and the short text are destinations
+//   of the statement and never used, so neither a plain record nor a
+//   hand-over sets them; a change that reads them must set them there too.
+// - r, j and the needed slots are the layout's, counting each closing
+//   record as closeRealization (realization_closing.h) counts it.
+// - The first pass may have reported progress beyond the hand-over point
+//   (a block that could not be read again hands over earlier); the reader
+//   that goes on reports nothing up to what was reported.
 #pragma once
 
 #include <cstdint>
 
+#include "particles/record_layout.h"
+
 struct RecordState {
-  float numbers[13] = {};  // x, y, z and the ten further numbers
-  char shortText[5] = {' ', ' ', ' ', ' ', ' '};
-  float reference[3] = {};
+  float numbers[numbersBeforeDose] = {};  // x, y, z and the ten further numbers
+  char shortText[shortTextLength] = {' ', ' ', ' ', ' ', ' '};
+  float reference[positionValueCount] = {};
   int32_t realization = 1;
   int32_t slot = 1;
   int32_t neededSlots = 0;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/console.h"
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-RunFigures figuresOf(const SettingsRun& run) {
+RunFigures figuresOf(const SettingsFileRun& run) {
   const DoseTable& table = run.tables.doseTable;
   RunFigures figures;
   figures.realizations = table.realizations;
@@ -41,7 +42,7 @@ RunFigures figuresOf(const SettingsRun& run) {
   return figures;
 }
 
-SummaryRow rowOf(const std::string& settings, const SettingsRun& run,
+SummaryRow rowOf(const std::string& settings, const SettingsFileRun& run,
                  const std::optional<RunFailure>& failure) {
   SummaryRow row;
   row.settings = settings;
@@ -64,11 +65,6 @@ void refuseSettingsFileAsOutput(int fd, const std::string& path, const BatchOpti
   for (const std::string& settings : options.settingsFiles)
     if (os::sameFileAs(fd, settings))
       throw FatalError{FailureKind::CannotOpen, path, "it is the settings file " + settings};
-}
-
-void writeToStandardOutput(const std::string& text) {
-  if (int error = os::writeAll(1, text.data(), text.size()); error < 0)
-    throw FatalError{FailureKind::WriteFailure, "standard output", os::errorText(-error)};
 }
 
 // The batch's own outputs: each is opened before the first run, given every
@@ -146,7 +142,7 @@ std::vector<std::pair<int, std::string>> filesNoReportMayBe(const BatchOutputs& 
   return files;
 }
 
-CompletedRun completedRunOf(const std::string& settings, const SettingsRun& run) {
+CompletedRun completedRunOf(const std::string& settings, const SettingsFileRun& run) {
   CompletedRun completed;
   completed.settings = settings;
   completed.particleName = trimmedName(run.settings.particleFileName);
@@ -158,8 +154,8 @@ CompletedRun completedRunOf(const std::string& settings, const SettingsRun& run)
   return completed;
 }
 
-void writeRunOutputs(BatchOutputs& outputs, const std::string& settings, const SettingsRun& run,
-                     const std::optional<RunFailure>& failure) {
+void writeRunOutputs(BatchOutputs& outputs, const std::string& settings,
+                     const SettingsFileRun& run, const std::optional<RunFailure>& failure) {
   if (outputs.tabled) writeSummaryRow(outputs.table, rowOf(settings, run, failure));
   // A run that failed has no distribution: its table rows and its part of
   // the picture are left out.
@@ -174,7 +170,7 @@ void writeRunOutputs(BatchOutputs& outputs, const std::string& settings, const S
 
 // Called while the run still holds its particle file open, if it got that
 // far; asks the operating system nothing that can fail.
-void noteParticleFile(BatchOutputs& outputs, const SettingsRun& run) {
+void noteParticleFile(BatchOutputs& outputs, const SettingsFileRun& run) {
   const OutputFile& picture = outputs.picture;
   if (picture.fd < 0 || picture.standardOutput || !run.settingsRead) return;
   const std::string particles = trimmedName(run.settings.particleFileName);
@@ -235,7 +231,9 @@ int runBatch(const BatchOptions& options) {
   if (!threads.warning.empty()) writeToStandardError(threads.warning);
   const auto runs = static_cast<int32_t>(options.settingsFiles.size());
   BatchProgress progress(runs);
-  RunFace face{progress, nullptr, true, filesNoReportMayBe(outputs)};
+  RunFace face{progress};
+  face.particleFileMustOpen = true;
+  face.notReports = filesNoReportMayBe(outputs);
   face.notReportSettingsFiles = options.settingsFiles;
   face.threads = threads.threads;
   KeptRead keptRead;
@@ -243,7 +241,7 @@ int runBatch(const BatchOptions& options) {
   outputs.distributions.threads = threads.threads;
   for (int32_t i = 0; i < runs; ++i) {
     const std::string& settings = options.settingsFiles[static_cast<std::size_t>(i)];
-    SettingsRun run;
+    SettingsFileRun run;
     progress.startRun(i + 1, settings, run);
     std::optional<RunFailure> failure = failureOf([&] { runSettingsFile(settings, face, run); });
     noteParticleFile(outputs, run);

@@ -39,7 +39,7 @@ std::string suspiciousSplitWarnings(const std::string& settings,
 BatchProgress::BatchProgress(int32_t runs) : runs_(runs), showing_(os::isTerminal(2)) {}
 
 void BatchProgress::startRun(int32_t run, const std::string& settings,
-                             const SettingsRun& current) {
+                             const SettingsFileRun& current) {
   run_ = run;
   settings_ = &settings;
   current_ = &current;

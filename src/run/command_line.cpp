@@ -58,6 +58,15 @@ constexpr OptionRow optionTable[] = {
     {"version", 'V', nullptr, "show the version and exit", CommandAction::Version, nullptr},
 };
 
+// Short options are flags, so that they bundle (-qV); one with a value would
+// need its value parsed where they are.
+constexpr bool shortOptionsAreFlags() {
+  for (const OptionRow& row : optionTable)
+    if (row.shortName != 0 && row.valueName != nullptr) return false;
+  return true;
+}
+static_assert(shortOptionsAreFlags(), "a short option takes no value");
+
 const OptionRow* longOption(const std::string& name) {
   for (const OptionRow& row : optionTable)
     if (name == row.longName) return &row;
@@ -127,14 +136,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         const std::string shown = std::string("-") + argument[k];
         const OptionRow* row = shortOption(argument[k]);
         if (row == nullptr) return usageError("unknown option '" + shown + "'");
-        std::string value;
-        if (row->valueName != nullptr) {
-          // The rest of the argument is the value (-tN), else the next one.
-          value = argument.substr(k + 1);
-          if (value.empty() && i + 1 < arguments.size()) value = arguments[++i];
-          k = argument.size();
-        }
-        if (!take(*row, shown, value, line)) return line;
+        if (!take(*row, shown, std::string(), line)) return line;
       }
     }
   }

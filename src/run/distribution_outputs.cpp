@@ -1,6 +1,8 @@
 #include "run/distribution_outputs.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "run/reading_threads.h"
@@ -10,7 +12,9 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
   if (!outputs.table && !outputs.picture) return rows;
   const DoseTable& table = *run.table;
   const int32_t n = table.realizations;
-  const DoseUnit unit = redUnitOf(run.modelCode);
+  const std::optional<DoseUnit> modelUnit = redUnitOf(run.modelCode);
+  if (!modelUnit) throw std::logic_error("a completed run without a dose-response model");
+  const DoseUnit unit = *modelUnit;
   std::vector<DoseColumn> columns;
   int64_t doses = 0;
   for (int32_t r = 1; r <= n; ++r) {

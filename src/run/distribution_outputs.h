@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dose/model_code.h"
 #include "dose/statistics.h"
 #include "particles/dose_table.h"
 #include "output/distribution_table.h"
@@ -22,7 +23,7 @@ struct CompletedRun {
   std::string settings;      // the settings file as the command line names it
   std::string particleName;  // the particle file as the settings name it, trimmed
   std::string particlePath;  // its full path, which tells particle files apart
-  int32_t modelCode = 0;
+  ModelCode modelCode{};  // one of the two models: the run completed
   const DoseTable* table = nullptr;  // read to its end
   const float* redList = nullptr;    // the RED of realization r at r - 1
   std::optional<RunSummary> summary;

@@ -64,9 +64,10 @@ void runDialogue(Console& console, int threads) {
   readStatement(consoleReader, {textDestination(&answer[0], fileNameLength)});
 
   DialogueProgress progress(console);
-  RunFace face{progress, &console, false, {}};
+  RunFace face{progress};
+  face.resultConsole = &console;
   face.threads = threads;
-  SettingsRun run;
+  SettingsFileRun run;
   runSettingsFile(trimmedName(answer), face, run);
   if (run.particleFd < 0) writeMessageLine(console, "Could not find output.dpm file");
   writeMessageLine(console, "Reached end of file.");
@@ -86,10 +87,11 @@ int runProgram(const std::vector<std::string>& arguments) {
     case CommandAction::Help:
     case CommandAction::Version: {
       const std::string text = line.action == CommandAction::Help ? helpText() : versionText();
-      if (const int error = os::writeAll(1, text.data(), text.size()); error < 0) {
-        writeToStandardError(diagnosticText(
-            FatalError{FailureKind::WriteFailure, "standard output", os::errorText(-error)}));
-        return exitStatus(FailureKind::WriteFailure);
+      try {
+        writeToStandardOutput(text);
+      } catch (const FatalError& error) {
+        writeToStandardError(diagnosticText(error));
+        return exitStatus(error.kind);
       }
       return 0;
     }

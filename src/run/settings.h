@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "dose/model_code.h"
+
 inline constexpr int32_t fileNameLength = 40;
 
 struct RunSettings {
   std::string particleFileName = std::string(fileNameLength, ' ');
   int32_t particleCapacity = 0;
   int32_t realizationCapacity = 0;
-  int32_t modelCode = 0;  // 1 quadratic (RED in mJ/cm^2), 2 linear (RED in J/m^2)
+  ModelCode modelCode{};  // as read: any code, not only the two models
   float coefficientA = 0.0f;
   float coefficientB = 0.0f;
   std::string reportFileName = std::string(fileNameLength, ' ');

@@ -28,7 +28,7 @@ int openSettingsFile(const std::string& name, std::string& path) {
 
 // The report is cut after its header: were it one of the files being read,
 // or one the face writes, the run would destroy it.
-void refuseOpenFileAsReport(const SettingsRun& run, const RunFace& face) {
+void refuseOpenFileAsReport(const SettingsFileRun& run, const RunFace& face) {
   if (os::sameFile(run.report.fd, run.particleFd))
     throw FatalError{FailureKind::CannotOpen, run.report.path, "it is the particle file"};
   if (os::sameFile(run.report.fd, run.inputFd))
@@ -48,7 +48,7 @@ void refuseOpenFileAsReport(const SettingsRun& run, const RunFace& face) {
 // before it, as evaluating them one by one would.
 constexpr int32_t batchRealizations = 1024;
 
-void evaluateAndReport(SettingsRun& run, const RunFace& face) {
+void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
   const DoseTable& table = run.tables.doseTable;
   const RunSettings& settings = run.settings;
   writeReportHeader(run.report);
@@ -90,7 +90,7 @@ void evaluateAndReport(SettingsRun& run, const RunFace& face) {
 
 }  // namespace
 
-void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& run) {
+void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run) {
   run.inputFd = openSettingsFile(name, run.inputPath);
   LineSource inputSource;
   openLineSource(inputSource, run.inputFd, run.inputPath, false);
@@ -129,7 +129,7 @@ void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& 
   evaluateAndReport(run, face);
 }
 
-void closeRunFiles(SettingsRun& run) {
+void closeRunFiles(SettingsFileRun& run) {
   for (int* fd : {&run.inputFd, &run.particleFd}) {
     if (*fd >= 0) (void)os::closeFile(*fd);
     *fd = -1;

@@ -29,7 +29,7 @@ struct RunFace {
   bool particleFileMustOpen = false;
   // Files the face holds open that no report may be, each with the reason
   // given when one is: a report is cut after its header.
-  std::vector<std::pair<int, std::string>> notReports;
+  std::vector<std::pair<int, std::string>> notReports = {};
   // Settings files, by the names the face was given, that no report may be
   // either: a batch's later runs still have to read theirs.
   std::vector<std::string> notReportSettingsFiles = {};
@@ -42,7 +42,7 @@ struct RunFace {
 
 // What a run has opened and produced so far; the caller owns it, so that it
 // holds whatever the run reached when a failure ended it.
-struct SettingsRun {
+struct SettingsFileRun {
   std::string inputPath;  // full path of the settings file
   int inputFd = -1;
   bool settingsRead = false;  // all seven settings were read
@@ -64,10 +64,10 @@ struct SettingsRun {
 // readParticleFile, the report's writes and the math error stop. A
 // particle file that cannot be opened in the dialogue returns early with
 // particleFd -1 and no report opened.
-void runSettingsFile(const std::string& name, const RunFace& face, SettingsRun& run);
+void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run);
 
 // Closes the files the run opened. A report whose close fails may have lost
 // what was written (network file systems report late write errors here):
 // FatalError WriteFailure naming it. A failed close of a file that was only
 // read loses nothing and is not a failure.
-void closeRunFiles(SettingsRun& run);
+void closeRunFiles(SettingsFileRun& run);

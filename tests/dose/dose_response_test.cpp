@@ -64,13 +64,14 @@ TEST(SurvivalExponent, FollowsTheModelsOperationByOperation) {
   for (const ExponentRow& row : exponentRows) {
     SCOPED_TRACE(testing::Message()
                  << "model " << row.model << " A " << row.a << " B " << row.b << " D " << row.dose);
-    expectSameDouble(survivalExponent(row.model, row.a, row.b, row.dose), row.expected);
+    expectSameDouble(survivalExponent(ModelCode{row.model}, row.a, row.b, row.dose), row.expected);
   }
 }
 
 TEST(SurvivalExponent, UniformDoseExponentIsTheMathematicalValue) {
-  EXPECT_NEAR(survivalExponent(1, 2.0f, 0.5f, 200.0f), -(std::sqrt(44.0) - 2.0), 1e-15);
-  EXPECT_NEAR(survivalExponent(2, 0.5f, 0.02f, 100.0f), -1.5, 1e-7);
+  EXPECT_NEAR(survivalExponent(ModelCode::Quadratic, 2.0f, 0.5f, 200.0f),
+              -(std::sqrt(44.0) - 2.0), 1e-15);
+  EXPECT_NEAR(survivalExponent(ModelCode::Linear, 0.5f, 0.02f, 100.0f), -1.5, 1e-7);
 }
 
 struct DomainRow {
@@ -89,13 +90,14 @@ TEST(SurvivalExponent, NegativeDiscriminantStopsInSqrt) {
   };
   for (const DomainRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "A " << row.a << " B " << row.b << " D " << row.dose);
-    expectMathStop([&] { survivalExponent(1, row.a, row.b, row.dose); }, sqrtDomain);
+    expectMathStop([&] { survivalExponent(ModelCode::Quadratic, row.a, row.b, row.dose); },
+                   sqrtDomain);
   }
 }
 
 TEST(SurvivalExponent, NegativeDoseDownToAZeroDiscriminantDoesNotStop) {
   // 1 + (-2) * 0.5 = 0: -(sqrt(0) - 1) / 0.25 = 4.
-  expectSameDouble(survivalExponent(1, 1.0f, 0.125f, -20.0f), 4.0);
+  expectSameDouble(survivalExponent(ModelCode::Quadratic, 1.0f, 0.125f, -20.0f), 4.0);
 }
 
 struct CheckedRow {

@@ -16,7 +16,8 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 RealizationResult evaluateOne(int32_t model, float a, float b, const std::vector<float>& doses) {
-  return evaluateRealization(1, doses.data(), static_cast<int32_t>(doses.size()), model, a, b);
+  return evaluateRealization(1, doses.data(), static_cast<int32_t>(doses.size()), ModelCode{model},
+                             a, b);
 }
 
 void expectSameFloat(float actual, float expected) {
@@ -175,7 +176,8 @@ TEST(EvaluateRealization, TakesCountDosesAndNoMore) {
   // A column holds more slots than its realization fills; what lies beyond
   // the count (here doses that would change the RED) is never read.
   const std::vector<float> column = {100.0f, 300.0f, 1.0f, 1.0f};
-  const RealizationResult second = evaluateRealization(2, column.data(), 2, 2, 0.0f, 0.01f);
+  const RealizationResult second =
+      evaluateRealization(2, column.data(), 2, ModelCode::Linear, 0.0f, 0.01f);
   EXPECT_EQ(second.realization, 2);
   EXPECT_EQ(second.particleCount, 2);
   expectSameFloat(second.red, 0x1.03577cp+7f);

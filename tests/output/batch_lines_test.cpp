@@ -47,7 +47,7 @@ TEST(RunLine, GivesCountsAndTheRedAsTheReportRoundsIt) {
       {withRed(figures(1, 2, 2), -std::numeric_limits<float>::quiet_NaN()), 1,
        "ms2.txt: 1 realization of 2 particles: RED NaN mJ/cm^2\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(runLine("ms2.txt", c.figures, c.model), c.line);
+  for (const auto& c : cases) EXPECT_EQ(runLine("ms2.txt", c.figures, ModelCode{c.model}), c.line);
 }
 
 TEST(RunLine, OfAFailedRunNamesTheKind) {

@@ -76,7 +76,7 @@ TEST_F(ReportFileTest, SummaryBlockNamesTheUnitOfTheModel) {
     SCOPED_TRACE(row.model);
     ReportFile report = open("");
     writeReportHeader(report);
-    writeSummaryBlock(report, summary, row.model);
+    writeSummaryBlock(report, summary, ModelCode{row.model});
     EXPECT_EQ(content(), header + summaryStart + row.meanLine + summaryEnd);
   }
 }

@@ -23,7 +23,7 @@ SummaryRow settingsRow(const std::string& settings, int32_t model) {
   row.settingsRead = true;
   row.particleFile = "output.dpm";
   row.reportFile = "ms2_report.txt";
-  row.modelCode = model;
+  row.modelCode = ModelCode{model};
   row.coefficientA = 17.5f;
   row.coefficientB = 0x1.89374cp-7f;  // the float nearest 0.012
   return row;

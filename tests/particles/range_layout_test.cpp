@@ -25,6 +25,17 @@ RangeScan scan(int64_t records, std::vector<int64_t> closings, int64_t endOffset
   return s;
 }
 
+// The ranges laid out as the parallel reader lays them out: in file order, up
+// to and including the first stopped one.
+RangeLayout layOutRanges(const std::vector<RangeScan>& scans) {
+  RangeLayout layout;
+  for (const RangeScan& scan : scans) {
+    layOutRange(layout, scan);
+    if (layout.stopped) break;
+  }
+  return layout;
+}
+
 struct LayoutRow {
   const char* name;
   std::vector<RangeScan> scans;

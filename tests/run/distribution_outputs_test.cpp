@@ -36,7 +36,7 @@ CompletedRun completed(const std::string& settings, const std::string& particles
   run.settings = settings;
   run.particleName = particles;
   run.particlePath = "/data/" + particles;
-  run.modelCode = model;
+  run.modelCode = ModelCode{model};
   run.table = &table.table;
   run.redList = reds.data();
   run.summary = summarizeRealizations(reds.data(), static_cast<int32_t>(reds.size()));

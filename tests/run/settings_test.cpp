@@ -35,7 +35,7 @@ TEST(RunSettings, ReadsTheSevenValuesOneToALine) {
   EXPECT_EQ(s.particleFileName, padded("output.dpm"));
   EXPECT_EQ(s.particleCapacity, 5000);
   EXPECT_EQ(s.realizationCapacity, 20);
-  EXPECT_EQ(s.modelCode, 1);
+  EXPECT_EQ(s.modelCode, ModelCode::Quadratic);
   EXPECT_EQ(s.coefficientA, 18.5f);
   EXPECT_EQ(s.coefficientB, 2.0f);
   EXPECT_EQ(s.reportFileName, padded("red_report.txt"));
@@ -47,7 +47,7 @@ TEST(RunSettings, TakesValuesAsTheReaderGivesThem) {
   EXPECT_EQ(s.particleFileName, padded("my"));  // unquoted: ends at the blank
   EXPECT_EQ(s.particleCapacity, 2500);           // real form, integer part
   EXPECT_EQ(s.realizationCapacity, -4);          // not checked here
-  EXPECT_EQ(s.modelCode, 3);                     // not checked here either
+  EXPECT_EQ(s.modelCode, ModelCode{3});                    // not checked here either
   EXPECT_EQ(s.coefficientA, 0.0f);               // null value: stays as it was
   EXPECT_EQ(s.coefficientB, 0.0f);
   EXPECT_EQ(s.reportFileName, std::string(40, 'r'));
