@@ -63,6 +63,7 @@ void fillOrderStatistics(float* doses, std::size_t n, DoseDistribution& row) {
   const std::vector<std::size_t> ranks = rowRanks(n);
   selectRanks(doses, n, ranks);
   std::vector<float> atRanks;
+  atRanks.reserve(ranks.size());
   for (const std::size_t rank : ranks) atRanks.push_back(doses[rank - 1]);
   fillOrderStatistics(atRanks, row);
 }
