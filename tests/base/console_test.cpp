@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/fatal_error.h"
+#include "fatal_expectation.h"
 
 namespace {
 
@@ -88,13 +89,8 @@ TEST(Console, FailedWriteIsAWriteFailureOnStandardOutput) {
   ::close(piped.output);
   piped.output = -1;
   ::signal(SIGPIPE, SIG_IGN);
-  try {
-    writeMessageLine(piped.console, "lost");
-    FAIL() << "the write into a closed pipe succeeded";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind, FailureKind::WriteFailure);
-    EXPECT_EQ(error.path, "standard output");
-  }
+  expectFatal([&] { writeMessageLine(piped.console, "lost"); }, FailureKind::WriteFailure,
+              "standard output", "Broken pipe");
 }
 
 }  // namespace

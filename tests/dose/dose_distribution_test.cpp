@@ -90,6 +90,24 @@ TEST(SelectRanks, OrdersEveryKindOfFiniteFloatBitForBit) {
   }
 }
 
+// Every field; the mean to the bit, NaN matching NaN.
+void expectDistribution(const DoseDistribution& d, const DoseDistribution& e) {
+  EXPECT_EQ(d.particles, e.particles);
+  EXPECT_EQ(d.min, e.min);
+  EXPECT_EQ(d.p05, e.p05);
+  EXPECT_EQ(d.p10, e.p10);
+  EXPECT_EQ(d.p25, e.p25);
+  EXPECT_EQ(d.p50, e.p50);
+  EXPECT_EQ(d.p75, e.p75);
+  EXPECT_EQ(d.p90, e.p90);
+  EXPECT_EQ(d.p95, e.p95);
+  EXPECT_EQ(d.max, e.max);
+  if (std::isnan(e.mean))
+    EXPECT_TRUE(std::isnan(d.mean)) << std::hexfloat << d.mean;
+  else
+    EXPECT_EQ(d.mean, e.mean) << std::hexfloat << d.mean;
+}
+
 struct DistributionRow {
   const char* name;
   std::vector<float> doses;  // file order
@@ -124,19 +142,7 @@ TEST(DescribeDoses, NearestRankPercentilesAndTheMeanInFileOrder) {
   for (const DistributionRow& row : rows) {
     SCOPED_TRACE(row.name);
     std::vector<float> doses = row.doses;
-    const DoseDistribution d = describeDoses(doses.data(), doses.size(), row.unit);
-    const DoseDistribution& e = row.expected;
-    EXPECT_EQ(d.particles, e.particles);
-    EXPECT_EQ(d.min, e.min);
-    EXPECT_EQ(d.p05, e.p05);
-    EXPECT_EQ(d.p10, e.p10);
-    EXPECT_EQ(d.p25, e.p25);
-    EXPECT_EQ(d.p50, e.p50);
-    EXPECT_EQ(d.p75, e.p75);
-    EXPECT_EQ(d.p90, e.p90);
-    EXPECT_EQ(d.p95, e.p95);
-    EXPECT_EQ(d.max, e.max);
-    EXPECT_EQ(d.mean, e.mean) << std::hexfloat << d.mean;
+    expectDistribution(describeDoses(doses.data(), doses.size(), row.unit), row.expected);
   }
 }
 
@@ -144,17 +150,8 @@ TEST(DescribeDoses, TwentyOneDosesAtThePercentileBoundaries) {
   // Doses 1..21 in reverse file order; ranks 2, 3, 6, 11, 16, 19, 20.
   std::vector<float> doses;
   for (int d = 21; d >= 1; --d) doses.push_back(static_cast<float>(d));
-  const DoseDistribution d = describeDoses(doses.data(), doses.size(), joules);
-  EXPECT_EQ(d.min, 1.0f);
-  EXPECT_EQ(d.p05, 2.0f);
-  EXPECT_EQ(d.p10, 3.0f);
-  EXPECT_EQ(d.p25, 6.0f);
-  EXPECT_EQ(d.p50, 11.0f);
-  EXPECT_EQ(d.p75, 16.0f);
-  EXPECT_EQ(d.p90, 19.0f);
-  EXPECT_EQ(d.p95, 20.0f);
-  EXPECT_EQ(d.max, 21.0f);
-  EXPECT_EQ(d.mean, 11.0);
+  expectDistribution(describeDoses(doses.data(), doses.size(), joules),
+                     {21, 1.0f, 2.0f, 3.0f, 6.0f, 11.0f, 16.0f, 19.0f, 20.0f, 21.0f, 11.0});
 }
 
 TEST(DescribeDoses, NoParticlesHaveNoMean) {
@@ -169,24 +166,12 @@ TEST(DescribeRun, OneRowPerColumnThenAllParticlesTogether) {
   const std::vector<DoseDistribution> rows =
       describeRun({{first.data(), 3}, {second.data(), 2}}, joules);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].particles, 3);
-  EXPECT_EQ(rows[0].p50, 3.0f);
-  EXPECT_EQ(rows[0].mean, 3.0);
-  EXPECT_EQ(rows[1].particles, 2);
-  EXPECT_EQ(rows[1].min, 2.0f);
-  EXPECT_EQ(rows[1].max, 40.0f);
-  EXPECT_EQ(rows[1].mean, 21.0);
+  // 1 3 5: ranks 1, 1, 1, 2, 3, 3, 3; 2 40: ranks 1, 1, 1, 1, 2, 2, 2.
+  expectDistribution(rows[0], {3, 1.0f, 1.0f, 1.0f, 1.0f, 3.0f, 5.0f, 5.0f, 5.0f, 5.0f, 3.0});
+  expectDistribution(rows[1], {2, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 40.0f, 40.0f, 40.0f, 40.0f, 21.0});
   // All five: 1 2 3 5 40; ranks 1, 1, 2, 3, 4, 5, 5.
-  const DoseDistribution& all = rows[2];
-  EXPECT_EQ(all.particles, 5);
-  EXPECT_EQ(all.min, 1.0f);
-  EXPECT_EQ(all.p05, 1.0f);
-  EXPECT_EQ(all.p25, 2.0f);
-  EXPECT_EQ(all.p50, 3.0f);
-  EXPECT_EQ(all.p75, 5.0f);
-  EXPECT_EQ(all.p90, 40.0f);
-  EXPECT_EQ(all.max, 40.0f);
-  EXPECT_EQ(all.mean, 51.0 / 5.0);
+  expectDistribution(rows[2],
+                     {5, 1.0f, 1.0f, 1.0f, 2.0f, 3.0f, 5.0f, 40.0f, 40.0f, 40.0f, 51.0 / 5.0});
 }
 
 TEST(DescribeRun, AllParticlesSumAsOneSequenceNotAsTheSumOfTheRows) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "fatal_expectation.h"
 
 struct MathStop {
   const char* reason;      // FatalError::reason
@@ -21,17 +22,6 @@ inline constexpr MathStop log10Sing{"log10: SING",
                                     "\nrun-time error M6202: MATH\n- log10: SING error\n"};
 inline constexpr MathStop log10Domain{"log10: DOMAIN",
                                       "\nrun-time error M6201: MATH\n- log10: DOMAIN error\n"};
-
-// The FatalError that `call` raises, if any.
-template <typename Call>
-std::optional<FatalError> fatalErrorOf(Call&& call) {
-  try {
-    call();
-  } catch (const FatalError& error) {
-    return error;
-  }
-  return std::nullopt;
-}
 
 template <typename Call>
 void expectMathStop(Call&& call, const MathStop& expected) {

@@ -8,5 +8,5 @@ add_executable(dose_tests
   ${PROJECT_SOURCE_DIR}/tests/dose/realization_result_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/statistics_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/student_t_test.cpp)
-target_link_libraries(dose_tests PRIVATE uvred_dose uvred_os_fault_point GTest::gtest_main)
+target_link_libraries(dose_tests PRIVATE uvred_dose uvred_os_fault_point uvred_test_files GTest::gtest_main)
 gtest_discover_tests(dose_tests)

@@ -23,15 +23,8 @@ const std::string goodRow =
 const std::string goodLine =
     "good.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n";
 
-struct Folder : TemporaryFolder {
-  Folder() {
-    writeFile(file("good.txt"), settingsFile({}));
-    writeFile(file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
-  }
-};
-
 TEST(SummaryTable, ThatCannotBeOpenedEndsTheBatchBeforeAnyRun) {
-  Folder folder;
+  GoodRunFolder folder;
   const RunResult run = runUvredWith(folder.path, {"--summary", "no/s.csv", "good.txt"});
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
@@ -41,7 +34,7 @@ TEST(SummaryTable, ThatCannotBeOpenedEndsTheBatchBeforeAnyRun) {
 }
 
 TEST(SummaryTable, NamedLikeASettingsFileIsRefusedAndTheFileKept) {
-  Folder folder;
+  GoodRunFolder folder;
   const std::string settings = readFile(folder.file("good.txt"));
   const RunResult run = runUvredWith(folder.path, {"--summary", "good.txt", "good.txt"});
   EXPECT_EQ(run.out, "");
@@ -66,7 +59,7 @@ TEST(SummaryTable, OutputRefusedAfterItIsKeptAsItWas) {
        "it is the settings file good.txt"},
   };
   for (const auto& c : cases) {
-    Folder folder;
+    GoodRunFolder folder;
     writeFile(folder.file("s.csv"), earlier);
     const RunResult run = runUvredWith(folder.path, c.arguments);
     EXPECT_EQ(run.err, diagnostic(c.kind, folder.file(c.file), c.reason));
@@ -79,7 +72,7 @@ TEST(SummaryTable, OutputRefusedAfterItIsKeptAsItWas) {
 // A report is cut after its header: one named like a settings file of the
 // batch would destroy it before its run, so its own run fails instead.
 TEST(Batch, ReportThatIsAnotherSettingsFileFailsItsRunAndKeepsTheFile) {
-  Folder folder;
+  GoodRunFolder folder;
   Settings settings;
   settings.reportFile = "good.txt";
   writeFile(folder.file("onto.txt"), settingsFile(settings));
@@ -93,7 +86,7 @@ TEST(Batch, ReportThatIsAnotherSettingsFileFailsItsRunAndKeepsTheFile) {
 }
 
 TEST(SummaryTable, ReportThatIsTheTableFailsItsRun) {
-  Folder folder;
+  GoodRunFolder folder;
   Settings settings;
   settings.reportFile = "s.csv";
   writeFile(folder.file("onto.txt"), settingsFile(settings));
@@ -106,7 +99,7 @@ TEST(SummaryTable, ReportThatIsTheTableFailsItsRun) {
 }
 
 TEST(SummaryTable, ThatCannotBeWrittenEndsTheBatch) {
-  Folder folder;
+  GoodRunFolder folder;
   const RunResult run = runUvredWith(folder.path, {"--summary", "/dev/full", "good.txt"});
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, diagnostic("write failure", "/dev/full", "No space left on device"));
@@ -115,7 +108,7 @@ TEST(SummaryTable, ThatCannotBeWrittenEndsTheBatch) {
 }
 
 TEST(SummaryTable, DeviceNeedsNoEmptying) {
-  Folder folder;
+  GoodRunFolder folder;
   const RunResult run = runUvredWith(folder.path, {"--summary", "/dev/null", "good.txt"});
   EXPECT_EQ(run.out, goodLine);
   EXPECT_EQ(run.err, "");
@@ -123,7 +116,7 @@ TEST(SummaryTable, DeviceNeedsNoEmptying) {
 }
 
 TEST(SummaryTable, InterruptKeepsTheRowsOfTheRunsThatFinished) {
-  Folder folder;
+  GoodRunFolder folder;
   Settings held;
   held.particleFile = "held.dpm";
   held.reportFile = "held.txt";
@@ -163,7 +156,7 @@ RunOptions onTerminal(const std::vector<std::string>& arguments) {
 // clears it before anything else is written to the terminal.
 TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
   if (windowsProgram()) GTEST_SKIP() << wineDrawsItsConsole;
-  Folder folder;
+  GoodRunFolder folder;
   Settings missing;
   missing.particleFile = "missing.dpm";
   writeFile(folder.file("missing.txt"), settingsFile(missing));
@@ -184,7 +177,7 @@ TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
 // as long as the one before or padded over it, until the whole file is read.
 TEST(Progress, GrowsOverAFileOfSeveralBlocks) {
   if (windowsProgram()) GTEST_SKIP() << wineDrawsItsConsole;
-  Folder folder;
+  GoodRunFolder folder;
   Settings settings;
   settings.particleCapacity = "40000";
   settings.realizationCapacity = "2";

@@ -99,15 +99,8 @@ TEST_F(PictureOfABatch, WithoutACompletedRunSaysSo) {
             "Dose distribution: no completed run");
 }
 
-struct Folder : TemporaryFolder {
-  Folder() {
-    writeFile(file("good.txt"), settingsFile({}));
-    writeFile(file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
-  }
-};
-
 TEST(PictureFile, GoesToStandardOutputWithoutTheLinesPerRun) {
-  Folder folder;
+  GoodRunFolder folder;
   const RunResult run = runUvredWith(folder.path, {"--plot", "-", "good.txt"});
   EXPECT_EQ(run.out.substr(0, 38), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   EXPECT_EQ(run.out.substr(run.out.size() - 7), "</svg>\n");
@@ -116,7 +109,7 @@ TEST(PictureFile, GoesToStandardOutputWithoutTheLinesPerRun) {
 }
 
 TEST(PictureFile, ThatIsAParticleFileIsRefusedAndTheFileKept) {
-  Folder folder;
+  GoodRunFolder folder;
   const std::string particles = readFile(folder.file("output.dpm"));
   const RunResult run = runUvredWith(folder.path, {"-q", "--plot", "output.dpm", "good.txt"});
   EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("output.dpm"),
@@ -129,7 +122,7 @@ TEST(PictureFile, ThatIsAParticleFileIsRefusedAndTheFileKept) {
 // A run that fails before it opens its particle file leaves that file to be
 // compared by its name.
 TEST(PictureFile, ThatIsTheParticleFileOfARunThatNeverReadItIsRefusedToo) {
-  Folder folder;
+  GoodRunFolder folder;
   Settings tooLarge;
   tooLarge.particleFile = "p.svg";
   tooLarge.particleCapacity = "2000000000";  // a dose table beyond 4 GiB
@@ -147,7 +140,7 @@ TEST(PictureFile, ThatIsTheParticleFileOfARunThatNeverReadItIsRefusedToo) {
 }
 
 TEST(PictureFile, ThatIsASettingsFileOrATableIsRefusedBeforeAnyRun) {
-  Folder folder;
+  GoodRunFolder folder;
   const std::string settings = readFile(folder.file("good.txt"));
   RunResult run = runUvredWith(folder.path, {"--plot", "good.txt", "good.txt"});
   EXPECT_EQ(run.err,
@@ -162,7 +155,7 @@ TEST(PictureFile, ThatIsASettingsFileOrATableIsRefusedBeforeAnyRun) {
 }
 
 TEST(PictureFile, ReportThatIsThePictureFailsItsRunAndThePictureIsStillDrawn) {
-  Folder folder;
+  GoodRunFolder folder;
   Settings onto;
   onto.reportFile = "p.svg";
   writeFile(folder.file("onto.txt"), settingsFile(onto));
@@ -178,7 +171,7 @@ TEST(PictureFile, ReportThatIsThePictureFailsItsRunAndThePictureIsStillDrawn) {
 
 TEST(PictureFile, ThatCannotBeWrittenIsAWriteFailureAfterTheRuns) {
   if (windowsProgram()) GTEST_SKIP() << "Windows has no /dev/full";
-  Folder folder;
+  GoodRunFolder folder;
   const RunResult run = runUvredWith(folder.path, {"-q", "--plot", "/dev/full", "good.txt"});
   EXPECT_EQ(run.err, diagnostic("write failure", "/dev/full", "No space left on device"));
   EXPECT_EQ(run.status, 4);

@@ -15,7 +15,7 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/terminal_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/whole_run_test.cpp)
-target_link_libraries(e2e_tests PRIVATE uvred_test_support GTest::gtest_main util)
+target_link_libraries(e2e_tests PRIVATE uvred_test_runner GTest::gtest_main util)
 # The README and the examples are what the command line's tests compare with.
 target_compile_definitions(e2e_tests PRIVATE UVRED_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # Labelled, so that the same tests can run against another build of the

@@ -12,5 +12,5 @@ add_executable(fault_sweep_tests ${PROJECT_SOURCE_DIR}/tests/faults/batch_fault_
 target_compile_definitions(fault_sweep_tests PRIVATE
   UVRED_FAULTY_PATH="$<TARGET_FILE:uvred_faulty>")
 add_dependencies(fault_sweep_tests uvred_faulty)
-target_link_libraries(fault_sweep_tests PRIVATE uvred_test_support GTest::gtest_main)
+target_link_libraries(fault_sweep_tests PRIVATE uvred_test_runner GTest::gtest_main)
 gtest_discover_tests(fault_sweep_tests)

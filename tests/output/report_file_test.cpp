@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "fatal_expectation.h"
 #include "scripted_faults.h"
 #include "temporary_folder.h"
 
@@ -84,27 +85,16 @@ TEST_F(ReportFileTest, SummaryBlockNamesTheUnitOfTheModel) {
 TEST_F(ReportFileTest, FailedHeaderWriteLeavesTheEarlierReport) {
   ReportFile report = open(earlier);
   faults::failNth(os::Call::Write, 1, ENOSPC);
-  try {
-    writeReportHeader(report);
-    FAIL() << "the header was written";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind, FailureKind::WriteFailure);
-    EXPECT_EQ(error.path, folder.file("red.txt"));
-    EXPECT_EQ(error.reason, "No space left on device");
-  }
+  expectFatal([&] { writeReportHeader(report); }, FailureKind::WriteFailure,
+              folder.file("red.txt"), "No space left on device");
   EXPECT_EQ(content(), earlier);
 }
 
 TEST_F(ReportFileTest, FailedCutLeavesTheHeaderOverTheEarlierTail) {
   ReportFile report = open(earlier);
   faults::failNth(os::Call::Truncate, 1, EIO);
-  try {
-    writeReportHeader(report);
-    FAIL() << "the cut went through";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind, FailureKind::WriteFailure);
-    EXPECT_EQ(error.reason, "Input/output error");
-  }
+  expectFatal([&] { writeReportHeader(report); }, FailureKind::WriteFailure,
+              folder.file("red.txt"), "Input/output error");
   EXPECT_EQ(content(), header + earlier.substr(header.size()));
 }
 
@@ -118,13 +108,8 @@ TEST_F(ReportFileTest, FailedLineKeepsTheLinesBeforeIt) {
 }
 
 TEST_F(ReportFileTest, MissingFolderIsFileNotFound) {
-  try {
-    openReportFile(folder.file("no/red.txt"));
-    FAIL() << "a report was opened in a folder that does not exist";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind, FailureKind::FileNotFound);
-    EXPECT_EQ(error.path, folder.file("no/red.txt"));
-  }
+  expectFatal([&] { openReportFile(folder.file("no/red.txt")); }, FailureKind::FileNotFound,
+              folder.file("no/red.txt"), "No such file or directory");
 }
 
 }  // namespace

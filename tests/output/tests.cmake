@@ -10,7 +10,7 @@ add_executable(output_tests
   ${PROJECT_SOURCE_DIR}/tests/output/field_formatter_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/label_rows_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/xml_text_test.cpp)
-target_link_libraries(output_tests PRIVATE uvred_output uvred_test_support uvred_os_fault_point
+target_link_libraries(output_tests PRIVATE uvred_output uvred_test_files uvred_os_fault_point
                                            GTest::gtest_main)
 gtest_discover_tests(output_tests)
 
@@ -18,6 +18,6 @@ gtest_discover_tests(output_tests)
 # place of the product's.
 add_executable(output_fault_tests ${PROJECT_SOURCE_DIR}/tests/output/report_file_test.cpp
                                   ${PROJECT_SOURCE_DIR}/tests/output/summary_table_test.cpp)
-target_link_libraries(output_fault_tests PRIVATE uvred_output uvred_test_support
+target_link_libraries(output_fault_tests PRIVATE uvred_output uvred_test_files
                                                  uvred_scripted_faults GTest::gtest_main)
 gtest_discover_tests(output_fault_tests)

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -23,17 +24,27 @@
 
 #include "base/fatal_error.h"
 #include "base/interrupts.h"
+#include "fatal_expectation.h"
 #include "particles/particle_file_reader.h"
 #include "solver_file.h"
 #include "temporary_folder.h"
 
 namespace {
 
+// Every report, in the order it came: a line "r count[ last]" a realization,
+// with " from another thread" where it did not come from the calling thread
+// and whatever `note` adds, and every count of bytes. `onRealization`, where
+// set, is given each realization's line once it is recorded: to release
+// held ranges, to fail as a console that cannot be written fails, ...
 class RecordedProgress final : public RealizationProgress {
  public:
   void realizationClosed(int32_t realization, int32_t count, bool last) override {
-    calls += std::to_string(realization) + " " + std::to_string(count) + (last ? " last" : "") +
-             (std::this_thread::get_id() == caller_ ? "" : " from another thread") + "\n";
+    std::string line = std::to_string(realization) + " " + std::to_string(count) +
+                       (last ? " last" : "") +
+                       (std::this_thread::get_id() == caller_ ? "" : " from another thread") +
+                       (note ? note() : "") + "\n";
+    calls += line;
+    if (onRealization) onRealization(line);
   }
   void particleBytesRead(int64_t count) override {
     if (std::this_thread::get_id() != caller_) bytesFromAnotherThread = true;
@@ -42,6 +53,8 @@ class RecordedProgress final : public RealizationProgress {
   std::string calls;
   std::vector<int64_t> bytes;  // every count reported
   bool bytesFromAnotherThread = false;
+  std::function<std::string()> note;
+  std::function<void(const std::string& line)> onRealization;
 
  private:
   std::thread::id caller_ = std::this_thread::get_id();
@@ -294,16 +307,11 @@ void readParticles(const std::string& bytes, RealizationProgress& progress,
 // empty one before the first), the pair of a realization closed by record
 // k comes before range k + 2 is begun.
 TEST(ParallelReading, ReportsEachRealizationAsSoonAsTheRangesUpToItsEndAreRead) {
-  struct Calls final : RealizationProgress {
-    void realizationClosed(int32_t realization, int32_t count, bool last) override {
-      calls += std::to_string(realization) + " " + std::to_string(count) + (last ? " last" : "") +
-               " after " + std::to_string(begun) + " ranges\n";
-    }
-    int begun = 0;
-    std::string calls;
-  } progress;
+  int begun = 0;
+  RecordedProgress progress;
+  progress.note = [&] { return " after " + std::to_string(begun) + " ranges"; };
   ParallelReading parallel = cutAt(lineStarts(lf), 1);
-  parallel.scanning = [&](std::size_t) { ++progress.begun; };
+  parallel.scanning = [&](std::size_t) { ++begun; };
   readParticles(lf, progress, parallel);
   // Closing records 40, 77, 78 and 133; 145 records.
   EXPECT_EQ(progress.calls,
@@ -371,19 +379,8 @@ std::vector<int64_t> everyTenthLine() {
 TEST(ParallelReading, ReportsTheFirstRealizationWhileLaterRangesAreStillRead) {
   ParallelReading parallel = cutAt(everyTenthLine(), 4);
   HeldRanges ranges(parallel, 6);
-  struct Calls final : RealizationProgress {
-    explicit Calls(HeldRanges& held) : held_(held) {}
-    void realizationClosed(int32_t realization, int32_t count, bool last) override {
-      calls += std::to_string(realization) + " " + std::to_string(count) + (last ? " last" : "") +
-               (std::this_thread::get_id() == caller_ ? "" : " from another thread") + "\n";
-      held_.release();
-    }
-    std::string calls;
-
-   private:
-    HeldRanges& held_;
-    const std::thread::id caller_ = std::this_thread::get_id();
-  } progress(ranges);
+  RecordedProgress progress;
+  progress.onRealization = [&](const std::string&) { ranges.release(); };
   readParticles(lf, progress, parallel);
   EXPECT_FALSE(ranges.timedOut);
   EXPECT_GE(ranges.held, 1);
@@ -406,23 +403,13 @@ TEST(ParallelReading, AFailedReportStopsTheOtherThreadsAndIsRaised) {
       if (ranges.isReleased()) ++begunAfterTheFailure;
       if (threads > 1) hold(range);
     };
-    struct Failing final : RealizationProgress {
-      explicit Failing(HeldRanges& held) : held_(held) {}
-      void realizationClosed(int32_t, int32_t, bool) override {
-        held_.release();
-        throw FatalError{FailureKind::WriteFailure, "standard output", "Broken pipe"};
-      }
-
-     private:
-      HeldRanges& held_;
-    } progress(ranges);
-    try {
-      readParticles(lf, progress, parallel);
-      ADD_FAILURE() << "no FatalError";
-    } catch (const FatalError& error) {
-      EXPECT_EQ(error.kind, FailureKind::WriteFailure);
-      EXPECT_EQ(error.reason, "Broken pipe");
-    }
+    RecordedProgress progress;
+    progress.onRealization = [&](const std::string&) {
+      ranges.release();
+      throw FatalError{FailureKind::WriteFailure, "standard output", "Broken pipe"};
+    };
+    expectFatal([&] { readParticles(lf, progress, parallel); }, FailureKind::WriteFailure,
+                "standard output", "Broken pipe");
     EXPECT_FALSE(ranges.timedOut);
     if (threads == 1) {
       EXPECT_EQ(begunAfterTheFailure, 0);
@@ -441,17 +428,12 @@ TEST(ParallelReadingDeathTest, AnInterruptLeavesTheRealizationsReportedSoFar) {
   EXPECT_EXIT(
       {
         catchInterrupts();
-        struct Written final : RealizationProgress {
-          explicit Written(int fd) : fd_(fd) {}
-          void realizationClosed(int32_t realization, int32_t count, bool) override {
-            const std::string line = std::to_string(realization) + " " + std::to_string(count) + "\n";
-            if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-              std::abort();
-          }
-
-         private:
-          int fd_;
-        } progress(::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        const int fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        RecordedProgress progress;
+        progress.onRealization = [fd](const std::string& line) {
+          if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            std::abort();
+        };
         ParallelReading parallel = cutAt(lineStarts(lf), 1);
         parallel.scanning = [](std::size_t range) {
           if (range == 100) (void)std::raise(SIGINT);

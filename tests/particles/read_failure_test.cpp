@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "fatal_expectation.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
 #include "particles/particle_file_reader.h"
@@ -25,21 +26,16 @@ class ReadFailure : public ::testing::Test {
   void TearDown() override { faults::disarm(); }
 };
 
-void expectReadFailure(const FatalError& error, const std::string& path, int errorNumber) {
-  EXPECT_EQ(error.kind, FailureKind::ReadFailure);
-  EXPECT_EQ(error.path, path);
-  EXPECT_EQ(error.reason, std::strerror(errorNumber));
+// Fails the test unless `step` raises the read failure of errorNumber.
+template <typename Step>
+void expectReadFailure(Step&& step, const std::string& path, int errorNumber) {
+  expectFatal(step, FailureKind::ReadFailure, path, std::strerror(errorNumber));
 }
 
 TEST_F(ReadFailure, OfTheFirstReadIsRaisedWithTheReason) {
   TemporaryInput input("1.5\n");
   faults::failNth(os::Call::Read, 1, EIO);
-  try {
-    nextLine(input.source);
-    FAIL() << "no FatalError";
-  } catch (const FatalError& error) {
-    expectReadFailure(error, input.path(), EIO);
-  }
+  expectReadFailure([&] { nextLine(input.source); }, input.path(), EIO);
 }
 
 TEST_F(ReadFailure, DuringAStatementIsRaisedWithTheReason) {
@@ -48,12 +44,8 @@ TEST_F(ReadFailure, DuringAStatementIsRaisedWithTheReason) {
   TemporaryInput input(std::string(std::size_t{3} << 20, ' ') + "'ab\ncd'\n");
   faults::failNth(os::Call::Read, 2, EACCES);
   char text[10];
-  try {
-    readStatement(input.reader, {textDestination(text, 10)});
-    FAIL() << "no FatalError";
-  } catch (const FatalError& error) {
-    expectReadFailure(error, input.path(), EACCES);
-  }
+  expectReadFailure([&] { readStatement(input.reader, {textDestination(text, 10)}); },
+                    input.path(), EACCES);
 }
 
 TEST_F(ReadFailure, WaitsForTheLineThatNeedsTheRead) {
@@ -66,12 +58,7 @@ TEST_F(ReadFailure, WaitsForTheLineThatNeedsTheRead) {
   EXPECT_EQ(input.source.lineLength, first.size());
   ASSERT_TRUE(nextLine(input.source));
   EXPECT_EQ(std::string(input.source.line, input.source.lineLength), "second");
-  try {
-    nextLine(input.source);
-    FAIL() << "no FatalError";
-  } catch (const FatalError& error) {
-    expectReadFailure(error, input.path(), EIO);
-  }
+  expectReadFailure([&] { nextLine(input.source); }, input.path(), EIO);
 }
 
 class CountedProgress final : public RealizationProgress {

@@ -7,12 +7,12 @@ add_executable(particles_tests
   ${PROJECT_SOURCE_DIR}/tests/particles/plain_record_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/particles/range_layout_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/particles/range_lines_test.cpp)
-target_link_libraries(particles_tests PRIVATE uvred_particles uvred_test_support
+target_link_libraries(particles_tests PRIVATE uvred_particles uvred_test_files
                                               uvred_os_fault_point GTest::gtest_main)
 gtest_discover_tests(particles_tests)
 
 # Read failures, with the scripted fault point in place of the product's.
 add_executable(particles_fault_tests ${PROJECT_SOURCE_DIR}/tests/particles/read_failure_test.cpp)
-target_link_libraries(particles_fault_tests PRIVATE uvred_particles uvred_test_support
+target_link_libraries(particles_fault_tests PRIVATE uvred_particles uvred_test_files
                                                     uvred_scripted_faults GTest::gtest_main)
 gtest_discover_tests(particles_fault_tests)

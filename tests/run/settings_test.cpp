@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "fatal_expectation.h"
 #include "input/free_form_reader.h"
 #include "temporary_input.h"
 
@@ -56,23 +57,14 @@ TEST(RunSettings, TakesValuesAsTheReaderGivesThem) {
 }
 
 TEST(RunSettings, SixValuesOnlyAreTheEndOfTheFile) {
-  try {
-    readSettingsFrom("a\n1\n2\n1\n1.0\n2.0\n\n\n");
-    FAIL() << "six values were enough";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind, FailureKind::EndOfFileDuringRead);
-    EXPECT_EQ(error.path, "/d/run.txt");
-  }
+  expectFatal([] { readSettingsFrom("a\n1\n2\n1\n1.0\n2.0\n\n\n"); },
+              FailureKind::EndOfFileDuringRead, "/d/run.txt",
+              "line 8: the file ended before the value was read");
 }
 
 TEST(RunSettings, LettersForACapacityAreASyntaxError) {
-  try {
-    readSettingsFrom("a\nmany\n");
-    FAIL() << "a word was read as a capacity";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind, FailureKind::ValueSyntaxError);
-    EXPECT_EQ(error.path, "/d/run.txt");
-  }
+  expectFatal([] { readSettingsFrom("a\nmany\n"); }, FailureKind::ValueSyntaxError, "/d/run.txt",
+              "line 2, column 1: \"many\" is not a number");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/fatal_error.h"
+#include "fatal_expectation.h"
 #include "scripted_faults.h"
 
 namespace {
@@ -46,15 +47,10 @@ TEST(Tables, AnyTableAboveFourGigabytesIsTooLarge) {
       {143165577, 1, "the particle-name table of 143165577 x 1 entries of 30 bytes is larger than 4294967295 bytes"},
   };
   for (const auto& c : cases) {
-    try {
-      Tables tables;
-      createTables(capacities(c.particles, c.realizations), "/run.txt", tables);
-      FAIL() << c.reason;
-    } catch (const FatalError& error) {
-      EXPECT_EQ(error.kind, FailureKind::TableTooLarge);
-      EXPECT_EQ(error.path, "/run.txt");
-      EXPECT_EQ(error.reason, c.reason);
-    }
+    Tables tables;
+    expectFatal(
+        [&] { createTables(capacities(c.particles, c.realizations), "/run.txt", tables); },
+        FailureKind::TableTooLarge, "/run.txt", c.reason);
   }
 }
 
@@ -70,14 +66,10 @@ TEST_F(TablesWithFaults, RefusedAllocationIsOutOfMemoryNamingTheTable) {
                            "the particle-name table of 3000 bytes", "the RED list of 40 bytes"};
   for (int n = 1; n <= 4; ++n) {
     faults::failNth(os::Call::Allocate, n, ENOMEM);
-    try {
-      Tables tables;
-      createTables(capacities(10, 10), "/run.txt", tables);
-      FAIL() << "allocation " << n << " was not refused";
-    } catch (const FatalError& error) {
-      EXPECT_EQ(error.kind, FailureKind::OutOfMemory);
-      EXPECT_EQ(error.reason, reasons[n - 1]);
-    }
+    SCOPED_TRACE(n);
+    Tables tables;
+    expectFatal([&] { createTables(capacities(10, 10), "/run.txt", tables); },
+                FailureKind::OutOfMemory, "/run.txt", reasons[n - 1]);
   }
 }
 

@@ -7,6 +7,6 @@ add_executable(run_tests
   ${PROJECT_SOURCE_DIR}/tests/run/reading_threads_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/tables_test.cpp)
-target_link_libraries(run_tests PRIVATE uvred_run uvred_test_support uvred_scripted_faults
+target_link_libraries(run_tests PRIVATE uvred_run uvred_test_files uvred_scripted_faults
                                         GTest::gtest_main)
 gtest_discover_tests(run_tests)

@@ -51,6 +51,16 @@ inline std::string uniformRealizations(const std::vector<std::pair<int, std::str
   return text;
 }
 
+// A folder with one run that succeeds: good.txt holds the default settings,
+// output.dpm two realizations (three particles at 100 J/m^2, two at 300);
+// the report goes to red.txt.
+struct GoodRunFolder : TemporaryFolder {
+  GoodRunFolder() {
+    writeFile(file("good.txt"), settingsFile({}));
+    writeFile(file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
+  }
+};
+
 // The console's progress line pair for a realization.
 inline std::string pair(int realization, int count) {
   char text[80];
