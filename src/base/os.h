@@ -105,6 +105,15 @@ bool isTerminal(int fd);
 // kind of file and when it cannot be had.
 long long fileSize(int fd);
 
+// A descriptor for one more thread's positioned reads of the file open on
+// fd for reading. On POSIX that is fd itself: positioned reads of one
+// descriptor run side by side. On Windows the reads of one synchronous
+// handle wait for each other, so each thread gets a handle of its own on
+// the same file (ReOpenFile), to be closed with closeFile once the thread
+// is done; where the system refuses one, fd itself (the reads are only
+// slower). Never fails; asks injectedFault() on Windows alone.
+int readerFor(int fd);
+
 // What tells one state of a file on disk from another: which file it is
 // (device and inode, or volume and file index), its size and when it was
 // last written, to the system's finest tick.

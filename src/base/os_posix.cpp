@@ -181,6 +181,8 @@ long long fileSize(int fd) {
   return static_cast<long long>(status.st_size);
 }
 
+int readerFor(int fd) { return fd; }
+
 bool fileIdentity(int fd, FileIdentity& identity) {
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;

@@ -489,6 +489,13 @@ long long fileSize(int fd) {
   return static_cast<long long>(size.QuadPart);
 }
 
+int readerFor(int fd) {
+  if (injectedFault(Call::Open) != 0) return fd;
+  const HANDLE handle =
+      ::ReOpenFile(handleOf(fd), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  return handle == INVALID_HANDLE_VALUE ? fd : descriptorOf(handle);
+}
+
 bool fileIdentity(int fd, FileIdentity& identity) {
   const HANDLE handle = handleOf(fd);
   BY_HANDLE_FILE_INFORMATION information{};

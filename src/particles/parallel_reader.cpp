@@ -67,13 +67,14 @@ struct UsefulRanges {
 // the scans that other threads fill lie side by side. A range of no use
 // gives up.
 RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& state,
-                    const ParallelReading& parallel, RangeLines& lines, UsefulRanges& useful) {
+                    const ParallelReading& parallel, int fd, RangeLines& lines,
+                    UsefulRanges& useful) {
   RangeScan scan;
   scan.stopped = true;
   if (!useful.of(range)) return scan;
   if (parallel.scanning) parallel.scanning(range);
   try {
-    startRange(lines, ranges.fd, ranges.first, ranges.starts[range], ranges.endOf(range));
+    startRange(lines, fd, ranges.first, ranges.starts[range], ranges.endOf(range));
     PlainRecord record;
     for (;;) {
       if (!useful.of(range)) break;
@@ -102,7 +103,7 @@ RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& 
 // slot. False where a block could not be read again (or no longer holds
 // what the first pass found).
 bool storeRange(const Ranges& ranges, std::size_t range, const RangeScan& scan,
-                const RangeStart& start, DoseTable& table, RangeLines& lines) {
+                const RangeStart& start, DoseTable& table, int fd, RangeLines& lines) {
   int32_t r = start.realization;
   int32_t j = start.slot;
   int32_t neededSlots = 0;  // the layout has them
@@ -111,7 +112,7 @@ bool storeRange(const Ranges& ranges, std::size_t range, const RangeScan& scan,
   char spareName[particleNameLength];
   int64_t stored = 0;
   try {
-    startRange(lines, ranges.fd, ranges.first, ranges.starts[range], ranges.endOf(range));
+    startRange(lines, fd, ranges.first, ranges.starts[range], ranges.endOf(range));
     std::size_t closing = 0;
     for (; stored < scan.records; ++stored) {
       const std::size_t doseColumn = scan.doseColumns[static_cast<std::size_t>(stored)];
@@ -235,6 +236,23 @@ class FirstPassProgress {
   std::exception_ptr failure_;
 };
 
+// The descriptor each thread reads with (os::readerFor), the calling
+// thread's the file's own; those of the other threads are closed at the
+// end, a failed close of a file only read losing nothing.
+struct ThreadReaders {
+  ThreadReaders(int fd, std::size_t threads) : file(fd), fds(threads, fd) {
+    for (std::size_t thread = 1; thread < threads; ++thread) fds[thread] = os::readerFor(fd);
+  }
+  ~ThreadReaders() {
+    for (const int fd : fds)
+      if (fd != file) (void)os::closeFile(fd);
+  }
+  ThreadReaders(const ThreadReaders&) = delete;
+  ThreadReaders& operator=(const ThreadReaders&) = delete;
+  int file;
+  std::vector<int> fds;
+};
+
 // Sets the source, and the reader's values in the state, for the
 // record-by-record reader to go on after the plain records of `layout`. Of
 // the values a record carries to the next, only the position is ever read:
@@ -275,14 +293,16 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
   }
   std::memcpy(state.reference, first.position, sizeof state.reference);
 
+  const ThreadReaders readers(ranges.fd, lines.size());
   std::vector<RangeScan> scans(rangeCount);
   UsefulRanges useful{{rangeCount}};
   FirstPassProgress found(ranges, scans, progress, useful);
   runTasks(
       threads, rangeCount,
       [&](std::size_t range, int worker) {
-        scans[range] = scanRange(ranges, range, state, parallel,
-                                 lines[static_cast<std::size_t>(worker)], useful);
+        const auto thread = static_cast<std::size_t>(worker);
+        scans[range] = scanRange(ranges, range, state, parallel, readers.fds[thread],
+                                 lines[thread], useful);
         found.finished(range);
       },
       [&] { found.report(); });
@@ -298,8 +318,9 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
   // Bytes, not bools: the threads write them side by side.
   std::vector<char> stored(layout.starts.size());
   runTasks(threads, layout.starts.size(), [&](std::size_t range, int worker) {
+    const auto thread = static_cast<std::size_t>(worker);
     stored[range] = storeRange(ranges, range, scans[range], layout.starts[range], table,
-                               lines[static_cast<std::size_t>(worker)]) ? 1 : 0;
+                               readers.fds[thread], lines[thread]) ? 1 : 0;
   });
   // A range that could not be stored whole is read again record by record,
   // from its first record on.
