@@ -92,6 +92,15 @@ int fullPath(const std::string& name, std::string& path);
 // refused.
 void* allocateZeroed(std::size_t size);
 
+// Asks the system to back the whole huge pages inside [start, start + size)
+// of a block from allocateZeroed with huge pages, which makes their first
+// touch and their release far cheaper. Only for bytes that are all about
+// to be written: a huge page costs its whole size once touched. Linux's
+// madvise(MADV_HUGEPAGE); nothing elsewhere (Windows gives large pages only
+// to blocks allocated as such, by a process holding a privilege that users
+// are not given), nor where the system declines. Never fails.
+void adviseHugePages(void* start, std::size_t size);
+
 // Whether two open descriptors are the same file (device and inode).
 bool sameFile(int first, int second);
 

@@ -2,10 +2,12 @@
 #include "base/os.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +161,21 @@ void* allocateZeroed(std::size_t size) {
   // zero-fills page by page on first touch: capacities set generously cost
   // nothing until the particle file fills them.
   return std::calloc(size == 0 ? 1 : size, 1);
+}
+
+void adviseHugePages(void* start, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  // Inward to whole 2 MiB pages: a huge page the range only partly covers
+  // would be backed, and cost memory, beyond the bytes to be written.
+  constexpr std::uintptr_t hugePage = std::uintptr_t{1} << 21;
+  const auto first = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t from = (first + hugePage - 1) & ~(hugePage - 1);
+  const std::uintptr_t to = (first + size) & ~(hugePage - 1);
+  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)size;
+#endif
 }
 
 bool sameFile(int first, int second) {

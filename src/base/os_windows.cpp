@@ -461,6 +461,8 @@ void* allocateZeroed(std::size_t size) {
   return std::calloc(size == 0 ? 1 : size, 1);
 }
 
+void adviseHugePages(void* /*start*/, std::size_t /*size*/) {}
+
 bool sameFile(int first, int second) {
   BY_HANDLE_FILE_INFORMATION a{}, b{};
   return ::GetFileInformationByHandle(handleOf(first), &a) != 0 &&

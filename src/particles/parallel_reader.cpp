@@ -236,6 +236,45 @@ class FirstPassProgress {
   std::exception_ptr failure_;
 };
 
+// Before pass 2 writes them, the slots it will fill are known: those of
+// every realization up to its count. Where they cover whole huge pages
+// (a realization's column of 2 MiB or more, or columns filled nearly to
+// their capacity one after the other), those pages are asked for as huge
+// ones, whose first touch costs far less. The empty slots between two
+// columns are bridged only where they are at most a fillGap-th of a column,
+// so the table costs at most that much more memory than its filled slots,
+// however generous the capacities.
+constexpr std::size_t fillGap = 32;
+
+void adviseFilledSlots(DoseTable& table, const RangeLayout& layout) {
+  const int32_t last = std::min(layout.realization, table.realizationSlots);
+  const auto countOfRealization = [&](int32_t r) -> int64_t {
+    const int64_t count = static_cast<std::size_t>(r) <= layout.closedCounts.size()
+                              ? layout.closedCounts[static_cast<std::size_t>(r - 1)]
+                              : layout.slot - 1;
+    return std::min<int64_t>(count, table.particleSlots);
+  };
+  const auto advise = [&](char* base, std::size_t slotBytes) {
+    const std::size_t column = static_cast<std::size_t>(table.particleSlots) * slotBytes;
+    std::size_t runStart = 0;
+    std::size_t runEnd = 0;
+    for (int32_t r = 1; r <= last; ++r) {
+      const int64_t count = countOfRealization(r);
+      if (count <= 0) continue;
+      const std::size_t start = static_cast<std::size_t>(r - 1) * column;
+      const std::size_t end = start + static_cast<std::size_t>(count) * slotBytes;
+      if (start - runEnd > column / fillGap || runEnd == runStart) {
+        if (runEnd > runStart) os::adviseHugePages(base + runStart, runEnd - runStart);
+        runStart = start;
+      }
+      runEnd = end;
+    }
+    if (runEnd > runStart) os::adviseHugePages(base + runStart, runEnd - runStart);
+  };
+  advise(reinterpret_cast<char*>(table.doses), sizeof(float));
+  advise(table.names, particleNameLength);
+}
+
 // The descriptor each thread reads with (os::readerFor), the calling
 // thread's the file's own; those of the other threads are closed at the
 // end, a failed close of a file only read losing nothing.
@@ -315,6 +354,7 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
   state.realizationsReported = static_cast<int32_t>(found.realizationsReported);
   state.bytesReported = found.bytesReported;
 
+  adviseFilledSlots(table, layout);
   // Bytes, not bools: the threads write them side by side.
   std::vector<char> stored(layout.starts.size());
   runTasks(threads, layout.starts.size(), [&](std::size_t range, int worker) {
