@@ -167,11 +167,12 @@ void adviseHugePages(void* start, std::size_t size) {
 #ifdef MADV_HUGEPAGE
   // Inward to whole 2 MiB pages: a huge page the range only partly covers
   // would be backed, and cost memory, beyond the bytes to be written.
-  constexpr std::uintptr_t hugePage = std::uintptr_t{1} << 21;
-  const auto first = reinterpret_cast<std::uintptr_t>(start);
-  const std::uintptr_t from = (first + hugePage - 1) & ~(hugePage - 1);
-  const std::uintptr_t to = (first + size) & ~(hugePage - 1);
-  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  constexpr std::size_t hugePage = std::size_t{1} << 21;
+  const std::size_t skip =
+      (hugePage - reinterpret_cast<std::uintptr_t>(start) % hugePage) % hugePage;
+  if (size <= skip) return;
+  const std::size_t length = (size - skip) & ~(hugePage - 1);
+  if (length > 0) (void)::madvise(static_cast<char*>(start) + skip, length, MADV_HUGEPAGE);
 #else
   (void)start;
   (void)size;
