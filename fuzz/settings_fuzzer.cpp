@@ -36,7 +36,7 @@ Outcome readSettings(const std::string& file, bool byteAtATime) {
   reader.source = &source;
   Outcome outcome;
   try {
-    outcome.settings = readRunSettings(reader);
+    readRunSettings(reader, fileNameLength, outcome.settings);
   } catch (const FatalError& error) {
     FUZZ_CHECK(isReadError(error.kind));
     FUZZ_CHECK(error.path == fuzzPath);

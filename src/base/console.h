@@ -16,8 +16,7 @@ struct Console {
 };
 
 // Writes `bytes` whole to standard output (descriptor `fd`); raises
-// FatalError WriteFailure naming standard output where it cannot. Every
-// write to standard output goes through here.
+// FatalError WriteFailure naming standard output where it cannot.
 void writeToStandardOutput(std::string_view bytes, int fd = 1);
 
 void writeMessageLine(Console& console, std::string_view text);

@@ -7,17 +7,20 @@
 // implementation per platform: os_posix.cpp, os_windows.cpp.
 //
 // Every call that can fail first asks injectedFault(): openForReading,
-// openForUpdate, openForWriting, readSome, readAt, writeAll, truncateAt,
-// closeFile, fullPath and allocateZeroed. The product links a fault point
-// that never fails (os_fault_point.cpp); a test build links one that fails
-// the k-th call, so that every error path runs without a faulty disk.
-// sameFile, sameFileAs, isTerminal, fileSize, fileIdentity and
-// usableProcessors do not ask
-// it: they are questions whose failure is an answer (a descriptor or a name
-// that cannot be examined is not the same file, not a terminal, and of no
-// known size; a
-// process whose processors cannot be counted has one); errorText only
-// words an error. The interrupt handling is in interrupts.h.
+// openForUpdate, openForWriting, createForWriting, readSome, readAt,
+// writeAll, truncateAt, closeFile, replaceFile, fullPath and
+// allocateZeroed. The product links a fault point that never fails
+// (os_fault_point.cpp); a test build links one that fails the k-th call, so
+// that every error path runs without a faulty disk. identityOf,
+// identityOfOpen, fileState, sameLeafName, isTerminal, fileSize, readerFor
+// (on POSIX; see there) and usableProcessors do not ask it: they are questions whose failure is an answer (a
+// descriptor or a name that cannot be examined is no file that can be told
+// apart, not a terminal, and of no known size; a process whose processors
+// cannot be counted has one); errorText only words an error. removeFile
+// does not ask it either: it takes away a temporary file of the program's
+// own after a failure that has already been reported, and one it cannot
+// remove stays under a name that says what it is. The interrupt handling
+// is in interrupts.h.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +28,7 @@
 
 namespace os {
 
-enum class Call { Open, Read, Write, Truncate, Close, FullPath, Allocate };
+enum class Call { Open, Read, Write, Truncate, Close, FullPath, Allocate, Rename };
 
 // 0 to let the call go ahead, or the errno with which it is to fail.
 int injectedFault(Call call);
@@ -56,6 +59,10 @@ int openForUpdate(const std::string& path, int& writeRefused);
 // descriptor, or -error; a folder gives -EISDIR.
 int openForWriting(const std::string& path);
 
+// Creates a new file for writing only; a file of that name that is already
+// there is left alone and gives -EEXIST. Returns the descriptor, or -error.
+int createForWriting(const std::string& path);
+
 // Reads up to size bytes. Returns the count (0 at the end), or -error.
 long readSome(int fd, char* buffer, std::size_t size);
 
@@ -83,6 +90,14 @@ int truncateAt(int fd, long long length);
 // be lost (a network file system reports late write errors here).
 int closeFile(int fd);
 
+// Renames the file from over the file to, in one step on one file system
+// (rename; on Windows MoveFileExW with replacement), so that a reader sees
+// either the old file or the new one, whole. Returns 0, or -error.
+int replaceFile(const std::string& from, const std::string& to);
+
+// Removes the file of that name, if it can.
+void removeFile(const std::string& name);
+
 // The absolute path of name (relative names against the current directory),
 // without resolving links. Returns 0, or -error.
 int fullPath(const std::string& name, std::string& path);
@@ -101,12 +116,35 @@ void* allocateZeroed(std::size_t size);
 // are not given), nor where the system declines. Never fails.
 void adviseHugePages(void* start, std::size_t size);
 
-// Whether two open descriptors are the same file (device and inode).
-bool sameFile(int first, int second);
+// What tells one file from another, whatever name reaches it: on POSIX its
+// device and inode, on Windows its volume serial number and file index, so
+// that hard and symbolic links, "./x", "a/../x" and on Windows another case
+// or the short name all give the identity of the file they reach.
+enum class FileKind {
+  Absent,   // no file, or none that can be examined
+  Regular,  // a file on disk
+  Device,   // a character device (the null device, a terminal, a console): it keeps nothing
+  Other,    // a folder, a pipe, a socket, ...
+};
+struct FileIdentity {
+  FileKind kind = FileKind::Absent;
+  bool known = false;  // volume and index tell this file apart
+  // A standard handle that wine gives a Unix file for has its file index
+  // but volume serial number 0: the index alone must then do.
+  bool volumeKnown = true;
+  unsigned long long volume = 0;
+  unsigned long long index = 0;
+  unsigned long long indexHigh = 0;  // a Windows file id has 128 bits
+};
 
-// Whether the file of that name is the one open on fd; false for a name
-// that names no file (or holds a NUL).
-bool sameFileAs(int fd, const std::string& name);
+// The identity of the file the name reaches, links followed.
+FileIdentity identityOf(const std::string& name);
+// The identity of the file open on fd (0 to 2: the standard streams).
+FileIdentity identityOfOpen(int fd);
+
+// Whether two last components of names name the same entry of one folder:
+// byte for byte on POSIX, regardless of case on Windows.
+bool sameLeafName(const std::string& first, const std::string& second);
 
 bool isTerminal(int fd);
 
@@ -126,20 +164,20 @@ int readerFor(int fd);
 // What tells one state of a file on disk from another: which file it is
 // (device and inode, or volume and file index), its size and when it was
 // last written, to the system's finest tick.
-struct FileIdentity {
+struct FileState {
   unsigned long long device = 0;
   unsigned long long file = 0;
   long long size = 0;
   long long modified = 0;  // nanoseconds since 1970, or 100-nanosecond ticks since 1601 on Windows
-  bool operator==(const FileIdentity& other) const {
+  bool operator==(const FileState& other) const {
     return device == other.device && file == other.file && size == other.size &&
            modified == other.modified;
   }
 };
 
-// The identity of the regular (disk) file open on fd; false for any other
+// The state of the regular (disk) file open on fd; false for any other
 // kind of file, whose content a second open need not give again, and when
 // it cannot be had.
-bool fileIdentity(int fd, FileIdentity& identity);
+bool fileState(int fd, FileState& state);
 
 }  // namespace os

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -77,6 +78,11 @@ int openForWriting(const std::string& path) {
   return openFile(path, O_WRONLY | O_CREAT);
 }
 
+int createForWriting(const std::string& path) {
+  if (int fault = injectedFault(Call::Open)) return -fault;
+  return openFile(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
 long readSome(int fd, char* buffer, std::size_t size) {
   if (int fault = injectedFault(Call::Read)) return -fault;
   ssize_t got;
@@ -140,6 +146,16 @@ int closeFile(int fd) {
   return 0;
 }
 
+int replaceFile(const std::string& from, const std::string& to) {
+  if (int fault = injectedFault(Call::Rename)) return -fault;
+  if (holdsNul(from) || holdsNul(to)) return -EINVAL;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
+}
+
+void removeFile(const std::string& name) {
+  if (!holdsNul(name)) (void)::unlink(name.c_str());
+}
+
 int fullPath(const std::string& name, std::string& path) {
   if (int fault = injectedFault(Call::FullPath)) return -fault;
   if (!name.empty() && name[0] == '/') {
@@ -179,17 +195,34 @@ void adviseHugePages(void* start, std::size_t size) {
 #endif
 }
 
-bool sameFile(int first, int second) {
-  struct stat a {}, b {};
-  return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+namespace {
+
+FileIdentity identityFrom(const struct stat& status) {
+  FileIdentity identity;
+  identity.kind = S_ISREG(status.st_mode)   ? FileKind::Regular
+                  : S_ISCHR(status.st_mode) ? FileKind::Device
+                                            : FileKind::Other;
+  identity.known = true;
+  identity.volume = static_cast<unsigned long long>(status.st_dev);
+  identity.index = static_cast<unsigned long long>(status.st_ino);
+  return identity;
 }
 
-bool sameFileAs(int fd, const std::string& name) {
-  struct stat a {}, b {};
-  return !holdsNul(name) && ::fstat(fd, &a) == 0 && ::stat(name.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}  // namespace
+
+FileIdentity identityOf(const std::string& name) {
+  struct stat status {};
+  if (holdsNul(name) || ::stat(name.c_str(), &status) != 0) return {};
+  return identityFrom(status);
 }
+
+FileIdentity identityOfOpen(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return {};
+  return identityFrom(status);
+}
+
+bool sameLeafName(const std::string& first, const std::string& second) { return first == second; }
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
@@ -201,7 +234,7 @@ long long fileSize(int fd) {
 
 int readerFor(int fd) { return fd; }
 
-bool fileIdentity(int fd, FileIdentity& identity) {
+bool fileState(int fd, FileState& identity) {
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
   identity.device = static_cast<unsigned long long>(status.st_dev);

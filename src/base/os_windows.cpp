@@ -79,6 +79,9 @@ int errorOf(DWORD code) {
       return EPIPE;
     case ERROR_INVALID_HANDLE:
       return EBADF;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       return ENOMEM;
@@ -215,22 +218,23 @@ int openError(DWORD code, const std::wstring& path) {
   return error;
 }
 
+// The \\?\ form of a full path, which lifts the 260-character limit.
+std::wstring longFormOf(const std::wstring& path) {
+  if (path.compare(0, 4, L"\\\\.\\") == 0) return path;  // the device namespace, e.g. a named pipe
+  if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
+  return L"\\\\?\\" + path;
+}
+
 // Opens name with the given access; other openers may read, write and
 // delete meanwhile, as on POSIX. Returns the descriptor, or -error.
-int openFile(const std::string& name, DWORD access, DWORD disposition) {
+int openFile(const std::string& name, DWORD access, DWORD disposition,
+             DWORD flags = FILE_ATTRIBUTE_NORMAL) {
   std::wstring wide, path;
   if (int error = checkName(name, wide)) return -error;
   if (int error = fullPathWide(wide, path)) return -error;
-  std::wstring longForm;
-  if (path.compare(0, 4, L"\\\\.\\") == 0)
-    longForm = path;  // the device namespace, e.g. a named pipe
-  else if (path.compare(0, 2, L"\\\\") == 0)
-    longForm = L"\\\\?\\UNC\\" + path.substr(2);
-  else
-    longForm = L"\\\\?\\" + path;
-  const HANDLE handle =
-      ::CreateFileW(longForm.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(longFormOf(path).c_str(), access,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return -openError(::GetLastError(), path);
   return descriptorOf(handle);
 }
@@ -361,6 +365,11 @@ int openForWriting(const std::string& path) {
   return openFile(path, GENERIC_WRITE, OPEN_ALWAYS);
 }
 
+int createForWriting(const std::string& path) {
+  if (int fault = injectedFault(Call::Open)) return -fault;
+  return openFile(path, GENERIC_WRITE, CREATE_NEW);
+}
+
 long readSome(int fd, char* buffer, std::size_t size) {
   if (int fault = injectedFault(Call::Read)) return -fault;
   const HANDLE handle = handleOf(fd);
@@ -444,6 +453,25 @@ int closeFile(int fd) {
   return ::CloseHandle(handle) != 0 ? 0 : -errorOf(::GetLastError());
 }
 
+int replaceFile(const std::string& from, const std::string& to) {
+  if (int fault = injectedFault(Call::Rename)) return -fault;
+  std::wstring wideFrom, wideTo, pathFrom, pathTo;
+  if (int error = checkName(from, wideFrom)) return -error;
+  if (int error = checkName(to, wideTo)) return -error;
+  if (int error = fullPathWide(wideFrom, pathFrom)) return -error;
+  if (int error = fullPathWide(wideTo, pathTo)) return -error;
+  if (!::MoveFileExW(longFormOf(pathFrom).c_str(), longFormOf(pathTo).c_str(),
+                     MOVEFILE_REPLACE_EXISTING))
+    return -errorOf(::GetLastError());
+  return 0;
+}
+
+void removeFile(const std::string& name) {
+  std::wstring wide, path;
+  if (checkName(name, wide) != 0 || fullPathWide(wide, path) != 0) return;
+  ::DeleteFileW(longFormOf(path).c_str());
+}
+
 int fullPath(const std::string& name, std::string& path) {
   if (int fault = injectedFault(Call::FullPath)) return -fault;
   std::wstring wide, full;
@@ -463,22 +491,67 @@ void* allocateZeroed(std::size_t size) {
 
 void adviseHugePages(void* /*start*/, std::size_t /*size*/) {}
 
-bool sameFile(int first, int second) {
-  BY_HANDLE_FILE_INFORMATION a{}, b{};
-  return ::GetFileInformationByHandle(handleOf(first), &a) != 0 &&
-         ::GetFileInformationByHandle(handleOf(second), &b) != 0 &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+FileIdentity identityOfOpen(int fd) {
+  const HANDLE handle = handleOf(fd);
+  FileIdentity identity;
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_CHAR:
+      identity.kind = FileKind::Device;
+      return identity;
+    case FILE_TYPE_DISK:
+      break;
+    case FILE_TYPE_UNKNOWN:
+      if (::GetLastError() != NO_ERROR) return identity;
+      identity.kind = FileKind::Other;
+      return identity;
+    default:
+      // A pipe has no file index to tell it apart.
+      identity.kind = FileKind::Other;
+      return identity;
+  }
+  // The 128-bit id where the file system has it (ReFS needs it), else the
+  // 64-bit index.
+  FILE_ID_INFO id{};
+  FILE_BASIC_INFO basic{};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) &&
+      ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    std::memcpy(&identity.index, id.FileId.Identifier, sizeof identity.index);
+    std::memcpy(&identity.indexHigh, id.FileId.Identifier + sizeof identity.index,
+                sizeof identity.indexHigh);
+    identity.volume = id.VolumeSerialNumber;
+    identity.volumeKnown = id.VolumeSerialNumber != 0;
+    identity.kind = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Other
+                                                                           : FileKind::Regular;
+    identity.known = true;
+    return identity;
+  }
+  if (!::GetFileInformationByHandle(handle, &information)) return identity;
+  identity.kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Other
+                                                                                 : FileKind::Regular;
+  identity.known = true;
+  identity.volume = information.dwVolumeSerialNumber;
+  identity.index = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                   information.nFileIndexLow;
+  return identity;
 }
 
-bool sameFileAs(int fd, const std::string& name) {
+FileIdentity identityOf(const std::string& name) {
   // Opened for no access at all, which reads the file's identity and takes
-  // nothing from whoever else holds it.
-  const int other = openFile(name, 0, OPEN_EXISTING);
-  if (other < 0) return false;
-  const bool same = sameFile(fd, other);
-  ::CloseHandle(handleOf(other));
-  return same;
+  // nothing from whoever else holds it; a folder opens only with the
+  // backup semantics.
+  const int fd = openFile(name, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (fd < 0) return {};
+  const FileIdentity identity = identityOfOpen(fd);
+  ::CloseHandle(handleOf(fd));
+  return identity;
+}
+
+bool sameLeafName(const std::string& first, const std::string& second) {
+  std::wstring a, b;
+  if (!toWide(first, a) || !toWide(second, b)) return first == second;
+  return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 bool isTerminal(int fd) { return isConsole(handleOf(fd)); }
@@ -498,7 +571,7 @@ int readerFor(int fd) {
   return handle == INVALID_HANDLE_VALUE ? fd : descriptorOf(handle);
 }
 
-bool fileIdentity(int fd, FileIdentity& identity) {
+bool fileState(int fd, FileState& identity) {
   const HANDLE handle = handleOf(fd);
   BY_HANDLE_FILE_INFORMATION information{};
   if (::GetFileType(handle) != FILE_TYPE_DISK ||

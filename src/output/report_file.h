@@ -19,7 +19,8 @@ struct ReportFile {
   bool headerWritten = false;
 };
 
-// Opens (or creates) the report file of the given 40-character name, for
+// Opens (or creates) the report file of the given name (blanks around it
+// dropped), for
 // reading only where writing is refused. Raises FatalError with the kinds of
 // openFailure (fatal_error.h) for a file that cannot be opened at all.
 ReportFile openReportFile(const std::string& name);

@@ -1,6 +1,7 @@
 #include "run/batch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
+#include "input/free_form_reader.h"
 #include "output/batch_lines.h"
 #include "output/distribution_table.h"
 #include "output/dose_picture.h"
@@ -19,6 +21,7 @@
 #include "output/summary_table.h"
 #include "run/batch_progress.h"
 #include "run/distribution_outputs.h"
+#include "run/file_plan.h"
 #include "run/reading_threads.h"
 #include "run/run_failure.h"
 #include "run/settings_file_run.h"
@@ -59,68 +62,112 @@ SummaryRow rowOf(const std::string& settings, const SettingsFileRun& run,
   return row;
 }
 
-// An output named like one of the settings files would destroy it when it
-// is emptied: each settings file is compared with it first.
-void refuseSettingsFileAsOutput(int fd, const std::string& path, const BatchOptions& options) {
-  for (const std::string& settings : options.settingsFiles)
-    if (os::sameFileAs(fd, settings))
-      throw FatalError{FailureKind::CannotOpen, path, "it is the settings file " + settings};
+// What a settings file gave before the first run: the batch reads them all
+// first, since their names are what it must check before it writes.
+struct PlannedRun {
+  std::string inputPath;
+  bool settingsRead = false;
+  RunSettings settings;  // its names trimmed
+  std::string particleName;
+  std::string reportName;
+  // The settings file could not be read: the run's failure, reported at the
+  // run's turn as if the run had met it then.
+  std::optional<RunFailure> failure;
+};
+
+std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const RunFace& face) {
+  std::vector<PlannedRun> runs;
+  for (const std::string& settings : options.settingsFiles) {
+    SettingsFileRun run;
+    PlannedRun planned;
+    planned.failure = failureOf([&] { readSettingsFile(settings, face, run); });
+    // Only the settings file is open, whose close loses nothing; only a
+    // fault of the program itself can come of it.
+    const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
+    if (!planned.failure) planned.failure = closing;
+    planned.inputPath = run.inputPath;
+    planned.settingsRead = run.settingsRead;
+    planned.settings = run.settings;
+    planned.settings.particleFileName = trimmedName(run.settings.particleFileName);
+    planned.settings.reportFileName = trimmedName(run.settings.reportFileName);
+    planned.particleName = run.particleName;
+    planned.reportName = run.reportName;
+    runs.push_back(std::move(planned));
+  }
+  return runs;
 }
 
-// The batch's own outputs: each is opened before the first run, given every
-// run the moment it ends (with the run's tables still there to be read) and
-// closed after the last run. Each raises FatalError for a failure of its
-// own, which ends the batch. A new output is a member here and a few lines
-// in each of the four functions below.
-//
-// The picture is drawn once, after the last run, so its file is emptied only
-// then: an interrupted batch leaves an earlier picture as it was. By then a
-// run may have read its particle data from that very file, so each run's
-// particle file is compared with it while the run still holds it open, and
-// one that a run named but never opened is compared by its name at the end.
+// Every file of the batch with its role. The order decides which of two
+// clashing files a refusal names: the streams and the settings files
+// first, then the batch's own outputs, then each run's particle file and
+// report; an output given as "-" is standard output itself.
+std::vector<PlannedFile> batchFiles(const BatchOptions& options,
+                                    const std::vector<PlannedRun>& runs) {
+  std::vector<PlannedFile> files;
+  for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
+    files.push_back(plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "",
+                                shownAs(stream)));
+  const std::size_t firstSettings = files.size();
+  for (const std::string& settings : options.settingsFiles)
+    files.push_back(
+        plannedByName(FileRole::Settings, settings, shownAs(FileRole::Settings, settings)));
+  for (const auto& [name, role] : {std::pair{&options.summary, FileRole::SummaryTable},
+                                   std::pair{&options.distribution, FileRole::DistributionTable},
+                                   std::pair{&options.plot, FileRole::Picture}})
+    if (!name->empty() && *name != "-") files.push_back(plannedByName(role, *name, shownAs(role)));
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const PlannedRun& run = runs[r];
+    const std::string& settings = options.settingsFiles[r];
+    const os::FileIdentity owner = files[firstSettings + r].identity;
+    const auto add = [&](FileRole role, const std::string& name, const std::string& given) {
+      if (name.empty()) return;  // no file, and no clash: its open fails
+      files.push_back(plannedByName(role, name, shownAs(role, given, settings)));
+      files.back().owner = owner;
+    };
+    if (run.settings.valuesRead > 0)
+      add(FileRole::Particle, run.particleName, run.settings.particleFileName);
+    if (run.settingsRead) add(FileRole::Report, run.reportName, run.settings.reportFileName);
+  }
+  return files;
+}
+
+// The batch's own outputs: the tables are opened before the first run,
+// given every run the moment it ends (with the run's tables still there to
+// be read) and closed after the last run; the picture is drawn once, after
+// the last run, and written whole then (replaceOutputFile), so that an
+// interrupted or failed batch leaves an earlier picture as it was. Each
+// raises FatalError for a failure of its own, which ends the batch.
 struct BatchOutputs {
   bool runLines = false;  // the line per run on standard output
   bool tabled = false;
   SummaryTable table;
   OutputFile distribution;  // open when distributions.table
-  OutputFile picture;       // open when distributions.picture
+  std::string picture;      // its name, when distributions.picture
   DistributionOutputs distributions;
-  std::string pictureIsParticleFile;  // the name a run read the picture's file by, if one did
-  std::vector<std::string> unopenedParticleFiles;  // named by a run that never opened them
 };
 
-// Opens an output other than the summary table; none of the outputs may be
-// another, nor a settings file.
-OutputFile openOutput(const std::string& name, const BatchOptions& options,
-                      const std::vector<std::pair<const OutputFile*, const char*>>& opened) {
-  OutputFile file = openOutputFile(name);
-  if (file.standardOutput) return file;
-  refuseSettingsFileAsOutput(file.fd, file.path, options);
-  for (const auto& [other, what] : opened)
-    if (other->fd >= 0 && !other->standardOutput && os::sameFile(file.fd, other->fd))
-      throw FatalError{FailureKind::CannotOpen, file.path, what};
-  return file;
+// A picture in a folder that is not there could never be written: the
+// batch says so before its runs.
+void refusePictureWithoutFolder(const std::string& name) {
+  if (name == "-" || os::identityOf(name).kind != os::FileKind::Absent) return;
+  const NameParts parts = partsOf(name);
+  if (os::identityOf(parts.folder.empty() ? "." : parts.folder).kind == os::FileKind::Absent)
+    throw openFailure(ENOENT, fullPathOf(name));
 }
 
-// Every output is opened and checked before any is emptied: one that is
-// refused ends the batch with the others as they were.
+// Every output is opened before any is emptied: one that cannot be opened
+// ends the batch with the others as they were.
 BatchOutputs openBatchOutputs(const BatchOptions& options) {
   BatchOutputs outputs;
   outputs.tabled = !options.summary.empty();
-  if (outputs.tabled) {
-    outputs.table = openSummaryTable(options.summary);
-    if (!outputs.table.standardOutput)
-      refuseSettingsFileAsOutput(outputs.table.fd, outputs.table.path, options);
-  }
+  if (outputs.tabled) outputs.table = openSummaryTable(options.summary);
   outputs.distributions.table = !options.distribution.empty();
-  if (outputs.distributions.table)
-    outputs.distribution = openOutput(options.distribution, options,
-                                      {{&outputs.table, "it is the summary table"}});
+  if (outputs.distributions.table) outputs.distribution = openOutputFile(options.distribution);
   outputs.distributions.picture = !options.plot.empty();
-  if (outputs.distributions.picture)
-    outputs.picture = openOutput(options.plot, options,
-                                 {{&outputs.table, "it is the summary table"},
-                                  {&outputs.distribution, "it is the distribution table"}});
+  if (outputs.distributions.picture) {
+    refusePictureWithoutFolder(options.plot);
+    outputs.picture = options.plot;
+  }
   if (outputs.tabled) startSummaryTable(outputs.table);
   if (outputs.distributions.table) {
     startOutputFile(outputs.distribution);
@@ -128,25 +175,15 @@ BatchOutputs openBatchOutputs(const BatchOptions& options) {
   }
   // Lines between the records of a table on standard output would spoil it.
   outputs.runLines = !options.quiet && !outputs.table.standardOutput &&
-                     !outputs.distribution.standardOutput && !outputs.picture.standardOutput;
+                     !outputs.distribution.standardOutput && options.plot != "-";
   return outputs;
-}
-
-// The open files that no run's report may be, since a report is cut.
-std::vector<std::pair<int, std::string>> filesNoReportMayBe(const BatchOutputs& outputs) {
-  std::vector<std::pair<int, std::string>> files;
-  for (const auto& [file, what] : {std::pair{&outputs.table, "it is the summary table"},
-                                   std::pair{&outputs.distribution, "it is the distribution table"},
-                                   std::pair{&outputs.picture, "it is the picture"}})
-    if (file->fd >= 0 && !file->standardOutput) files.emplace_back(file->fd, what);
-  return files;
 }
 
 CompletedRun completedRunOf(const std::string& settings, const SettingsFileRun& run) {
   CompletedRun completed;
   completed.settings = settings;
   completed.particleName = trimmedName(run.settings.particleFileName);
-  completed.particlePath = fullPathOf(completed.particleName);
+  completed.particlePath = fullPathOf(run.particleName);
   completed.modelCode = run.settings.modelCode;
   completed.table = &run.tables.doseTable;
   completed.redList = run.tables.redList;
@@ -168,34 +205,6 @@ void writeRunOutputs(BatchOutputs& outputs, const std::string& settings,
                                   : runLine(settings, figuresOf(run), run.settings.modelCode));
 }
 
-// Called while the run still holds its particle file open, if it got that
-// far; asks the operating system nothing that can fail.
-void noteParticleFile(BatchOutputs& outputs, const SettingsFileRun& run) {
-  const OutputFile& picture = outputs.picture;
-  if (picture.fd < 0 || picture.standardOutput || !run.settingsRead) return;
-  const std::string particles = trimmedName(run.settings.particleFileName);
-  if (run.particleFd < 0) {
-    if (std::find(outputs.unopenedParticleFiles.begin(), outputs.unopenedParticleFiles.end(),
-                  particles) == outputs.unopenedParticleFiles.end())
-      outputs.unopenedParticleFiles.push_back(particles);
-  } else if (outputs.pictureIsParticleFile.empty() && os::sameFile(run.particleFd, picture.fd)) {
-    outputs.pictureIsParticleFile = particles;
-  }
-}
-
-void writePicture(BatchOutputs& outputs) {
-  OutputFile& picture = outputs.picture;
-  std::string particles = outputs.pictureIsParticleFile;
-  for (std::size_t i = 0; particles.empty() && i < outputs.unopenedParticleFiles.size(); ++i)
-    if (os::sameFileAs(picture.fd, outputs.unopenedParticleFiles[i]))
-      particles = outputs.unopenedParticleFiles[i];
-  if (!particles.empty())
-    throw FatalError{FailureKind::CannotOpen, picture.path, "it is the particle file " + particles};
-  const std::string svg = dosePictureSvg(outputs.distributions.drawing);
-  startOutputFile(picture);
-  writeOutputFile(picture, svg);
-}
-
 // Each output is finished even when another fails: the failures, in order.
 std::vector<RunFailure> closeBatchOutputs(BatchOutputs& outputs) {
   std::vector<RunFailure> failures;
@@ -204,10 +213,8 @@ std::vector<RunFailure> closeBatchOutputs(BatchOutputs& outputs) {
   };
   if (outputs.tabled) step([&] { closeSummaryTable(outputs.table); });
   if (outputs.distributions.table) step([&] { closeOutputFile(outputs.distribution); });
-  if (outputs.distributions.picture) {
-    step([&] { writePicture(outputs); });
-    step([&] { closeOutputFile(outputs.picture); });
-  }
+  if (outputs.distributions.picture)
+    step([&] { replaceOutputFile(outputs.picture, dosePictureSvg(outputs.distributions.drawing)); });
   return failures;
 }
 
@@ -220,8 +227,19 @@ int runBatch(const BatchOptions& options) {
     if (status == 0) status = failure.status;
   };
 
+  const auto runs = static_cast<int32_t>(options.settingsFiles.size());
+  BatchProgress progress(runs);
+  RunFace face{progress};
+  face.particleFileMustOpen = true;
+  face.checkReport = false;  // the plan below checks every file at once
+  face.nameLength = static_cast<int32_t>(textWorkAreaLength);
+  face.namesBesideSettingsFile = true;
+  const std::vector<PlannedRun> planned = readEverySettingsFile(options, face);
   BatchOutputs outputs;
-  if (const auto failure = failureOf([&] { outputs = openBatchOutputs(options); })) {
+  if (const auto failure = failureOf([&] {
+        refuseClashes(batchFiles(options, planned));
+        outputs = openBatchOutputs(options);
+      })) {
     failed(*failure);
     return status;
   }
@@ -229,22 +247,23 @@ int runBatch(const BatchOptions& options) {
   threads.threads = options.threads;
   if (threads.threads == 0) threads = readingThreads();
   if (!threads.warning.empty()) writeToStandardError(threads.warning);
-  const auto runs = static_cast<int32_t>(options.settingsFiles.size());
-  BatchProgress progress(runs);
-  RunFace face{progress};
-  face.particleFileMustOpen = true;
-  face.notReports = filesNoReportMayBe(outputs);
-  face.notReportSettingsFiles = options.settingsFiles;
   face.threads = threads.threads;
   KeptRead keptRead;
   face.keptRead = &keptRead;
   outputs.distributions.threads = threads.threads;
   for (int32_t i = 0; i < runs; ++i) {
-    const std::string& settings = options.settingsFiles[static_cast<std::size_t>(i)];
+    const auto index = static_cast<std::size_t>(i);
+    const std::string& settings = options.settingsFiles[index];
+    const PlannedRun& plan = planned[index];
     SettingsFileRun run;
+    run.inputPath = plan.inputPath;
+    run.settingsRead = plan.settingsRead;
+    run.settings = plan.settings;
+    run.particleName = plan.particleName;
+    run.reportName = plan.reportName;
     progress.startRun(i + 1, settings, run);
-    std::optional<RunFailure> failure = failureOf([&] { runSettingsFile(settings, face, run); });
-    noteParticleFile(outputs, run);
+    std::optional<RunFailure> failure =
+        plan.failure ? plan.failure : failureOf([&] { runOnSettings(face, run); });
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
     progress.clear();
     if (failure) failed(*failure);

@@ -5,7 +5,7 @@
 bool particleReadOf(int fd, const DoseTable& table, ParticleRead& read) {
   read.particleSlots = table.particleSlots;
   read.realizationSlots = table.realizationSlots;
-  return os::fileIdentity(fd, read.file);
+  return os::fileState(fd, read.file);
 }
 
 bool takeKeptRead(KeptRead& kept, const ParticleRead& read, DoseTable& table,

@@ -23,7 +23,7 @@
 
 // What makes two reads of a particle file give the same table.
 struct ParticleRead {
-  os::FileIdentity file;
+  os::FileState file;
   int32_t particleSlots = 0;
   int32_t realizationSlots = 0;
   // The reader's options (a dose column, a split, a weight) belong here

@@ -2,16 +2,21 @@
 
 #include "input/free_form_reader.h"
 
-RunSettings readRunSettings(FreeFormReader& reader) {
-  RunSettings settings;
-  readStatement(reader, {textDestination(&settings.particleFileName[0], fileNameLength)});
-  readStatement(reader, {integerDestination(settings.particleCapacity)});
-  readStatement(reader, {integerDestination(settings.realizationCapacity)});
+void readRunSettings(FreeFormReader& reader, int32_t nameLength, RunSettings& settings) {
+  settings = RunSettings{};
+  settings.particleFileName.assign(static_cast<std::size_t>(nameLength), ' ');
+  settings.reportFileName.assign(static_cast<std::size_t>(nameLength), ' ');
+  const auto read = [&](Destination destination) {
+    readStatement(reader, {destination});
+    ++settings.valuesRead;
+  };
+  read(textDestination(&settings.particleFileName[0], nameLength));
+  read(integerDestination(settings.particleCapacity));
+  read(integerDestination(settings.realizationCapacity));
   int32_t modelCode = 0;
-  readStatement(reader, {integerDestination(modelCode)});
+  read(integerDestination(modelCode));
   settings.modelCode = ModelCode{modelCode};
-  readStatement(reader, {realDestination(settings.coefficientA)});
-  readStatement(reader, {realDestination(settings.coefficientB)});
-  readStatement(reader, {textDestination(&settings.reportFileName[0], fileNameLength)});
-  return settings;
+  read(realDestination(settings.coefficientA));
+  read(realDestination(settings.coefficientB));
+  read(textDestination(&settings.reportFileName[0], nameLength));
 }

@@ -8,9 +8,14 @@
 
 #include "dose/model_code.h"
 
+// The dialogue's names are 40 characters, blank-padded: a longer one is cut
+// there, as stored settings files may rely on. A batch reads them whole.
 inline constexpr int32_t fileNameLength = 40;
 
 struct RunSettings {
+  // How many of the seven were read, in order: a settings file that fails
+  // on one keeps those before it (its particle file's name, above all).
+  int32_t valuesRead = 0;
   std::string particleFileName = std::string(fileNameLength, ' ');
   int32_t particleCapacity = 0;
   int32_t realizationCapacity = 0;
@@ -22,8 +27,10 @@ struct RunSettings {
 
 struct FreeFormReader;
 
-// Reads the seven settings with seven one-value statements, each starting on
-// the line after the previous value; a remark may follow a value on its line.
-// Raises the FatalError kinds of readStatement (free_form_reader.h), naming
-// the input file.
-RunSettings readRunSettings(FreeFormReader& reader);
+// Reads the seven settings into `settings` with seven one-value statements,
+// each starting on the line after the previous value; a remark may follow a
+// value on its line. The two names take nameLength characters (blank-padded,
+// a longer name cut there). Raises the FatalError kinds of readStatement
+// (free_form_reader.h), naming the input file, with the values read before
+// the failure left in `settings`.
+void readRunSettings(FreeFormReader& reader, int32_t nameLength, RunSettings& settings);

@@ -16,6 +16,7 @@
 #include "particles/particle_file_reader.h"
 #include "output/console_lines.h"
 #include "run/reading_threads.h"
+#include "run/file_plan.h"
 
 namespace {
 
@@ -27,18 +28,16 @@ int openSettingsFile(const std::string& name, std::string& path) {
 }
 
 // The report is cut after its header: were it one of the files being read,
-// or one the face writes, the run would destroy it.
-void refuseOpenFileAsReport(const SettingsFileRun& run, const RunFace& face) {
-  if (os::sameFile(run.report.fd, run.particleFd))
-    throw FatalError{FailureKind::CannotOpen, run.report.path, "it is the particle file"};
-  if (os::sameFile(run.report.fd, run.inputFd))
-    throw FatalError{FailureKind::CannotOpen, run.report.path, "it is the input file"};
-  for (const auto& [fd, what] : face.notReports)
-    if (os::sameFile(run.report.fd, fd))
-      throw FatalError{FailureKind::CannotOpen, run.report.path, what};
-  for (const std::string& settings : face.notReportSettingsFiles)
-    if (os::sameFileAs(run.report.fd, settings))
-      throw FatalError{FailureKind::CannotOpen, run.report.path, "it is the settings file " + settings};
+// or a standard stream, the run would destroy it. The dialogue has always
+// called its settings file the input file.
+void refuseOpenFileAsReport(const SettingsFileRun& run) {
+  refuseClashes({plannedOpen(FileRole::StandardOutput, 1, "", shownAs(FileRole::StandardOutput)),
+                 plannedOpen(FileRole::StandardError, 2, "", shownAs(FileRole::StandardError)),
+                 plannedOpen(FileRole::Particle, run.particleFd, run.particleName,
+                             shownAs(FileRole::Particle)),
+                 plannedOpen(FileRole::Settings, run.inputFd, run.inputPath, "the input file"),
+                 plannedOpen(FileRole::Report, run.report.fd, run.reportName,
+                             shownAs(FileRole::Report))});
 }
 
 // Realizations are evaluated a batch at a time on up to the face's threads
@@ -90,27 +89,39 @@ void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
 
 }  // namespace
 
-void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run) {
+void readSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run) {
   run.inputFd = openSettingsFile(name, run.inputPath);
   LineSource inputSource;
   openLineSource(inputSource, run.inputFd, run.inputPath, false);
   FreeFormReader inputReader;
   inputReader.source = &inputSource;
-  run.settings = readRunSettings(inputReader);
+  const auto nameOf = [&](const std::string& given) {
+    const std::string trimmed = trimmedName(given);
+    return face.namesBesideSettingsFile ? nameBeside(name, trimmed) : trimmed;
+  };
+  try {
+    readRunSettings(inputReader, face.nameLength, run.settings);
+  } catch (...) {
+    if (run.settings.valuesRead > 0) run.particleName = nameOf(run.settings.particleFileName);
+    throw;
+  }
+  run.particleName = nameOf(run.settings.particleFileName);
+  run.reportName = nameOf(run.settings.reportFileName);
   run.settingsRead = true;
-  createTables(run.settings, run.inputPath, run.tables);
+}
 
-  const std::string particleName = trimmedName(run.settings.particleFileName);
-  const int particleFd = os::openForReading(particleName);
+void runOnSettings(const RunFace& face, SettingsFileRun& run) {
+  createTables(run.settings, run.inputPath, run.tables);
+  const int particleFd = os::openForReading(run.particleName);
   if (particleFd < 0) {
-    if (face.particleFileMustOpen) throw openFailure(-particleFd, fullPathOf(particleName));
+    if (face.particleFileMustOpen) throw openFailure(-particleFd, fullPathOf(run.particleName));
     return;
   }
   run.particleFd = particleFd;
-  run.report = openReportFile(run.settings.reportFileName);
-  refuseOpenFileAsReport(run, face);
+  run.report = openReportFile(run.reportName);
+  if (face.checkReport) refuseOpenFileAsReport(run);
   LineSource particleSource;
-  openLineSource(particleSource, run.particleFd, fullPathOf(particleName), false);
+  openLineSource(particleSource, run.particleFd, fullPathOf(run.particleName), false);
   DoseTable& table = run.tables.doseTable;
   ParticleRead read;
   const bool reusable = face.keptRead != nullptr && particleReadOf(run.particleFd, table, read);
@@ -127,6 +138,11 @@ void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileR
       run.particleRead = read;
   }
   evaluateAndReport(run, face);
+}
+
+void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run) {
+  readSettingsFile(name, face, run);
+  runOnSettings(face, run);
 }
 
 void closeRunFiles(SettingsFileRun& run) {

@@ -9,8 +9,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "base/console.h"
 #include "dose/statistics.h"
@@ -27,12 +25,15 @@ struct RunFace {
   // A particle file that cannot be opened fails the run (a batch) instead
   // of ending it early without a report (the dialogue).
   bool particleFileMustOpen = false;
-  // Files the face holds open that no report may be, each with the reason
-  // given when one is: a report is cut after its header.
-  std::vector<std::pair<int, std::string>> notReports = {};
-  // Settings files, by the names the face was given, that no report may be
-  // either: a batch's later runs still have to read theirs.
-  std::vector<std::string> notReportSettingsFiles = {};
+  // The report, once open, is checked against the run's own files and the
+  // standard streams (file_plan.h): the dialogue's one check. A batch has
+  // checked every file of every run before it opened any.
+  bool checkReport = true;
+  // The length the settings' names are read with (settings.h), and whether
+  // a relative one is taken beside the settings file instead of in the
+  // current folder.
+  int32_t nameLength = fileNameLength;
+  bool namesBesideSettingsFile = false;
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
   // A batch's last read, which a run whose read is the same takes over
@@ -47,6 +48,10 @@ struct SettingsFileRun {
   int inputFd = -1;
   bool settingsRead = false;  // all seven settings were read
   RunSettings settings;
+  // The names the two files are opened by: trimmed, and beside the settings
+  // file where the face says so; each set once the settings gave it.
+  std::string particleName;
+  std::string reportName;
   Tables tables;
   int particleFd = -1;  // -1 also when the particle file could not be opened
   ReportFile report;
@@ -56,14 +61,22 @@ struct SettingsFileRun {
   std::optional<ParticleRead> particleRead;
 };
 
-// Runs the settings file of the (trimmed) name. Raises every FatalError of
-// the run's steps: openFailure's kinds for the settings file, the report
-// file and, where the face says so, the particle file (its full path);
-// CannotOpen for a report that is the particle file, the settings file or
-// one of the face's notReports or notReportSettingsFiles; and those of readRunSettings, createTables,
-// readParticleFile, the report's writes and the math error stop. A
-// particle file that cannot be opened in the dialogue returns early with
-// particleFd -1 and no report opened.
+// Opens the settings file of the (trimmed) name and reads its seven
+// settings. Raises openFailure's kinds (fatal_error.h) naming its full path
+// and those of readRunSettings; the names read before a failure are kept.
+void readSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run);
+
+// The run on the settings read: creates the tables, opens the particle file
+// and the report file, reads the particles and reports every realization.
+// Raises openFailure's kinds for the report file and, where the face says
+// so, the particle file (its full path); CannotOpen for a report that
+// refuseClashes (file_plan.h) refuses, where the face checks it; and those
+// of createTables, readParticleFile, the report's writes and the math error
+// stop. A particle file that cannot be opened in the dialogue returns early
+// with particleFd -1 and no report opened.
+void runOnSettings(const RunFace& face, SettingsFileRun& run);
+
+// Both of the above.
 void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run);
 
 // Closes the files the run opened. A report whose close fails may have lost

@@ -57,6 +57,10 @@ TEST(SummaryTable, OutputRefusedAfterItIsKeptAsItWas) {
        "no/d.csv", "No such file or directory"},
       {{"--summary", "s.csv", "--plot", "good.txt", "good.txt"}, "cannot open", "good.txt",
        "it is the settings file good.txt"},
+      // The picture is written after the runs, but a folder that is not
+      // there could never take it.
+      {{"--summary", "s.csv", "--plot", "no/p.svg", "good.txt"}, "file not found", "no/p.svg",
+       "No such file or directory"},
   };
   for (const auto& c : cases) {
     GoodRunFolder folder;
@@ -69,9 +73,10 @@ TEST(SummaryTable, OutputRefusedAfterItIsKeptAsItWas) {
   }
 }
 
-// A report is cut after its header: one named like a settings file of the
-// batch would destroy it before its run, so its own run fails instead.
-TEST(Batch, ReportThatIsAnotherSettingsFileFailsItsRunAndKeepsTheFile) {
+// A report is cut after its header: one named like a settings file or the
+// table of the batch would destroy it, so the batch is refused before it
+// writes anything.
+TEST(Batch, ReportThatIsAnotherSettingsFileIsRefusedBeforeAnyRun) {
   GoodRunFolder folder;
   Settings settings;
   settings.reportFile = "good.txt";
@@ -80,22 +85,24 @@ TEST(Batch, ReportThatIsAnotherSettingsFileFailsItsRunAndKeepsTheFile) {
   const RunResult run = runUvredWith(folder.path, {"onto.txt", "good.txt"});
   EXPECT_EQ(run.err,
             diagnostic("cannot open", folder.file("good.txt"), "it is the settings file good.txt"));
-  EXPECT_EQ(run.out, "onto.txt: failed: cannot open\n" + goodLine);
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("good.txt")), kept);
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
 
-TEST(SummaryTable, ReportThatIsTheTableFailsItsRun) {
+TEST(SummaryTable, ReportThatIsTheTableIsRefusedBeforeAnyRun) {
   GoodRunFolder folder;
   Settings settings;
   settings.reportFile = "s.csv";
   writeFile(folder.file("onto.txt"), settingsFile(settings));
+  writeFile(folder.file("s.csv"), "an earlier table\r\n");
   const RunResult run = runUvredWith(folder.path, {"--summary", "s.csv", "onto.txt", "good.txt"});
-  EXPECT_EQ(run.out, "onto.txt: failed: cannot open\n" + goodLine);
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("s.csv"), "it is the summary table"));
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(readFile(folder.file("s.csv")),
-            header + "onto.txt,output.dpm,s.csv,2,0,0.01,J/m^2,,,,,,,,,,cannot open\r\n" + goodRow);
+  EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
 
 TEST(SummaryTable, ThatCannotBeWrittenEndsTheBatch) {
@@ -159,6 +166,7 @@ TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
   GoodRunFolder folder;
   Settings missing;
   missing.particleFile = "missing.dpm";
+  missing.reportFile = "missing_red.txt";
   writeFile(folder.file("missing.txt"), settingsFile(missing));
   const std::string size = std::to_string(readFile(folder.file("output.dpm")).size());
   const RunResult run =

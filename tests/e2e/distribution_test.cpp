@@ -177,16 +177,18 @@ TEST(DistributionTable, NamedLikeASettingsFileOrTheSummaryTableIsRefused) {
   EXPECT_FALSE(fileExists(folder.file("other_report.txt")));
 }
 
-TEST(DistributionTable, ReportThatIsTheTableFailsItsRun) {
+TEST(DistributionTable, ReportThatIsTheTableIsRefusedBeforeAnyRun) {
   Folder folder;
   writeFile(folder.file("onto.txt"),
             settingsFile(settingsOf("second.dpm", "2", "0.05", "0.0085", "dist.csv")));
+  writeFile(folder.file("dist.csv"), header);
   const RunResult run =
       runUvredWith(folder.path, {"-q", "--distribution", "dist.csv", "onto.txt", "other.txt"});
   EXPECT_EQ(run.err,
             diagnostic("cannot open", folder.file("dist.csv"), "it is the distribution table"));
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(readFile(folder.file("dist.csv")), header + otherRows);
+  EXPECT_EQ(readFile(folder.file("dist.csv")), header);
+  EXPECT_FALSE(fileExists(folder.file("other_report.txt")));
 }
 
 }  // namespace

@@ -108,20 +108,19 @@ TEST(PictureFile, GoesToStandardOutputWithoutTheLinesPerRun) {
   EXPECT_EQ(run.status, 0);
 }
 
-TEST(PictureFile, ThatIsAParticleFileIsRefusedAndTheFileKept) {
+TEST(PictureFile, ThatIsAParticleFileIsRefusedBeforeAnyRunAndTheFileKept) {
   GoodRunFolder folder;
   const std::string particles = readFile(folder.file("output.dpm"));
   const RunResult run = runUvredWith(folder.path, {"-q", "--plot", "output.dpm", "good.txt"});
   EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("output.dpm"),
-                                "it is the particle file output.dpm"));
+                                "it is the particle file output.dpm of good.txt"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("output.dpm")), particles);
-  EXPECT_TRUE(fileExists(folder.file("red.txt"))) << "the run itself went through";
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
 
-// A run that fails before it opens its particle file leaves that file to be
-// compared by its name.
-TEST(PictureFile, ThatIsTheParticleFileOfARunThatNeverReadItIsRefusedToo) {
+// A run that would fail before it opens its particle file still names it.
+TEST(PictureFile, ThatIsTheParticleFileOfARunThatWouldNeverReadItIsRefusedToo) {
   GoodRunFolder folder;
   Settings tooLarge;
   tooLarge.particleFile = "p.svg";
@@ -130,12 +129,9 @@ TEST(PictureFile, ThatIsTheParticleFileOfARunThatNeverReadItIsRefusedToo) {
   const std::string particles = readFile(folder.file("output.dpm"));
   writeFile(folder.file("p.svg"), particles);
   const RunResult run = runUvredWith(folder.path, {"-q", "--plot", "p.svg", "large.txt"});
-  EXPECT_EQ(run.err,
-            diagnostic("table too large", folder.file("large.txt"),
-                       "the dose table of 2000000000 x 10 entries of 4 bytes is larger than "
-                       "4294967295 bytes") +
-                diagnostic("cannot open", folder.file("p.svg"), "it is the particle file p.svg"));
-  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("p.svg"),
+                                "it is the particle file p.svg of large.txt"));
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("p.svg")), particles);
 }
 
@@ -154,19 +150,18 @@ TEST(PictureFile, ThatIsASettingsFileOrATableIsRefusedBeforeAnyRun) {
   EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
 
-TEST(PictureFile, ReportThatIsThePictureFailsItsRunAndThePictureIsStillDrawn) {
+TEST(PictureFile, ReportThatIsThePictureIsRefusedBeforeAnyRun) {
   GoodRunFolder folder;
   Settings onto;
   onto.reportFile = "p.svg";
   writeFile(folder.file("onto.txt"), settingsFile(onto));
-  const RunResult run =
-      runUvredWith(folder.path, {"--plot", "p.svg", "onto.txt", "good.txt"});
-  EXPECT_EQ(run.out,
-            "onto.txt: failed: cannot open\n"
-            "good.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n");
+  writeFile(folder.file("p.svg"), "an earlier picture\n");
+  const RunResult run = runUvredWith(folder.path, {"--plot", "p.svg", "onto.txt", "good.txt"});
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("p.svg"), "it is the picture"));
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(readFile(folder.file("p.svg")).find("good.txt"), std::string::npos);
+  EXPECT_EQ(readFile(folder.file("p.svg")), "an earlier picture\n");
+  EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
 
 TEST(PictureFile, ThatCannotBeWrittenIsAWriteFailureAfterTheRuns) {

@@ -8,6 +8,7 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/distribution_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/fault_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/file_name_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/file_plan_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/parallel_read_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/particle_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/picture_test.cpp

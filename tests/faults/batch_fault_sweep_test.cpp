@@ -1,7 +1,8 @@
 // The fault sweep of a batch: two settings files and a summary table, with
 // the k-th operating-system call failing, for every k. Each call of the
-// fault-free run is given its place (the table's opening, a run's settings
-// read, its report's third line, the row, ...), and each place has one
+// fault-free run is given its place (a run's settings read, which comes
+// before anything is written, the table's opening, its report's third
+// line, the row, ...), and each place has one
 // ending: the fault-free outcome; one run failed with its diagnostic, row,
 // line and report, the other run as without faults; or the batch ended
 // where it was, with what it had written so far. The same calls made to
@@ -83,14 +84,18 @@ std::vector<Place> placesOf(const std::vector<LoggedCall>& trace) {
   const auto takeAll = [&](const char* call, const std::string& what, int run, int first = 0) {
     for (int n = first; i < trace.size() && trace[i].call == call; ++n) take(call, what, run, n);
   };
+  // Every settings file is read before anything is written.
+  for (int r = 0; r < 2; ++r) {
+    take("FullPath", "settings path", r);
+    take("Open", "settings open", r);
+    takeAll("Read", "settings read", r);
+    take("Close", "settings close", r);
+  }
   take("FullPath", "table path", -1);
   take("Open", "table open", -1);
   take("Truncate", "table cut", -1);
   take("Write", "table header", -1);
   for (int r = 0; r < 2; ++r) {
-    take("FullPath", "settings path", r);
-    take("Open", "settings open", r);
-    takeAll("Read", "settings read", r);
     for (int table = 0; table < 4; ++table) take("Allocate", "allocate", r, table);
     take("Open", "particle open", r);
     take("FullPath", "report path", r);
@@ -100,7 +105,6 @@ std::vector<Place> placesOf(const std::vector<LoggedCall>& trace) {
     take("Write", "report line", r, 0);
     take("Truncate", "report cut", r);
     takeAll("Write", "report line", r, 1);
-    take("Close", "settings close", r);
     take("Close", "particle close", r);
     take("Close", "report close", r);
     take("Write", "row", r);
@@ -174,7 +178,8 @@ Expected expectationFor(const Place& place, bool thrown) {
 }
 
 // A run's report after its failure at `place`: the earlier report until
-// this run's header is written, the header over the earlier report's
+// this run's header is written (a settings file is read and closed before
+// any run), the header over the earlier report's
 // beginning until the cut, then the lines written so far.
 std::string reportAfterFailure(const Place& place, const std::string& normal) {
   const std::vector<std::string> lines = linesOf(normal, "\r\n");
@@ -185,9 +190,7 @@ std::string reportAfterFailure(const Place& place, const std::string& normal) {
     for (int l = 0; l < place.index; ++l) written += lines.at(static_cast<std::size_t>(l));
     return written;
   }
-  if (place.what == "report close" || place.what == "settings close" ||
-      place.what == "particle close")
-    return normal;
+  if (place.what == "report close" || place.what == "particle close") return normal;
   return earlierReport;
 }
 

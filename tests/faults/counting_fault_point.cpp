@@ -34,6 +34,7 @@ const char* callName(os::Call call) {
     case os::Call::Close: return "Close";
     case os::Call::FullPath: return "FullPath";
     case os::Call::Allocate: return "Allocate";
+    case os::Call::Rename: return "Rename";
   }
   return "Unknown";
 }
@@ -43,7 +44,8 @@ int faultFor(os::Call call) {
   switch (call) {
     case os::Call::Open:
     case os::Call::Read:
-    case os::Call::Close: return EIO;
+    case os::Call::Close:
+    case os::Call::Rename: return EIO;
     case os::Call::Write:
     case os::Call::Truncate: return ENOSPC;
     case os::Call::FullPath: return ENOENT;  // getcwd of a removed folder

@@ -1,18 +1,20 @@
 // The fault sweep of a batch's distribution table and picture: one run with
 // --distribution and --plot, its k-th operating-system call failing (or
 // throwing), for every k. A call of the two outputs has its own ending: the
-// fault-free outcome where the call only asks (a full path, a comparison
-// with the settings or particle files), the batch ended before any run where
-// an output cannot be opened or started, ended after the run where its rows
-// or line cannot be written, and the other outputs finished where one fails
-// as the batch closes them. (The run's particle file is compared with the
-// picture while the run holds it open, which asks the operating system
-// nothing that can fail.) A call of the run itself fails the run: no rows,
-// and a picture that says no run completed. Nothing a fault meets is
-// swallowed, and no earlier file is lost that the fault kept from being
-// rewritten.
+// fault-free outcome where the call only asks (a full path), the batch
+// ended before any run where the table cannot be opened or started, ended
+// after the run where its rows or line cannot be written, and the other
+// outputs finished where one fails as the batch closes them. The picture
+// goes through a file beside it, renamed over it at the end: a fault at any
+// of those steps leaves the earlier picture and no other file. A call of
+// the run itself (its settings file is read before anything is written)
+// fails the run: no rows, and a picture that says no run completed.
+// Nothing a fault meets is swallowed, and no earlier file is lost that the
+// fault kept from being rewritten.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,21 @@ namespace {
 struct Outcome : FaultyRun {
   std::string table;
   std::string picture;
+  std::string strayFiles;  // files the batch left besides those of the scene
 };
+
+std::string strayFilesIn(const TemporaryFolder& folder) {
+  const std::set<std::string> scene = {".",         "..",          "a.txt",       "output.dpm",
+                                       "d.csv",     "p.svg",       "a.red",       "console-in",
+                                       "console-out", "console-err", "faults.log"};
+  std::string stray;
+  DIR* listing = ::opendir(folder.path.c_str());
+  if (listing == nullptr) return "the folder cannot be listed";
+  while (const dirent* entry = ::readdir(listing))
+    if (scene.count(entry->d_name) == 0) stray += std::string(entry->d_name) + " ";
+  ::closedir(listing);
+  return stray;
+}
 
 const std::string earlierTable = "an earlier distribution table\r\n";
 const std::string earlierPicture = "an earlier picture\n";
@@ -48,6 +64,7 @@ Outcome runScene(long k, bool throwInstead) {
                 "", k, throwInstead);
   outcome.table = readFile(folder.file("d.csv"));
   outcome.picture = readFile(folder.file("p.svg"));
+  outcome.strayFiles = strayFilesIn(folder);
   return outcome;
 }
 
@@ -63,14 +80,15 @@ std::vector<std::string> placesOf(const std::vector<LoggedCall>& trace) {
     places.emplace_back(what);
     ++i;
   };
+  // The settings file is read before anything is written.
+  for (; i < trace.size() && trace[i].call != "Close"; ++i) places.emplace_back("run");
+  take("Close", "run");
   take("FullPath", "table path");
   take("Open", "table open");
-  take("FullPath", "picture path");
-  take("Open", "picture open");
   take("Truncate", "table cut");
   take("Write", "table header");
   // The run, up to the close of its report.
-  for (int closes = 0; i < trace.size() && closes < 3; ++i) {
+  for (int closes = 0; i < trace.size() && closes < 2; ++i) {
     if (trace[i].call == "Close") ++closes;
     places.emplace_back("run");
   }
@@ -78,9 +96,11 @@ std::vector<std::string> placesOf(const std::vector<LoggedCall>& trace) {
   take("Write", "rows");
   take("Write", "line");
   take("Close", "table close");
-  take("Truncate", "picture cut");
+  take("FullPath", "picture path");
+  take("Open", "picture open");
   take("Write", "picture write");
   take("Close", "picture close");
+  take("Rename", "picture rename");
   EXPECT_EQ(i, trace.size()) << "calls the sweep has no place for";
   return places;
 }
@@ -130,6 +150,8 @@ void sweep(bool thrown) {
     int status = 4;
     const bool asking = place == "table path" || place == "picture path" ||
                         place == "particle path";
+    // The picture goes through a file beside it, which nothing leaves behind.
+    EXPECT_EQ(run.strayFiles, "");
     if (asking && !thrown) {
       status = 0;
     } else if (place == "table path" || place == "table open" || place == "table cut") {
@@ -142,11 +164,6 @@ void sweep(bool thrown) {
       err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", noSpace);
       status = thrown ? 70 : 4;
       out = "", table = "", picture = earlierPicture;
-    } else if (place == "picture path" || place == "picture open") {
-      // Refused before any output is emptied: the table is as it was.
-      err = thrown ? internal : diagnostic("cannot open", "FOLDER/p.svg", ioError);
-      status = thrown ? 70 : 2;
-      out = "", table = earlierTable, picture = earlierPicture;
     } else if (place == "particle path" || place == "rows") {
       err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", noSpace);
       status = thrown ? 70 : 4;
@@ -159,17 +176,18 @@ void sweep(bool thrown) {
       // The picture is still drawn.
       err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", ioError);
       status = thrown ? 70 : 4;
-    } else if (place == "picture cut") {
-      err = thrown ? internal : diagnostic("write failure", "FOLDER/p.svg", noSpace);
-      status = thrown ? 70 : 4;
+    } else if (place == "picture path" || place == "picture open") {
+      err = thrown ? internal : diagnostic("cannot open", "FOLDER/p.svg", ioError);
+      status = thrown ? 70 : 2;
       picture = earlierPicture;
     } else if (place == "picture write") {
       err = thrown ? internal : diagnostic("write failure", "FOLDER/p.svg", noSpace);
       status = thrown ? 70 : 4;
-      picture = "";
-    } else if (place == "picture close") {
+      picture = earlierPicture;
+    } else if (place == "picture close" || place == "picture rename") {
       err = thrown ? internal : diagnostic("write failure", "FOLDER/p.svg", ioError);
       status = thrown ? 70 : 4;
+      picture = earlierPicture;
     } else {
       ADD_FAILURE() << "no expectation for " << place;
     }

@@ -13,10 +13,12 @@ namespace {
 
 // Reads the settings from a file holding `text`; diagnostics name it by the
 // path of the input below.
-RunSettings readSettingsFrom(const std::string& text) {
+RunSettings readSettingsFrom(const std::string& text, int32_t nameLength = fileNameLength) {
   TemporaryInput input(text);
   input.source.path = "/d/run.txt";
-  return readRunSettings(input.reader);
+  RunSettings settings;
+  readRunSettings(input.reader, nameLength, settings);
+  return settings;
 }
 
 std::string padded(const std::string& name) { return name + std::string(40 - name.size(), ' '); }
@@ -54,6 +56,27 @@ TEST(RunSettings, TakesValuesAsTheReaderGivesThem) {
   EXPECT_EQ(s.reportFileName, std::string(40, 'r'));
   EXPECT_EQ(readSettingsFrom("'my run.dpm'\n1\n1\n1\n1\n1\nr\n").particleFileName,
             padded("my run.dpm"));
+}
+
+TEST(RunSettings, NamesTakeTheLengthAsked) {
+  const std::string name = "results/ms2_report_for_reactor_case_17_long.txt";
+  const std::string text = "'" + name + "'\n1\n1\n1\n1\n1\n'" + name + "'\n";
+  EXPECT_EQ(readSettingsFrom(text).reportFileName, name.substr(0, 40));
+  const RunSettings whole = readSettingsFrom(text, 100);
+  EXPECT_EQ(whole.particleFileName, name + std::string(100 - name.size(), ' '));
+  EXPECT_EQ(whole.reportFileName, name + std::string(100 - name.size(), ' '));
+  EXPECT_EQ(whole.valuesRead, 7);
+}
+
+// A settings file that fails keeps the values before its fault: a batch
+// still knows which particle file it named.
+TEST(RunSettings, FailureKeepsTheValuesReadBeforeIt) {
+  TemporaryInput input("p2.dpm\n100\n10\n2\nA\n0.01\nr.txt\n");
+  RunSettings settings;
+  EXPECT_THROW(readRunSettings(input.reader, fileNameLength, settings), FatalError);
+  EXPECT_EQ(settings.valuesRead, 4);
+  EXPECT_EQ(settings.particleFileName, padded("p2.dpm"));
+  EXPECT_EQ(settings.modelCode, ModelCode::Linear);
 }
 
 TEST(RunSettings, SixValuesOnlyAreTheEndOfTheFile) {

@@ -1,9 +1,11 @@
 # The top floor's parts: the command line, the dose distribution's share of a
-# batch, the reading threads, the settings and the tables.
+# batch, the plan of a batch's files, the reading threads, the settings and the
+# tables.
 add_executable(run_tests
   ${PROJECT_SOURCE_DIR}/tests/run/command_line_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/distribution_outputs_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/kept_read_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/run/file_plan_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/reading_threads_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/tables_test.cpp)

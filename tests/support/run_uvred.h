@@ -42,6 +42,11 @@ struct RunOptions {
   // Standard error is a pseudo-terminal in raw mode (no line end is
   // translated); err then holds what the terminal received.
   bool errorToTerminal = false;
+  // Standard output, or standard error, appended to this file (as ">>"
+  // would) instead of a pipe; out or err then stays empty.
+  std::string outputFile;
+  std::string errorFile;
+  long fileSizeLimit = 0;  // bytes, RLIMIT_FSIZE in the child (SIGXFSZ ignored); 0 for none
 };
 
 struct Child {
