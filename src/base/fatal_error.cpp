@@ -15,6 +15,7 @@ const char* kindText(FailureKind kind) {
     case FailureKind::ValueSyntaxError: return "value syntax error";
     case FailureKind::ValueConversionError: return "value conversion error";
     case FailureKind::EndOfLineDuringRead: return "end of line during a read";
+    case FailureKind::InvalidSetting: return "invalid setting";
     case FailureKind::ReadFailure: return "read failure";
     case FailureKind::WriteFailure: return "write failure";
     case FailureKind::OutOfMemory: return "out of memory";
@@ -31,6 +32,7 @@ int exitStatus(FailureKind kind) {
     case FailureKind::ValueSyntaxError:
     case FailureKind::ValueConversionError:
     case FailureKind::EndOfLineDuringRead:
+    case FailureKind::InvalidSetting:
       return 1;
     case FailureKind::FileNotFound:
     case FailureKind::AccessDenied:

@@ -7,7 +7,8 @@
 // implementation per platform: os_posix.cpp, os_windows.cpp.
 //
 // Every call that can fail first asks injectedFault(): openForReading,
-// openForUpdate, openForWriting, createForWriting, readSome, readAt,
+// openForUpdate, openForWriting, createForWriting,
+// openNullOnClosedStandardStreams (before each stream it opens), readSome, readAt,
 // writeAll, truncateAt, closeFile, replaceFile, fullPath and
 // allocateZeroed. The product links a fault point that never fails
 // (os_fault_point.cpp); a test build links one that fails the k-th call, so
@@ -42,6 +43,14 @@ std::string errorText(int error);
 // Both open calls refuse a name that holds a NUL byte with -EINVAL: no file
 // can have such a name, and the operating system would see only its part
 // before the NUL.
+
+// The standard streams that are closed at start-up (POSIX: descriptors 0 to
+// 2; Windows: standard handles that are missing or invalid) are opened on
+// the null device, before anything else opens a file: otherwise the first
+// file opened would become descriptor 1 or 2 and console text or a
+// diagnostic would land in it. Returns 0, or -error with the null device's
+// name in `device`.
+int openNullOnClosedStandardStreams(std::string& device);
 
 // Opens an existing file for reading. Returns the descriptor, or -error;
 // a folder gives -EISDIR, since reading it could only fail later.

@@ -54,6 +54,28 @@ int openForReading(const std::string& path) {
   return refuseFolder(openFile(path, O_RDONLY));
 }
 
+int openNullOnClosedStandardStreams(std::string& device) {
+  device = "/dev/null";
+  for (int stream = 0; stream <= 2; ++stream) {
+    if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (int fault = injectedFault(Call::Open)) return -fault;
+    // Open returns the lowest free descriptor, which is this one, since the
+    // streams below it are open by now. Not close-on-exec: it is a standard
+    // stream.
+    int fd;
+    do fd = ::open(device.c_str(), stream == 0 ? O_RDONLY : O_WRONLY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -errno;
+    if (fd != stream) {
+      const int moved = ::dup2(fd, stream);
+      const int error = errno;
+      ::close(fd);
+      if (moved < 0) return -error;
+    }
+  }
+  return 0;
+}
+
 int openForUpdate(const std::string& path, int& writeRefused) {
   writeRefused = 0;
   if (int fault = injectedFault(Call::Open)) return -fault;

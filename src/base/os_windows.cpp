@@ -343,6 +343,27 @@ int openForReading(const std::string& path) {
   return openFile(path, GENERIC_READ, OPEN_EXISTING);
 }
 
+int openNullOnClosedStandardStreams(std::string& device) {
+  device = "NUL";
+  const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (const DWORD stream : streams) {
+    const HANDLE handle = ::GetStdHandle(stream);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    if (int fault = injectedFault(Call::Open)) return -fault;
+    const bool input = stream == STD_INPUT_HANDLE;
+    const HANDLE null =
+        ::CreateFileW(L"NUL", input ? GENERIC_READ : GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null == INVALID_HANDLE_VALUE) return -errorOf(::GetLastError());
+    if (!::SetStdHandle(stream, null)) {
+      const DWORD error = ::GetLastError();
+      ::CloseHandle(null);
+      return -errorOf(error);
+    }
+  }
+  return 0;
+}
+
 int openForUpdate(const std::string& path, int& writeRefused) {
   writeRefused = 0;
   if (int fault = injectedFault(Call::Open)) return -fault;

@@ -3,14 +3,20 @@
 // runs past the end of the data is moved to the front of the buffer (once per
 // line, not once per read), and the buffer doubles when even that leaves less
 // than a block free, so a line of any length costs time linear in its length.
-// The search for the LF resumes where the previous read left it.
+// The search for the LF resumes where the previous read left it. A line
+// that passes longestLine is refused before the buffer grows for more of it,
+// so the buffer never holds more than that line and a block.
 #include "input/line_source.h"
 
+#include <cstring>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "base/fatal_error.h"
 #include "base/os.h"
 #include "input/line_cut.h"
+#include "input/reader_diagnostics.h"
 
 namespace {
 
@@ -23,6 +29,10 @@ constexpr std::size_t byteSourceStart = 256;
 // The line handed out when there is none, so that line[0] is always the LF
 // that readers use as their end mark.
 const char noLine[] = "\n";
+
+[[noreturn, gnu::noinline, gnu::cold]] void failLineTooLong(const LineSource& source) {
+  throw lineTooLong(source, source.lineNumber + 1);
+}
 
 bool endOfInput(LineSource& source) {
   source.line = noLine;
@@ -45,7 +55,12 @@ bool readMore(LineSource& source) {
                              ? (source.byteAtATime ? byteSourceStart : 2 * blockSize)
                              : 2 * source.buffer.size();
       while (size - source.dataEnd < wanted + 1) size *= 2;
-      source.buffer.resize(size);
+      try {
+        source.buffer.resize(size);
+      } catch (const std::bad_alloc&) {
+        throw FatalError{FailureKind::OutOfMemory, source.path,
+                         "a line buffer of " + std::to_string(size) + " bytes"};
+      }
     }
   }
   const std::size_t room = source.byteAtATime ? 1 : source.buffer.size() - source.dataEnd - 1;
@@ -118,6 +133,8 @@ bool nextLine(LineSource& source) {
       if (lineEnd < source.dataEnd) break;
     }
     searched = available;
+    // One byte more than the bound may still be the CR before the LF.
+    if (searched > longestLine + 1) failLineTooLong(source);
     if (source.inputEnded || !readMore(source)) {
       if (source.dataBegin == source.dataEnd) return endOfInput(source);
       lineEnd = source.dataEnd;  // a last line without LF, read as if one followed
@@ -126,6 +143,7 @@ bool nextLine(LineSource& source) {
   }
 
   const CutLine cut = cutLine(source.buffer.data(), source.dataBegin, lineEnd, source.dataEnd);
+  if (cut.length > longestLine) failLineTooLong(source);
   source.dataBegin = cut.next;
   if (cut.length == 1 && cut.line[0] == '\x1a') {
     // Whatever follows the end mark stays unread.
@@ -138,4 +156,83 @@ bool nextLine(LineSource& source) {
   source.position = 0;
   ++source.lineNumber;
   return true;
+}
+
+bool skipLine(LineSource& source) {
+  source.continueInLine = false;
+  // The bytes of the line let go of, and whether the last of them was a CR,
+  // which an LF at the start of the next data makes part of the line end.
+  std::size_t passed = 0;
+  bool passedCr = false;
+  std::size_t lineEnd;  // index of the LF, or of the end of the data
+  for (;;) {
+    lineEnd = source.dataBegin < source.dataEnd
+                  ? findLineEnd(source.buffer.data(), source.dataBegin, source.dataEnd)
+                  : source.dataEnd;
+    if (lineEnd < source.dataEnd) break;
+    const std::size_t here = source.dataEnd - source.dataBegin;
+    if (passed + here > longestLine + 1) failLineTooLong(source);
+    // Two bytes or fewer stay, so that a line of 0x1A alone is still told
+    // from a line that goes on.
+    if (passed + here > 2) {
+      passed += here;
+      passedCr = source.buffer[source.dataEnd - 1] == '\r';
+      source.bufferOffset += static_cast<int64_t>(source.dataEnd);
+      source.dataBegin = source.dataEnd = 0;
+    }
+    if (source.inputEnded || !readMore(source)) {
+      if (passed == 0 && source.dataBegin == source.dataEnd) return endOfInput(source);
+      lineEnd = source.dataEnd;  // a last line without LF, as if one followed
+      break;
+    }
+  }
+  const std::size_t here = lineEnd - source.dataBegin;
+  std::size_t length = passed + here;
+  if (length > 0 && (here > 0 ? source.buffer[lineEnd - 1] == '\r' : passedCr)) --length;
+  if (length > longestLine) failLineTooLong(source);
+  if (passed == 0 && length == 1 && source.buffer[source.dataBegin] == '\x1a') {
+    source.inputEnded = true;
+    source.dataBegin = source.dataEnd;
+    return endOfInput(source);
+  }
+  source.dataBegin = lineEnd < source.dataEnd ? lineEnd + 1 : lineEnd;
+  ++source.lineNumber;
+  source.line = noLine;
+  source.lineLength = 0;
+  source.position = 0;
+  return true;
+}
+
+void startTextFile(LineSource& source) {
+  // The first line, as far as a line may reach, is read in; nextLine then
+  // hands it out from the buffer.
+  std::size_t lineEnd = source.dataEnd;
+  for (;;) {
+    if (source.dataBegin < source.dataEnd) {
+      lineEnd = findLineEnd(source.buffer.data(), source.dataBegin, source.dataEnd);
+      if (lineEnd < source.dataEnd) break;
+    }
+    if (source.dataEnd - source.dataBegin > longestLine + 1 || source.inputEnded ||
+        !readMore(source))
+      break;
+  }
+  const char* const first = source.buffer.data() + source.dataBegin;
+  const std::size_t available = source.dataEnd - source.dataBegin;
+  const auto startsWith = [&](const auto& mark) {
+    return available >= sizeof mark && std::memcmp(first, mark, sizeof mark) == 0;
+  };
+  static constexpr char utf32Big[] = {'\0', '\0', '\xfe', '\xff'};
+  static constexpr char utf32Little[] = {'\xff', '\xfe', '\0', '\0'};
+  static constexpr char utf16Big[] = {'\xfe', '\xff'};
+  static constexpr char utf16Little[] = {'\xff', '\xfe'};
+  static constexpr char utf8[] = {'\xef', '\xbb', '\xbf'};
+  // UTF-32's little-endian mark begins with UTF-16's.
+  if (startsWith(utf32Big) || startsWith(utf32Little)) throw byteOrderMarkOf(source, "UTF-32");
+  if (startsWith(utf16Big) || startsWith(utf16Little)) throw byteOrderMarkOf(source, "UTF-16");
+  if (startsWith(utf8)) source.dataBegin += sizeof utf8;
+  const std::size_t lineBegin = source.dataBegin;
+  if (lineBegin < lineEnd)
+    if (const void* nul = std::memchr(source.buffer.data() + lineBegin, '\0', lineEnd - lineBegin))
+      throw nulOnFirstLine(source, static_cast<std::size_t>(static_cast<const char*>(nul) -
+                                                            (source.buffer.data() + lineBegin)) + 1);
 }

@@ -1,7 +1,9 @@
 // One open text input cut into lines. A line ends at LF, which is not part of
 // it, and loses one CR directly before the LF; text after the last LF is a
-// last line of its own; a line holding only 0x1A ends the input. Lines have
-// no length limit. Files are read in blocks of at least 1 MiB and each line is
+// last line of its own; a line holding only 0x1A ends the input. A line may
+// hold up to longestLine bytes, so that memory stays bounded whatever a file
+// holds (a file without line ends, /dev/zero). Files are read in blocks of at
+// least 1 MiB and each line is
 // handed out in place, as a pointer into the block; standard input that is not
 // a terminal is read one byte at a time and never past the LF of the line it
 // returns, so that what follows stays for whoever reads standard input next.
@@ -13,6 +15,12 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The longest line a source hands out, its line end aside: thousands of
+// times a particle record or a settings line, and small enough that the
+// buffer holding it (at most 8 MiB) stays within the memory the README
+// promises.
+inline constexpr std::size_t longestLine = std::size_t{4} << 20;
 
 struct LineSource {
   int fd = -1;
@@ -54,5 +62,20 @@ inline int64_t unreadOffset(const LineSource& source) {
 
 // Takes the next line as the current one, with position 0, and clears
 // continueInLine. Returns false at the end of the input, and from then on. A
-// failed read raises FatalError ReadFailure with the operating system's reason.
+// failed read raises FatalError ReadFailure with the operating system's
+// reason; a line longer than longestLine, ValueSyntaxError with its number;
+// a buffer that cannot grow for a line, OutOfMemory naming the source.
 bool nextLine(LineSource& source);
+
+// Passes over the next line as nextLine takes it, without keeping it: a
+// long line costs no more memory than a block. The current line is then
+// empty. Returns and raises as nextLine.
+bool skipLine(LineSource& source);
+
+// Prepares a settings file's source before its first line is read: skips a
+// UTF-8 byte order mark at its start (no name begins with one, and an
+// editor may write it unseen). Raises FatalError ValueSyntaxError for a
+// file that starts with a UTF-16 or UTF-32 byte order mark, or that holds a
+// NUL byte on its first line (UTF-16 or UTF-32 text without its mark, or no
+// text at all), saying so; and what reading raises.
+void startTextFile(LineSource& source);

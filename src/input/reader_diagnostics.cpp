@@ -197,6 +197,24 @@ FatalError endedInsideQuotedText(const LineSource& source, const QuoteStart& sta
                                 ", column " + std::to_string(start.column));
 }
 
+FatalError lineTooLong(const LineSource& source, int64_t lineNumber) {
+  return FatalError{FailureKind::ValueSyntaxError, source.path,
+                    "line " + std::to_string(lineNumber) + ": the line is longer than " +
+                        std::to_string(longestLine) + " bytes (" +
+                        std::to_string(longestLine >> 20) + " MiB), the longest a line may be"};
+}
+
+FatalError byteOrderMarkOf(const LineSource& source, const char* encoding) {
+  return FatalError{FailureKind::ValueSyntaxError, source.path,
+                    std::string("line 1: the file is ") + encoding + " text; save it as UTF-8"};
+}
+
+FatalError nulOnFirstLine(const LineSource& source, std::size_t column) {
+  return faultAt(FailureKind::ValueSyntaxError, source, 1, column,
+                 "the line holds a NUL byte, which text in UTF-8 never does: the file is "
+                 "UTF-16 or UTF-32 text, or no text at all; save it as UTF-8");
+}
+
 FatalError headerMissing(const LineSource& source) {
   return endOfInput(source, "the file ended before its two header lines were read");
 }

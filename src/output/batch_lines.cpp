@@ -52,14 +52,14 @@ std::string failedRunLine(std::string_view settings, std::string_view kind) {
 
 std::string splitWarningLine(std::string_view settings, int32_t realization, int32_t count,
                              double median) {
-  return "uvred: warning: " + std::string(settings) + ": realization " +
+  return "uvred: " + std::string(settings) + ": warning: realization " +
          std::to_string(realization) + " holds " + counted(count, "particle", "particles") +
          ", under a tenth of the median " + shownMedian(median) +
          ": the reference position may recur inside a realization\n";
 }
 
 std::string moreSplitWarningsLine(std::string_view settings, int64_t more, double median) {
-  return "uvred: warning: " + std::string(settings) + ": " +
+  return "uvred: " + std::string(settings) + ": warning: " +
          counted(more, "more realization holds", "more realizations hold") +
          " under a tenth of the median " + shownMedian(median) + "\n";
 }

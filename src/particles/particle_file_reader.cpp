@@ -110,9 +110,9 @@ bool readFixedField(LineSource& source) {
 void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
                       const ParallelReading& parallel) {
   // The header lines are taken unread, as two statements without
-  // destinations would take them.
+  // destinations would take them, and passed over without being kept.
   for (int header = 0; header < headerLineCount; ++header)
-    if (!nextLine(source)) failHeaderMissing(source);
+    if (!skipLine(source)) failHeaderMissing(source);
 
   RecordState state;
   if (!readInParallel(source, table, progress, parallel, state))

@@ -234,6 +234,7 @@ int runBatch(const BatchOptions& options) {
   face.checkReport = false;  // the plan below checks every file at once
   face.nameLength = static_cast<int32_t>(textWorkAreaLength);
   face.namesBesideSettingsFile = true;
+  face.settingsChecked = true;
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, face);
   BatchOutputs outputs;
   if (const auto failure = failureOf([&] {
@@ -266,9 +267,9 @@ int runBatch(const BatchOptions& options) {
         plan.failure ? plan.failure : failureOf([&] { runOnSettings(face, run); });
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
     progress.clear();
-    if (failure) failed(*failure);
+    if (failure) failed(ofSettingsFile(*failure, settings));
     if (closing) {
-      failed(*closing);
+      failed(ofSettingsFile(*closing, settings));
       if (!failure) failure = closing;
     }
     if (const auto outputFailure =

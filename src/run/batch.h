@@ -1,6 +1,9 @@
 // A batch: one run per settings file, in the order given, each the engine's
 // run (settings_file_run.h) without the dialogue's explanation, prompt and Enter
-// wait, and with a particle file that cannot be opened as a failed run.
+// wait, and with a particle file that cannot be opened as a failed run. Every
+// settings file is read first, its names taken whole and beside it, and every
+// file the batch would touch is checked once with its role (file_plan.h):
+// a clash ends the batch before anything is written.
 // Instead of the dialogue's console lines, one line per settings file on
 // standard output; with --summary, one row per settings file in the summary
 // table. A failed run writes its diagnostic and the batch goes on with the

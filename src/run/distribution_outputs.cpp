@@ -1,10 +1,14 @@
 #include "run/distribution_outputs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "base/fatal_error.h"
 #include "run/reading_threads.h"
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
@@ -22,7 +26,15 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
     doses += countOf(table, r);
   }
   const int threads = threadsForDoses(outputs.threads, doses);
-  const std::vector<DoseDistribution> distributions = describeRun(columns, unit, threads);
+  std::vector<DoseDistribution> distributions;
+  try {
+    distributions = describeRun(columns, unit, threads);
+  } catch (const std::bad_alloc&) {
+    throw FatalError{FailureKind::OutOfMemory, run.particlePath,
+                     "a copy of its " + std::to_string(doses) + " doses (" +
+                         std::to_string(doses * int64_t{sizeof(float)}) +
+                         " bytes) for the dose distribution of " + run.settings};
+  }
   const DoseDistribution& all = distributions.back();
   const float meanRed = run.summary ? run.summary->meanRed : run.redList[0];
 

@@ -40,6 +40,7 @@ struct DistributionOutputs {
 // The records of the run's rows, one per realization and "all", CR LF each
 // ("" unless outputs.table), and its share of the picture (unless
 // !outputs.picture). Needs a float copy of a realization's doses a thread
-// while it works, and of a few buckets of them (ranks_on_threads.h); a
-// refused allocation throws std::bad_alloc.
+// while it works, and of a few buckets of them (ranks_on_threads.h); a copy
+// that cannot be had raises FatalError OutOfMemory naming the particle file
+// and the doses.
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run);

@@ -14,9 +14,8 @@ struct RoleRow {
 
 // In the order of FileRole.
 constexpr RoleRow roleRows[] = {
-    {"standard output", true},      {"standard error", true},
-    {"the settings file", false},   {"the particle file", false},
-    {"the report file", true},      {"the summary table", true},
+    {"standard output", true},        {"standard error", true},  {"the settings file", false},
+    {"the particle file", false},     {"the report file", true}, {"the summary table", true},
     {"the distribution table", true}, {"the picture", true},
 };
 
@@ -43,8 +42,7 @@ bool sameFile(const PlannedFile& a, const PlannedFile& b) {
 
 bool excused(const PlannedFile& a, const PlannedFile& b) {
   if (isStream(a.role) && isStream(b.role)) return true;
-  return a.role == FileRole::Report && b.role == FileRole::Report &&
-         sameIdentity(a.owner, b.owner);
+  return a.role == FileRole::Report && b.role == FileRole::Report && sameIdentity(a.owner, b.owner);
 }
 
 std::string pathOf(const PlannedFile& file) {

@@ -35,8 +35,8 @@ enum class FileRole {
 
 struct PlannedFile {
   FileRole role = FileRole::Settings;
-  std::string name;   // the name it is opened by; "" for a standard stream
-  std::string shown;  // what a clash calls it: "the particle file p2.dpm of s2.txt"
+  std::string name;           // the name it is opened by; "" for a standard stream
+  std::string shown;          // what a clash calls it: "the particle file p2.dpm of s2.txt"
   os::FileIdentity identity;  // of the file, where it is there
   os::FileIdentity folder;    // of its folder, where the file is not there yet
   std::string leaf;           // its last component, then

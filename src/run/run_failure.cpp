@@ -19,6 +19,15 @@ RunFailure internalFailure(const char* what) {
 
 }  // namespace
 
+RunFailure ofSettingsFile(RunFailure failure, const std::string& settings) {
+  static const std::string lead = "uvred: ";
+  if (failure.diagnostic.compare(0, lead.size(), lead) == 0)
+    failure.diagnostic.insert(lead.size(), settings + ": ");
+  else
+    failure.diagnostic += lead + settings + ": stopped by the math error above\n";
+  return failure;
+}
+
 void writeToStandardError(const std::string& text) {
   (void)os::writeAll(2, text.data(), text.size());
 }

@@ -14,6 +14,12 @@ struct RunFailure {
   std::string kind;  // "file not found", ..., "internal failure"
 };
 
+// The failure of a batch's run as the batch reports it: its diagnostic line
+// names the run's settings file first ("uvred: ms2.txt: file not found:
+// ..."). The math stop keeps its three fixed lines and is followed by one of
+// that form, so that standard error says which run stopped, -q or not.
+RunFailure ofSettingsFile(RunFailure failure, const std::string& settings);
+
 // Writes a diagnostic or a warning to standard error. Standard error is the
 // last place to say anything: if writing there fails too, there is nowhere
 // left to report it, and the exit status still tells.

@@ -77,6 +77,13 @@ void runDialogue(Console& console, int threads) {
 }  // namespace
 
 int runProgram(const std::vector<std::string>& arguments) {
+  std::string nullDevice;
+  if (const int error = os::openNullOnClosedStandardStreams(nullDevice); error < 0) {
+    // Standard error may be the stream that is closed; the status still tells.
+    const FatalError failure = openFailure(-error, nullDevice);
+    writeToStandardError(diagnosticText(failure));
+    return exitStatus(failure.kind);
+  }
   catchInterrupts();
   const CommandLine line = parseCommandLine(arguments);
   switch (line.action) {

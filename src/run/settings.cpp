@@ -1,13 +1,44 @@
 #include "run/settings.h"
 
 #include "input/free_form_reader.h"
+#include "input/line_source.h"
 
-void readRunSettings(FreeFormReader& reader, int32_t nameLength, RunSettings& settings) {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool endsWord(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\n'; }
+
+// After the statement of setting `index`: the line it read its value on and,
+// for a number directly followed by a comma and a digit, that number.
+void notePlace(const LineSource& source, bool number, int index, SettingsPlaces* places) {
+  if (places == nullptr) return;
+  places->lines[index] = source.lineNumber;
+  const char* const line = source.line;
+  const std::size_t end = source.position;
+  if (!number || places->commaSetting >= 0 || end == 0 || line[end] != ',' || !isDigit(line[end + 1])) return;
+  std::size_t begin = end;
+  while (begin > 0 && !endsWord(line[begin - 1])) --begin;
+  // Digits, and further commas between them, as in 5,000,000.
+  std::size_t digitsEnd = end + 1;
+  while (isDigit(line[digitsEnd]) || (line[digitsEnd] == ',' && isDigit(line[digitsEnd + 1])))
+    ++digitsEnd;
+  places->commaSetting = index;
+  places->commaColumn = begin + 1;
+  places->readText.assign(line + begin, end - begin);
+  places->commaDigits.assign(line + end + 1, digitsEnd - end - 1);
+}
+
+}  // namespace
+
+void readRunSettings(FreeFormReader& reader, int32_t nameLength, RunSettings& settings,
+                     SettingsPlaces* places) {
   settings = RunSettings{};
   settings.particleFileName.assign(static_cast<std::size_t>(nameLength), ' ');
   settings.reportFileName.assign(static_cast<std::size_t>(nameLength), ' ');
+  const LineSource& source = *reader.source;
   const auto read = [&](Destination destination) {
     readStatement(reader, {destination});
+    notePlace(source, destination.kind != DestinationKind::Text, settings.valuesRead, places);
     ++settings.valuesRead;
   };
   read(textDestination(&settings.particleFileName[0], nameLength));

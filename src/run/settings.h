@@ -3,6 +3,7 @@
 // codes and zero coefficients meet their consequences later.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,20 @@ struct RunSettings {
   std::string reportFileName = std::string(fileNameLength, ' ');
 };
 
+// Where the settings stood in their file, for the checks that a batch makes
+// of them (settings_check.h), by the settings' order from 0.
+inline constexpr int settingsCount = 7;
+struct SettingsPlaces {
+  int64_t lines[settingsCount] = {};  // the line each value was read on
+  // The first number directly followed by a comma and a digit: which
+  // setting (-1: none), the column where it begins, its text up to the
+  // comma and the digits after it (with any further commas between them).
+  int commaSetting = -1;
+  std::size_t commaColumn = 0;
+  std::string readText;
+  std::string commaDigits;
+};
+
 struct FreeFormReader;
 
 // Reads the seven settings into `settings` with seven one-value statements,
@@ -32,5 +47,6 @@ struct FreeFormReader;
 // value on its line. The two names take nameLength characters (blank-padded,
 // a longer name cut there). Raises the FatalError kinds of readStatement
 // (free_form_reader.h), naming the input file, with the values read before
-// the failure left in `settings`.
-void readRunSettings(FreeFormReader& reader, int32_t nameLength, RunSettings& settings);
+// the failure left in `settings`. With `places`, notes where they stood.
+void readRunSettings(FreeFormReader& reader, int32_t nameLength, RunSettings& settings,
+                     SettingsPlaces* places = nullptr);

@@ -17,6 +17,7 @@
 #include "output/console_lines.h"
 #include "run/reading_threads.h"
 #include "run/file_plan.h"
+#include "run/settings_check.h"
 
 namespace {
 
@@ -93,14 +94,16 @@ void readSettingsFile(const std::string& name, const RunFace& face, SettingsFile
   run.inputFd = openSettingsFile(name, run.inputPath);
   LineSource inputSource;
   openLineSource(inputSource, run.inputFd, run.inputPath, false);
+  startTextFile(inputSource);
   FreeFormReader inputReader;
   inputReader.source = &inputSource;
   const auto nameOf = [&](const std::string& given) {
     const std::string trimmed = trimmedName(given);
     return face.namesBesideSettingsFile ? nameBeside(name, trimmed) : trimmed;
   };
+  SettingsPlaces places;
   try {
-    readRunSettings(inputReader, face.nameLength, run.settings);
+    readRunSettings(inputReader, face.nameLength, run.settings, &places);
   } catch (...) {
     if (run.settings.valuesRead > 0) run.particleName = nameOf(run.settings.particleFileName);
     throw;
@@ -108,6 +111,7 @@ void readSettingsFile(const std::string& name, const RunFace& face, SettingsFile
   run.particleName = nameOf(run.settings.particleFileName);
   run.reportName = nameOf(run.settings.reportFileName);
   run.settingsRead = true;
+  if (face.settingsChecked) refuseImplausibleSettings(run.settings, places, run.inputPath);
 }
 
 void runOnSettings(const RunFace& face, SettingsFileRun& run) {

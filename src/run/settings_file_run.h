@@ -39,6 +39,9 @@ struct RunFace {
   // A batch's last read, which a run whose read is the same takes over
   // instead of reading the file again (kept_read.h); none in the dialogue.
   KeptRead* keptRead = nullptr;
+  // Settings that cannot be right are refused before the particle file is
+  // opened (settings_check.h), as a batch does; the dialogue takes them.
+  bool settingsChecked = false;
 };
 
 // What a run has opened and produced so far; the caller owns it, so that it
@@ -62,8 +65,10 @@ struct SettingsFileRun {
 };
 
 // Opens the settings file of the (trimmed) name and reads its seven
-// settings. Raises openFailure's kinds (fatal_error.h) naming its full path
-// and those of readRunSettings; the names read before a failure are kept.
+// settings. Raises openFailure's kinds (fatal_error.h) naming its full path,
+// those of readRunSettings and startTextFile (line_source.h), and, where
+// the face checks the settings, InvalidSetting (settings_check.h) with all
+// seven kept; the names read before a failure are kept.
 void readSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run);
 
 // The run on the settings read: creates the tables, opens the particle file

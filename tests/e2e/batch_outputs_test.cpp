@@ -174,8 +174,8 @@ TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
   const std::string first = "[1/3] good.txt  " + size + " of " + size + " bytes (100%)";
   const std::string third = "[3/3] good.txt  " + size + " of " + size + " bytes (100%)";
   EXPECT_EQ(run.err, "\r" + first + "\r" + std::string(first.size(), ' ') + "\r" +
-                         diagnostic("file not found", folder.file("missing.dpm"),
-                                    "No such file or directory") +
+                         runDiagnostic("missing.txt", "file not found", folder.file("missing.dpm"),
+                                       "No such file or directory") +
                          "\r" + third + "\r" + std::string(third.size(), ' ') + "\r");
   EXPECT_EQ(run.out, goodLine + "missing.txt: failed: file not found\n" + goodLine);
   EXPECT_EQ(run.status, 2);

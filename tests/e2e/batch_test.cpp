@@ -161,7 +161,8 @@ TEST(Batch, SummaryFiguresPrintAsTheReports) {
 }
 
 // Settings files for the failure cases: two good runs, a particle file
-// that does not exist, a model code that stops at realization 1.
+// that does not exist, a coefficient B so large that every surviving
+// fraction is 0, which stops the run at realization 1.
 void writeMixedBatch(const TemporaryFolder& folder) {
   Settings good;
   good.reportFile = "good1.txt.red";
@@ -177,7 +178,7 @@ void writeMixedBatch(const TemporaryFolder& folder) {
   missing.reportFile = "missing.red";
   writeFile(folder.file("nodpm.txt"), settingsFile(missing));
   Settings other;
-  other.modelCode = "3";
+  other.coefficientB = "1e30";
   other.reportFile = "math.red";
   writeFile(folder.file("math.txt"), settingsFile(other));
 }
@@ -193,7 +194,7 @@ const std::string good2Row =
     "ok\r\n";
 const std::string nodpmRow =
     "nodpm.txt,missing.dpm,missing.red,2,0,0.01,J/m^2,,,,,,,,,,file not found\r\n";
-const std::string mathRow = "math.txt,output.dpm,math.red,3,0,0.01,,,,,,,,,,,math error\r\n";
+const std::string mathRow = "math.txt,output.dpm,math.red,2,0,1e+30,J/m^2,,,,,,,,,,math error\r\n";
 const std::string absentRow = "absent.txt,,,,,,,,,,,,,,,,file not found\r\n";
 
 TEST(Batch, FailedRunsBetweenGoodOnesGetTheirKindsAndTheFirstStatus) {
@@ -209,10 +210,11 @@ TEST(Batch, FailedRunsBetweenGoodOnesGetTheirKindsAndTheFirstStatus) {
             "absent.txt: failed: file not found\n"
             "good2.txt: 2 realizations of 2 to 3 particles: RED 20 mJ/cm^2 +- 127.06 (95%)\n");
   EXPECT_EQ(run.err,
-            diagnostic("file not found", folder.file("missing.dpm"), "No such file or directory") +
-                singError +
-                diagnostic("file not found", folder.file("absent.txt"),
-                           "No such file or directory"));
+            runDiagnostic("nodpm.txt", "file not found", folder.file("missing.dpm"),
+                          "No such file or directory") +
+                runMathStop("math.txt", singError) +
+                runDiagnostic("absent.txt", "file not found", folder.file("absent.txt"),
+                              "No such file or directory"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("s.csv")),
             header + good1Row + nodpmRow + mathRow + absentRow + good2Row);
@@ -259,9 +261,10 @@ TEST(Batch, NamesHoldingCommasAndQuotationMarksAreQuoted) {
                 (windows ? "\"plain \"\"q\"\".txt\",,,,,,,,,,,,,,,,invalid file name\r\n"
                          : "\"plain \"\"q\"\".txt\",output.dpm,red.txt,2,0,0.01,J/m^2,,,,,,,,,,"
                            "file not found\r\n"));
-  EXPECT_EQ(run.err, windows ? diagnostic("invalid file name", folder.file(quoted), "Invalid argument")
-                             : diagnostic("file not found", folder.file("output.dpm"),
-                                          "No such file or directory"));
+  EXPECT_EQ(run.err, windows ? runDiagnostic(quoted, "invalid file name", folder.file(quoted),
+                                             "Invalid argument")
+                             : runDiagnostic(quoted, "file not found", folder.file("output.dpm"),
+                                             "No such file or directory"));
   EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(fileExists(folder.file("red, first.txt")));
 }
@@ -279,14 +282,14 @@ TEST(Batch, TableOnStandardOutputKeepsTheLinesPerRunAway) {
   }
   const RunResult quiet = runUvredWith(folder.path, {"-q", "good1.txt", "nodpm.txt"});
   EXPECT_EQ(quiet.out, "");
-  EXPECT_EQ(quiet.err,
-            diagnostic("file not found", folder.file("missing.dpm"), "No such file or directory"));
+  EXPECT_EQ(quiet.err, runDiagnostic("nodpm.txt", "file not found", folder.file("missing.dpm"),
+                                     "No such file or directory"));
   EXPECT_EQ(quiet.status, 2);
 }
 
 std::string warning(const std::string& settings, int realization, const std::string& count,
                     const std::string& median) {
-  return "uvred: warning: " + settings + ": realization " + std::to_string(realization) +
+  return "uvred: " + settings + ": warning: realization " + std::to_string(realization) +
          " holds " + count + ", under a tenth of the median " + median +
          ": the reference position may recur inside a realization\n";
 }
@@ -309,7 +312,7 @@ TEST(Batch, RealizationsFarBelowTheMedianAreWarnedOf) {
                          warning("steady.txt", 3, "1 particle", "220") +
                          warning("steady.txt", 4, "12 particles", "220") +
                          warning("steady.txt", 5, "13 particles", "220") +
-                         "uvred: warning: steady.txt: 1 more realization holds under a tenth of "
+                         "uvred: steady.txt: warning: 1 more realization holds under a tenth of "
                          "the median 220\n");
   EXPECT_EQ(run.out,
             "steady.txt: 14 realizations of 1 to 220 particles: RED 100 J/m^2 +- 2.7128e-05 (95%)\n");
@@ -410,7 +413,7 @@ TEST(Batch, RunsOnTheSameParticleFileWriteWhatEachWritesAlone) {
   EXPECT_EQ(batch.out, out);
   EXPECT_EQ(batch.err, err);
   EXPECT_NE(err.find("table too small"), std::string::npos);
-  EXPECT_NE(err.find("a.txt: realization 1"), std::string::npos);
+  EXPECT_NE(err.find("warning: realization 1"), std::string::npos) << err;
   EXPECT_EQ(batch.status, status);
   EXPECT_EQ(readFile(together.file("summary.csv")), summary);
   EXPECT_EQ(readFile(together.file("distribution.csv")), distribution);

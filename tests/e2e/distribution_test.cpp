@@ -120,7 +120,7 @@ TEST(DistributionTable, PercentilesAtTheirBoundariesUnderBothModelsOnTwoParticle
   const std::string warning =
       ": realization 1 holds 1 particle, under a tenth of the median 11.5: the reference "
       "position may recur inside a realization\n";
-  EXPECT_EQ(run.err, "uvred: warning: quad.txt" + warning + "uvred: warning: lin.txt" + warning);
+  EXPECT_EQ(run.err, "uvred: quad.txt: warning" + warning + "uvred: lin.txt: warning" + warning);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(folder.file("dist.csv")), header + quadRows + linRows + otherRows);
 }
@@ -147,8 +147,8 @@ TEST(DistributionTable, AFailedRunWritesNoRows) {
             settingsFile(settingsOf("missing.dpm", "2", "0", "0.01", "missing_report.txt")));
   const RunResult run = runUvredWith(
       folder.path, {"-q", "--distribution=dist.csv", "other.txt", "missing.txt", "other.txt"});
-  EXPECT_EQ(run.err, diagnostic("file not found", folder.file("missing.dpm"),
-                                "No such file or directory"));
+  EXPECT_EQ(run.err, runDiagnostic("missing.txt", "file not found", folder.file("missing.dpm"),
+                                   "No such file or directory"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("dist.csv")), header + otherRows + otherRows);
 }

@@ -119,15 +119,19 @@ TEST(Faults, ParticleFileThatMayNotBeReadCannotBeFound) {
   EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
 
-TEST(Faults, HundredMegabyteLineWithoutLineEnd) {
+TEST(Faults, HundredMegabyteLineWithoutLineEndIsRefusedWithItsNumber) {
   TemporaryFolder folder;
   writeFile(folder.file("run.txt"), settingsFile({}));
-  // The second header line is never looked at, however long it is.
+  // A header line is never looked at, but its length is bounded as any
+  // line's is: the run ends at it, and memory with it.
   writeFile(folder.file("output.dpm"), "(header)\n(" + std::string(100u << 20, 'x'));
   const RunResult run = runUvred(folder.path, "run.txt\n\n");
-  EXPECT_EQ(run.out, explanationLines() + "Realization:     1\r\nNo._Particles:       0\r\n");
-  EXPECT_EQ(run.err, "\nrun-time error M6201: MATH\n- log10: DOMAIN error\n");
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, explanationLines());
+  EXPECT_EQ(run.err, diagnostic("value syntax error", folder.file("output.dpm"),
+                                "line 2: the line is longer than 4194304 bytes (4 MiB), the "
+                                "longest a line may be"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(readFile(folder.file("red.txt")), "") << "created, as a report is, and never written";
 }
 
 TEST(Faults, QuotedNameOpenOverAMillionLines) {

@@ -33,7 +33,9 @@ TEST(FileName, ParticleFileNameHoldingANulCannotBeFound) {
   TemporaryFolder folder;
   Settings settings;
   settings.particleFile = "'p.dpm" + nul + "x'";
-  writeFile(folder.file("run.txt"), settingsFile(settings));
+  // Below an empty first line: a NUL on the first line is refused as the
+  // sign of a file that is not UTF-8 text (input_safety_test.cpp).
+  writeFile(folder.file("run.txt"), "\n" + settingsFile(settings));
   writeFile(folder.file("p.dpm"), heldBack);
   const RunResult run = runUvred(folder.path, "run.txt\n\n");
   EXPECT_EQ(run.out, explanationLines() + notFoundLine + closingLines);

@@ -80,8 +80,10 @@ std::string shownName(const Scene& scene, const std::string& name) {
   for (std::size_t at = 0, end; at <= name.size(); at = end + 1) {
     end = std::min(name.find('/', at), name.size());
     const std::string part = name.substr(at, end - at);
-    if (part == "..") parts.pop_back();
-    else if (part != "." && !part.empty()) parts.push_back(part);
+    if (part == "..")
+      parts.pop_back();
+    else if (part != "." && !part.empty())
+      parts.push_back(part);
   }
   std::string path = scene.path;
   for (const std::string& part : parts) path += "/" + part;
@@ -103,6 +105,8 @@ struct Clash {
   bool windowsOnly = false;  // a second spelling, which POSIX tells apart
 };
 
+// One row a line or two, as a table reads.
+// clang-format off
 const Clash clashes[] = {
     // A table, or the picture, on a file the batch reads.
     {"summary table on a settings file", {"--summary", "s1.txt", "s1.txt", "s2.txt"}, "r1.txt",
@@ -181,6 +185,7 @@ const Clash clashes[] = {
      {"--summary", "x.csv", "--distribution", "X.CSV", "s1.txt"}, "r1.txt", "r2.txt",
      Setup::None, "", "X.CSV", "it is the summary table", false, true},
 };
+// clang-format on
 
 TEST(FilePlan, ClashRefusesTheWholeBatchWithEveryFileAsItWas) {
   for (const Clash& c : clashes) {
@@ -210,10 +215,9 @@ TEST(FilePlan, ClashRefusesTheWholeBatchWithEveryFileAsItWas) {
     }
     std::map<std::string, std::string> before = contentsOf(scene.path);
     const RunResult run = runUvred(scene.path, "", options);
-    const std::string refused =
-        c.refused == "standard output" ? c.refused
-        : c.refused[0] == '/'          ? c.refused
-                                       : shownName(scene, c.refused);
+    const std::string refused = c.refused == "standard output" ? c.refused
+                                : c.refused[0] == '/'          ? c.refused
+                                                               : shownName(scene, c.refused);
     const std::string expected = diagnostic("cannot open", refused, c.reason);
     if (c.setup == Setup::ErrorIntoFile) {
       EXPECT_EQ(run.err, "");
@@ -231,7 +235,8 @@ TEST(FilePlan, ClashRefusesTheWholeBatchWithEveryFileAsItWas) {
 // again from the same settings file, nor two streams on one file (2>&1),
 // nor several outputs on a device that keeps nothing.
 TEST(FilePlan, WhatIsNoClashRunsAsEver) {
-  const std::string line1 = "s1.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n";
+  const std::string line1 =
+      "s1.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n";
   {
     Scene scene;
     const RunResult run = runUvredWith(scene.path, {"s1.txt", "s1.txt", "./s1.txt"});
@@ -256,8 +261,8 @@ TEST(FilePlan, WhatIsNoClashRunsAsEver) {
     const RunResult run = runUvred(scene.path, "", options);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(readFile(scene.file("log.txt")),
-              line1 + diagnostic("file not found", scene.file("missing.txt"),
-                                 "No such file or directory") +
+              line1 + runDiagnostic("missing.txt", "file not found", scene.file("missing.txt"),
+                                    "No such file or directory") +
                   "missing.txt: failed: file not found\n");
   }
   if (!windowsProgram()) {
@@ -280,9 +285,9 @@ TEST(FilePlan, DialogueRefusesAReportThatIsAStandardStream) {
     RunOptions options;
     (intoError ? options.errorFile : options.outputFile) = scene.file("r1.txt");
     const RunResult run = runUvred(scene.path, "run.txt\n\n", options);
-    const std::string expected = diagnostic(
-        "cannot open", scene.file("r1.txt"),
-        intoError ? "it is standard error" : "it is standard output");
+    const std::string expected =
+        diagnostic("cannot open", scene.file("r1.txt"),
+                   intoError ? "it is standard error" : "it is standard output");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(readFile(scene.file("r1.txt")),
               earlierReport + (intoError ? expected : explanationLines()));

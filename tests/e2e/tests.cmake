@@ -2,6 +2,7 @@
 # standard input and compare every byte it writes.
 add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/batch_outputs_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/batch_settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/batch_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/command_line_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/dialogue_test.cpp
@@ -9,6 +10,7 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/fault_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/file_name_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/file_plan_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/input_safety_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/parallel_read_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/particle_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/picture_test.cpp

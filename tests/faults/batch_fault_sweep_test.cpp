@@ -128,7 +128,7 @@ struct Expected {
 const std::string noSpace = "No space left on device";
 const std::string ioError = "Input/output error";
 
-Expected expectationFor(const Place& place, bool thrown) {
+Expected expectationAt(const Place& place, bool thrown) {
   const std::string& what = place.what;
   const std::string settings = place.run >= 0 ? std::string("FOLDER/") + settingsNames[place.run] : "";
   const std::string report = place.run >= 0 ? std::string("FOLDER/") + reportNames[place.run] : "";
@@ -175,6 +175,15 @@ Expected expectationFor(const Place& place, bool thrown) {
             true};
   ADD_FAILURE() << "no expectation for " << what;
   return {};
+}
+
+Expected expectationFor(const Place& place, bool thrown) {
+  Expected expected = expectationAt(place, thrown);
+  // A run's diagnostic names its settings file first.
+  if (expected.ending == Ending::RunFailed)
+    expected.diagnostic.insert(std::string("uvred: ").size(),
+                               std::string(settingsNames[place.run]) + ": ");
+  return expected;
 }
 
 // A run's report after its failure at `place`: the earlier report until

@@ -136,10 +136,12 @@ void sweep(bool thrown) {
         EXPECT_EQ(run.picture, normal.picture);
         continue;
       }
-      const std::size_t colon = run.err.find(": ", 7);
-      ASSERT_EQ(run.err.substr(0, 7), "uvred: ") << run.err;
+      // The diagnostic names the run's settings file first, then the kind.
+      const std::string lead = "uvred: a.txt: ";
+      const std::size_t colon = run.err.find(": ", lead.size());
+      ASSERT_EQ(run.err.substr(0, lead.size()), lead) << run.err;
       ASSERT_NE(colon, std::string::npos) << run.err;
-      EXPECT_EQ(run.out, "a.txt: failed: " + run.err.substr(7, colon - 7) + "\n");
+      EXPECT_EQ(run.out, "a.txt: failed: " + run.err.substr(lead.size(), colon - lead.size()) + "\n");
       EXPECT_EQ(run.table, header);
       EXPECT_NE(run.picture.find("no completed run"), std::string::npos);
       continue;

@@ -56,16 +56,16 @@ TEST(RunLine, OfAFailedRunNamesTheKind) {
 
 TEST(SplitWarning, NamesTheFileTheRealizationAndBothCounts) {
   EXPECT_EQ(splitWarningLine("steady.txt", 3, 1, 2214.0),
-            "uvred: warning: steady.txt: realization 3 holds 1 particle, under a tenth of the "
+            "uvred: steady.txt: warning: realization 3 holds 1 particle, under a tenth of the "
             "median 2214: the reference position may recur inside a realization\n");
   EXPECT_EQ(splitWarningLine("steady.txt", 12, 4, 106.5),
-            "uvred: warning: steady.txt: realization 12 holds 4 particles, under a tenth of the "
+            "uvred: steady.txt: warning: realization 12 holds 4 particles, under a tenth of the "
             "median 106.5: the reference position may recur inside a realization\n");
   EXPECT_EQ(moreSplitWarningsLine("steady.txt", 1, 220.0),
-            "uvred: warning: steady.txt: 1 more realization holds under a tenth of the median "
+            "uvred: steady.txt: warning: 1 more realization holds under a tenth of the median "
             "220\n");
   EXPECT_EQ(moreSplitWarningsLine("steady.txt", 7, 220.0),
-            "uvred: warning: steady.txt: 7 more realizations hold under a tenth of the median "
+            "uvred: steady.txt: warning: 7 more realizations hold under a tenth of the median "
             "220\n");
 }
 

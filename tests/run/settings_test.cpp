@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "fatal_expectation.h"
@@ -88,6 +89,40 @@ TEST(RunSettings, SixValuesOnlyAreTheEndOfTheFile) {
 TEST(RunSettings, LettersForACapacityAreASyntaxError) {
   expectFatal([] { readSettingsFrom("a\nmany\n"); }, FailureKind::ValueSyntaxError, "/d/run.txt",
               "line 2, column 1: \"many\" is not a number");
+}
+
+// The places a batch's checks name: each value's own line, past blank
+// lines and a quoted name over two, and the first number directly followed
+// by a comma and a digit, with its column and text.
+TEST(RunSettings, NotesTheLineOfEachValueAndTheFirstDecimalComma) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<int64_t> lines;
+    int commaSetting;
+    std::size_t commaColumn;
+    std::string readText, commaDigits;
+  };
+  const Case cases[] = {
+      {"no comma", "'out\nput.dpm'\n\n100\n10, 20\n\t2,\n0 ,5\n\n0.01 x,1\nr.txt\n",
+       {2, 4, 5, 6, 7, 9, 10}, -1, 0, "", ""},
+      {"a decimal comma in A", "p\n1\n2\n1\n  +17,5e2 remark\n0,25\nr\n", {1, 2, 3, 4, 5, 6, 7},
+       4, 3, "+17", "5"},
+      {"commas in a capacity", "p\n5,000,000\n2\n1\n1\n2\nr\n", {1, 2, 3, 4, 5, 6, 7}, 1, 1,
+       "5", "000,000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryInput input(c.text);
+    SettingsPlaces places;
+    RunSettings settings;
+    readRunSettings(input.reader, fileNameLength, settings, &places);
+    EXPECT_EQ(std::vector<int64_t>(places.lines, places.lines + settingsCount), c.lines);
+    EXPECT_EQ(places.commaSetting, c.commaSetting);
+    EXPECT_EQ(places.commaColumn, c.commaColumn);
+    EXPECT_EQ(places.readText, c.readText);
+    EXPECT_EQ(places.commaDigits, c.commaDigits);
+  }
 }
 
 }  // namespace

@@ -75,10 +75,24 @@ inline std::string diagnostic(const std::string& kind, const std::string& path,
   return "uvred: " + kind + ": " + shownPath(path) + (reason.empty() ? "" : ": " + reason) + "\n";
 }
 
+// A diagnostic of a batch's run, which names the run's settings file (as
+// given on the command line) first.
+inline std::string runDiagnostic(const std::string& settings, const std::string& kind,
+                                 const std::string& path, const std::string& reason) {
+  return "uvred: " + settings + ": " + diagnostic(kind, path, reason).substr(7);
+}
+
+// The math stop of a batch's run: the dialogue's three fixed lines and the
+// line that names the run.
+inline std::string runMathStop(const std::string& settings, const std::string& fixedLines) {
+  return fixedLines + "uvred: " + settings + ": stopped by the math error above\n";
+}
+
 // The exit status that the README's table gives for a failure of this kind.
 inline int statusOfKind(const std::string& kind) {
   if (kind == "end of file during a read" || kind == "end of line during a read" ||
-      kind == "value syntax error" || kind == "value conversion error")
+      kind == "value syntax error" || kind == "value conversion error" ||
+      kind == "invalid setting")
     return 1;
   if (kind == "math error") return 3;
   if (kind == "read failure" || kind == "write failure") return 4;

@@ -125,6 +125,7 @@ Child startUvred(const std::string& directory, const RunOptions& options) {
       ::signal(SIGXFSZ, SIG_IGN);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
+    for (int fd : options.closedStreams) ::close(fd);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     if (options.addressSpaceLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),

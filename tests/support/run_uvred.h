@@ -42,6 +42,9 @@ struct RunOptions {
   // Standard error is a pseudo-terminal in raw mode (no line end is
   // translated); err then holds what the terminal received.
   bool errorToTerminal = false;
+  // Standard streams (0, 1, 2) that the child starts with closed; what it
+  // writes to a closed one is nowhere, so out or err stays empty for it.
+  std::vector<int> closedStreams;
   // Standard output, or standard error, appended to this file (as ">>"
   // would) instead of a pipe; out or err then stays empty.
   std::string outputFile;
