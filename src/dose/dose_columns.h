@@ -39,8 +39,8 @@ class DoseSequence {
   // Calls visit(dose) for the places begin..end - 1, in order.
   template <typename Visit>
   void forEach(std::size_t begin, std::size_t end, Visit&& visit) const {
-    auto column = static_cast<std::size_t>(
-        std::upper_bound(starts_.begin(), starts_.end(), begin) - starts_.begin() - 1);
+    auto column = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), begin) -
+                                           starts_.begin() - 1);
     for (std::size_t place = begin; place < end; ++column) {
       const float* const doses = columns_[column].doses;
       const std::size_t last = std::min(end, starts_[column + 1]);

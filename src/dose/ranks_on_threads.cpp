@@ -26,7 +26,8 @@ constexpr uint16_t noSlot = 0xffff;
 inline std::size_t bucketOf(float value) { return unsignedOrderKey(value) >> bucketShift; }
 
 // The values at the ranks, by selection in a copy of them all.
-std::vector<float> selectedInCopy(const DoseSequence& doses, const std::vector<std::size_t>& ranks) {
+std::vector<float> selectedInCopy(const DoseSequence& doses,
+                                  const std::vector<std::size_t>& ranks) {
   std::vector<float> values;
   values.reserve(doses.size());
   doses.forEach(0, doses.size(), [&](float dose) { values.push_back(dose); });
@@ -65,7 +66,8 @@ std::vector<float> valuesAtRanks(const DoseSequence& doses, const std::vector<st
   std::size_t below = 0;
   for (std::size_t bucket = 0, next = 0; bucket < bucketCount && next < ranks.size(); ++bucket) {
     std::size_t size = 0;
-    for (std::size_t chunk = 0; chunk < chunks; ++chunk) size += counts[chunk * bucketCount + bucket];
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk)
+      size += counts[chunk * bucketCount + bucket];
     for (; next < ranks.size() && ranks[next] <= below + size; ++next) {
       rankBucket[next] = bucket;
       rankBelow[next] = below;

@@ -55,7 +55,8 @@ TEST(ValuesAtRanks, TheValuesASortPutsAtTheRanksOnAnyThreadsAndColumns) {
     std::sort(sorted.begin(), sorted.end(), before);
     const std::size_t n = sorted.size();
     std::vector<std::size_t> ranks{1};
-    for (const int percent : {5, 10, 25, 50, 50, 75, 90, 95}) ranks.push_back(nearestRank(percent, n));
+    for (const int percent : {5, 10, 25, 50, 50, 75, 90, 95})
+      ranks.push_back(nearestRank(percent, n));
     ranks.push_back(n);
     // One column, and columns of uneven lengths with empty ones among them.
     std::vector<std::vector<DoseColumn>> layouts = {
@@ -63,8 +64,8 @@ TEST(ValuesAtRanks, TheValuesASortPutsAtTheRanksOnAnyThreadsAndColumns) {
     std::vector<DoseColumn> uneven;
     for (std::size_t start = 0, length = 1; start < n; start += length, length = length * 3 + 1) {
       uneven.push_back({nullptr, 0});
-      uneven.push_back({spread.doses.data() + start,
-                        static_cast<int32_t>(std::min(length, n - start))});
+      uneven.push_back(
+          {spread.doses.data() + start, static_cast<int32_t>(std::min(length, n - start))});
     }
     layouts.push_back(uneven);
     for (const auto& columns : layouts) {

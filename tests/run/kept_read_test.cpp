@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
 #include "base/os.h"
 #include "temporary_folder.h"
-#include <unistd.h>
 
 namespace {
 
 struct Recorded final : RealizationProgress {
   std::vector<std::string> calls;
   void realizationClosed(int32_t realization, int32_t count, bool last) override {
-    calls.push_back(std::to_string(realization) + ":" + std::to_string(count) + (last ? " last" : ""));
+    calls.push_back(std::to_string(realization) + ":" + std::to_string(count) +
+                    (last ? " last" : ""));
   }
-  void particleBytesRead(int64_t bytes) override { calls.push_back(std::to_string(bytes) + " bytes"); }
+  void particleBytesRead(int64_t bytes) override {
+    calls.push_back(std::to_string(bytes) + " bytes");
+  }
 };
 
 RunSettings capacities(int32_t particles, int32_t realizations) {
