@@ -7,7 +7,13 @@ form that reads back, as std::to_chars writes it (the shorter of plain and
 exponent form, plain on a tie, an integral plain form exact to the last
 digit).
 
-    python3 tools/distribution_reference.py"""
+    python3 tools/distribution_reference.py [--layouts]
+
+With --layouts it reads the sample files of tests/data/ too, in the solver's own layout,
+as simply as it can be done (tests/e2e/layouts_test.cpp holds what it
+prints for them): one record a line, the columns by the header's names,
+the realizations split by position, name or count, and with a weight
+column the weighted mean surviving fraction and weighted percentiles."""
 import math, struct, sys
 
 def f32(x):
@@ -106,7 +112,118 @@ def boundary_realizations():
     realizations.append(["123.4"] * 4)
     return realizations
 
+def red_weighted(doses, weights, model, a, b):
+    a, b = f32(a), f32(b)
+    s = sw = 0.0
+    for d, w in zip(doses, weights):
+        if model == 1:
+            x = -(math.sqrt(a * a + (d / 10.0) * (4.0 * b)) - a) / (2.0 * b)
+        else:
+            x = a - b * d
+        s += w * 10.0 ** x
+        sw += w
+    p = math.log10(f32(s / sw))
+    l = f32(-p)
+    if model == 1:
+        return f32((l * l * b) + (a * l))
+    return f32((a - p) / b)
+
+def weighted_row(settings, label, doses, weights, model, red):
+    conv = (lambda d: d / 10.0) if model == 1 else (lambda d: d)
+    shown = (lambda v: to_chars(v)) if model == 1 else (lambda v: to_chars(v, True))
+    pairs = sorted(zip(doses, weights), key=lambda pair: pair[0])
+    total = 0.0
+    for _, w in pairs:
+        total += w
+    picks = [pairs[0][0]]
+    for p in (5, 10, 50, 90, 95):
+        cumulative, i = pairs[0][1], 0
+        while cumulative < total * p / 100.0 and i + 1 < len(pairs):
+            i += 1
+            cumulative += pairs[i][1]
+        picks.append(pairs[i][0])
+    picks.append(pairs[-1][0])
+    weighted = weight = 0.0
+    for d, w in zip(doses, weights):
+        weighted += w * conv(d)
+        weight += w
+    mean = weighted / weight
+    fields = [settings, label, str(len(doses))] + [shown(conv(v)) for v in picks] + \
+             [to_chars(mean), to_chars(red, True), to_chars(red / mean)]
+    return ','.join(fields)
+
+def read_layout(path, dose, weight=None, split='position'):
+    """The realizations of a sample file in the solver's own layout: lists
+    of (dose, weight) in file order."""
+    lines = [line.rstrip('\r') for line in open(path, newline='').read().split('\n')]
+    first, second = lines[0], lines[1]
+    n = int(first.strip()[1:-1].split()[-1])
+    names = [name.lower() for name in second.strip()[1:-1].split()][:n]
+    column = lambda c: int(c) - 1 if c.isdigit() else names.index(c.lower())
+    realizations, reference = [], None
+    for line in lines[2:]:
+        if line.strip() in ('', ')') or line in (first, second):
+            continue
+        numbers, rest = line[line.index('((') + 2:].split(')', 1)
+        values = numbers.split()
+        assert len(values) == n, line
+        name = rest.strip()[:-1].strip()
+        key = name if split == 'name' else tuple(f32(float(v)) for v in values[:3])
+        if split.startswith('count:'):
+            starts = not realizations or len(realizations[-1]) == int(split[6:])
+        else:
+            starts = reference is None or key == reference
+        if reference is None:
+            reference = key
+        if starts:
+            realizations.append([])
+        w = f32(float(values[column(weight)])) if weight else 1.0
+        realizations[-1].append((f32(float(values[column(dose)])), w))
+    return realizations
+
+def layout_table(settings, path, model, a, b, dose, weight=None, split='position'):
+    realizations = read_layout(path, dose, weight, split)
+    doses = [[d for d, _ in r] for r in realizations]
+    if not weight:
+        reds = [red_of(c, model, a, b) for c in doses]
+        lines = [row(settings, str(i + 1), c, model, reds[i]) for i, c in enumerate(doses)]
+        everything = [d for c in doses for d in c]
+        lines.append(row(settings, 'all', everything, model,
+                         reds[0] if len(reds) == 1 else mean_red(reds)))
+        return lines
+    weights = [[w for _, w in r] for r in realizations]
+    reds = [red_weighted(c, w, model, a, b) for c, w in zip(doses, weights)]
+    lines = [weighted_row(settings, str(i + 1), c, w, model, reds[i])
+             for i, (c, w) in enumerate(zip(doses, weights))]
+    lines.append(weighted_row(settings, 'all', [d for c in doses for d in c],
+                              [x for w in weights for x in w], model,
+                              reds[0] if len(reds) == 1 else mean_red(reds)))
+    return lines
+
+# The runs of tests/e2e/layouts_test.cpp: settings file, sample file, model,
+# A, B, then the options.
+LAYOUT_RUNS = (
+    ('steady.txt', 'steady_12_columns.dpm', 1, 18.5, 2.0, 'uv-dose', None, 'name'),
+    ('unsteady.txt', 'unsteady_13_columns.dpm', 1, 18.5, 2.0, 'uv-dose', None, 'position'),
+    ('upper.txt', 'upper_case_uvt.dpm', 2, 0.05, 0.0085, 'uv-dose', None, 'position'),
+    ('ids.txt', 'ids_tabs.dpm', 1, 18.5, 2.0, '13', None, 'count:50'),
+    ('crlf.txt', 'crlf.dpm', 1, 18.5, 2.0, 'UV-DOSE', None, 'position'),
+    ('no_name.txt', 'no_name.dpm', 1, 18.5, 2.0, 'uv-dose', None, 'position'),
+    ('appended.txt', 'appended_trials.dpm', 1, 18.5, 2.0, 'uv-dose', None, 'name'),
+    ('parcels.txt', 'fractional_parcels.dpm', 1, 18.5, 2.0, 'uv-dose', 'n-in-parcel', 'name'),
+    ('parcels_linear.txt', 'fractional_parcels.dpm', 2, 0.05, 0.0085, 'uv-dose', 'n-in-parcel',
+     'position'),
+)
+
 if __name__ == '__main__':
+    if sys.argv[1:] == ['--layouts']:
+        import os
+        data = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'data')
+        for settings, name, model, a, b, dose, weight, split in LAYOUT_RUNS:
+            for line in layout_table(settings, os.path.join(data, name), model, a, b, dose,
+                                     weight, split):
+                print(line)
+        sys.exit(0)
     # Where to_chars and a naive repr part ways.
     assert to_chars(0.0001) == '1e-04' and to_chars(1234567.0) == '1234567'
     assert to_chars(f32(0.1), True) == '0.1' and to_chars(f32(0.1)) == '0.10000000149011612'

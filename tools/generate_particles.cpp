@@ -2,7 +2,7 @@
 // Fluent writes it, for the benchmarks and the example run; and checks one.
 //
 //   generate_particles [--realizations R] [--particles P] [--seed S]
-//                      [--bytes N] [--crlf] [--output PATH | PATH]
+//                      [--bytes N] [--crlf] [--layout L] [--output PATH | PATH]
 //   generate_particles --check PATH
 //
 // --realizations R  R realizations (default 5).
@@ -13,6 +13,13 @@
 // --bytes N         instead of R: realizations until about N bytes are
 //                   written (the last realization is cut where N is reached).
 // --crlf            CR LF line ends instead of LF.
+// --layout L        the records' layout: "default" (below), or one that the
+//                   solver writes, read with uvred --dose uv-dose: "solver"
+//                   (the first header line "(reactor-outlet 14)", the
+//                   records as below), "ids" (also two ids before "((", as
+//                   sampling routines run in parallel write them) or
+//                   "no-name" (also no name: "((...))"). --check knows the
+//                   default layout only.
 // --output PATH     the file to write; standard output when absent.
 // --check PATH      reads a file written by this program and checks its
 //                   layout (below); exit status 1 and a message if it fails.
@@ -61,6 +68,7 @@ struct Options {
   uint64_t seed = 1;
   long long bytes = 0;  // 0: as many realizations as asked
   bool crlf = false;
+  std::string layout = "default";
   std::string output;  // empty: standard output
   std::string checkPath;
 };
@@ -204,11 +212,17 @@ bool atReference(const char* x, const Reference& reference) {
 // Writes one record at p and returns its end. A record longer than 512
 // bytes cannot be formed from these styles.
 char* putRecord(char* p, Random& random, long long realization, long long index,
-                const Reference& reference, bool crlf) {
+                const Reference& reference, const Options& options) {
   const bool atInlet = index == 0;
   const int styleNumber =
       atInlet ? 0 : static_cast<int>(uniform(random) * static_cast<double>(styleCount));
   const NumberStyle& style = styles[styleNumber];
+  if (options.layout == "ids") {
+    p = putInteger(p, styleNumber + 1);
+    *p++ = ' ';
+    p = putInteger(p, realization * 1000000 + index);
+    *p++ = ' ';
+  }
   char* const start = p;
   double values[numberCount];
   for (;;) {
@@ -232,14 +246,19 @@ char* putRecord(char* p, Random& random, long long realization, long long index,
     *p++ = style.separator;
     p = putNumber(p, values[i], style.precision[i], style.exponentLetter);
   }
-  static constexpr std::string_view injection = ") injection-";
-  std::memcpy(p, injection.data(), injection.size());
-  p += injection.size();
-  *p++ = static_cast<char>('0' + styleNumber);
-  *p++ = ':';
-  p = putInteger(p, index);
-  *p++ = ')';
-  if (crlf) *p++ = '\r';
+  if (options.layout == "no-name") {
+    *p++ = ')';
+    *p++ = ')';
+  } else {
+    static constexpr std::string_view injection = ") injection-";
+    std::memcpy(p, injection.data(), injection.size());
+    p += injection.size();
+    *p++ = static_cast<char>('0' + styleNumber);
+    *p++ = ':';
+    p = putInteger(p, index);
+    *p++ = ')';
+  }
+  if (options.crlf) *p++ = '\r';
   *p++ = '\n';
   return p;
 }
@@ -314,9 +333,11 @@ int generate(const Options& options) {
                 "(particle sample file \"reactor-outlet\", fluent 19.2.0, dpm sample of "
                 "%lld particles per release, seed %" PRIu64 ")",
                 options.particles, options.seed);
-  putLine(output, header, options.crlf);
+  putLine(output, options.layout == "default" ? header : "(reactor-outlet 14)", options.crlf);
   putLine(output,
-          "(x y z u v w diameter t parcel-mass mass n-in-parcel flow-time time uv-dose name)",
+          options.layout == "no-name"
+              ? "(x y z u v w diameter t parcel-mass mass n-in-parcel flow-time time uv-dose)"
+              : "(x y z u v w diameter t parcel-mass mass n-in-parcel flow-time time uv-dose name)",
           options.crlf);
 
   Summary summary;
@@ -335,7 +356,7 @@ int generate(const Options& options) {
         break;
       }
       char* p = reserve(output);
-      commit(output, putRecord(p, random, realization, index, reference, options.crlf));
+      commit(output, putRecord(p, random, realization, index, reference, options));
     }
     if (index == 0) break;
     // A realization that is not the last needs one slot more.
@@ -516,7 +537,7 @@ int check(const std::string& path) {
   std::fprintf(stderr,
                "generate_particles: %s\n"
                "usage: generate_particles [--realizations R] [--particles P] [--seed S]\n"
-               "                          [--bytes N] [--crlf] [--output PATH | PATH]\n"
+               "                          [--bytes N] [--crlf] [--layout L] [--output PATH | PATH]\n"
                "       generate_particles --check PATH\n",
                problem);
   std::exit(2);
@@ -549,6 +570,11 @@ Options parseOptions(int argc, char** argv) {
       options.bytes = number(value(), 1);
     } else if (argument == "--crlf") {
       options.crlf = true;
+    } else if (argument == "--layout") {
+      options.layout = value();
+      if (options.layout != "default" && options.layout != "solver" && options.layout != "ids" &&
+          options.layout != "no-name")
+        usage(("unknown layout " + options.layout).c_str());
     } else if (argument == "--output" || argument == "-o") {
       options.output = value();
     } else if (argument == "--check") {

@@ -1,4 +1,4 @@
-# The ground floor: the operating-system seam, fatal errors, file names, the
+# The ground floor: the operating-system seam, fatal errors, file names, SHA-256, the
 # console's line forms, the interrupt handling and tasks shared out among
 # threads. Every other layer may use it; it uses nothing of theirs. The
 # operating-system seam and the interrupt handling are the only sources with
@@ -14,6 +14,7 @@ add_library(uvred_base STATIC
   ${PROJECT_SOURCE_DIR}/src/base/file_name.cpp
   ${PROJECT_SOURCE_DIR}/src/base/interrupts_${UVRED_PLATFORM}.cpp
   ${PROJECT_SOURCE_DIR}/src/base/os_${UVRED_PLATFORM}.cpp
+  ${PROJECT_SOURCE_DIR}/src/base/sha256.cpp
   ${PROJECT_SOURCE_DIR}/src/base/worker_threads.cpp)
 find_package(Threads REQUIRED)
 target_link_libraries(uvred_base PUBLIC Threads::Threads)

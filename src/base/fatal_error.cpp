@@ -22,6 +22,7 @@ const char* kindText(FailureKind kind) {
     case FailureKind::TableTooLarge: return "table too large";
     case FailureKind::TableTooSmall: return "table too small";
     case FailureKind::MathError: return "math error";
+    case FailureKind::UnknownColumn: return "unknown column";
   }
   return "unknown failure";
 }
@@ -32,6 +33,7 @@ int exitStatus(FailureKind kind) {
     case FailureKind::ValueSyntaxError:
     case FailureKind::ValueConversionError:
     case FailureKind::EndOfLineDuringRead:
+    case FailureKind::UnknownColumn:
     case FailureKind::InvalidSetting:
       return 1;
     case FailureKind::FileNotFound:

@@ -13,8 +13,9 @@
 // allocateZeroed. The product links a fault point that never fails
 // (os_fault_point.cpp); a test build links one that fails the k-th call, so
 // that every error path runs without a faulty disk. identityOf,
-// identityOfOpen, fileState, sameLeafName, isTerminal, fileSize, readerFor
-// (on POSIX; see there) and usableProcessors do not ask it: they are questions whose failure is an answer (a
+// identityOfOpen, fileState, sameLeafName, isTerminal, fileSize,
+// modificationTime, readerFor (on POSIX; see there) and usableProcessors do
+// not ask it: they are questions whose failure is an answer (a
 // descriptor or a name that cannot be examined is no file that can be told
 // apart, not a terminal, and of no known size; a process whose processors
 // cannot be counted has one); errorText only words an error. removeFile
@@ -188,5 +189,9 @@ struct FileState {
 // kind of file, whose content a second open need not give again, and when
 // it cannot be had.
 bool fileState(int fd, FileState& state);
+
+// When the file open on fd was last modified, in whole seconds since
+// 1970-01-01 00:00 UTC; false when it cannot be had.
+bool modificationTime(int fd, long long& seconds);
 
 }  // namespace os

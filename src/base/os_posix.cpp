@@ -267,4 +267,11 @@ bool fileState(int fd, FileState& identity) {
   return true;
 }
 
+bool modificationTime(int fd, long long& seconds) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  seconds = static_cast<long long>(status.st_mtime);
+  return true;
+}
+
 }  // namespace os

@@ -609,4 +609,17 @@ bool fileState(int fd, FileState& identity) {
   return true;
 }
 
+bool modificationTime(int fd, long long& seconds) {
+  FILETIME written{};
+  if (!::GetFileTime(handleOf(fd), nullptr, nullptr, &written)) return false;
+  // 100-nanosecond intervals since 1601-01-01 UTC, 11644473600 s before 1970.
+  constexpr long long ticksPerSecond = 10000000;
+  constexpr long long secondsFrom1601To1970 = 11644473600;
+  const auto ticks = static_cast<long long>((static_cast<unsigned long long>(written.dwHighDateTime)
+                                             << 32) |
+                                            written.dwLowDateTime);
+  seconds = ticks / ticksPerSecond - secondsFrom1601To1970;
+  return true;
+}
+
 }  // namespace os

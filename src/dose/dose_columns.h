@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
-// One realization's doses in file order.
+// One realization's doses in file order, as the DoseTable holds them, and
+// their weights where the particles are weighted.
 struct DoseColumn {
   const float* doses = nullptr;
-  int32_t count = 0;  // below 1: no particles
+  int32_t count = 0;               // below 1: no particles
+  const float* weights = nullptr;  // finite, 0 or more; nullptr: each weighs 1
 };
 
 inline std::size_t dosesIn(const DoseColumn& column) {

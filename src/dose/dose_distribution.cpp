@@ -12,10 +12,11 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <utility>
 
+#include "base/worker_threads.h"
 #include "dose/dose_order.h"
 #include "dose/ranks_on_threads.h"
-#include "base/worker_threads.h"
 
 namespace {
 
@@ -148,5 +149,76 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
   if (failure) std::rethrow_exception(failure);
   copies.clear();
   if (all.size() > 0) fillOrderStatistics(valuesAtRanks(all, rowRanks(all.size()), threads), rows.back());
+  return rows;
+}
+
+namespace {
+
+// The weighted order statistics of n >= 1 (dose, weight) pairs, which it
+// sorts.
+void fillWeightedStatistics(std::vector<std::pair<float, float>>& pairs, DoseDistribution& row) {
+  std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    return before(a.first, b.first);
+  });
+  double total = 0.0;
+  for (const auto& pair : pairs) total += pair.second;
+  float* const at[] = {&row.p05, &row.p10, &row.p25, &row.p50, &row.p75, &row.p90, &row.p95};
+  std::size_t i = 0;
+  double cumulative = pairs[0].second;
+  for (std::size_t k = 0; k < std::size(percents); ++k) {
+    const double reached = total * percents[k] / 100.0;
+    while (cumulative < reached && i + 1 < pairs.size()) cumulative += pairs[++i].second;
+    *at[k] = pairs[i].first;
+  }
+  row.min = pairs.front().first;
+  row.max = pairs.back().first;
+}
+
+}  // namespace
+
+std::vector<DoseDistribution> describeWeightedRun(const std::vector<DoseColumn>& columns,
+                                                  DoseUnit unit, std::vector<float>& scratch,
+                                                  std::vector<float>& weights) {
+  std::vector<DoseDistribution> rows(columns.size() + 1);
+  std::size_t total = 0;
+  for (const DoseColumn& column : columns)
+    total += static_cast<std::size_t>(std::max(column.count, 0));
+  scratch.resize(total);
+  weights.resize(total);
+
+  double allWeighted = 0.0;
+  double allWeight = 0.0;
+  std::size_t offset = 0;
+  std::vector<std::pair<float, float>> pairs;
+  for (std::size_t r = 0; r < columns.size(); ++r) {
+    const std::size_t n = static_cast<std::size_t>(std::max(columns[r].count, 0));
+    double weighted = 0.0;
+    double weight = 0.0;
+    pairs.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const float dose = columns[r].doses[i];
+      const float w = columns[r].weights[i];
+      scratch[offset + i] = dose;
+      weights[offset + i] = w;
+      pairs[i] = {dose, w};
+      const double product = static_cast<double>(w) * inUnit(dose, unit);
+      weighted += product;
+      weight += w;
+      allWeighted += product;
+      allWeight += w;
+    }
+    rows[r].particles = static_cast<int64_t>(n);
+    rows[r].mean = weighted / weight;
+    if (n > 0) fillWeightedStatistics(pairs, rows[r]);
+    offset += n;
+  }
+  DoseDistribution& all = rows.back();
+  all.particles = static_cast<int64_t>(total);
+  all.mean = allWeighted / allWeight;
+  if (total > 0) {
+    pairs.resize(total);
+    for (std::size_t i = 0; i < total; ++i) pairs[i] = {scratch[i], weights[i]};
+    fillWeightedStatistics(pairs, all);
+  }
   return rows;
 }

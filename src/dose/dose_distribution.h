@@ -55,3 +55,13 @@ DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit);
 // by buckets (ranks_on_threads.h).
 std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
                                           int threads = 1);
+
+// The same for weighted columns (every column's weights given), on one
+// thread: each percentile p is the smallest dose whose cumulative weight, the doses in
+// ascending order, reaches p% of the total weight (the smallest dose when
+// the total is 0); the mean is sum(w * d) / sum(w) in double precision, in
+// file order; min and max are the doses' own. `scratch` then holds all the
+// particles' doses in file order and `weights` their weights beside them.
+std::vector<DoseDistribution> describeWeightedRun(const std::vector<DoseColumn>& columns,
+                                                  DoseUnit unit, std::vector<float>& scratch,
+                                                  std::vector<float>& weights);

@@ -12,21 +12,9 @@
 
 namespace {
 
-// Indices this far from the origin are estimated in double; nearer ones are
-// exact and fit in 64 bits.
-constexpr double exactIndexReach = 0x1p60;
-
-int64_t halved(int64_t k) { return k >= 0 ? k / 2 : -((-k + 1) / 2); }  // floor(k / 2)
-
-double indexEstimate(const BinGrid& grid, double x) {
-  const double estimate = std::floor((x - grid.origin) / grid.width);
-  if (std::fabs(estimate) < exactIndexReach) return static_cast<double>(binIndex(grid, x));
-  return estimate;
-}
-
-// The grid of the first file, on coordinates low..high with quartiles q1, q3.
+// The grid of a file, on coordinates low..high with quartiles q1, q3.
 // A single value gets bins of `flatWidth` around it, itself in the sixth.
-BinGrid firstGrid(double low, double high, double q1, double q3, int64_t n, double flatWidth) {
+BinGrid fileGrid(double low, double high, double q1, double q3, int64_t n, double flatWidth) {
   BinGrid grid;
   if (!(high > low)) {
     grid.width = flatWidth;
@@ -40,22 +28,6 @@ BinGrid firstGrid(double low, double high, double q1, double q3, int64_t n, doub
   while (binEdge(grid, bins) <= high)
     grid.width = std::nextafter(grid.width, std::numeric_limits<double>::infinity());
   return grid;
-}
-
-void doubleWidth(GridHistogram& histogram) {
-  histogram.grid.width *= 2.0;
-  histogram.low = halved(histogram.low);
-  histogram.high = halved(histogram.high);
-  for (FileCounts& file : histogram.files) {
-    const int64_t first = halved(file.first);
-    const int64_t last = halved(file.first + static_cast<int64_t>(file.counts.size()) - 1);
-    std::vector<int64_t> merged(static_cast<std::size_t>(last - first + 1), 0);
-    for (std::size_t i = 0; i < file.counts.size(); ++i)
-      merged[static_cast<std::size_t>(halved(file.first + static_cast<int64_t>(i)) - first)] +=
-          file.counts[i];
-    file.first = first;
-    file.counts = std::move(merged);
-  }
 }
 
 // The smallest finite float from `lowest` on, in the total order, whose
@@ -114,30 +86,20 @@ class FileBins {
 };
 
 // Adds a file whose coordinates run from low to high, each dose's coordinate
-// given by `coordinate`, every dose at least `lowest`. Each thread counts a stretch of the doses on bins
-// of its own, and the counts are added: integers, so exactly.
+// given by `coordinate`, every dose at least `lowest`, on a grid of its own.
+// Each thread counts a stretch of the doses on bins of its own, and the
+// counts are added: integers, so exactly.
 template <typename Coordinate>
 void addToGrid(GridHistogram& histogram, const DoseSequence& doses, double low, double high,
                double q1, double q3, double flatWidth, float lowest, int threads,
                Coordinate coordinate) {
   const std::size_t n = doses.size();
-  if (histogram.files.empty()) {
-    histogram.grid = firstGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
-  } else {
-    for (;;) {
-      const double from = std::min(static_cast<double>(histogram.low),
-                                   indexEstimate(histogram.grid, low));
-      const double to = std::max(static_cast<double>(histogram.high),
-                                 indexEstimate(histogram.grid, high));
-      if (to - from + 1.0 <= mostBins) break;
-      doubleWidth(histogram);
-    }
-  }
   FileCounts file;
-  file.first = binIndex(histogram.grid, low);
-  const int64_t last = binIndex(histogram.grid, high);
+  file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
+  file.first = binIndex(file.grid, low);
+  const int64_t last = binIndex(file.grid, high);
   const auto bins = static_cast<std::size_t>(last - file.first + 1);
-  const FileBins fileBins(histogram.grid, file.first, last - file.first, lowest, coordinate);
+  const FileBins fileBins(file.grid, file.first, last - file.first, lowest, coordinate);
   const auto stretches = static_cast<std::size_t>(std::max(threads, 1));
   std::vector<int64_t> counts(stretches * bins, 0);
   runTasks(threads, stretches, [&](std::size_t stretch, int) {
@@ -148,12 +110,29 @@ void addToGrid(GridHistogram& histogram, const DoseSequence& doses, double low, 
   file.counts.assign(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(bins));
   for (std::size_t stretch = 1; stretch < stretches; ++stretch)
     for (std::size_t bin = 0; bin < bins; ++bin) file.counts[bin] += counts[stretch * bins + bin];
-  if (histogram.files.empty()) {
-    histogram.low = file.first;
-    histogram.high = last;
-  } else {
-    histogram.low = std::min(histogram.low, file.first);
-    histogram.high = std::max(histogram.high, last);
+  histogram.files.push_back(std::move(file));
+}
+
+// The same for weighted doses, on one thread: each bin's weight is summed
+// in file order, as one double, so that it does not hang on the threads.
+template <typename Coordinate>
+void addWeightedToGrid(GridHistogram& histogram, const float* doses, const float* weights, std::size_t n,
+               double low, double high, double q1, double q3, double flatWidth,
+               Coordinate coordinate) {
+  FileCounts file;
+  file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
+  file.first = binIndex(file.grid, low);
+  const int64_t last = binIndex(file.grid, high);
+  file.counts.assign(static_cast<std::size_t>(last - file.first + 1), 0);
+  file.weights.assign(file.counts.size(), 0.0);
+  const auto top = static_cast<int64_t>(file.counts.size()) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int64_t k = binIndex(file.grid, coordinate(doses[i])) - file.first;
+    // Only a coordinate function that is not monotonic in its last bit could
+    // step outside; keep such a dose in the nearest bin.
+    const auto bin = static_cast<std::size_t>(std::clamp<int64_t>(k, 0, top));
+    ++file.counts[bin];
+    file.weights[bin] += weights[i];
   }
   histogram.files.push_back(std::move(file));
 }
@@ -184,19 +163,30 @@ int64_t binIndex(const BinGrid& grid, double x) {
   return k;
 }
 
-void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
-                     const DoseDistribution& order, int threads) {
-  assert(doses.size() >= 1);
+namespace {
+
+// Adds one file: its doses as a sequence counted on up to `threads` threads
+// when unweighted (sequence given), else the n doses at `doses` with their
+// `weights` on one thread.
+void addFile(DoseHistograms& histograms, const DoseSequence* sequence, const float* doses,
+             const float* weights, std::size_t n, const DoseDistribution& order, int threads) {
   histograms.lowest =
       histograms.fileCount == 0 ? order.min : std::min(histograms.lowest, order.min);
   histograms.highest =
       histograms.fileCount == 0 ? order.max : std::max(histograms.highest, order.max);
   ++histograms.fileCount;
 
+  const auto add = [&](GridHistogram& histogram, double low, double high, double q1, double q3,
+                       double flatWidth, float lowest, auto coordinate) {
+    if (sequence != nullptr)
+      addToGrid(histogram, *sequence, low, high, q1, q3, flatWidth, lowest, threads, coordinate);
+    else
+      addWeightedToGrid(histogram, doses, weights, n, low, high, q1, q3, flatWidth, coordinate);
+  };
   const double flatLinear =
       order.min != 0.0f ? std::fabs(static_cast<double>(order.min)) / 50.0 : 0.02;
-  addToGrid(histograms.linear, doses, order.min, order.max, order.p25, order.p75, flatLinear,
-            -std::numeric_limits<float>::max(), threads, [](float dose) { return static_cast<double>(dose); });
+  add(histograms.linear, order.min, order.max, order.p25, order.p75, flatLinear,
+      -std::numeric_limits<float>::max(), [](float dose) { return static_cast<double>(dose); });
 
   if (order.min <= 0.0f) histograms.logarithmicKept = false;
   if (!histograms.logarithmicKept) {
@@ -204,8 +194,27 @@ void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
     return;
   }
   const auto log = [](float dose) { return std::log10(static_cast<double>(dose)); };
-  addToGrid(histograms.logarithmic, doses, log(order.min), log(order.max), log(order.p25),
-            log(order.p75), 0.01, std::numeric_limits<float>::denorm_min(), threads, log);
+  add(histograms.logarithmic, log(order.min), log(order.max), log(order.p25), log(order.p75), 0.01,
+      std::numeric_limits<float>::denorm_min(), log);
+}
+
+}  // namespace
+
+void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
+                     const DoseDistribution& order, int threads) {
+  assert(doses.size() >= 1);
+  addFile(histograms, &doses, nullptr, nullptr, doses.size(), order, threads);
+}
+
+void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t n,
+                     const DoseDistribution& order, const float* weights) {
+  assert(n >= 1);
+  if (weights == nullptr) {
+    const DoseSequence sequence({{doses, static_cast<int32_t>(n)}});
+    addFile(histograms, &sequence, nullptr, nullptr, n, order, 1);
+  } else {
+    addFile(histograms, nullptr, doses, weights, n, order, 1);
+  }
 }
 
 bool usesLogAxis(const DoseHistograms& histograms) {

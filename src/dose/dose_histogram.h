@@ -1,13 +1,12 @@
 // The histogram of the particle doses of every particle file in a picture,
-// kept as counts on one grid of equal bins, so that a run keeps no copy of
-// its doses once they are counted. The first file sets the grid by the
-// Freedman-Diaconis rule; a later file that reaches beyond it doubles the
-// bin width, merging neighbouring bins, until the union fits in 100 bins.
-// Edges never move when bins merge (edge k of the doubled grid is edge 2k of
-// the old one), so the counts stay exact. Two grids are kept side by side:
-// one on the dose and one on its base-10 logarithm, for as long as every
-// dose is positive, since whether the picture's axis is logarithmic is known
-// only once every file is in. Doses are the stored ones (J/m^2): the bin
+// kept as counts on grids of equal bins, so that a run keeps no copy of its
+// doses once they are counted. Each file gets a grid of its own, fitted to
+// its own doses by the Freedman-Diaconis rule: a narrow distribution beside
+// a wide one keeps its shape instead of falling into a few shared bins.
+// Two grids are kept for each file: one on the dose and one on its base-10
+// logarithm, for as long as every dose of every file is positive, since
+// whether the picture's axis is logarithmic is known only once every file is
+// in. Doses are the stored ones (J/m^2): the bin
 // rule is the same in any unit. Nothing here fails but the memory of the
 // counts (std::bad_alloc).
 #pragma once
@@ -42,17 +41,17 @@ double binEdge(const BinGrid& grid, int64_t k);
 // must be within about 2^62 widths.
 int64_t binIndex(const BinGrid& grid, double x);
 
-// Counts of one particle file, bins first .. first + counts.size() - 1.
+// Counts of one particle file on its own grid, bins first ..
+// first + counts.size() - 1: fewestBins to mostBins of them.
 struct FileCounts {
+  BinGrid grid;
   int64_t first = 0;
   std::vector<int64_t> counts;
+  std::vector<double> weights;  // the weight in each bin, for weighted particles; else empty
 };
 
-// One grid and the counts of every file on it, in the order they came.
+// The counts of every file on one kind of coordinate, in the order they came.
 struct GridHistogram {
-  BinGrid grid;
-  int64_t low = 0;   // the lowest bin any file uses
-  int64_t high = -1;  // the highest; below low while no file is in
   std::vector<FileCounts> files;
 };
 
@@ -68,9 +67,14 @@ struct DoseHistograms {
 // Counts the finite doses (at least one) of one more particle file, on up
 // to `threads` threads, the same counts whatever the threads; `order` is
 // their distribution (its min, quartiles and max are what the bin rule of
-// the first file needs).
+// its grid needs).
 void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
                      const DoseDistribution& order, int threads = 1);
+// The same for the n >= 1 doses at `doses`; with `weights` (one a dose),
+// each bin also sums the weights of its doses, in double precision in file
+// order, on one thread.
+void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t n,
+                     const DoseDistribution& order, const float* weights = nullptr);
 
 // Whether the picture's axis is logarithmic: every file is in, and the
 // pooled doses call for it.

@@ -10,21 +10,11 @@
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 
-RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
-                                      ModelCode modelCode, float a, float b) {
-  const bool knownModel = redUnitOf(modelCode).has_value();
+namespace {
 
-  // performance-critical: one power of ten per particle; run bench/dose_bench
-  // before and after a change.
-  float sum = 0.0f;
-  if (knownModel && count > 0) {
-    for (int32_t p = 0; p < count; ++p) {
-      const double fraction = powerOfTen(survivalExponent(modelCode, a, b, doses[p]));
-      sum = static_cast<float>(static_cast<double>(sum) + fraction);
-    }
-  }
-
-  const double mean = static_cast<double>(sum) / static_cast<double>(count);
+// The result from the realization's mean surviving fraction.
+RealizationResult resultOfMean(int32_t realization, int32_t count, double mean,
+                               ModelCode modelCode, float a, float b) {
   const double logFraction = checkedLog10(mean);                   // P
   const float logInactivation = static_cast<float>(-logFraction);  // L, rounded here
 
@@ -41,4 +31,43 @@ RealizationResult evaluateRealization(int32_t realization, const float* doses, i
     red = static_cast<float>((static_cast<double>(a) - logFraction) / static_cast<double>(b));
   }
   return RealizationResult{realization, count, logInactivation, red};
+}
+
+}  // namespace
+
+RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
+                                      ModelCode modelCode, float a, float b) {
+  const bool knownModel = redUnitOf(modelCode).has_value();
+
+  // performance-critical: one power of ten per particle; run bench/dose_bench
+  // before and after a change.
+  float sum = 0.0f;
+  if (knownModel && count > 0) {
+    for (int32_t p = 0; p < count; ++p) {
+      const double fraction = powerOfTen(survivalExponent(modelCode, a, b, doses[p]));
+      sum = static_cast<float>(static_cast<double>(sum) + fraction);
+    }
+  }
+  return resultOfMean(realization, count, static_cast<double>(sum) / static_cast<double>(count),
+                      modelCode, a, b);
+}
+
+RealizationResult evaluateWeightedRealization(int32_t realization, const float* doses,
+                                              const float* weights, int32_t count,
+                                              ModelCode modelCode, float a, float b) {
+  const bool knownModel = redUnitOf(modelCode).has_value();
+  double weightedSum = 0.0;
+  double weightSum = 0.0;
+  if (knownModel && count > 0) {
+    for (int32_t p = 0; p < count; ++p) {
+      const double weight = weights[p];
+      weightedSum += weight * powerOfTen(survivalExponent(modelCode, a, b, doses[p]));
+      weightSum += weight;
+    }
+  }
+  // Stored as a single, as the unweighted sum is, before its logarithm. A
+  // realization without weight gives 0 / 0 and stops at the logarithm, as
+  // an empty one does.
+  const float mean = static_cast<float>(weightedSum / weightSum);
+  return resultOfMean(realization, count, static_cast<double>(mean), modelCode, a, b);
 }

@@ -22,3 +22,12 @@ struct RealizationResult {
 // (the math error stop); nothing else is checked.
 RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
                                       ModelCode modelCode, float a, float b);
+
+// The same with each particle's surviving fraction counted with its weight
+// (weights[0..count), finite and 0 or more): the mean is sum(w * f) / sum(w)
+// in double precision, stored as a single, then as above. Raises what
+// evaluateRealization raises; a realization whose weights are all 0 has no
+// mean and stops as the math error an empty realization gives.
+RealizationResult evaluateWeightedRealization(int32_t realization, const float* doses,
+                                              const float* weights, int32_t count,
+                                              ModelCode modelCode, float a, float b);

@@ -223,3 +223,41 @@ FatalError shortDataLine(const LineSource& source) {
   return faultAt(FailureKind::EndOfLineDuringRead, source, source.lineNumber, source.lineLength + 1,
                  "a data line needs at least two characters");
 }
+
+FatalError notARecord(const LineSource& source, const char* at) {
+  return faultAt(FailureKind::ValueSyntaxError, source, at,
+                 excerpt(at, source.lineLength - static_cast<std::size_t>(at - source.line)) +
+                     " is not a record \"((<numbers>) <name>)\"");
+}
+
+FatalError fewerNumbers(const LineSource& source, const char* at, int32_t count, int32_t expected) {
+  return faultAt(FailureKind::ValueSyntaxError, source, at,
+                 (*at == '\n' ? std::string("the line") : excerpt(at, 1)) + " ends the record after " +
+                     std::to_string(count) +
+                     (count == 1 ? " number" : " numbers") + "; the header gives " +
+                     std::to_string(expected));
+}
+
+FatalError moreNumbers(const LineSource& source, const char* at, int32_t expected) {
+  return faultAt(FailureKind::ValueSyntaxError, source, at,
+                 excerpt(at, static_cast<std::size_t>(scanNumberToken(at).end - at)) +
+                     " is a number beyond the " + std::to_string(expected) + " of the header");
+}
+
+FatalError recordNotClosed(const LineSource& source, const char* at) {
+  return faultAt(FailureKind::ValueSyntaxError, source, at,
+                 (*at == '\n' ? std::string("the line ends") : excerpt(at, wordLength(at)) + " stands") +
+                     " where the record's \")\" belongs");
+}
+
+FatalError notAWeight(const LineSource& source, const char* at) {
+  return faultAt(FailureKind::ValueConversionError, source, at,
+                 excerpt(at, static_cast<std::size_t>(scanNumberToken(at).end - at)) +
+                     " is not a weight: a weight is a number from 0 up");
+}
+
+FatalError nameMissing(const LineSource& source, const char* at) {
+  return faultAt(FailureKind::ValueSyntaxError, source, at,
+                 excerpt(at, wordLength(at)) +
+                     " stands where the record's name belongs, which splits the realizations");
+}

@@ -90,3 +90,17 @@ FatalError nulOnFirstLine(const LineSource& source, std::size_t column);
 // characters, the column being where the missing ones would stand.
 FatalError headerMissing(const LineSource& source);
 FatalError shortDataLine(const LineSource& source);
+
+// The faults of a record in the solver's own layout (one record a line,
+// the header giving its N numbers): a line that is no record (a value
+// syntax error at its first text); a record that ends after `count`
+// numbers, at `at`; one with a number beyond the `expected`, at it; one
+// whose ")" is missing, at what stands there; a weight that is negative,
+// NaN or infinite (value conversion errors, at the number); a record
+// without the name that its realizations are split by.
+FatalError notARecord(const LineSource& source, const char* at);
+FatalError fewerNumbers(const LineSource& source, const char* at, int32_t count, int32_t expected);
+FatalError moreNumbers(const LineSource& source, const char* at, int32_t expected);
+FatalError recordNotClosed(const LineSource& source, const char* at);
+FatalError notAWeight(const LineSource& source, const char* at);
+FatalError nameMissing(const LineSource& source, const char* at);

@@ -16,12 +16,6 @@ std::string shown(float value) {
   return std::string(text, result.ptr);
 }
 
-std::string shownMedian(double median) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, median);
-  return std::string(text, result.ptr);
-}
-
 std::string counted(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -51,17 +45,17 @@ std::string failedRunLine(std::string_view settings, std::string_view kind) {
 }
 
 std::string splitWarningLine(std::string_view settings, int32_t realization, int32_t count,
-                             double median) {
+                             int32_t largest) {
   return "uvred: " + std::string(settings) + ": warning: realization " +
          std::to_string(realization) + " holds " + counted(count, "particle", "particles") +
-         ", under a tenth of the median " + shownMedian(median) +
+         ", under a tenth of the largest " + std::to_string(largest) +
          ": the reference position may recur inside a realization\n";
 }
 
-std::string moreSplitWarningsLine(std::string_view settings, int64_t more, double median) {
+std::string moreSplitWarningsLine(std::string_view settings, int64_t more, int32_t largest) {
   return "uvred: " + std::string(settings) + ": warning: " +
          counted(more, "more realization holds", "more realizations hold") +
-         " under a tenth of the median " + shownMedian(median) + "\n";
+         " under a tenth of the largest " + std::to_string(largest) + "\n";
 }
 
 std::string progressText(int32_t run, int32_t runs, std::string_view settings, int64_t bytesRead,

@@ -20,14 +20,13 @@ std::string runLine(std::string_view settings, const RunFigures& figures, ModelC
 // "ms2.txt: failed: file not found"; the diagnostic says why.
 std::string failedRunLine(std::string_view settings, std::string_view kind);
 
-// The warning of one realization under a tenth of the median's particles.
-// `median` is a count or, for an even number of realizations, the mean of
-// the two middle counts.
+// The warning of one realization under a tenth of the particles of the
+// largest one, whose count is `largest`.
 std::string splitWarningLine(std::string_view settings, int32_t realization, int32_t count,
-                             double median);
+                             int32_t largest);
 
 // The line closing a list of such warnings cut short: how many more.
-std::string moreSplitWarningsLine(std::string_view settings, int64_t more, double median);
+std::string moreSplitWarningsLine(std::string_view settings, int64_t more, int32_t largest);
 
 // "[2/5] ms2.txt  312 of 1024 MB (30%)": the run in hand of the runs, its
 // settings file (a long name keeps its end), the bytes of its particle

@@ -14,7 +14,10 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
-std::string csvRecord(std::initializer_list<std::string_view> fields) {
+namespace {
+
+template <typename Fields>
+std::string joinedRecord(const Fields& fields) {
   std::string record;
   bool first = true;
   for (const std::string_view field : fields) {
@@ -25,6 +28,14 @@ std::string csvRecord(std::initializer_list<std::string_view> fields) {
   record += "\r\n";
   return record;
 }
+
+}  // namespace
+
+std::string csvRecord(std::initializer_list<std::string_view> fields) {
+  return joinedRecord(fields);
+}
+
+std::string csvRecord(const std::vector<std::string>& fields) { return joinedRecord(fields); }
 
 namespace {
 

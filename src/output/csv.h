@@ -9,12 +9,14 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The field as it stands in a record: quoted where it must be.
 std::string csvField(std::string_view text);
 
 // The fields joined into one record, CR LF included.
 std::string csvRecord(std::initializer_list<std::string_view> fields);
+std::string csvRecord(const std::vector<std::string>& fields);
 
 // The shortest text that reads back as the same float (std::to_chars), in
 // plain or exponent form, whichever is shorter: 18.5, 2, 13.605366, 1e-07;

@@ -9,12 +9,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dose/dose_distribution.h"
 #include "dose/dose_unit.h"
 
 // The header line, CR LF included.
 std::string distributionHeader();
+
+// The header's names and a row's fields, as the records hold them.
+std::vector<std::string> distributionHeaderFields();
+std::vector<std::string> distributionFields(const std::string& settings,
+                                            const std::string& realization,
+                                            const DoseDistribution& row, DoseUnit unit, float red);
 
 // One row's record, CR LF included: settings, the realization's number or
 // "all", the particles, the seven doses, the mean, the RED and red / mean.

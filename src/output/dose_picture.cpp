@@ -1,16 +1,13 @@
-// The layout is fixed in viewBox pixels: the two panels on the left share
-// the plot's width, the legend takes a column on the right and grows the
-// page downwards when a batch has many runs. Each part of the picture is a
-// group named after what it shows (histograms, mean-reds, ...), so that a
-// reader of the file, or a test, finds it.
 #include "output/dose_picture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
-#include "output/label_rows.h"
+#include "output/label_strip.h"
 #include "output/svg_canvas.h"
 #include "output/xml_text.h"
 
@@ -19,27 +16,58 @@ namespace {
 constexpr double pageWidth = 1100.0;
 constexpr double plotLeft = 80.0;
 constexpr double plotRight = 720.0;
-constexpr double histogramTop = 80.0;
-constexpr double histogramBottom = 420.0;
-constexpr double redTop = 510.0;
-constexpr double redBottom = 720.0;
+constexpr double stripTop = 68.0;
+constexpr double stripBottom = 100.0;  // where the leaders start
+constexpr double histogramTop = 124.0;
+constexpr double histogramBottom = 440.0;
+constexpr double redTop = 530.0;
+constexpr double redBottom = 730.0;
 constexpr double legendLeft = 800.0;
-constexpr double smallestPageHeight = 790.0;
-constexpr double rowHeight = 15.0;
-constexpr int labelRows = 6;
+constexpr double smallestPageHeight = 820.0;
+constexpr double textLine = 13.0;  // from one line of a label to the next
+constexpr double laneGap = 8.0;
+constexpr double boldWidth = 1.1;  // bold letters are about a tenth wider
+// Past this many realizations a lane shows its REDs as a box with whiskers:
+// one mark each would merge into a smear that hides the mean.
+constexpr std::size_t mostMarkedRealizations = 200;
 // Names longer than this are shortened in the legend and the labels.
 constexpr std::size_t longestName = 40;
 
-constexpr const char* fileColours[] = {"#0072B2", "#56B4E9", "#009E73", "#999999"};
-constexpr const char* runColours[] = {"#E69F00", "#D55E00", "#CC79A7", "#000000"};
-// Beyond four runs the colours come round again, with dashes.
-constexpr const char* runDashes[] = {"", "8 4", "2 3"};
+constexpr const char* fileColours[] = {"#0072B2", "#009E73", "#56B4E9", "#999999"};
+constexpr const char* fileDashes[] = {"", "6 3", "2 2", "9 3 2 3"};
+constexpr const char* meanDoseDash = "2 3";
+// Colour and dash come round at different periods, so that 20 runs get 20
+// different pairs and neighbours differ in both.
+constexpr const char* runColours[] = {"#D55E00", "#000000", "#E69F00", "#CC79A7"};
+constexpr const char* runDashes[] = {"", "9 3", "4 3", "9 3 2 3", "14 3 3 3 3 3"};
 
 const char* fileColour(std::size_t i) { return fileColours[i % std::size(fileColours)]; }
-const char* runColour(std::size_t j) { return runColours[j % std::size(runColours)]; }
-const char* runDash(std::size_t j) {
-  return runDashes[(j / std::size(runColours)) % std::size(runDashes)];
+const char* fileDash(std::size_t i) { return fileDashes[i % std::size(fileDashes)]; }
+
+struct RunStyle {
+  const char* colour = "";
+  const char* dash = "";
+};
+
+// Each run's style from its settings file's place among all of them sorted
+// by name; a settings file given twice keeps one style.
+std::vector<RunStyle> runStyles(const DosePicture& picture) {
+  std::vector<std::string> names;
+  for (const PictureRun& run : picture.runs) names.push_back(run.settings);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  std::vector<RunStyle> styles;
+  for (const PictureRun& run : picture.runs) {
+    const auto rank = static_cast<std::size_t>(
+        std::lower_bound(names.begin(), names.end(), run.settings) - names.begin());
+    styles.push_back({runColours[rank % std::size(runColours)],
+                      runDashes[rank % std::size(runDashes)]});
+  }
+  return styles;
 }
+
+std::string runTag(std::size_t j) { return "R" + std::to_string(j + 1); }
+std::string fileTag(std::size_t i) { return "F" + std::to_string(i + 1); }
 
 std::string unitText(DoseUnit unit) {
   return unit == DoseUnit::MilliJoulePerSquareCentimetre ? "mJ/cm²" : "J/m²";
@@ -82,173 +110,285 @@ RunMean meanOf(const DosePicture& picture, const PictureRun& run) {
   return m;
 }
 
-struct LineLabels {
-  std::vector<double> xs;
-  std::vector<std::string> texts;
-  std::vector<std::string> colours;
-};
-
-// Labels in white boxes outlined in their lines' colours, staggered in rows
-// from firstRowY by rowStep.
-void drawLabels(Svg& svg, const LineLabels& labels, std::string_view dash, double firstRowY,
-                double rowStep) {
-  std::vector<LineLabel> lines;
-  for (std::size_t i = 0; i < labels.xs.size(); ++i)
-    lines.push_back({labels.xs[i], textWidth(labels.texts[i]) + 6.0});
-  const std::vector<PlacedLabel> placed = staggerLabels(lines, plotLeft, plotRight, labelRows);
-  for (std::size_t i = 0; i < placed.size(); ++i) {
-    const double y = firstRowY + rowStep * placed[i].row;
-    svg.rect(placed[i].left, y - 11.0, lines[i].width, 15.0, "#ffffff", 0.9, labels.colours[i],
-             dash);
-    svg.label(placed[i].left + 3.0, y, labels.texts[i], labelSize, "start", "fill=\"#222222\"");
+// The run's mean RED in its own unit as people quote it: with its
+// half-width to two significant digits when it has one.
+std::string quotedRed(const PictureRun& run) {
+  if (run.halfWidth && std::isfinite(*run.halfWidth) && *run.halfWidth > 0.0f) {
+    const QuotedFigures figures = quotedFigures(run.meanRed, *run.halfWidth);
+    return figures.mean + " ± " + figures.half + " " + unitText(run.unit);
   }
+  return rounded(run.meanRed) + " " + unitText(run.unit);
 }
 
-// The dose axis: the histogram's bins and every mean drawn over them.
+// The document being drawn and the geometry of what it draws.
+struct Drawing {
+  Svg svg;
+  PictureLayout layout;
+
+  void mark(double left, double top, double right, double bottom) {
+    layout.marks.push_back({std::min(left, right), std::min(top, bottom), std::max(left, right),
+                            std::max(top, bottom)});
+  }
+  void line(double x1, double y1, double x2, double y2, std::string_view stroke, double width,
+            std::string_view dash = "") {
+    svg.line(x1, y1, x2, y2, stroke, width, dash);
+    layout.lines.push_back({x1, y1, x2, y2});
+  }
+  void markRect(double x, double y, double w, double h, std::string_view fill, double opacity,
+                std::string_view stroke = "none", std::string_view dash = "") {
+    svg.rect(x, y, w, h, fill, opacity, stroke, dash);
+    mark(x, y, x + std::max(w, 0.0), y + std::max(h, 0.0));
+  }
+};
+
+// A line of the histogram panel to be labelled in the strip above it.
+struct StripLabel {
+  double x = 0.0;
+  std::vector<std::string> lines;  // the full label
+  std::string tag;                 // the short one, which the legend explains
+  const char* colour = "";
+  std::string dash;
+};
+
+constexpr double labelPadding = 4.0;
+
+double boxWidth(const std::vector<std::string>& lines) {
+  double widest = 0.0;
+  for (const std::string& line : lines) widest = std::max(widest, textWidth(line));
+  return widest + 2.0 * labelPadding;
+}
+
+// The labels side by side in the strip, each joined to its line by a
+// leader; when the full labels do not fit, their tags; when those do not
+// fit either, a note that the legend names the lines. Returns whether the
+// tags were used.
+bool drawStrip(Drawing& d, const std::vector<StripLabel>& labels) {
+  const auto tryPlacing = [&](bool tagged) {
+    std::vector<LineLabel> lines;
+    for (const StripLabel& label : labels)
+      lines.push_back({label.x, boxWidth(tagged ? std::vector<std::string>{label.tag}
+                                                : label.lines)});
+    return std::pair{lines, packLabels(lines, plotLeft, plotRight)};
+  };
+  bool tagged = false;
+  auto [lines, lefts] = tryPlacing(false);
+  if (!lefts) {
+    tagged = true;
+    std::tie(lines, lefts) = tryPlacing(true);
+  }
+  d.svg.open("line-labels");
+  if (!lefts) {
+    d.svg.label(plotLeft, stripBottom - 4.0,
+                "More lines than labels fit here: the legend gives each line's value", labelSize,
+                "start", "fill=\"#444444\"");
+  } else {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const StripLabel& label = labels[i];
+      const std::vector<std::string> texts =
+          tagged ? std::vector<std::string>{label.tag} : label.lines;
+      const double height = static_cast<double>(texts.size()) * textLine + 6.0;
+      const double left = (*lefts)[i];
+      const double top = stripBottom - height;
+      d.svg.rect(left, top, lines[i].width, height, "#ffffff", 1.0, label.colour, label.dash);
+      d.layout.labels.push_back({left, top, left + lines[i].width, stripBottom});
+      for (std::size_t k = 0; k < texts.size(); ++k)
+        d.svg.label(left + labelPadding, top + textLine + static_cast<double>(k) * textLine,
+                    texts[k], labelSize, "start", "fill=\"#222222\"");
+      d.line(left + lines[i].width / 2.0, stripBottom, label.x, histogramTop, label.colour, 1.0);
+    }
+  }
+  d.svg.close();
+  return tagged || !lefts;
+}
+
+// The dose axis: every file's bins and every mean drawn over them.
 struct DoseAxis {
   bool logarithmic = false;
   const GridHistogram* grid = nullptr;
   Axis axis;
   DoseUnit unit = DoseUnit::JoulePerSquareMetre;
 
-  // Edge k of the bins in the picture's unit.
-  double edge(int64_t k) const {
-    const double coordinate = binEdge(grid->grid, k);
+  // Edge k of a file's bins in the picture's unit.
+  double edge(const FileCounts& file, int64_t k) const {
+    const double coordinate = binEdge(file.grid, k);
     const double stored = logarithmic ? std::pow(10.0, coordinate) : coordinate;
     return convertDose(stored, DoseUnit::JoulePerSquareMetre, unit);
   }
-  double at(int64_t k) const { return axis.scale.at(edge(k)); }
+  double at(const FileCounts& file, int64_t k) const { return axis.scale.at(edge(file, k)); }
 };
+
+int64_t endOf(const FileCounts& file) {
+  return file.first + static_cast<int64_t>(file.counts.size());
+}
 
 DoseAxis doseAxisOf(const DosePicture& picture) {
   DoseAxis dose;
   dose.unit = picture.unit;
   dose.logarithmic = usesLogAxis(picture.histograms);
   dose.grid = dose.logarithmic ? &picture.histograms.logarithmic : &picture.histograms.linear;
-  double low = dose.edge(dose.grid->low);
-  double high = dose.edge(dose.grid->high + 1);
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
   const auto include = [&](double value) {
     if (!std::isfinite(value) || (dose.logarithmic && value <= 0.0)) return;
     low = std::min(low, value);
     high = std::max(high, value);
   };
-  // The bands do not stretch the axis: a band of few realizations can be
-  // far wider than the doses; it is cut at the panel's edges.
+  for (const FileCounts& file : dose.grid->files) {
+    include(dose.edge(file, file.first));
+    include(dose.edge(file, endOf(file)));
+  }
   for (const PictureFile& file : picture.files) include(file.meanDose);
   for (const PictureRun& run : picture.runs)
     if (const RunMean m = meanOf(picture, run); m.drawn) include(m.mean);
+  if (!(low <= high)) low = 1.0, high = 10.0;
   dose.axis = dose.logarithmic ? logAxis(low, high, plotLeft, plotRight)
                                : linearAxis(low, high, plotLeft, plotRight, 7);
   return dose;
 }
 
-void histogramPanel(Svg& svg, const DosePicture& picture) {
+// Draws the panel; returns whether the legend has to name the lines.
+bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle>& styles) {
+  Svg& svg = d.svg;
   const DoseAxis dose = doseAxisOf(picture);
   const GridHistogram& grid = *dose.grid;
-  const auto share = [&](std::size_t file, int64_t count) {
-    return static_cast<double>(count) / static_cast<double>(picture.files[file].particles);
+  // A bin's amount: its particles, or for weighted particles their weight.
+  const auto amount = [&](std::size_t file, std::size_t bin) {
+    const FileCounts& counts = grid.files[file];
+    return counts.weights.empty() ? static_cast<double>(counts.counts[bin]) : counts.weights[bin];
+  };
+  const auto share = [&](std::size_t file, double part) {
+    const PictureFile& shown = picture.files[file];
+    return part / (grid.files[file].weights.empty() ? static_cast<double>(shown.particles)
+                                                    : shown.weight);
   };
   double largest = 0.0;
-  for (std::size_t i = 0; i < grid.files.size(); ++i)
-    for (const int64_t count : grid.files[i].counts) largest = std::max(largest, share(i, count));
+  bool weighted = false;
+  for (std::size_t i = 0; i < grid.files.size(); ++i) {
+    weighted = weighted || !grid.files[i].weights.empty();
+    for (std::size_t bin = 0; bin < grid.files[i].counts.size(); ++bin)
+      largest = std::max(largest, share(i, amount(i, bin)));
+  }
   const Axis fraction =
       linearAxis(0.0, largest > 0.0 ? largest : 1.0, histogramBottom, histogramTop, 5);
   Axis cumulative;
   cumulative.scale = {0.0, 1.0, histogramBottom, histogramTop, false};
   cumulative.ticks = linearTicks(0.0, 1.0, RoundStep{2, -1});
 
-  svg.label(plotLeft, histogramTop - 10.0, "Particle doses", 12.0, "start",
-            "font-weight=\"bold\"");
+  svg.label(plotLeft, stripTop - 10.0, "Particle doses", 12.0, "start", "font-weight=\"bold\"");
   horizontalAxis(svg, dose.axis, histogramBottom, histogramTop, plotLeft, plotRight,
                  unitTitle("Particle dose", picture,
                            dose.logarithmic ? ", logarithmic scale" : "", false));
   verticalAxis(svg, fraction, plotLeft, false, true, plotLeft, plotRight,
-               "Fraction of particles per bin", 28.0);
+               weighted ? "Fraction of weight per bin" : "Fraction of particles per bin", 28.0);
   verticalAxis(svg, cumulative, plotRight, true, false, plotLeft, plotRight,
-               "Cumulative fraction of particles", plotRight + 52.0);
+               weighted ? "Cumulative fraction of weight" : "Cumulative fraction of particles",
+               plotRight + 52.0);
 
-  svg.open("bands");
-  for (std::size_t j = 0; j < picture.runs.size(); ++j) {
-    const RunMean m = meanOf(picture, picture.runs[j]);
-    if (!m.drawn || m.half == 0.0) continue;
-    const double left = dose.axis.scale.inside(m.mean - m.half);
-    svg.rect(left, histogramTop, dose.axis.scale.inside(m.mean + m.half) - left,
-             histogramBottom - histogramTop, runColour(j), 0.18);
-  }
-  svg.close();
-
+  // The first file's bars filled, the later ones as outlined steps over
+  // them, so that overlaid shapes stay readable.
   std::vector<std::string> rising(grid.files.size());
   svg.open("histograms");
   for (std::size_t i = 0; i < grid.files.size(); ++i) {
     const FileCounts& file = grid.files[i];
-    const auto end = file.first + static_cast<int64_t>(file.counts.size());
-    const std::string start = "M" + px(dose.at(file.first)) + "," + px(histogramBottom);
+    const std::string start = "M" + px(dose.at(file, file.first)) + "," + px(histogramBottom);
     std::string outline = start;
     rising[i] = start;
-    int64_t below = 0;
-    for (int64_t k = file.first; k < end; ++k) {
-      const int64_t count = file.counts[static_cast<std::size_t>(k - file.first)];
-      const std::string y = px(fraction.scale.at(share(i, count)));
-      outline.append(" L").append(px(dose.at(k))).append(",").append(y);
-      outline.append(" L").append(px(dose.at(k + 1))).append(",").append(y);
-      below += count;
-      rising[i] += " L" + px(dose.at(k + 1)) + "," + px(cumulative.scale.at(share(i, below)));
+    double below = 0.0;  // exact for counts: far below 2^53
+    for (int64_t k = file.first; k < endOf(file); ++k) {
+      const double part = amount(i, static_cast<std::size_t>(k - file.first));
+      const double y = fraction.scale.at(share(i, part));
+      outline.append(" L").append(px(dose.at(file, k))).append(",").append(px(y));
+      outline.append(" L").append(px(dose.at(file, k + 1))).append(",").append(px(y));
+      if (part > 0.0) d.mark(dose.at(file, k), y, dose.at(file, k + 1), histogramBottom);
+      const double x0 = dose.at(file, k);
+      const double y0 = cumulative.scale.at(share(i, below));
+      below += part;
+      const double y1 = cumulative.scale.at(share(i, below));
+      d.layout.lines.push_back({x0, y0, dose.at(file, k + 1), y1});
+      rising[i] += " L" + px(dose.at(file, k + 1)) + "," + px(y1);
     }
-    outline += " L" + px(dose.at(end)) + "," + px(histogramBottom) + " Z";
-    svg.path(outline, fileColour(i), 0.3, fileColour(i), 1.2);
+    outline += " L" + px(dose.at(file, endOf(file))) + "," + px(histogramBottom);
+    if (i == 0)
+      svg.path(outline + " Z", fileColour(i), 0.3, fileColour(i), 1.2);
+    else
+      svg.path(outline, "none", 0.0, fileColour(i), 1.8, fileDash(i));
   }
   svg.close();
   svg.open("cumulative");
   for (std::size_t i = 0; i < rising.size(); ++i)
-    svg.path(rising[i], "none", 0.0, fileColour(i), 2.0);
+    svg.path(rising[i], "none", 0.0, fileColour(i), 2.0, fileDash(i));
   svg.close();
 
-  LineLabels doseLabels;
+  std::vector<StripLabel> labels;
   svg.open("mean-doses");
   for (std::size_t i = 0; i < picture.files.size(); ++i) {
-    const double at = dose.axis.scale.at(picture.files[i].meanDose);
-    svg.line(at, histogramTop, at, histogramBottom, fileColour(i), 1.6, "6 3");
-    doseLabels.xs.push_back(at);
-    doseLabels.texts.push_back("mean dose " + rounded(picture.files[i].meanDose) + " " +
-                               unitText(picture.unit));
-    doseLabels.colours.emplace_back(fileColour(i));
+    const PictureFile& file = picture.files[i];
+    if (!std::isfinite(file.meanDose)) continue;
+    const double at = dose.axis.scale.at(file.meanDose);
+    d.line(at, histogramTop, at, histogramBottom, fileColour(i), 1.4, meanDoseDash);
+    labels.push_back({at,
+                      {shortened(file.name, longestName),
+                       "mean dose " + rounded(file.meanDose) + " " + unitText(picture.unit)},
+                      fileTag(i), fileColour(i), meanDoseDash});
   }
-  drawLabels(svg, doseLabels, "6 3", histogramBottom - 8.0, -rowHeight);
   svg.close();
 
-  LineLabels redLabels;
   svg.open("mean-reds");
   for (std::size_t j = 0; j < picture.runs.size(); ++j) {
     const PictureRun& run = picture.runs[j];
     const RunMean m = meanOf(picture, run);
     if (!m.drawn) continue;
     const double at = dose.axis.scale.at(m.mean);
-    svg.line(at, histogramTop, at, histogramBottom, runColour(j), 2.2, runDash(j));
-    redLabels.xs.push_back(at);
-    redLabels.texts.push_back(shortened(run.settings, longestName) + " " +
-                              rounded(run.meanRed) + " " + unitText(run.unit));
-    redLabels.colours.emplace_back(runColour(j));
+    d.line(at, histogramTop, at, histogramBottom, styles[j].colour, 2.2, styles[j].dash);
+    labels.push_back({at, {shortened(run.settings, longestName), "RED " + quotedRed(run)},
+                      runTag(j), styles[j].colour, styles[j].dash});
   }
   svg.close();
-  svg.open("mean-red-labels");
-  drawLabels(svg, redLabels, "", histogramTop + 16.0, rowHeight);
-  svg.close();
+  const bool named = drawStrip(d, labels);
   svg.rect(plotLeft, histogramTop, plotRight - plotLeft, histogramBottom - histogramTop, "none",
            0.0, "#333333");
+  return named;
 }
 
-void redPanel(Svg& svg, const DosePicture& picture) {
-  std::size_t realizations = 1;
+// The percentile p (0..100) by nearest rank of sorted values.
+double nearestRank(const std::vector<double>& sorted, double p) {
+  const auto n = static_cast<double>(sorted.size());
+  const auto k = static_cast<std::size_t>(std::max(1.0, std::ceil(p * n / 100.0)));
+  return sorted[std::min(k, sorted.size()) - 1];
+}
+
+// A run of many realizations as a box from the 25th to the 75th percentile
+// with its median, and whiskers from the 5th to the 95th.
+void drawBox(Drawing& d, const std::vector<double>& sorted, const Axis& y, double centre,
+             double width, const RunStyle& style) {
+  const double p5 = y.scale.at(nearestRank(sorted, 5.0));
+  const double p25 = y.scale.at(nearestRank(sorted, 25.0));
+  const double p50 = y.scale.at(nearestRank(sorted, 50.0));
+  const double p75 = y.scale.at(nearestRank(sorted, 75.0));
+  const double p95 = y.scale.at(nearestRank(sorted, 95.0));
+  const double left = centre - width / 2.0;
+  d.line(centre, p95, centre, p75, style.colour, 1.2);
+  d.line(centre, p25, centre, p5, style.colour, 1.2);
+  d.line(centre - width / 4.0, p95, centre + width / 4.0, p95, style.colour, 1.2);
+  d.line(centre - width / 4.0, p5, centre + width / 4.0, p5, style.colour, 1.2);
+  d.markRect(left, p75, width, p25 - p75, "#ffffff", 0.7, style.colour);
+  d.line(left, p50, left + width, p50, style.colour, 2.0);
+}
+
+void redPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle>& styles,
+              bool tagged) {
+  Svg& svg = d.svg;
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
-  const auto include = [&](double value) {
-    if (!std::isfinite(value)) return;
-    low = std::min(low, value);
-    high = std::max(high, value);
-  };
+  bool boxed = false;
   for (const PictureRun& run : picture.runs) {
-    realizations = std::max(realizations, run.reds.size());
-    for (const float red : run.reds) include(inPictureUnit(picture, run, red));
+    boxed = boxed || run.reds.size() > mostMarkedRealizations;
+    for (const float red : run.reds) {
+      const double value = inPictureUnit(picture, run, red);
+      if (!std::isfinite(value)) continue;
+      low = std::min(low, value);
+      high = std::max(high, value);
+    }
   }
   if (!(low <= high)) low = 0.0, high = 1.0;  // no finite RED at all
   // The bands stretch the axis by at most the REDs' own span on either
@@ -267,57 +407,88 @@ void redPanel(Svg& svg, const DosePicture& picture) {
     bandLow = std::max(bandLow, low - span);
     bandHigh = std::min(bandHigh, high + span);
   }
-  low = bandLow;
-  high = bandHigh;
-  const Axis y = linearAxis(low, high, redBottom, redTop, 5);
-  Axis x;
-  const auto count = static_cast<double>(realizations);
-  x.scale = {0.5, count + 0.5, plotLeft, plotRight, false};
-  RoundStep step = roundStep(count, 10);
-  if (stepValue(step) < 1.0) step = RoundStep{1, 0};
-  x.ticks = linearTicks(1.0, count, step);
+  const Axis y = linearAxis(bandLow, bandHigh, redBottom, redTop, 5);
 
-  svg.label(plotLeft, redTop - 10.0, "RED by realization", 12.0, "start",
+  svg.label(plotLeft, redTop - 10.0, "RED by realization, each run in its lane", 12.0, "start",
             "font-weight=\"bold\"");
-  horizontalAxis(svg, x, redBottom, redTop, plotLeft, plotRight, "Realization");
   verticalAxis(svg, y, plotLeft, false, true, plotLeft, plotRight,
                unitTitle("RED", picture, "", true), 28.0);
+  svg.label((plotLeft + plotRight) / 2.0, redBottom + 36.0,
+            "In each lane: the run's REDs in realization order, its mean RED (line) and 95% band",
+            12.0, "middle");
+  if (boxed)
+    svg.label((plotLeft + plotRight) / 2.0, redBottom + 52.0,
+              "Runs of more than " + std::to_string(mostMarkedRealizations) +
+                  " realizations: a box from the 25th to the 75th percentile with the median, "
+                  "whiskers from the 5th to the 95th",
+              10.0, "middle", "fill=\"#444444\"");
 
-  // Runs side by side within a realization, so that equal REDs stay apart.
   const auto runs = static_cast<double>(picture.runs.size());
-  const double spread = std::min(0.3, 0.6 / runs);
+  const double laneWidth = (plotRight - plotLeft - laneGap * (runs - 1.0)) / runs;
   svg.open("reds");
   for (std::size_t j = 0; j < picture.runs.size(); ++j) {
     const PictureRun& run = picture.runs[j];
-    const double left = x.scale.at(0.5);
-    const double right = x.scale.at(static_cast<double>(run.reds.size()) + 0.5);
+    const RunStyle& style = styles[j];
+    const double left = plotLeft + static_cast<double>(j) * (laneWidth + laneGap);
+    const double centre = left + laneWidth / 2.0;
+    svg.rect(left, redTop, laneWidth, redBottom - redTop, "#f2f2f2", 0.6);
     const RunMean m = meanOf(picture, run);
-    if (m.drawn) {
-      if (m.half > 0.0) {
-        const double top = y.scale.inside(m.mean + m.half);
-        svg.rect(left, top, right - left, y.scale.inside(m.mean - m.half) - top, runColour(j),
-                 0.16);
+    if (m.drawn && m.half > 0.0) {
+      const double top = y.scale.inside(m.mean + m.half);
+      d.markRect(left, top, laneWidth, y.scale.inside(m.mean - m.half) - top, style.colour, 0.18);
+    }
+    std::vector<double> values;
+    for (const float red : run.reds) values.push_back(inPictureUnit(picture, run, red));
+    if (run.reds.size() > mostMarkedRealizations) {
+      std::vector<double> sorted;
+      for (const double value : values)
+        if (std::isfinite(value)) sorted.push_back(value);
+      std::sort(sorted.begin(), sorted.end());
+      if (!sorted.empty()) drawBox(d, sorted, y, centre, std::min(laneWidth * 0.5, 40.0), style);
+    } else {
+      const auto n = static_cast<double>(values.size());
+      const double radius = std::clamp(laneWidth / n * 0.4, 1.2, 3.2);
+      for (std::size_t r = 0; r < values.size(); ++r) {
+        if (!std::isfinite(values[r])) continue;
+        const double x = left + (static_cast<double>(r) + 0.5) / n * laneWidth;
+        const double at = y.scale.at(values[r]);
+        svg.circle(x, at, radius, style.colour, "#ffffff");
+        d.mark(x - radius, at - radius, x + radius, at + radius);
       }
-      svg.line(left, y.scale.at(m.mean), right, y.scale.at(m.mean), runColour(j), 1.8,
-               runDash(j));
     }
-    const double dodge = (static_cast<double>(j) - (runs - 1.0) / 2.0) * spread;
-    for (std::size_t r = 0; r < run.reds.size(); ++r) {
-      const double red = inPictureUnit(picture, run, run.reds[r]);
-      if (std::isfinite(red))
-        svg.circle(x.scale.at(static_cast<double>(r + 1) + dodge), y.scale.at(red), 3.2,
-                   runColour(j), "#ffffff");
-    }
+    if (m.drawn)
+      d.line(left, y.scale.at(m.mean), left + laneWidth, y.scale.at(m.mean), style.colour, 1.8,
+             style.dash);
+    // The lane's name below it, or its tag where the name does not fit.
+    const double size = 10.0;
+    std::string name = shortened(run.settings, longestName);
+    const double room = laneWidth - 2.0;
+    const auto fitting = static_cast<std::size_t>(std::max(0.0, room / textWidth("x", size)));
+    if (textWidth(name, size) > room)
+      name = tagged || fitting < 6 ? runTag(j) : shortened(run.settings, fitting);
+    const double width = textWidth(name, size);
+    svg.label(centre, redBottom + 15.0, name, size, "middle");
+    d.layout.labels.push_back(
+        {centre - width / 2.0, redBottom + 5.0, centre + width / 2.0, redBottom + 18.0});
   }
   svg.close();
   svg.rect(plotLeft, redTop, plotRight - plotLeft, redBottom - redTop, "none", 0.0, "#333333");
 }
 
-// The legend's column; returns the height it reaches.
-double legend(Svg& svg, const DosePicture& picture) {
-  double y = histogramTop - 10.0;
-  const auto entry = [&](const std::string& text) {
-    svg.label(legendLeft + 22.0, y, text);
+// The legend's column; returns the height it reaches. `tagged` when the
+// strip shows tags, which the legend explains.
+double legend(Svg& svg, const DosePicture& picture, const std::vector<RunStyle>& styles,
+              bool tagged) {
+  double y = stripTop - 10.0;
+  // A tag that the strip shows in place of a full label stands before the
+  // name, in a text of its own.
+  const auto entry = [&](const std::string& tag, const std::string& text) {
+    double x = legendLeft + 22.0;
+    if (tagged) {
+      svg.label(x, y, tag, labelSize, "start", "font-weight=\"bold\"");
+      x += textWidth(tag) * boldWidth + 5.0;
+    }
+    svg.label(x, y, text);
     y += 14.0;
   };
   const auto note = [&](const std::string& text) {
@@ -329,35 +500,40 @@ double legend(Svg& svg, const DosePicture& picture) {
   y += 20.0;
   for (std::size_t i = 0; i < picture.files.size(); ++i) {
     const PictureFile& file = picture.files[i];
-    svg.rect(legendLeft, y - 9.0, 16.0, 10.0, fileColour(i), 0.3, fileColour(i));
-    entry(shortened(file.name, longestName));
-    note(std::to_string(file.particles) + " particles, mean dose " + rounded(file.meanDose) +
-         " " + unitText(picture.unit));
+    if (i == 0)
+      svg.rect(legendLeft, y - 9.0, 16.0, 10.0, fileColour(i), 0.3, fileColour(i));
+    else
+      svg.path("M" + px(legendLeft) + "," + px(y + 1.0) + " L" + px(legendLeft) + "," +
+                   px(y - 9.0) + " L" + px(legendLeft + 16.0) + "," + px(y - 9.0) + " L" +
+                   px(legendLeft + 16.0) + "," + px(y + 1.0),
+               "none", 0.0, fileColour(i), 1.8, fileDash(i));
+    entry(fileTag(i), shortened(file.name, longestName));
+    svg.line(legendLeft, y - 4.0, legendLeft + 16.0, y - 4.0, fileColour(i), 1.4, meanDoseDash);
+    note("mean dose " + rounded(file.meanDose) + " " + unitText(picture.unit) + ", " +
+         std::to_string(file.particles) + " particles");
     y += 4.0;
   }
-  svg.line(legendLeft, y - 4.0, legendLeft + 16.0, y - 4.0, "#555555", 2.0);
-  entry("cumulative fraction (right axis)");
-  y += 2.0;
-  svg.line(legendLeft, y - 4.0, legendLeft + 16.0, y - 4.0, "#555555", 1.6, "6 3");
-  entry("mean dose");
+  note("Each file on bins of its own; the rising curve in its");
+  note("colour is its cumulative fraction (right axis)");
   y += 14.0;
 
-  svg.label(legendLeft, y, "Runs: mean RED, 95% band", 12.0, "start", "font-weight=\"bold\"");
+  svg.label(legendLeft, y, "Runs: mean RED ± 95% half-width", 12.0, "start",
+            "font-weight=\"bold\"");
   y += 20.0;
   for (std::size_t j = 0; j < picture.runs.size(); ++j) {
     const PictureRun& run = picture.runs[j];
-    svg.line(legendLeft, y - 4.0, legendLeft + 16.0, y - 4.0, runColour(j), 2.2, runDash(j));
-    svg.circle(legendLeft + 8.0, y - 4.0, 3.2, runColour(j), "#ffffff");
-    entry(shortened(run.settings, longestName));
+    svg.line(legendLeft, y - 4.0, legendLeft + 16.0, y - 4.0, styles[j].colour, 2.2,
+             styles[j].dash);
+    svg.circle(legendLeft + 8.0, y - 4.0, 3.2, styles[j].colour, "#ffffff");
+    entry(runTag(j), shortened(run.settings, longestName));
     const std::string realizations = std::to_string(run.reds.size()) +
                                      (run.reds.size() == 1 ? " realization" : " realizations");
     if (!std::isfinite(run.meanRed))
       note("RED not finite, not drawn; " + realizations);
-    else if (run.halfWidth && std::isfinite(*run.halfWidth))
-      note(rounded(run.meanRed) + " ± " + rounded(*run.halfWidth) + " " + unitText(run.unit) +
-           ", " + realizations);
+    else if (run.halfWidth && std::isfinite(*run.halfWidth) && *run.halfWidth > 0.0f)
+      note(quotedRed(run) + ", " + realizations);
     else
-      note(rounded(run.meanRed) + " " + unitText(run.unit) + ", " + realizations + ", no band");
+      note(quotedRed(run) + ", " + realizations + ", no band");
     note("particle file " + shortened(picture.files[run.file].name, longestName - 14));
     y += 4.0;
   }
@@ -378,18 +554,20 @@ std::string titleOf(const DosePicture& picture) {
 
 }  // namespace
 
-std::string dosePictureSvg(const DosePicture& picture) {
-  Svg body;
+DrawnPicture drawDosePicture(const DosePicture& picture) {
+  Drawing d;
+  Svg& body = d.svg;
   const std::string title = titleOf(picture);
-  // A long title gets a smaller font rather than run off the page; bold
-  // letters are about a tenth wider.
-  const double titleSize = std::min(17.0, (pageWidth - 40.0) / (textWidth(title, 1.0) * 1.1));
+  // A long title gets a smaller font rather than run off the page.
+  const double titleSize =
+      std::min(17.0, (pageWidth - 40.0) / (textWidth(title, 1.0) * boldWidth));
   body.label(pageWidth / 2.0, 36.0, title, titleSize, "middle", "font-weight=\"bold\"");
   double height = smallestPageHeight;
   if (!picture.files.empty()) {
-    histogramPanel(body, picture);
-    redPanel(body, picture);
-    height = std::max(height, legend(body, picture) + 20.0);
+    const std::vector<RunStyle> styles = runStyles(picture);
+    const bool tagged = histogramPanel(d, picture, styles);
+    if (!picture.runs.empty()) redPanel(d, picture, styles, tagged);
+    height = std::max(height, legend(body, picture, styles, tagged) + 20.0);
   }
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + px(pageWidth) +
@@ -398,5 +576,8 @@ std::string dosePictureSvg(const DosePicture& picture) {
   svg += "<title>" + xmlText(title) + "</title>\n";
   svg += "<rect x=\"0\" y=\"0\" width=\"" + px(pageWidth) + "\" height=\"" + px(height) +
          "\" fill=\"#ffffff\"/>\n";
-  return svg + body.text + "</svg>\n";
+  svg += body.text + "</svg>\n";
+  return {svg, std::move(d.layout)};
 }
+
+std::string dosePictureSvg(const DosePicture& picture) { return drawDosePicture(picture).svg; }

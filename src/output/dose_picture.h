@@ -1,13 +1,20 @@
 // The picture of a batch, one self-contained SVG 1.1 document written by
 // hand (no script, no external font or image, generic font families): on
-// top the histogram of the particle doses of every particle file, with the
-// cumulative fraction on a right-hand axis, each run's mean RED as a line
-// over its 95% band and each file's mean dose; below, each run's RED by
-// realization with its mean and band. Doses and REDs are drawn in one unit,
-// the first run's; a run in the other unit is converted (1 mJ/cm^2 =
-// 10 J/m^2) and the axis titles say so. Colours are the Okabe-Ito palette,
-// which readers with any common colour-vision deficiency tell apart: cool
-// colours for the particle files, warm ones for the runs. Nothing here fails.
+// top the histogram of the particle doses of every particle file, each on
+// bins of its own (the first filled, the others as outlined steps on the
+// same fraction scale), with the cumulative fraction on a right-hand axis,
+// each run's mean RED and each file's mean dose as lines, labelled in a
+// strip above the plot with leaders to their lines; below, each run in a
+// lane of its own: its REDs by realization (past 200 realizations a box
+// with whiskers), its mean and its 95% band. Doses and REDs are drawn in
+// one unit, the first run's; a run in the other unit is converted
+// (1 mJ/cm^2 = 10 J/m^2) and the axis titles say so. Colours are the
+// Okabe-Ito palette, which readers with any common colour-vision deficiency
+// tell apart, and every line has a dash pattern of its own as well, so that
+// a grey print tells them apart: cool colours for the particle files, warm
+// ones and black for the runs. A run's colour and dash follow from its
+// place among the batch's settings files sorted by name, so that it keeps
+// them however the batch is ordered. Nothing here fails.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +30,9 @@ struct PictureFile {
   std::string name;       // the particle file as its settings name it
   int64_t particles = 0;
   double meanDose = 0.0;  // in the picture's unit
+  // The total weight of its particles where they are weighted: the
+  // histogram then shows each bin's fraction of it. 0 for unweighted ones.
+  double weight = 0.0;
 };
 
 struct PictureRun {
@@ -44,3 +54,32 @@ struct DosePicture {
 // The whole document, UTF-8. Values that are not finite are left out of the
 // drawing, and the legend says so.
 std::string dosePictureSvg(const DosePicture& picture);
+
+// Where the document's pieces stand, in viewBox pixels, so that a test can
+// tell from the geometry that no label covers what is drawn.
+struct PictureBox {
+  double left = 0.0;
+  double top = 0.0;
+  double right = 0.0;
+  double bottom = 0.0;
+};
+
+struct PictureSegment {
+  double x1 = 0.0;
+  double y1 = 0.0;
+  double x2 = 0.0;
+  double y2 = 0.0;
+};
+
+struct PictureLayout {
+  std::vector<PictureBox> labels;  // the boxes of the line labels and the lanes' names
+  std::vector<PictureBox> marks;   // histogram bars, bands, boxes, realization marks
+  std::vector<PictureSegment> lines;  // mean lines, leaders, whiskers, cumulative curves
+};
+
+struct DrawnPicture {
+  std::string svg;  // as dosePictureSvg returns it
+  PictureLayout layout;
+};
+
+DrawnPicture drawDosePicture(const DosePicture& picture);

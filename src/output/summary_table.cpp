@@ -4,13 +4,17 @@
 
 #include "output/csv.h"
 
-std::string summaryHeader() {
-  return csvRecord({"settings", "particle_file", "report_file", "model", "A", "B", "unit",
+std::vector<std::string> summaryHeaderFields(bool reading) {
+  std::vector<std::string> fields = {"settings", "particle_file", "report_file", "model", "A", "B", "unit",
                     "realizations", "particles", "min_particles", "max_particles", "mean_red",
-                    "sd_red", "se_red", "t", "ci95", "status"});
+                    "sd_red", "se_red", "t", "ci95", "status"};
+  if (reading) fields.insert(fields.end(), {"dose_column", "weight_column", "split"});
+  return fields;
 }
 
-std::string summaryRecord(const SummaryRow& row) {
+std::string summaryHeader(bool reading) { return csvRecord(summaryHeaderFields(reading)); }
+
+std::vector<std::string> summaryFields(const SummaryRow& row, bool reading) {
   std::string model, a, b, unit;
   if (row.settingsRead) {
     model = std::to_string(static_cast<int32_t>(row.modelCode));
@@ -35,21 +39,28 @@ std::string summaryRecord(const SummaryRow& row) {
     }
   }
   // Names filled for a run whose settings were not all read are not shown.
-  const std::string_view particleFile = row.settingsRead ? std::string_view(row.particleFile) : "";
-  const std::string_view reportFile = row.settingsRead ? std::string_view(row.reportFile) : "";
-  return csvRecord({row.settings, particleFile, reportFile, model, a, b, unit, realizations,
-                    particles, minimum, maximum, mean, sd, se, t, halfWidth, row.status});
+  const std::string particleFile = row.settingsRead ? row.particleFile : "";
+  const std::string reportFile = row.settingsRead ? row.reportFile : "";
+  std::vector<std::string> fields = {row.settings, particleFile, reportFile, model, a, b, unit,
+                                     realizations, particles, minimum, maximum, mean, sd, se, t,
+                                     halfWidth, row.status};
+  if (reading) fields.insert(fields.end(), {row.doseColumn, row.weightColumn, row.split});
+  return fields;
+}
+
+std::string summaryRecord(const SummaryRow& row, bool reading) {
+  return csvRecord(summaryFields(row, reading));
 }
 
 SummaryTable openSummaryTable(const std::string& name) { return openOutputFile(name); }
 
-void startSummaryTable(SummaryTable& table) {
+void startSummaryTable(SummaryTable& table, bool reading) {
   startOutputFile(table);
-  writeOutputFile(table, summaryHeader());
+  writeOutputFile(table, summaryHeader(reading));
 }
 
-void writeSummaryRow(SummaryTable& table, const SummaryRow& row) {
-  writeOutputFile(table, summaryRecord(row));
+void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading) {
+  writeOutputFile(table, summaryRecord(row, reading));
 }
 
 void closeSummaryTable(SummaryTable& table) { closeOutputFile(table); }

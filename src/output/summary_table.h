@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "output/output_file.h"
 #include "output/run_figures.h"
@@ -25,15 +26,27 @@ struct SummaryRow {
   float coefficientB = 0.0f;
   std::optional<RunFigures> figures;  // a run that completed
   std::string status;                 // "ok", or the kind of the failure
+  // How the particle file was read, for a table with the reading's columns:
+  // the options as given, the split rule empty for the default.
+  std::string doseColumn;
+  std::string weightColumn;
+  std::string split;
 };
 
-// The header line, CR LF included.
-std::string summaryHeader();
+// The header line, CR LF included; with `reading`, the table ends with the
+// columns dose_column, weight_column and split, which a batch that reads
+// its particle files by columns (--dose) has.
+std::string summaryHeader(bool reading = false);
+
+// The header's names and a row's fields, as the records hold them (the
+// report page shows them as an HTML table).
+std::vector<std::string> summaryHeaderFields(bool reading = false);
+std::vector<std::string> summaryFields(const SummaryRow& row, bool reading = false);
 
 // The row's record: every figure in shortest round-trip form; the fields of
 // the summary block empty with fewer than two realizations (mean_red is then
 // the one RED); every figure empty for a run that failed.
-std::string summaryRecord(const SummaryRow& row);
+std::string summaryRecord(const SummaryRow& row, bool reading = false);
 
 // Opens the table as an OutputFile (output_file.h): "-" is standard output;
 // any other name a file opened for writing, created when absent and not yet
@@ -45,10 +58,10 @@ SummaryTable openSummaryTable(const std::string& name);
 // Empties a regular file and writes the header line (on standard output,
 // a device or a pipe only the header). Raises FatalError WriteFailure
 // naming the table.
-void startSummaryTable(SummaryTable& table);
+void startSummaryTable(SummaryTable& table, bool reading = false);
 
 // Writes the row's record at once. Raises FatalError WriteFailure.
-void writeSummaryRow(SummaryTable& table, const SummaryRow& row);
+void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading = false);
 
 // Closes the file (standard output stays open). Raises FatalError
 // WriteFailure when the close reports that what was written may be lost.

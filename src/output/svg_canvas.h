@@ -22,6 +22,16 @@ std::string px(double value);
 // A value for a label, to five significant digits.
 std::string rounded(double value);
 
+// A mean and its 95% half-width as people quote them: the half-width to two
+// significant digits and the mean to the same decimal place, "13.30" and
+// "0.38" (and "1230" and "260" for a half-width above 100). The half-width
+// must be finite and above 0.
+struct QuotedFigures {
+  std::string mean;
+  std::string half;
+};
+QuotedFigures quotedFigures(double mean, double half);
+
 struct Scale {
   double low = 0.0;  // the values at the axis's ends
   double high = 1.0;
@@ -60,7 +70,7 @@ struct Svg {
   void circle(double x, double y, double r, std::string_view fill, std::string_view stroke);
   // d is a path of M, L and Z commands with coordinates made by px.
   void path(const std::string& d, std::string_view fill, double fillOpacity,
-            std::string_view stroke, double width);
+            std::string_view stroke, double width, std::string_view dash = "");
   // `content` is plain text; `extra` more attributes, ready made.
   void label(double x, double y, std::string_view content, double size = labelSize,
              std::string_view anchor = "start", std::string_view extra = "");

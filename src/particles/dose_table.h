@@ -15,6 +15,9 @@ struct DoseTable {
   float* doses = nullptr;         // particleSlots * realizationSlots, in J/m^2
   int32_t* counts = nullptr;      // realizationSlots
   char* names = nullptr;          // particleSlots * realizationSlots * particleNameLength
+  // Each particle's weight, slot by slot as the doses; nullptr when every
+  // particle weighs 1 (the file is read without a weight column).
+  float* weights = nullptr;
   int32_t realizations = 0;       // n, once the particle file has been read
 };
 
@@ -32,6 +35,10 @@ inline float doseAt(const DoseTable& table, int32_t slot, int32_t realization) {
 // The doses of realization r, slots 1 to count(r) in file order.
 inline const float* dosesOf(const DoseTable& table, int32_t realization) {
   return table.doses + slotIndex(table, 1, realization);
+}
+// The weights of realization r, or nullptr when every particle weighs 1.
+inline const float* weightsOf(const DoseTable& table, int32_t realization) {
+  return table.weights != nullptr ? table.weights + slotIndex(table, 1, realization) : nullptr;
 }
 inline char* nameAt(DoseTable& table, int32_t slot, int32_t realization) {
   return table.names + slotIndex(table, slot, realization) * particleNameLength;

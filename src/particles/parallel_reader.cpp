@@ -27,6 +27,7 @@
 #include "base/os.h"
 #include "base/worker_threads.h"
 #include "particles/plain_record.h"
+#include "particles/range_formats.h"
 #include "particles/range_layout.h"
 #include "particles/range_lines.h"
 #include "particles/realization_closing.h"
@@ -66,8 +67,10 @@ struct UsefulRanges {
 // which lie at the reference position. Built here and moved out at the end:
 // the scans that other threads fill lie side by side. A range of no use
 // gives up.
-RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& state,
-                    const ParallelReading& parallel, int fd, RangeLines& lines,
+template <typename Format>
+RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t range,
+                    const RecordState& state, const ParallelReading& parallel, int fd,
+                    RangeLines& lines,
                     UsefulRanges& useful) {
   RangeScan scan;
   scan.stopped = true;
@@ -75,22 +78,27 @@ RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& 
   if (parallel.scanning) parallel.scanning(range);
   try {
     startRange(lines, fd, ranges.first, ranges.starts[range], ranges.endOf(range));
-    PlainRecord record;
+    LineScan record;
     for (;;) {
       if (!useful.of(range)) break;
       if (!nextRangeLine(lines)) {
         scan.stopped = lines.failed;
         break;
       }
-      if (!readPlainRecord(lines.line, lines.length, record, PlainDose::Checked) ||
-          record.doseColumn > std::numeric_limits<uint16_t>::max())
+      const LineKind kind = format.scan(lines.line, lines.length, state, record);
+      if (kind == LineKind::Stop || record.doseColumn > std::numeric_limits<uint16_t>::max())
         break;
-      if (atReference(state, record.position) && lines.lineOffset != ranges.first)
-        scan.closings.push_back(scan.records);
-      scan.doseColumns.push_back(static_cast<uint16_t>(record.doseColumn));
-      std::memcpy(scan.lastPosition, record.position, sizeof scan.lastPosition);
+      if (kind == LineKind::Passed) {
+        scan.doseColumns.push_back(0);
+      } else {
+        if (record.closes && lines.lineOffset != ranges.first)
+          scan.closings.push_back(scan.records);
+        scan.doseColumns.push_back(static_cast<uint16_t>(record.doseColumn));
+        std::memcpy(scan.lastPosition, record.position, sizeof scan.lastPosition);
+        ++scan.records;
+      }
       scan.endOffset = nextLineOffset(lines);
-      ++scan.records;
+      ++scan.lines;
     }
   } catch (const std::bad_alloc&) {
     scan.stopped = true;
@@ -102,37 +110,49 @@ RangeScan scanRange(const Ranges& ranges, std::size_t range, const RecordState& 
 // Pass 2: the dose and name of each record the first pass found, into its
 // slot. False where a block could not be read again (or no longer holds
 // what the first pass found).
-bool storeRange(const Ranges& ranges, std::size_t range, const RangeScan& scan,
-                const RangeStart& start, DoseTable& table, int fd, RangeLines& lines) {
+template <typename Format>
+bool storeRange(const Format& format, const Ranges& ranges, std::size_t range,
+                const RangeScan& scan, const RangeStart& start, DoseTable& table, int fd,
+                RangeLines& lines) {
   int32_t r = start.realization;
   int32_t j = start.slot;
   int32_t neededSlots = 0;  // the layout has them
+  const int32_t full = format.closeEvery + 1;  // the slot whose record closes, by count
   // Records beyond the table's extents are read into these and dropped.
   float spareDose;
+  float spareWeight;
   char spareName[particleNameLength];
   int64_t stored = 0;
   try {
     startRange(lines, fd, ranges.first, ranges.starts[range], ranges.endOf(range));
     std::size_t closing = 0;
-    for (; stored < scan.records; ++stored) {
-      const std::size_t doseColumn = scan.doseColumns[static_cast<std::size_t>(stored)];
+    for (int64_t line = 0; line < scan.lines; ++line) {
+      const std::size_t doseColumn = scan.doseColumns[static_cast<std::size_t>(line)];
+      if (!nextRangeLine(lines)) break;
+      if (doseColumn == 0) continue;
       float value;
+      float weightValue = 1.0f;
       const char* text;
       std::size_t textLength;
-      if (!nextRangeLine(lines) ||
-          !readPlainDose(lines.line, lines.length, doseColumn, value, text, textLength))
+      if (!format.store(lines.line, lines.length, doseColumn, value, weightValue, text,
+                        textLength))
         break;
       const bool inTable = j <= table.particleSlots && r <= table.realizationSlots;
-      float& dose = inTable ? doseAt(table, j, r) : spareDose;
+      const std::size_t slot = inTable ? slotIndex(table, j, r) : 0;
+      float& dose = inTable ? table.doses[slot] : spareDose;
+      float& weight = inTable && table.weights != nullptr ? table.weights[slot] : spareWeight;
       char* name = inTable ? nameAt(table, j, r) : spareName;
       dose = value;
+      weight = weightValue;
       assignText(name, particleNameLength, text, textLength);
-      if (closing < scan.closings.size() && scan.closings[closing] == stored) {
+      if (format.closeEvery > 0 ? j == full
+                                : closing < scan.closings.size() && scan.closings[closing] == stored) {
         ++closing;
-        closeRealization(table, r, j, neededSlots, dose, name);
+        closeRealization(table, r, j, neededSlots, dose, name, weight);
       } else {
         ++j;
       }
+      ++stored;
     }
   } catch (const std::bad_alloc&) {
   }
@@ -180,12 +200,14 @@ Ranges cutFile(const LineSource& source, const ParallelReading& parallel, int& t
 class FirstPassProgress {
  public:
   FirstPassProgress(const Ranges& ranges, const std::vector<RangeScan>& scans,
-                    RealizationProgress& progress, UsefulRanges& useful)
+                    RealizationProgress& progress, UsefulRanges& useful, int32_t closeEvery)
       : ranges_(ranges),
         scans_(scans),
         progress_(progress),
         useful_(useful),
-        finished_(new std::atomic<bool>[ranges.starts.size()]()) {}
+        finished_(new std::atomic<bool>[ranges.starts.size()]()) {
+    layout_.closeEvery = closeEvery;
+  }
 
   // On the thread that scanned the range, once its scan is in place.
   void finished(std::size_t range) { finished_[range].store(true, std::memory_order_release); }
@@ -273,6 +295,7 @@ void adviseFilledSlots(DoseTable& table, const RangeLayout& layout) {
   };
   advise(reinterpret_cast<char*>(table.doses), sizeof(float));
   advise(table.names, particleNameLength);
+  if (table.weights != nullptr) advise(reinterpret_cast<char*>(table.weights), sizeof(float));
 }
 
 // The descriptor each thread reads with (os::readerFor), the calling
@@ -301,18 +324,18 @@ struct ThreadReaders {
 // the last record is read again.
 void handOver(LineSource& source, int64_t first, int64_t headerLines, const RangeLayout& layout,
               RecordState& state) {
-  if (layout.records == 0) {
+  if (layout.lines == 0) {
     restartLineSourceAt(source, first, headerLines);
     return;
   }
   std::memcpy(state.numbers, layout.lastPosition, sizeof layout.lastPosition);
-  restartLineSourceAt(source, layout.endOffset, headerLines + layout.records);
+  restartLineSourceAt(source, layout.endOffset, headerLines + layout.lines);
 }
 
-}  // namespace
-
-bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                    const ParallelReading& parallel, RecordState& state) {
+template <typename Format>
+bool readWithFormat(const Format& format, LineSource& source, DoseTable& table,
+                    RealizationProgress& progress, const ParallelReading& parallel,
+                    RecordState& state) {
   const int64_t headerLines = source.lineNumber;
   int threads = 1;
   const Ranges ranges = cutFile(source, parallel, threads);
@@ -322,25 +345,22 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
 
   // Every range needs the reference position, the first record's.
   startRange(lines[0], ranges.fd, ranges.first, ranges.first, toTheEnd);
-  PlainRecord first;
-  if (!nextRangeLine(lines[0]) ||
-      !readPlainRecord(lines[0].line, lines[0].length, first, PlainDose::Checked)) {
+  if (!nextRangeLine(lines[0]) || !format.first(lines[0].line, lines[0].length, state)) {
     // From here on the source reads with positioned reads too: a positioned
     // read may have moved the descriptor's own position (it does on Windows).
     restartLineSourceAt(source, ranges.first, headerLines);
     return false;
   }
-  std::memcpy(state.reference, first.position, sizeof state.reference);
 
   const ThreadReaders readers(ranges.fd, lines.size());
   std::vector<RangeScan> scans(rangeCount);
   UsefulRanges useful{{rangeCount}};
-  FirstPassProgress found(ranges, scans, progress, useful);
+  FirstPassProgress found(ranges, scans, progress, useful, format.closeEvery);
   runTasks(
       threads, rangeCount,
       [&](std::size_t range, int worker) {
         const auto thread = static_cast<std::size_t>(worker);
-        scans[range] = scanRange(ranges, range, state, parallel, readers.fds[thread],
+        scans[range] = scanRange(format, ranges, range, state, parallel, readers.fds[thread],
                                  lines[thread], useful);
         found.finished(range);
       },
@@ -359,7 +379,7 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
   std::vector<char> stored(layout.starts.size());
   runTasks(threads, layout.starts.size(), [&](std::size_t range, int worker) {
     const auto thread = static_cast<std::size_t>(worker);
-    stored[range] = storeRange(ranges, range, scans[range], layout.starts[range], table,
+    stored[range] = storeRange(format, ranges, range, scans[range], layout.starts[range], table,
                                readers.fds[thread], lines[thread]) ? 1 : 0;
   });
   // A range that could not be stored whole is read again record by record,
@@ -369,6 +389,7 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
                                                    stored.begin());
   if (shortRange < stored.size()) {
     layout = RangeLayout{};
+    layout.closeEvery = format.closeEvery;
     for (std::size_t range = 0; range < shortRange; ++range) layOutRange(layout, scans[range]);
     handingOver = true;
   }
@@ -379,4 +400,17 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
   if (!handingOver) return true;
   handOver(source, ranges.first, headerLines, layout, state);
   return false;
+}
+
+}  // namespace
+
+bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                    const ParallelReading& parallel, RecordState& state) {
+  return readWithFormat(PlainFormat{}, source, table, progress, parallel, state);
+}
+
+bool readColumnsInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                           const ParallelReading& parallel, const ColumnLayout& layout,
+                           ColumnSplit& split, RecordState& state) {
+  return readWithFormat(ColumnFormat(layout, split), source, table, progress, parallel, state);
 }

@@ -21,6 +21,8 @@
 // record, where its dose begins, between the passes.
 #pragma once
 
+#include "particles/column_record.h"
+#include "particles/column_split.h"
 #include "particles/dose_table.h"
 #include "input/line_source.h"
 #include "particles/particle_file_reader.h"
@@ -41,3 +43,10 @@ inline constexpr int64_t bytesPerThread = int64_t{8} << 20;
 // (WriteFailure from a console), once the other threads have stopped.
 bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
                     const ParallelReading& parallel, RecordState& state);
+
+// The same for a file in the solver's own layout (column_reader.h), its
+// header read and resolved into `layout`, its split's reference taken here
+// from the first record (into `state` and `split`) when this reads any.
+bool readColumnsInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                           const ParallelReading& parallel, const ColumnLayout& layout,
+                           ColumnSplit& split, RecordState& state);

@@ -117,7 +117,11 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
   RecordState state;
   if (!readInParallel(source, table, progress, parallel, state))
     readRecords(source, table, progress, state);
+  closeLastRealization(source, table, progress, state);
+}
 
+void closeLastRealization(const LineSource& source, DoseTable& table,
+                          RealizationProgress& progress, const RecordState& state) {
   const int32_t r = state.realization;
   const int32_t j = state.slot;
   if (r <= table.realizationSlots) countOf(table, r) = j - 1;

@@ -18,6 +18,7 @@
 #include "input/line_source.h"
 #include "particles/dose_table.h"
 #include "particles/realization_progress.h"
+#include "particles/record_state.h"
 
 // How many threads may read the particle file, counting the calling one.
 struct ParallelReading {
@@ -52,3 +53,10 @@ bool readFixedField(LineSource& source);
 // content is unspecified.
 void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
                       const ParallelReading& parallel = {});
+
+// The end of every reading of a particle file, whatever its layout: the
+// open realization closed by the file's end (its count, its progress call)
+// and the capacities checked. Raises TableTooSmall as readParticleFile
+// says, and what the progress raises.
+void closeLastRealization(const LineSource& source, DoseTable& table,
+                          RealizationProgress& progress, const RecordState& state);

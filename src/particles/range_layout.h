@@ -15,11 +15,16 @@
 
 struct RangeScan {
   int64_t records = 0;            // plain records from the range's first line on
+  // The lines they span: the records and the lines passed over between them
+  // (blank lines and repeated headers of a file in the solver's own layout).
+  int64_t lines = 0;
   std::vector<int64_t> closings;  // their indices at the reference position, ascending
-  std::vector<uint16_t> doseColumns;  // where each one's dose begins in its line
+  // Of each line, where its record's dose begins in it; 0 for a line passed
+  // over.
+  std::vector<uint16_t> doseColumns;
   bool stopped = false;           // a line that is not plain follows them
-  // Of the last of them, where any: the offset in the file of the line
-  // after it, and its position.
+  // Of the last line, where any: the offset in the file of the line after
+  // it; and the last record's position.
   int64_t endOffset = -1;
   float lastPosition[positionValueCount] = {};
 };
@@ -33,6 +38,7 @@ struct RangeLayout {
   std::vector<RangeStart> starts;     // of each range up to the first stopped one
   std::vector<int32_t> closedCounts;  // the counts of realizations 1, 2, ... that closed
   int64_t records = 0;                // plain records laid out, from the first on
+  int64_t lines = 0;                  // the lines they span
   bool stopped = false;               // a line that is not plain follows them
   int64_t endOffset = -1;             // of the line after the last of them; -1 for none
   float lastPosition[positionValueCount] = {};  // the last one's
@@ -41,6 +47,9 @@ struct RangeLayout {
   int32_t realization = 1;
   int32_t slot = 1;
   int32_t neededSlots = 0;
+  // Set before the first range is laid out: a realization closes every this
+  // many records, instead of at the scans' closings; 0 for none.
+  int32_t closeEvery = 0;
 };
 
 // Lays out the next range in file order after those of `layout`, which has

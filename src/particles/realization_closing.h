@@ -23,14 +23,17 @@ inline int32_t closeRealization(int32_t& realization, int32_t& slot, int32_t& ne
 
 // In the table too: the count stored, and the closing record's dose and
 // name (those of its slot, or of scratch where the table ends before it)
-// copied into slot 1 of the next realization, wherever the table holds them.
+// copied into slot 1 of the next realization, wherever the table holds them;
+// and its weight, where the table holds weights.
 inline int32_t closeRealization(DoseTable& table, int32_t& realization, int32_t& slot,
-                                int32_t& neededSlots, float dose, const char* name) {
+                                int32_t& neededSlots, float dose, const char* name,
+                                float weight = 1.0f) {
   if (realization <= table.realizationSlots) countOf(table, realization) = slot - 1;
   const int32_t count = closeRealization(realization, slot, neededSlots);
   if (realization <= table.realizationSlots && table.particleSlots >= 1) {
     doseAt(table, 1, realization) = dose;
     std::memcpy(nameAt(table, 1, realization), name, particleNameLength);
+    if (table.weights != nullptr) table.weights[slotIndex(table, 1, realization)] = weight;
   }
   return count;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,14 +15,18 @@
 #include "base/os.h"
 #include "input/free_form_reader.h"
 #include "output/batch_lines.h"
+#include "output/csv.h"
 #include "output/distribution_table.h"
 #include "output/dose_picture.h"
 #include "output/output_file.h"
+#include "output/report_page.h"
 #include "output/run_figures.h"
 #include "output/summary_table.h"
 #include "run/batch_progress.h"
+#include "run/command_line.h"
 #include "run/distribution_outputs.h"
 #include "run/file_plan.h"
+#include "run/particle_file_hash.h"
 #include "run/reading_threads.h"
 #include "run/run_failure.h"
 #include "run/settings_file_run.h"
@@ -97,6 +102,13 @@ std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const
   return runs;
 }
 
+// The reading's fields of every row of a batch that reads by columns.
+void noteReading(SummaryRow& row, const BatchOptions& options) {
+  row.doseColumn = options.columns.dose;
+  row.weightColumn = options.columns.weight;
+  if (options.columns.split != SplitRule::Position) row.split = splitRuleText(options.columns);
+}
+
 // Every file of the batch with its role. The order decides which of two
 // clashing files a refusal names: the streams and the settings files
 // first, then the batch's own outputs, then each run's particle file and
@@ -113,7 +125,8 @@ std::vector<PlannedFile> batchFiles(const BatchOptions& options,
         plannedByName(FileRole::Settings, settings, shownAs(FileRole::Settings, settings)));
   for (const auto& [name, role] : {std::pair{&options.summary, FileRole::SummaryTable},
                                    std::pair{&options.distribution, FileRole::DistributionTable},
-                                   std::pair{&options.plot, FileRole::Picture}})
+                                   std::pair{&options.plot, FileRole::Picture},
+                                   std::pair{&options.page, FileRole::ReportPage}})
     if (!name->empty() && *name != "-") files.push_back(plannedByName(role, *name, shownAs(role)));
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const PlannedRun& run = runs[r];
@@ -133,17 +146,24 @@ std::vector<PlannedFile> batchFiles(const BatchOptions& options,
 
 // The batch's own outputs: the tables are opened before the first run,
 // given every run the moment it ends (with the run's tables still there to
-// be read) and closed after the last run; the picture is drawn once, after
-// the last run, and written whole then (replaceOutputFile), so that an
-// interrupted or failed batch leaves an earlier picture as it was. Each
-// raises FatalError for a failure of its own, which ends the batch.
+// be read) and closed after the last run; the picture and the report page
+// are drawn once, after the last run, and written whole then
+// (replaceOutputFile), so that an interrupted or failed batch leaves an
+// earlier picture or page as it was. Each raises FatalError for a failure
+// of its own, which ends the batch.
 struct BatchOutputs {
   bool runLines = false;  // the line per run on standard output
   bool tabled = false;
   SummaryTable table;
   OutputFile distribution;  // open when distributions.table
-  std::string picture;      // its name, when distributions.picture
+  std::string picture;      // its name; "" for none
+  std::string page;         // the report page's name; "" for none
   DistributionOutputs distributions;
+  // What the page shows beside the picture and the distribution rows.
+  ReportPage shown;
+  std::vector<std::string> hashedPaths;       // of the particle files on the page
+  std::unique_ptr<ParticleFileHash> hashing;  // of the current run's particle file, if new
+  PageParticleFile hashedFile;                // the current run's file as the page lists it
 };
 
 // A picture in a folder that is not there could never be written: the
@@ -163,19 +183,29 @@ BatchOutputs openBatchOutputs(const BatchOptions& options) {
   if (outputs.tabled) outputs.table = openSummaryTable(options.summary);
   outputs.distributions.table = !options.distribution.empty();
   if (outputs.distributions.table) outputs.distribution = openOutputFile(options.distribution);
-  outputs.distributions.picture = !options.plot.empty();
-  if (outputs.distributions.picture) {
+  if (!options.plot.empty()) {
     refusePictureWithoutFolder(options.plot);
     outputs.picture = options.plot;
   }
-  if (outputs.tabled) startSummaryTable(outputs.table);
+  if (!options.page.empty()) {
+    refusePictureWithoutFolder(options.page);
+    outputs.page = options.page;
+    outputs.distributions.page = true;
+    outputs.shown.version = versionText();
+    outputs.shown.version.pop_back();  // its line end
+    outputs.shown.commandLine = commandLineText("uvred", options.arguments);
+    outputs.shown.summary.header = summaryHeaderFields(options.byColumns);
+  }
+  outputs.distributions.picture = !options.plot.empty() || !options.page.empty();
+  if (outputs.tabled) startSummaryTable(outputs.table, options.byColumns);
   if (outputs.distributions.table) {
     startOutputFile(outputs.distribution);
     writeOutputFile(outputs.distribution, distributionHeader());
   }
   // Lines between the records of a table on standard output would spoil it.
   outputs.runLines = !options.quiet && !outputs.table.standardOutput &&
-                     !outputs.distribution.standardOutput && options.plot != "-";
+                     !outputs.distribution.standardOutput && options.plot != "-" &&
+                     options.page != "-";
   return outputs;
 }
 
@@ -191,9 +221,88 @@ CompletedRun completedRunOf(const std::string& settings, const SettingsFileRun& 
   return completed;
 }
 
-void writeRunOutputs(BatchOutputs& outputs, const std::string& settings,
-                     const SettingsFileRun& run, const std::optional<RunFailure>& failure) {
-  if (outputs.tabled) writeSummaryRow(outputs.table, rowOf(settings, run, failure));
+PageRun pageRunOf(const std::string& settings, const SettingsFileRun& run,
+                  const std::optional<RunFailure>& failure) {
+  PageRun shown;
+  shown.settings = settings;
+  shown.settingsRead = run.settingsRead;
+  if (run.settingsRead) {
+    shown.particleFile = trimmedName(run.settings.particleFileName);
+    shown.particleCapacity = run.settings.particleCapacity;
+    shown.realizationCapacity = run.settings.realizationCapacity;
+    shown.modelCode = static_cast<int32_t>(run.settings.modelCode);
+    shown.coefficientA = shortestReal(run.settings.coefficientA);
+    shown.coefficientB = shortestReal(run.settings.coefficientB);
+    shown.reportFile = trimmedName(run.settings.reportFileName);
+  }
+  shown.status = failure ? failure->kind : "ok";
+  return shown;
+}
+
+// The report page's share of a run: its row, its settings and, for a run
+// that completed on a particle file not listed yet, that file.
+void takeForPage(BatchOutputs& outputs, const BatchOptions& options, const std::string& settings,
+                 const SettingsFileRun& run, const std::optional<RunFailure>& failure) {
+  SummaryRow row = rowOf(settings, run, failure);
+  if (options.byColumns) noteReading(row, options);
+  outputs.shown.summary.rows.push_back(summaryFields(row, options.byColumns));
+  outputs.shown.runs.push_back(pageRunOf(settings, run, failure));
+  if (failure || outputs.hashedFile.sha256.empty()) return;
+  outputs.hashedFile.records = row.figures->particles;
+  outputs.hashedPaths.push_back(outputs.hashedFile.path);
+  outputs.shown.files.push_back(outputs.hashedFile);
+}
+
+// Called when a run has opened its particle file: a file the page does not
+// list yet is hashed beside the run's reading.
+void startPageHash(BatchOutputs& outputs, const SettingsFileRun& run) {
+  const std::string name = run.particleName;
+  const std::string path = fullPathOf(name);
+  if (std::find(outputs.hashedPaths.begin(), outputs.hashedPaths.end(), path) !=
+      outputs.hashedPaths.end())
+    return;
+  outputs.hashedFile = PageParticleFile{};
+  outputs.hashedFile.name = trimmedName(run.settings.particleFileName);
+  outputs.hashedFile.path = path;
+  outputs.hashedFile.size = os::fileSize(run.particleFd);
+  outputs.hashedFile.modifiedKnown =
+      os::modificationTime(run.particleFd, outputs.hashedFile.modified);
+  outputs.hashing = std::make_unique<ParticleFileHash>();
+  startHashing(*outputs.hashing, name, path, run.particleFd);
+}
+
+// Waits for the hash of the run's particle file, if one was started.
+void finishPageHash(BatchOutputs& outputs) {
+  if (!outputs.hashing) {
+    outputs.hashedFile = PageParticleFile{};
+    return;
+  }
+  const std::unique_ptr<ParticleFileHash> hashing = std::move(outputs.hashing);
+  outputs.hashedFile.sha256 = finishHashing(*hashing);
+}
+
+std::string pageOf(BatchOutputs& outputs, const std::vector<std::string>& warnings) {
+  ReportPage& page = outputs.shown;
+  page.pictureSvg = dosePictureSvg(outputs.distributions.drawing);
+  page.distribution.header = distributionHeaderFields();
+  page.distribution.rows = std::move(outputs.distributions.pageRows);
+  if (outputs.distributions.pageRowsLeftOut)
+    page.distributionNote = "Runs of more than " + std::to_string(mostPageRealizationRows) +
+                            " realizations show only their row of all particles here; the "
+                            "distribution table (--distribution) holds every realization's row.";
+  page.warnings = warnings;
+  return reportPageHtml(page);
+}
+
+void writeRunOutputs(BatchOutputs& outputs, const BatchOptions& options,
+                     const std::string& settings, const SettingsFileRun& run,
+                     const std::optional<RunFailure>& failure) {
+  if (outputs.tabled) {
+    SummaryRow row = rowOf(settings, run, failure);
+    if (options.byColumns) noteReading(row, options);
+    writeSummaryRow(outputs.table, row, options.byColumns);
+  }
+  if (!outputs.page.empty()) takeForPage(outputs, options, settings, run, failure);
   // A run that failed has no distribution: its table rows and its part of
   // the picture are left out.
   if (!failure && (outputs.distributions.table || outputs.distributions.picture)) {
@@ -206,15 +315,17 @@ void writeRunOutputs(BatchOutputs& outputs, const std::string& settings,
 }
 
 // Each output is finished even when another fails: the failures, in order.
-std::vector<RunFailure> closeBatchOutputs(BatchOutputs& outputs) {
+std::vector<RunFailure> closeBatchOutputs(BatchOutputs& outputs,
+                                          const std::vector<std::string>& warnings) {
   std::vector<RunFailure> failures;
   const auto step = [&failures](auto&& action) {
     if (auto failure = failureOf(action)) failures.push_back(std::move(*failure));
   };
   if (outputs.tabled) step([&] { closeSummaryTable(outputs.table); });
   if (outputs.distributions.table) step([&] { closeOutputFile(outputs.distribution); });
-  if (outputs.distributions.picture)
+  if (!outputs.picture.empty())
     step([&] { replaceOutputFile(outputs.picture, dosePictureSvg(outputs.distributions.drawing)); });
+  if (!outputs.page.empty()) step([&] { replaceOutputFile(outputs.page, pageOf(outputs, warnings)); });
   return failures;
 }
 
@@ -248,10 +359,16 @@ int runBatch(const BatchOptions& options) {
   threads.threads = options.threads;
   if (threads.threads == 0) threads = readingThreads();
   if (!threads.warning.empty()) writeToStandardError(threads.warning);
+  std::vector<std::string> warnings;
+  if (!threads.warning.empty())
+    warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
   face.threads = threads.threads;
   KeptRead keptRead;
   face.keptRead = &keptRead;
   outputs.distributions.threads = threads.threads;
+  if (options.byColumns) face.columns = &options.columns;
+  if (!outputs.page.empty())
+    face.particleFileOpened = [&outputs](const SettingsFileRun& run) { startPageHash(outputs, run); };
   for (int32_t i = 0; i < runs; ++i) {
     const auto index = static_cast<std::size_t>(i);
     const std::string& settings = options.settingsFiles[index];
@@ -265,6 +382,10 @@ int runBatch(const BatchOptions& options) {
     progress.startRun(i + 1, settings, run);
     std::optional<RunFailure> failure =
         plan.failure ? plan.failure : failureOf([&] { runOnSettings(face, run); });
+    // A hash is waited for even when the run failed; one that fails fails
+    // the run, whose figures the page could not tie to the file's bytes.
+    if (auto hashFailure = failureOf([&] { finishPageHash(outputs); }); hashFailure && !failure)
+      failure = std::move(hashFailure);
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
     progress.clear();
     if (failure) failed(ofSettingsFile(*failure, settings));
@@ -273,12 +394,13 @@ int runBatch(const BatchOptions& options) {
       if (!failure) failure = closing;
     }
     if (const auto outputFailure =
-            failureOf([&] { writeRunOutputs(outputs, settings, run, failure); })) {
+            failureOf([&] { writeRunOutputs(outputs, options, settings, run, failure); })) {
       failed(*outputFailure);
       return status;
     }
     if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables);
   }
-  for (const RunFailure& failure : closeBatchOutputs(outputs)) failed(failure);
+  for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
+  for (const RunFailure& failure : closeBatchOutputs(outputs, warnings)) failed(failure);
   return status;
 }

@@ -8,31 +8,28 @@
 
 namespace {
 
-// A realization under a tenth of the median count is no realization of a
-// steady sample but a sign that the reference position recurs inside one.
-// The comparison is made in integers, on twice the median.
+// A realization under a tenth of the largest one's particles is no
+// realization of a steady sample but a sign that the split's reference
+// recurs inside one. The largest, not the median: a file split into many
+// fragments has a fragment for its median.
 constexpr int namedSuspiciousRealizations = 5;
 
 }  // namespace
 
 std::string suspiciousSplitWarnings(const std::string& settings,
                                     const std::vector<int32_t>& counts) {
-  std::vector<int32_t> sorted = counts;
-  std::sort(sorted.begin(), sorted.end());
-  const std::size_t n = sorted.size();
+  const std::size_t n = counts.size();
   if (n < 2) return "";
-  const int64_t twiceMedian = n % 2 == 1 ? 2 * int64_t{sorted[n / 2]}
-                                         : int64_t{sorted[n / 2 - 1]} + sorted[n / 2];
-  const double median = static_cast<double>(twiceMedian) / 2.0;
+  const int32_t largest = *std::max_element(counts.begin(), counts.end());
   std::string warnings;
   int64_t suspicious = 0;
   for (std::size_t r = 0; r < n; ++r) {
-    if (20 * int64_t{counts[r]} >= twiceMedian) continue;
+    if (10 * int64_t{counts[r]} >= largest) continue;
     if (++suspicious <= namedSuspiciousRealizations)
-      warnings += splitWarningLine(settings, static_cast<int32_t>(r + 1), counts[r], median);
+      warnings += splitWarningLine(settings, static_cast<int32_t>(r + 1), counts[r], largest);
   }
   if (suspicious > namedSuspiciousRealizations)
-    warnings += moreSplitWarningsLine(settings, suspicious - namedSuspiciousRealizations, median);
+    warnings += moreSplitWarningsLine(settings, suspicious - namedSuspiciousRealizations, largest);
   return warnings;
 }
 
@@ -54,6 +51,11 @@ void BatchProgress::realizationClosed(int32_t /*realization*/, int32_t count, bo
       !warnings.empty()) {
     clear();
     writeToStandardError(warnings);
+    for (std::size_t at = 0; at < warnings.size();) {
+      const std::size_t end = std::min(warnings.find('\n', at), warnings.size());
+      warnings_.push_back(warnings.substr(at, end - at));
+      at = end + 1;
+    }
   }
 }
 

@@ -6,9 +6,8 @@
 // whole on several, so the line is redrawn no more often, and only when its
 // text changes: the reading loop pays nothing for it. And,
 // once the whole file is read, the warning of a suspicious split: every
-// realization under a tenth of the median realization's particles (for an
-// even number of realizations, the median is the mean of the two middle
-// counts), five of them named, then how many more.
+// realization under a tenth of the largest realization's particles, five
+// of them named, then how many more.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +31,9 @@ class BatchProgress final : public RealizationProgress {
   // Takes the progress line off the terminal, if it is there.
   void clear();
 
+  // Every warning line written so far, without its line end.
+  const std::vector<std::string>& warnings() const { return warnings_; }
+
  private:
   void draw(const std::string& text);
 
@@ -43,6 +45,7 @@ class BatchProgress final : public RealizationProgress {
   int64_t size_ = -2;  // of the particle file: -2 not asked yet, -1 unknown
   std::vector<int32_t> counts_;
   std::string shown_;  // the text on the terminal, "" when cleared
+  std::vector<std::string> warnings_;
 };
 
 // The warning lines of a suspicious split of these counts, realization 1

@@ -40,6 +40,13 @@ constexpr OptionRow optionTable[] = {
        options.plot = value;
        return std::string();
      }},
+    {"report", 0, "FILE",
+     "write a self-contained HTML report page of the batch to FILE ('-': standard output)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.page = value;
+       return std::string();
+     }},
     {"quiet", 'q', nullptr, "write no line per run to standard output", CommandAction::Batch,
      [](BatchOptions& options, const std::string&) {
        options.quiet = true;
@@ -54,6 +61,32 @@ constexpr OptionRow optionTable[] = {
                         std::to_string(maxReadingThreads)
                   : std::string();
      }},
+    {"dose", 0, "COLUMN",
+     "read each particle file as the solver writes it, one record a line, the dose from "
+     "COLUMN: its name in the file's header or its number",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.byColumns = true;
+       options.columns.dose = value;
+       return std::string();
+     }},
+    {"split", 0, "RULE",
+     "with --dose, start a realization at each record at the first record's position "
+     "(RULE position, the default), of its name (name) or every N records (count:N)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.splitGiven = true;
+       return parseSplitRule(value, options.columns)
+                  ? std::string()
+                  : "'" + value + "' is none of position, name and count:N (N from 1)";
+     }},
+    {"weight", 0, "COLUMN", "with --dose, weigh each particle by COLUMN", CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.columns.weight = value;
+       return std::string();
+     }},
+    {"columns", 0, "FILE", "list the columns of the particle file FILE and exit",
+     CommandAction::Columns, nullptr},
     {"help", 'h', nullptr, "show this help and exit", CommandAction::Help, nullptr},
     {"version", 'V', nullptr, "show the version and exit", CommandAction::Version, nullptr},
 };
@@ -90,12 +123,13 @@ CommandLine usageError(std::string fault) {
 // when the parsing goes on.
 bool take(const OptionRow& row, const std::string& shown, const std::string& value,
           CommandLine& line) {
-  if (row.action != CommandAction::Batch) {
-    line.action = row.action;
-    return false;
-  }
   if (row.valueName != nullptr && value.empty()) {
     line = usageError("option '" + shown + "' needs a value (" + row.valueName + ")");
+    return false;
+  }
+  if (row.action != CommandAction::Batch) {
+    line.action = row.action;
+    if (row.action == CommandAction::Columns) line.columnsFile = value;
     return false;
   }
   if (std::string fault = row.apply(line.batch, value); !fault.empty()) {
@@ -111,6 +145,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   if (arguments.empty()) return line;
   line.action = CommandAction::Batch;
+  line.batch.arguments = arguments;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -141,10 +176,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (line.batch.settingsFiles.empty()) return usageError("no settings file given");
+  if (!line.batch.byColumns && (line.batch.splitGiven || !line.batch.columns.weight.empty()))
+    return usageError(std::string("option '") + (line.batch.splitGiven ? "--split" : "--weight") +
+                      "' needs --dose");
   // Two outputs on standard output would interleave into neither.
   const BatchOptions& batch = line.batch;
-  if ((batch.summary == "-") + (batch.distribution == "-") + (batch.plot == "-") > 1)
-    return usageError("only one of --summary, --distribution and --plot can be '-'");
+  if ((batch.summary == "-") + (batch.distribution == "-") + (batch.plot == "-") +
+          (batch.page == "-") >
+      1)
+    return usageError("only one of --summary, --distribution, --plot and --report can be '-'");
   return line;
 }
 

@@ -12,27 +12,37 @@
 #include <string>
 #include <vector>
 
+#include "particles/column_reader.h"
+
 // Each FILE may be "-", standard output, but only one of them.
 struct BatchOptions {
   std::string summary;       // --summary FILE: the summary table; "" none
   std::string distribution;  // --distribution FILE: the dose-distribution table; "" none
   std::string plot;          // --plot FILE: the picture (SVG); "" none
+  std::string page;          // --report FILE: the report page (HTML); "" none
   bool quiet = false;        // -q: no line per run on standard output
   int threads = 0;           // --threads N: the threads that read; 0 as UVRED_THREADS says
+  // --dose COLUMN, --split RULE, --weight COLUMN: the particle files read in
+  // the solver's own layout (column_reader.h); only with --dose.
+  bool byColumns = false;
+  bool splitGiven = false;
+  ColumnReading columns;
   std::vector<std::string> settingsFiles;
+  std::vector<std::string> arguments;  // the whole command line after the program's name
 };
 
-enum class CommandAction { Dialogue, Batch, Help, Version, UsageError };
+enum class CommandAction { Dialogue, Batch, Help, Version, Columns, UsageError };
 
 struct CommandLine {
   CommandAction action = CommandAction::Dialogue;
   BatchOptions batch;
+  std::string columnsFile;  // for Columns: the particle file whose columns are listed
   std::string fault;  // for UsageError: what is wrong, e.g. "unknown option '--x'"
 };
 
-// The arguments after the program's name. --help and --version end the
-// parsing where they stand, with what came before them accepted; the first
-// fault ends it too.
+// The arguments after the program's name. --help, --version and --columns
+// end the parsing where they stand, with what came before them accepted;
+// the first fault ends it too.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage, the options with their descriptions (wrapped within 80

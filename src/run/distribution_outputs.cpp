@@ -13,7 +13,7 @@
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
   std::string rows;
-  if (!outputs.table && !outputs.picture) return rows;
+  if (!outputs.table && !outputs.picture && !outputs.page) return rows;
   const DoseTable& table = *run.table;
   const int32_t n = table.realizations;
   const std::optional<DoseUnit> modelUnit = redUnitOf(run.modelCode);
@@ -22,13 +22,19 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
   std::vector<DoseColumn> columns;
   int64_t doses = 0;
   for (int32_t r = 1; r <= n; ++r) {
-    columns.push_back({dosesOf(table, r), countOf(table, r)});
+    columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
     doses += countOf(table, r);
   }
   const int threads = threadsForDoses(outputs.threads, doses);
+  const bool weighted = table.weights != nullptr;
+  // Weighted particles: the run's copy and the weights beside it, let go on
+  // return; the unweighted rows and histogram read the columns themselves.
+  std::vector<float> copy;
+  std::vector<float> weights;
   std::vector<DoseDistribution> distributions;
   try {
-    distributions = describeRun(columns, unit, threads);
+    distributions = weighted ? describeWeightedRun(columns, unit, copy, weights)
+                             : describeRun(columns, unit, threads);
   } catch (const std::bad_alloc&) {
     throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                      "a copy of its " + std::to_string(doses) + " doses (" +
@@ -45,6 +51,17 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
                                  run.redList[r - 1]);
     rows += distributionRecord(run.settings, "all", all, unit, meanRed);
   }
+  if (outputs.page) {
+    if (n <= mostPageRealizationRows) {
+      for (int32_t r = 1; r <= n; ++r)
+        outputs.pageRows.push_back(distributionFields(
+            run.settings, std::to_string(r), distributions[static_cast<std::size_t>(r - 1)], unit,
+            run.redList[r - 1]));
+    } else {
+      outputs.pageRowsLeftOut = true;
+    }
+    outputs.pageRows.push_back(distributionFields(run.settings, "all", all, unit, meanRed));
+  }
 
   if (outputs.picture) {
     DosePicture& drawing = outputs.drawing;
@@ -53,9 +70,14 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
         std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath);
     const auto file = static_cast<std::size_t>(known - outputs.particlePaths.begin());
     if (known == outputs.particlePaths.end() && all.particles > 0) {
-      addParticleFile(drawing.histograms, DoseSequence(columns), all, threads);
+      if (weighted)
+        addParticleFile(drawing.histograms, copy.data(), copy.size(), all, weights.data());
+      else
+        addParticleFile(drawing.histograms, DoseSequence(columns), all, threads);
+      double weight = 0.0;
+      for (const float w : weights) weight += w;
       drawing.files.push_back(
-          {run.particleName, all.particles, convertDose(all.mean, unit, drawing.unit)});
+          {run.particleName, all.particles, convertDose(all.mean, unit, drawing.unit), weight});
       outputs.particlePaths.push_back(run.particlePath);
     }
     if (file < drawing.files.size()) {

@@ -17,6 +17,7 @@
 #include "particles/dose_table.h"
 #include "output/distribution_table.h"
 #include "output/dose_picture.h"
+#include "output/report_page.h"
 
 // A run that has been evaluated to its end.
 struct CompletedRun {
@@ -29,9 +30,18 @@ struct CompletedRun {
   std::optional<RunSummary> summary;
 };
 
+// A report page shows each realization's row only for runs of up to this
+// many realizations (and every run's "all" row), so that a run of ten
+// thousand realizations does not make a document of a thousand pages; the
+// distribution table holds them all.
+inline constexpr int32_t mostPageRealizationRows = 200;
+
 struct DistributionOutputs {
   bool table = false;    // rows are wanted
-  bool picture = false;  // the picture is wanted
+  bool picture = false;  // the picture is wanted, for its file or the page
+  bool page = false;     // the report page's rows are wanted
+  std::vector<std::vector<std::string>> pageRows;  // their fields
+  bool pageRowsLeftOut = false;  // a run's realization rows were left off the page
   int threads = 1;       // for the selections and the counting
   DosePicture drawing;
   std::vector<std::string> particlePaths;  // of drawing.files, in order

@@ -16,18 +16,13 @@ struct RoleRow {
 constexpr RoleRow roleRows[] = {
     {"standard output", true},        {"standard error", true},  {"the settings file", false},
     {"the particle file", false},     {"the report file", true}, {"the summary table", true},
-    {"the distribution table", true}, {"the picture", true},
+    {"the distribution table", true}, {"the picture", true}, {"the report page", true},
 };
 
 const RoleRow& rowOf(FileRole role) { return roleRows[static_cast<std::size_t>(role)]; }
 
 bool isStream(FileRole role) {
   return role == FileRole::StandardOutput || role == FileRole::StandardError;
-}
-
-bool sameIdentity(const os::FileIdentity& a, const os::FileIdentity& b) {
-  return a.known && b.known && a.index == b.index && a.indexHigh == b.indexHigh &&
-         (a.volume == b.volume || !a.volumeKnown || !b.volumeKnown);
 }
 
 bool sameFile(const PlannedFile& a, const PlannedFile& b) {
@@ -52,6 +47,11 @@ std::string pathOf(const PlannedFile& file) {
 }
 
 }  // namespace
+
+bool sameIdentity(const os::FileIdentity& a, const os::FileIdentity& b) {
+  return a.known && b.known && a.index == b.index && a.indexHigh == b.indexHigh &&
+         (a.volume == b.volume || !a.volumeKnown || !b.volumeKnown);
+}
 
 std::string shownAs(FileRole role, const std::string& name, const std::string& owner) {
   std::string words = rowOf(role).words;

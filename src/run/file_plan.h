@@ -31,6 +31,7 @@ enum class FileRole {
   SummaryTable,
   DistributionTable,
   Picture,
+  ReportPage,
 };
 
 struct PlannedFile {
@@ -48,6 +49,9 @@ struct PlannedFile {
 // The words for a file of the role: "the report file r.txt of s1.txt",
 // "the summary table", "standard output"; name and owner where given.
 std::string shownAs(FileRole role, const std::string& name = "", const std::string& owner = "");
+
+// Whether two identities are known to be one file.
+bool sameIdentity(const os::FileIdentity& a, const os::FileIdentity& b);
 
 // Whether the role writes its file.
 bool writes(FileRole role);

@@ -2,7 +2,10 @@
 
 #include <utility>
 
-bool particleReadOf(int fd, const DoseTable& table, ParticleRead& read) {
+bool particleReadOf(int fd, const DoseTable& table, ParticleRead& read,
+                    const ColumnReading* columns) {
+  read.byColumns = columns != nullptr;
+  read.columns = columns != nullptr ? *columns : ColumnReading{};
   read.particleSlots = table.particleSlots;
   read.realizationSlots = table.realizationSlots;
   return os::fileState(fd, read.file);

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "base/os.h"
+#include "particles/column_reader.h"
 #include "particles/realization_progress.h"
 #include "run/tables.h"
 
@@ -26,11 +27,15 @@ struct ParticleRead {
   os::FileState file;
   int32_t particleSlots = 0;
   int32_t realizationSlots = 0;
-  // The reader's options (a dose column, a split, a weight) belong here
-  // when a run can set them.
+  // The reader's options: the default reading, or by column with its dose
+  // column, weight column and split.
+  bool byColumns = false;
+  ColumnReading columns;
   bool operator==(const ParticleRead& other) const {
     return file == other.file && particleSlots == other.particleSlots &&
-           realizationSlots == other.realizationSlots;
+           realizationSlots == other.realizationSlots && byColumns == other.byColumns &&
+           columns.dose == other.columns.dose && columns.weight == other.columns.weight &&
+           columns.split == other.columns.split && columns.splitCount == other.columns.splitCount;
   }
 };
 
@@ -40,9 +45,11 @@ struct KeptRead {
 };
 
 // The read that the particle file open on fd would be into `table`, whose
-// extents are set; false for a file whose identity cannot be had (a pipe, a
-// FIFO, a device), which is never reused.
-bool particleReadOf(int fd, const DoseTable& table, ParticleRead& read);
+// extents are set, by `columns` (nullptr: the default reading); false for
+// a file whose identity cannot be had (a pipe, a FIFO, a device), which is
+// never reused.
+bool particleReadOf(int fd, const DoseTable& table, ParticleRead& read,
+                    const ColumnReading* columns = nullptr);
 
 // When the kept read is `read`, moves its table into `table` (the run's own
 // empty one, of the same extents, is let go) and reports the file's bytes

@@ -5,9 +5,11 @@
 add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/batch.cpp
   ${PROJECT_SOURCE_DIR}/src/run/batch_progress.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/column_listing.cpp
   ${PROJECT_SOURCE_DIR}/src/run/command_line.cpp
   ${PROJECT_SOURCE_DIR}/src/run/distribution_outputs.cpp
   ${PROJECT_SOURCE_DIR}/src/run/file_plan.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/particle_file_hash.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp
   ${PROJECT_SOURCE_DIR}/src/run/reading_threads.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_program.cpp

@@ -14,6 +14,7 @@
 #include "particles/realization_progress.h"
 #include "output/console_lines.h"
 #include "run/batch.h"
+#include "run/column_listing.h"
 #include "run/command_line.h"
 #include "run/reading_threads.h"
 #include "run/run_failure.h"
@@ -102,6 +103,8 @@ int runProgram(const std::vector<std::string>& arguments) {
       }
       return 0;
     }
+    case CommandAction::Columns:
+      return listColumns(line.columnsFile);
     case CommandAction::UsageError:
       writeToStandardError(usageErrorText(line.fault));
       return usageErrorStatus;

@@ -65,9 +65,13 @@ void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
     runTasks(threads, static_cast<std::size_t>(count), [&](std::size_t i, int) {
       const int32_t r = first + static_cast<int32_t>(i);
       try {
-        results[i] = evaluateRealization(r, dosesOf(table, r), countOf(table, r),
-                                         settings.modelCode, settings.coefficientA,
-                                         settings.coefficientB);
+        results[i] = table.weights != nullptr
+                         ? evaluateWeightedRealization(r, dosesOf(table, r), weightsOf(table, r),
+                                                       countOf(table, r), settings.modelCode,
+                                                       settings.coefficientA, settings.coefficientB)
+                         : evaluateRealization(r, dosesOf(table, r), countOf(table, r),
+                                               settings.modelCode, settings.coefficientA,
+                                               settings.coefficientB);
       } catch (...) {
         const std::lock_guard<std::mutex> hold(failureLock);
         if (r < failedAt) {
@@ -116,6 +120,8 @@ void readSettingsFile(const std::string& name, const RunFace& face, SettingsFile
 
 void runOnSettings(const RunFace& face, SettingsFileRun& run) {
   createTables(run.settings, run.inputPath, run.tables);
+  if (face.columns != nullptr && !face.columns->weight.empty())
+    createWeightTable(run.inputPath, run.tables);
   const int particleFd = os::openForReading(run.particleName);
   if (particleFd < 0) {
     if (face.particleFileMustOpen) throw openFailure(-particleFd, fullPathOf(run.particleName));
@@ -124,21 +130,26 @@ void runOnSettings(const RunFace& face, SettingsFileRun& run) {
   run.particleFd = particleFd;
   run.report = openReportFile(run.reportName);
   if (face.checkReport) refuseOpenFileAsReport(run);
+  if (face.particleFileOpened) face.particleFileOpened(run);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(run.particleName), false);
   DoseTable& table = run.tables.doseTable;
   ParticleRead read;
-  const bool reusable = face.keptRead != nullptr && particleReadOf(run.particleFd, table, read);
+  const bool reusable =
+      face.keptRead != nullptr && particleReadOf(run.particleFd, table, read, face.columns);
   if (reusable && takeKeptRead(*face.keptRead, read, table, face.progress)) {
     run.particleRead = read;
   } else {
     if (face.keptRead != nullptr) face.keptRead->tables.reset();
     ParallelReading parallel;
     parallel.threads = face.threads;
-    readParticleFile(particleSource, table, face.progress, parallel);
+    if (face.columns != nullptr)
+      readColumnFile(particleSource, table, face.progress, *face.columns, parallel);
+    else
+      readParticleFile(particleSource, table, face.progress, parallel);
     // Kept only when the file is still as it was when it was opened.
     ParticleRead after;
-    if (reusable && particleReadOf(run.particleFd, table, after) && after == read)
+    if (reusable && particleReadOf(run.particleFd, table, after, face.columns) && after == read)
       run.particleRead = read;
   }
   evaluateAndReport(run, face);

@@ -7,16 +7,20 @@
 // opened means; everything else, down to the bytes of the report, is this.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/console.h"
 #include "dose/statistics.h"
+#include "particles/column_reader.h"
 #include "particles/realization_progress.h"
 #include "output/report_file.h"
 #include "run/kept_read.h"
 #include "run/settings.h"
 #include "run/tables.h"
+
+struct SettingsFileRun;
 
 struct RunFace {
   RealizationProgress& progress;
@@ -42,6 +46,13 @@ struct RunFace {
   // Settings that cannot be right are refused before the particle file is
   // opened (settings_check.h), as a batch does; the dialogue takes them.
   bool settingsChecked = false;
+  // Read the particle file in the solver's own layout by these columns and
+  // split rule (column_reader.h); none: the default reading.
+  const ColumnReading* columns = nullptr;
+  // Told of the particle file the moment it is open, before it is read, so
+  // that the face can work on it beside the reading threads; what it raises
+  // fails the run.
+  std::function<void(const SettingsFileRun&)> particleFileOpened = nullptr;
 };
 
 // What a run has opened and produced so far; the caller owns it, so that it

@@ -38,6 +38,7 @@ Tables::~Tables() {
   std::free(doseTable.doses);
   std::free(doseTable.counts);
   std::free(doseTable.names);
+  std::free(doseTable.weights);
   std::free(redList);
 }
 
@@ -54,4 +55,11 @@ void createTables(const RunSettings& settings, const std::string& inputPath, Tab
                                                inputPath));
   tables.redList = static_cast<float*>(
       createTable("the RED list", 1, table.realizationSlots, sizeof(float), inputPath));
+}
+
+void createWeightTable(const std::string& inputPath, Tables& tables) {
+  DoseTable& table = tables.doseTable;
+  table.weights = static_cast<float*>(createTable("the weight table", table.particleSlots,
+                                                  table.realizationSlots, sizeof(float),
+                                                  inputPath));
 }

@@ -25,3 +25,7 @@ struct Tables {
 // whose capacities asked for it; the tables created before it are released
 // with `tables`.
 void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables);
+
+// The weights of the DoseTable, of the doses' extents, for a run that reads
+// a weight column. Raises as createTables does.
+void createWeightTable(const std::string& inputPath, Tables& tables);

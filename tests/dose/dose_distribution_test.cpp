@@ -237,3 +237,66 @@ TEST(DescribeRun, EveryRowIsTheSameBitsWhateverTheThreads) {
 }
 
 }  // namespace
+
+// Weighted: the smallest dose whose cumulative weight, in ascending order,
+// reaches p% of the total; a dose of weight 0 still counts for min and max.
+TEST(WeightedRun, PercentilesReachTheirShareOfTheWeightAndTheMeanIsWeighted) {
+  const float doses[] = {5.0f, 1.0f, 3.0f, 2.0f, 4.0f, 7.0f, 6.0f};
+  const float weights[] = {0.0f, 1.0f, 1.0f, 2.0f, 1.0f, 0.5f, 0.5f};
+  std::vector<float> scratch;
+  std::vector<float> kept;
+  const std::vector<DoseDistribution> rows =
+      describeWeightedRun({{doses, 5, weights}, {doses + 5, 2, weights + 5}}, joules, scratch, kept);
+  ASSERT_EQ(rows.size(), 3u);
+  // Total 5: p05 and p10 reach 0.25 and 0.5 at dose 1, p25 1.25 at 2, p50
+  // 2.5 at 2, p75 3.75 at 3, p90 4.5 and p95 4.75 at 4.
+  const DoseDistribution& first = rows[0];
+  EXPECT_EQ(first.particles, 5);
+  EXPECT_EQ(first.min, 1.0f);
+  EXPECT_EQ(first.p05, 1.0f);
+  EXPECT_EQ(first.p10, 1.0f);
+  EXPECT_EQ(first.p25, 2.0f);
+  EXPECT_EQ(first.p50, 2.0f);
+  EXPECT_EQ(first.p75, 3.0f);
+  EXPECT_EQ(first.p90, 4.0f);
+  EXPECT_EQ(first.p95, 4.0f);
+  EXPECT_EQ(first.max, 5.0f);
+  EXPECT_EQ(first.mean, 12.0 / 5.0);
+  // Two equal weights: p50 reaches half the total at the first of them.
+  EXPECT_EQ(rows[1].p50, 6.0f);
+  EXPECT_EQ(rows[1].mean, 6.5);
+  // All together, total 6: p50 reaches 3 at dose 2, p95 5.7 only at 7.
+  const DoseDistribution& all = rows[2];
+  EXPECT_EQ(all.particles, 7);
+  EXPECT_EQ(all.p50, 2.0f);
+  EXPECT_EQ(all.p95, 7.0f);
+  EXPECT_EQ(all.max, 7.0f);
+  EXPECT_EQ(all.mean, 18.5 / 6.0);
+  // The copies in file order, for the histogram.
+  EXPECT_EQ(scratch, std::vector<float>(doses, doses + 7));
+  EXPECT_EQ(kept, std::vector<float>(weights, weights + 7));
+}
+
+TEST(WeightedRun, WeightsOfOneGiveTheUnweightedPercentiles) {
+  std::mt19937 engine(21);
+  std::uniform_real_distribution<float> spread(1.0f, 500.0f);
+  std::vector<float> doses(997);
+  for (float& dose : doses) dose = spread(engine);
+  const std::vector<float> ones(doses.size(), 1.0f);
+  std::vector<float> scratch, kept;
+  const auto weighted =
+      describeWeightedRun({{doses.data(), 997, ones.data()}}, millijoules, scratch, kept);
+  const auto plain = describeRun({{doses.data(), 997}}, millijoules);
+  for (std::size_t r = 0; r < 2; ++r) {
+    EXPECT_EQ(weighted[r].min, plain[r].min);
+    EXPECT_EQ(weighted[r].p05, plain[r].p05);
+    EXPECT_EQ(weighted[r].p10, plain[r].p10);
+    EXPECT_EQ(weighted[r].p25, plain[r].p25);
+    EXPECT_EQ(weighted[r].p50, plain[r].p50);
+    EXPECT_EQ(weighted[r].p75, plain[r].p75);
+    EXPECT_EQ(weighted[r].p90, plain[r].p90);
+    EXPECT_EQ(weighted[r].p95, plain[r].p95);
+    EXPECT_EQ(weighted[r].max, plain[r].max);
+    EXPECT_DOUBLE_EQ(weighted[r].mean, plain[r].mean);
+  }
+}

@@ -72,59 +72,60 @@ std::vector<float> range(int from, int to, float step = 1.0f) {
   return doses;
 }
 
-// The counts each file would have if counted afresh on the final grid.
-void expectCountsOfTheFinalGrid(const GridHistogram& histogram,
-                                const std::vector<std::vector<float>>& files, bool logarithmic) {
+// Each file's counts as if counted afresh on its own grid, which spans its
+// doses in fewestBins to mostBins bins.
+void expectCountsOnEachFilesGrid(const GridHistogram& histogram,
+                                 const std::vector<std::vector<float>>& files, bool logarithmic) {
   ASSERT_EQ(histogram.files.size(), files.size());
-  EXPECT_LE(histogram.high - histogram.low + 1, mostBins);
-  EXPECT_GE(histogram.high - histogram.low + 1, fewestBins);
   for (std::size_t f = 0; f < files.size(); ++f) {
     const FileCounts& counts = histogram.files[f];
+    EXPECT_LE(counts.counts.size(), static_cast<std::size_t>(mostBins)) << "file " << f;
     std::vector<int64_t> fresh(counts.counts.size(), 0);
     for (const float dose : files[f]) {
       const double x = logarithmic ? std::log10(static_cast<double>(dose)) : dose;
-      const int64_t k = binIndex(histogram.grid, x) - counts.first;
+      const int64_t k = binIndex(counts.grid, x) - counts.first;
       ASSERT_GE(k, 0);
       ASSERT_LT(k, static_cast<int64_t>(fresh.size()));
       ++fresh[static_cast<std::size_t>(k)];
     }
     EXPECT_EQ(counts.counts, fresh) << "file " << f;
-    EXPECT_GE(counts.first, histogram.low);
-    EXPECT_LE(counts.first + static_cast<int64_t>(counts.counts.size()) - 1, histogram.high);
+    EXPECT_EQ(counts.counts.front() > 0 && counts.counts.back() > 0, true) << "file " << f;
   }
 }
 
-TEST(AddParticleFile, TheFirstFileSpansItsBinsFromItsLowestToItsHighestDose) {
+TEST(AddParticleFile, AFileSpansItsBinsFromItsLowestToItsHighestDose) {
   // 1..100: IQR 75 - 25, width 2 * 50 / 100^(1/3) = 21.5, 5 bins raised to
   // 10 of width 9.9; 100 falls in the last bin, not beyond it.
   DoseHistograms histograms;
   addFile(histograms, range(1, 100));
-  const GridHistogram& linear = histograms.linear;
+  const FileCounts& linear = histograms.linear.files[0];
   EXPECT_EQ(linear.grid.origin, 1.0);
   EXPECT_NEAR(linear.grid.width, 9.9, 1e-12);
-  EXPECT_EQ(linear.low, 0);
-  EXPECT_EQ(linear.high, 9);
-  EXPECT_EQ(linear.files[0].counts, std::vector<int64_t>(10, 10));
+  EXPECT_EQ(linear.first, 0);
+  EXPECT_EQ(linear.counts, std::vector<int64_t>(10, 10));
   EXPECT_FALSE(usesLogAxis(histograms));  // 100 / 1 does not exceed 100
-  expectCountsOfTheFinalGrid(histograms.logarithmic, {range(1, 100)}, true);
+  expectCountsOnEachFilesGrid(histograms.logarithmic, {range(1, 100)}, true);
 }
 
-TEST(AddParticleFile, ALaterFileReachingFarBeyondMergesBinsExactly) {
-  const std::vector<std::vector<float>> files = {range(1, 100), range(150, 250),
-                                                 range(1, 2000, 1.0f)};
+TEST(AddParticleFile, ANarrowFileBesideAWideOneGetsBinsFittedToItsOwnDoses) {
+  // Sharing the wide file's bins, 150..160 would fall in one or two of them.
+  const std::vector<std::vector<float>> files = {range(1, 2000), range(1500, 1600, 0.1f),
+                                                 range(1, 100)};
   DoseHistograms histograms;
   for (const auto& doses : files) addFile(histograms, doses);
-  // Width 9.9, doubled twice: 1999 / 39.6 needs 51 bins.
-  EXPECT_NEAR(histograms.linear.grid.width, 39.6, 1e-12);
-  EXPECT_EQ(histograms.linear.high - histograms.linear.low + 1, 51);
-  expectCountsOfTheFinalGrid(histograms.linear, files, false);
-  expectCountsOfTheFinalGrid(histograms.logarithmic, files, true);
+  expectCountsOnEachFilesGrid(histograms.linear, files, false);
+  expectCountsOnEachFilesGrid(histograms.logarithmic, files, true);
+  const FileCounts& narrow = histograms.linear.files[1];
+  // 150..160: IQR 5, width 2 * 5 / 101^(1/3) = 2.15, 5 bins raised to 10.
+  EXPECT_EQ(narrow.counts.size(), static_cast<std::size_t>(fewestBins));
+  EXPECT_NEAR(narrow.grid.origin, 150.0, 1e-3);
+  EXPECT_NEAR(narrow.grid.width, 1.0, 1e-5);
   EXPECT_TRUE(usesLogAxis(histograms));  // 2000 / 1
   EXPECT_EQ(histograms.lowest, 1.0f);
   EXPECT_EQ(histograms.highest, 2000.0f);
 }
 
-TEST(AddParticleFile, FilesBelowTheFirstAndFarAwayKeepAtMostAHundredBins) {
+TEST(AddParticleFile, FilesFarApartEachKeepTheirOwnBins) {
   std::mt19937 random(11);
   std::vector<std::vector<float>> files;
   for (const auto& [low, high] : {std::pair{100.0f, 101.0f}, std::pair{0.001f, 0.002f},
@@ -136,18 +137,18 @@ TEST(AddParticleFile, FilesBelowTheFirstAndFarAwayKeepAtMostAHundredBins) {
   }
   DoseHistograms histograms;
   for (const auto& doses : files) addFile(histograms, doses);
-  expectCountsOfTheFinalGrid(histograms.linear, files, false);
-  expectCountsOfTheFinalGrid(histograms.logarithmic, files, true);
+  expectCountsOnEachFilesGrid(histograms.linear, files, false);
+  expectCountsOnEachFilesGrid(histograms.logarithmic, files, true);
 }
 
 TEST(AddParticleFile, EqualDosesGetTenBinsAroundThem) {
   DoseHistograms histograms;
   addFile(histograms, std::vector<float>(7, 20.0f));
-  EXPECT_EQ(binIndex(histograms.linear.grid, 20.0) - histograms.linear.files[0].first, 0);
-  EXPECT_EQ(histograms.linear.files[0].counts, std::vector<int64_t>{7});
-  EXPECT_EQ(binIndex(histograms.linear.grid, 20.0), 5);
-  EXPECT_NEAR(binEdge(histograms.linear.grid, 10) - binEdge(histograms.linear.grid, 0), 4.0,
-              1e-12);
+  const FileCounts& file = histograms.linear.files[0];
+  EXPECT_EQ(binIndex(file.grid, 20.0) - file.first, 0);
+  EXPECT_EQ(file.counts, std::vector<int64_t>{7});
+  EXPECT_EQ(binIndex(file.grid, 20.0), 5);
+  EXPECT_NEAR(binEdge(file.grid, 10) - binEdge(file.grid, 0), 4.0, 1e-12);
 }
 
 TEST(AddParticleFile, ADoseOfZeroOrBelowRulesOutTheLogAxis) {
@@ -157,20 +158,58 @@ TEST(AddParticleFile, ADoseOfZeroOrBelowRulesOutTheLogAxis) {
   addFile(histograms, range(0, 10));
   EXPECT_FALSE(histograms.logarithmicKept);
   EXPECT_FALSE(usesLogAxis(histograms));
-  expectCountsOfTheFinalGrid(histograms.linear, {range(1, 1000), range(0, 10)}, false);
+  expectCountsOnEachFilesGrid(histograms.linear, {range(1, 1000), range(0, 10)}, false);
+}
+
+}  // namespace
+
+namespace {
+
+// Each bin's weight is the sum of its doses' weights, and stays so when a
+// wider file merges the bins.
+TEST(WeightedHistogram, EachBinSumsItsWeights) {
+  std::vector<float> doses, weights;
+  for (int i = 0; i < 200; ++i) {
+    doses.push_back(10.0f + static_cast<float>(i));
+    weights.push_back(static_cast<float>(i % 4) * 0.25f);
+  }
+  std::vector<float> scratch, kept;
+  const DoseDistribution order =
+      describeWeightedRun({{doses.data(), 200, weights.data()}}, DoseUnit::JoulePerSquareMetre,
+                          scratch, kept)
+          .back();
+  DoseHistograms histograms;
+  addParticleFile(histograms, doses.data(), doses.size(), order, weights.data());
+  // A second, unweighted file beside it keeps no weights.
+  std::vector<float> wide = {1.0f, 5000.0f};
+  const DoseDistribution wideOrder =
+      describeRun({{wide.data(), 2}}, DoseUnit::JoulePerSquareMetre).back();
+  addParticleFile(histograms, wide.data(), wide.size(), wideOrder);
+  const GridHistogram& grid = histograms.linear;
+  const FileCounts& file = grid.files[0];
+  ASSERT_EQ(file.weights.size(), file.counts.size());
+  EXPECT_TRUE(grid.files[1].weights.empty());
+  std::vector<double> expected(file.counts.size(), 0.0);
+  for (std::size_t i = 0; i < doses.size(); ++i)
+    expected[static_cast<std::size_t>(binIndex(file.grid, doses[i]) - file.first)] += weights[i];
+  EXPECT_EQ(file.weights, expected);
 }
 
 TEST(AddParticleFile, DosesNextToEveryEdgeFallInTheBinsTheirCoordinatesGive) {
-  // The first file sets both grids; the second lies inside them, so it is
-  // counted on the same grids: the floats on either side of every edge of
-  // each grid, on the edge's own float and in between.
-  const std::vector<float> first = range(1, 1000);
-  DoseHistograms histograms;
-  addFile(histograms, first);
-  std::vector<float> nearEdges;
+  // With most doses equal, the interquartile range is 0 on both grids, so a
+  // file from 1 to 1000 gets mostBins bins on each whatever else it holds:
+  // a probe with those ends gives the grids, and a file of the floats on
+  // either side of every edge of each, on the edge's own float and in
+  // between, is counted on the same grids.
+  std::vector<float> probe = {1.0f, 1000.0f};
+  probe.insert(probe.end(), 10, 500.0f);
+  DoseHistograms probed;
+  addFile(probed, probe);
+  std::vector<float> nearEdges = {1.0f, 1000.0f};
   for (const bool logarithmic : {false, true}) {
-    const GridHistogram& grid = logarithmic ? histograms.logarithmic : histograms.linear;
-    for (int64_t k = grid.low; k <= grid.high + 1; ++k) {
+    const FileCounts& grid = (logarithmic ? probed.logarithmic : probed.linear).files[0];
+    ASSERT_EQ(grid.counts.size(), static_cast<std::size_t>(mostBins));
+    for (int64_t k = grid.first; k <= grid.first + mostBins; ++k) {
       const double edge = binEdge(grid.grid, k);
       float at = static_cast<float>(logarithmic ? std::pow(10.0, edge) : edge);
       for (int step = 0; step < 3; ++step) at = std::nextafter(at, 0.0f);
@@ -178,12 +217,21 @@ TEST(AddParticleFile, DosesNextToEveryEdgeFallInTheBinsTheirCoordinatesGive) {
         if (at >= 1.0f && at <= 1000.0f) nearEdges.push_back(at);
     }
   }
-  ASSERT_GT(nearEdges.size(), 100u);
+  ASSERT_GT(nearEdges.size(), 1000u);
+  nearEdges.insert(nearEdges.end(), 4 * nearEdges.size() + 10, 500.0f);
+  DoseHistograms histograms;
   addParticleFile(histograms,
                   DoseSequence({{nearEdges.data(), static_cast<int32_t>(nearEdges.size())}}),
                   orderOf(nearEdges), 3);
-  expectCountsOfTheFinalGrid(histograms.linear, {first, nearEdges}, false);
-  expectCountsOfTheFinalGrid(histograms.logarithmic, {first, nearEdges}, true);
+  for (const bool logarithmic : {false, true}) {
+    const FileCounts& own = (logarithmic ? histograms.logarithmic : histograms.linear).files[0];
+    const FileCounts& expected = (logarithmic ? probed.logarithmic : probed.linear).files[0];
+    EXPECT_EQ(own.grid.origin, expected.grid.origin);
+    EXPECT_EQ(own.grid.width, expected.grid.width);
+    EXPECT_EQ(own.first, expected.first);
+  }
+  expectCountsOnEachFilesGrid(histograms.linear, {nearEdges}, false);
+  expectCountsOnEachFilesGrid(histograms.logarithmic, {nearEdges}, true);
 }
 
 TEST(AddParticleFile, TheCountsAreTheSameWhateverTheThreads) {
@@ -198,8 +246,8 @@ TEST(AddParticleFile, TheCountsAreTheSameWhateverTheThreads) {
   const DoseDistribution order = orderOf(doses);
   DoseHistograms one;
   addParticleFile(one, DoseSequence(columns), order, 1);
-  expectCountsOfTheFinalGrid(one.linear, {doses}, false);
-  expectCountsOfTheFinalGrid(one.logarithmic, {doses}, true);
+  expectCountsOnEachFilesGrid(one.linear, {doses}, false);
+  expectCountsOnEachFilesGrid(one.logarithmic, {doses}, true);
   for (const int threads : {2, 8}) {
     DoseHistograms many;
     addParticleFile(many, DoseSequence(columns), order, threads);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "dose/dose_response.h"
 #include "math_error_expectation.h"
 
 namespace {
@@ -181,6 +182,53 @@ TEST(EvaluateRealization, TakesCountDosesAndNoMore) {
   EXPECT_EQ(second.realization, 2);
   EXPECT_EQ(second.particleCount, 2);
   expectSameFloat(second.red, 0x1.03577cp+7f);
+}
+
+// Weighted: sum(w * f) / sum(w) in double, stored as a single, then the
+// same rounding points as the unweighted mean.
+TEST(EvaluateWeightedRealization, WeighsEachSurvivingFraction) {
+  const float doses[] = {100.0f, 300.0f, 50.0f};
+  for (const int32_t model : {1, 2}) {
+    const float a = model == 1 ? 18.5f : 0.05f;
+    const float b = model == 1 ? 2.0f : 0.0085f;
+    // A weight of 0 takes a particle out: the same as the one dose alone,
+    // whose unweighted mean is its fraction stored as a single too.
+    const float oneOut[] = {1.0f, 0.0f, 0.0f};
+    const RealizationResult alone = evaluateRealization(1, doses, 1, ModelCode{model}, a, b);
+    const RealizationResult weighted =
+        evaluateWeightedRealization(1, doses, oneOut, 3, ModelCode{model}, a, b);
+    expectSameFloat(weighted.logInactivation, alone.logInactivation);
+    expectSameFloat(weighted.red, alone.red);
+    EXPECT_EQ(weighted.particleCount, 3);
+    // Weights scaled by a power of two give the same bits.
+    const float some[] = {0.75f, 2.5f, 1.25f};
+    const float doubled[] = {1.5f, 5.0f, 2.5f};
+    const RealizationResult first = evaluateWeightedRealization(1, doses, some, 3, ModelCode{model}, a, b);
+    const RealizationResult second =
+        evaluateWeightedRealization(1, doses, doubled, 3, ModelCode{model}, a, b);
+    expectSameFloat(first.red, second.red);
+    // Step by step, as the contract says.
+    double weightedSum = 0.0, weightSum = 0.0;
+    for (int p = 0; p < 3; ++p) {
+      weightedSum += static_cast<double>(some[p]) *
+                     std::pow(10.0, survivalExponent(ModelCode{model}, a, b, doses[p]));
+      weightSum += some[p];
+    }
+    const double logFraction = std::log10(static_cast<double>(static_cast<float>(weightedSum / weightSum)));
+    const float l = static_cast<float>(-logFraction);
+    const double lD = l;
+    const float red = model == 1 ? static_cast<float>(lD * lD * b + static_cast<double>(a) * lD)
+                                 : static_cast<float>((a - logFraction) / b);
+    expectSameFloat(first.logInactivation, l);
+    expectSameFloat(first.red, red);
+  }
+}
+
+TEST(EvaluateWeightedRealization, NoWeightAtAllStopsAtTheLogarithm) {
+  const float doses[] = {100.0f, 300.0f};
+  const float none[] = {0.0f, 0.0f};
+  expectMathStop([&] { evaluateWeightedRealization(1, doses, none, 2, ModelCode{1}, 18.5f, 2.0f); },
+                 log10Domain);
 }
 
 }  // namespace

@@ -149,6 +149,9 @@ TEST(BatchSettings, OutOfMemoryNamesTheFileAndWhatCouldNotBeHad) {
     options.arguments = {"--threads", "1", "good.txt"};
     const RunResult run = runUvred(folder.path, "", options);
     if (run.status == 127 && run.out.empty()) continue;  // the loader could not map a library
+    // So tight a limit that the C++ run-time could not even allocate the
+    // exception object: it ends the process before uvred can say anything.
+    if (run.status == 134 && run.err == "terminate called without an active exception\n") continue;
     if (run.status == 0) {
       EXPECT_EQ(run.out, goodLine);
       EXPECT_EQ(run.err, "");

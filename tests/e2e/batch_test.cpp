@@ -288,20 +288,20 @@ TEST(Batch, TableOnStandardOutputKeepsTheLinesPerRunAway) {
 }
 
 std::string warning(const std::string& settings, int realization, const std::string& count,
-                    const std::string& median) {
+                    const std::string& largest) {
   return "uvred: " + settings + ": warning: realization " + std::to_string(realization) +
-         " holds " + count + ", under a tenth of the median " + median +
+         " holds " + count + ", under a tenth of the largest " + largest +
          ": the reference position may recur inside a realization\n";
 }
 
-TEST(Batch, RealizationsFarBelowTheMedianAreWarnedOf) {
+TEST(Batch, RealizationsFarBelowTheLargestAreWarnedOf) {
   TemporaryFolder folder;
   Settings settings;
   settings.particleCapacity = "300";
   settings.realizationCapacity = "20";
   writeFile(folder.file("steady.txt"), settingsFile(settings));
   // The split of a steady sample whose injection point recurs: six short
-  // realizations, then eight of 220 particles. The median is 220.
+  // realizations, then eight of 220 particles.
   std::vector<std::pair<int, std::string>> sizes = {{4, "100"},  {7, "100"},  {1, "100"},
                                                     {12, "100"}, {13, "100"}, {4, "100"}};
   sizes.insert(sizes.end(), 8, {220, "100"});
@@ -313,7 +313,7 @@ TEST(Batch, RealizationsFarBelowTheMedianAreWarnedOf) {
                          warning("steady.txt", 4, "12 particles", "220") +
                          warning("steady.txt", 5, "13 particles", "220") +
                          "uvred: steady.txt: warning: 1 more realization holds under a tenth of "
-                         "the median 220\n");
+                         "the largest 220\n");
   EXPECT_EQ(run.out,
             "steady.txt: 14 realizations of 1 to 220 particles: RED 100 J/m^2 +- 2.7128e-05 (95%)\n");
   EXPECT_EQ(run.status, 0);
@@ -324,16 +324,23 @@ TEST(Batch, RealizationsFarBelowTheMedianAreWarnedOf) {
   EXPECT_EQ(asked.status, 0);
 }
 
-TEST(Batch, MedianOfAnEvenNumberOfRealizationsIsTheMeanOfTheMiddleTwo) {
+TEST(Batch, AFileSplitIntoFragmentsIsCaughtThoughItsMedianIsOne) {
   TemporaryFolder folder;
-  writeFile(folder.file("even.txt"), settingsFile({}));
-  // Middle counts 10 and 30: against a median of 20, one particle is under
-  // a tenth and two are not; against 10 neither would be, against 30 both.
+  Settings settings;
+  settings.particleCapacity = "3000";
+  writeFile(folder.file("fragments.txt"), settingsFile(settings));
+  // Six fragments and one whole realization: the median, 7, is a fragment
+  // itself, and against it only the one of a single particle would stand
+  // out. Against the largest, all six do; 220 of 2200 does not.
   writeFile(folder.file("output.dpm"),
-            uniformRealizations({{1, "100"}, {2, "100"}, {10, "100"}, {30, "100"}, {30, "100"},
-                                 {30, "100"}}));
-  const RunResult run = runUvredWith(folder.path, {"-q", "even.txt"});
-  EXPECT_EQ(run.err, warning("even.txt", 1, "1 particle", "20"));
+            uniformRealizations({{4, "100"}, {7, "100"}, {1, "100"}, {12, "100"}, {13, "100"},
+                                 {220, "100"}, {2200, "100"}}));
+  const RunResult run = runUvredWith(folder.path, {"-q", "fragments.txt"});
+  EXPECT_EQ(run.err, warning("fragments.txt", 1, "4 particles", "2200") +
+                         warning("fragments.txt", 2, "7 particles", "2200") +
+                         warning("fragments.txt", 3, "1 particle", "2200") +
+                         warning("fragments.txt", 4, "12 particles", "2200") +
+                         warning("fragments.txt", 5, "13 particles", "2200"));
   EXPECT_EQ(run.status, 0);
 }
 

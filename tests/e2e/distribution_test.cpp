@@ -116,11 +116,16 @@ TEST(DistributionTable, PercentilesAtTheirBoundariesUnderBothModelsOnTwoParticle
   const RunResult run = runUvredWith(
       folder.path, {"-q", "--distribution", "dist.csv", "quad.txt", "lin.txt", "other.txt"});
   EXPECT_EQ(run.out, "");
-  // The one-particle realization is what the split warning looks for.
+  // The realizations of one and two particles are what the split warning
+  // looks for, against the largest of 21.
   const std::string warning =
-      ": realization 1 holds 1 particle, under a tenth of the median 11.5: the reference "
+      ": realization 1 holds 1 particle, under a tenth of the largest 21: the reference "
       "position may recur inside a realization\n";
-  EXPECT_EQ(run.err, "uvred: quad.txt: warning" + warning + "uvred: lin.txt: warning" + warning);
+  const std::string second =
+      ": realization 2 holds 2 particles, under a tenth of the largest 21: the reference "
+      "position may recur inside a realization\n";
+  EXPECT_EQ(run.err, "uvred: quad.txt: warning" + warning + "uvred: quad.txt: warning" + second +
+                         "uvred: lin.txt: warning" + warning + "uvred: lin.txt: warning" + second);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(folder.file("dist.csv")), header + quadRows + linRows + otherRows);
 }

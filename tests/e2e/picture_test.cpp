@@ -44,7 +44,7 @@ TEST_F(PictureOfABatch, TheReadmeExampleParsesNamesItsFileAndDrawsEveryRun) {
   EXPECT_EQ(xpath(svg, "string(/*/*[local-name()='title'])"), "Dose distribution of output.dpm");
   EXPECT_EQ(count(svg, "histograms", "path"), "1");
   EXPECT_EQ(count(svg, "mean-reds", "line"), "3");
-  EXPECT_EQ(count(svg, "bands", "rect"), "3");
+  EXPECT_EQ(count(svg, "reds", "rect"), "6");  // three lanes, three bands
   EXPECT_EQ(count(svg, "reds", "circle"), "15");
   for (const char* name : {"output.dpm", "ms2.txt", "t1uv.txt", "qbeta.txt"})
     EXPECT_EQ(legendHas(svg, name), "1") << name;
@@ -53,7 +53,8 @@ TEST_F(PictureOfABatch, TheReadmeExampleParsesNamesItsFileAndDrawsEveryRun) {
             "1");
   const std::set<uint32_t> colours = renderedColours(svg, folder.file("doses.png"), 2.0);
   EXPECT_GT(colours.size(), 16u);
-  for (const uint32_t colour : {0x0072B2u, 0xE69F00u, 0xD55E00u, 0xCC79A7u})
+  // ms2.txt, qbeta.txt, t1uv.txt in the order of their names.
+  for (const uint32_t colour : {0x0072B2u, 0xD55E00u, 0x000000u, 0xE69F00u})
     EXPECT_EQ(colours.count(colour), 1u) << std::hex << colour;
 }
 

@@ -11,10 +11,12 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/file_name_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/file_plan_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/input_safety_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/layouts_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/parallel_read_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/particle_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/picture_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_file_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/report_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/terminal_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/whole_run_test.cpp)

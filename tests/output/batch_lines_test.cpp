@@ -55,17 +55,17 @@ TEST(RunLine, OfAFailedRunNamesTheKind) {
 }
 
 TEST(SplitWarning, NamesTheFileTheRealizationAndBothCounts) {
-  EXPECT_EQ(splitWarningLine("steady.txt", 3, 1, 2214.0),
+  EXPECT_EQ(splitWarningLine("steady.txt", 3, 1, 2214),
             "uvred: steady.txt: warning: realization 3 holds 1 particle, under a tenth of the "
-            "median 2214: the reference position may recur inside a realization\n");
-  EXPECT_EQ(splitWarningLine("steady.txt", 12, 4, 106.5),
+            "largest 2214: the reference position may recur inside a realization\n");
+  EXPECT_EQ(splitWarningLine("steady.txt", 12, 4, 106),
             "uvred: steady.txt: warning: realization 12 holds 4 particles, under a tenth of the "
-            "median 106.5: the reference position may recur inside a realization\n");
-  EXPECT_EQ(moreSplitWarningsLine("steady.txt", 1, 220.0),
-            "uvred: steady.txt: warning: 1 more realization holds under a tenth of the median "
+            "largest 106: the reference position may recur inside a realization\n");
+  EXPECT_EQ(moreSplitWarningsLine("steady.txt", 1, 220),
+            "uvred: steady.txt: warning: 1 more realization holds under a tenth of the largest "
             "220\n");
-  EXPECT_EQ(moreSplitWarningsLine("steady.txt", 7, 220.0),
-            "uvred: steady.txt: warning: 7 more realizations hold under a tenth of the median "
+  EXPECT_EQ(moreSplitWarningsLine("steady.txt", 7, 220),
+            "uvred: steady.txt: warning: 7 more realizations hold under a tenth of the largest "
             "220\n");
 }
 

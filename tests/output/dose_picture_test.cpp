@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "output/svg_canvas.h"
+
 #include "dose/dose_distribution.h"
 #include "dose/statistics.h"
 #include "picture_checks.h"
@@ -88,7 +90,8 @@ TEST_F(DosePictureFile, ValidXmlWithTitleLegendHistogramsAndOneMeanLinePerRun) {
   EXPECT_EQ(count(path, "cumulative", "path"), "2");
   EXPECT_EQ(count(path, "mean-doses", "line"), "2");
   EXPECT_EQ(count(path, "mean-reds", "line"), "3");
-  EXPECT_EQ(count(path, "bands", "rect"), "2");  // none for the single realization
+  // A lane each, and a band for each but the single realization.
+  EXPECT_EQ(count(path, "reds", "rect"), "5");
   EXPECT_EQ(count(path, "reds", "circle"), "11");
   for (const char* name : {"output.dpm", "odd <&> \"name\".dpm", "run.txt", "linear.txt",
                            "other.txt"})
@@ -122,7 +125,8 @@ TEST_F(DosePictureFile, RendersInThePaletteWithMoreThanAHandfulOfColours) {
   // colour shows unblended somewhere.
   const std::set<uint32_t> colours = renderedColours(path, folder_.file("picture.png"), 2.0);
   EXPECT_GT(colours.size(), 16u);
-  for (const uint32_t colour : {0x0072B2u, 0x56B4E9u, 0xE69F00u, 0xD55E00u, 0xCC79A7u})
+  // The runs sorted by name: linear.txt, other.txt, run.txt.
+  for (const uint32_t colour : {0x0072B2u, 0x009E73u, 0xD55E00u, 0x000000u, 0xE69F00u})
     EXPECT_EQ(colours.count(colour), 1u) << std::hex << colour;
 }
 
@@ -143,6 +147,185 @@ TEST_F(DosePictureFile, NoCompletedRunStillGivesAValidPicture) {
   ASSERT_EQ(runCommand("xmllint --noout '" + path + "'").status, 0);
   EXPECT_EQ(xpath(path, "string(/*/*[local-name()='title'])"),
             "Dose distribution: no completed run");
+}
+
+// Whether the segment passes through the box's inside (a segment that only
+// touches its edge, as a leader does its own label, does not).
+bool crosses(const PictureSegment& line, const PictureBox& box) {
+  constexpr double edge = 0.01;
+  double from = 0.0;
+  double to = 1.0;
+  const double dx = line.x2 - line.x1;
+  const double dy = line.y2 - line.y1;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {line.x1 - (box.left + edge), (box.right - edge) - line.x1,
+                      line.y1 - (box.top + edge), (box.bottom - edge) - line.y1};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0.0) {
+      if (q[k] < 0.0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0.0)
+      from = std::max(from, t);
+    else
+      to = std::min(to, t);
+    if (from > to) return false;
+  }
+  return true;
+}
+
+bool overlaps(const PictureBox& a, const PictureBox& b) {
+  constexpr double edge = 0.01;
+  return a.left + edge < b.right && b.left + edge < a.right && a.top + edge < b.bottom &&
+         b.top + edge < a.bottom;
+}
+
+std::string describe(const PictureBox& box) {
+  return "[" + px(box.left) + "," + px(box.top) + " to " + px(box.right) + "," + px(box.bottom) +
+         "]";
+}
+
+// Every label box against every drawn mark, line and other label, and
+// against what the document draws: each box is a rect of the SVG.
+void expectNoLabelCoversData(const DrawnPicture& drawn) {
+  const PictureLayout& layout = drawn.layout;
+  ASSERT_FALSE(layout.labels.empty());
+  ASSERT_FALSE(layout.marks.empty());
+  ASSERT_FALSE(layout.lines.empty());
+  for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+    const PictureBox& label = layout.labels[i];
+    EXPECT_GE(label.left, 0.0);
+    EXPECT_LE(label.right, 1100.0);
+    for (std::size_t k = i + 1; k < layout.labels.size(); ++k)
+      EXPECT_FALSE(overlaps(label, layout.labels[k]))
+          << "labels " << describe(label) << " and " << describe(layout.labels[k]);
+    for (const PictureBox& mark : layout.marks)
+      EXPECT_FALSE(overlaps(label, mark)) << "label " << describe(label) << " over mark "
+                                          << describe(mark);
+    for (const PictureSegment& line : layout.lines)
+      EXPECT_FALSE(crosses(line, label))
+          << "label " << describe(label) << " over the line from " << px(line.x1) << ","
+          << px(line.y1) << " to " << px(line.x2) << "," << px(line.y2);
+  }
+}
+
+// Lines of the strip's labels: the boxes whose rects the SVG draws.
+std::size_t drawnLabelBoxes(const DrawnPicture& drawn) {
+  std::size_t found = 0;
+  for (const PictureBox& box : drawn.layout.labels)
+    if (drawn.svg.find("<rect x=\"" + px(box.left) + "\" y=\"" + px(box.top) + "\" width=\"" +
+                       px(box.right - box.left) + "\" height=\"" + px(box.bottom - box.top) +
+                       "\"") != std::string::npos)
+      ++found;
+  return found;
+}
+
+// runs runs of `realizations` each, on one or two particle files, in both
+// models, their REDs close together so that their lines crowd.
+DosePicture crowdedPicture(int runs, int realizations, int files) {
+  DosePicture picture;
+  picture.unit = millijoules;
+  addFile(picture, "output.dpm", 150.0f, 3000, 7);
+  if (files > 1) addFile(picture, "narrow.dpm", 200.0f, 800, 8);
+  std::mt19937 random(9);
+  std::normal_distribution<float> spread(0.0f, 0.4f);
+  for (int j = 0; j < runs; ++j) {
+    const bool linear = j % 3 == 2;
+    std::vector<float> reds;
+    for (int r = 0; r < realizations; ++r) {
+      const float red = 13.0f + 0.05f * static_cast<float>(j) + spread(random);
+      reds.push_back(linear ? red * 10.0f : red);
+    }
+    addRun(picture, "run" + std::to_string(100 - j) + ".txt",
+           static_cast<std::size_t>(j % files), linear ? joules : millijoules, reds);
+  }
+  return picture;
+}
+
+struct CrowdRow {
+  int runs;
+  int realizations;
+  int files;
+  std::size_t stripLabels;  // boxes in the strip; 0 when the legend carries them
+};
+
+TEST(DosePictureLayout, NoLabelCoversABarALineOrAnotherLabel) {
+  const CrowdRow rows[] = {{1, 5, 1, 2},      {3, 5, 1, 4},        {3, 12, 2, 5},
+                           {8, 5, 2, 10},     {20, 5, 1, 21},      {20, 30, 2, 0},
+                           {3, 17588, 1, 4},  {8, 17588, 2, 10}};
+  for (const CrowdRow& row : rows) {
+    SCOPED_TRACE(std::to_string(row.runs) + " runs of " + std::to_string(row.realizations) +
+                 " on " + std::to_string(row.files) + " files");
+    const DrawnPicture drawn = drawDosePicture(crowdedPicture(row.runs, row.realizations,
+                                                              row.files));
+    expectNoLabelCoversData(drawn);
+    // The strip's labels and one name under each lane.
+    EXPECT_EQ(drawn.layout.labels.size(), row.stripLabels + static_cast<std::size_t>(row.runs));
+    EXPECT_EQ(drawnLabelBoxes(drawn), row.stripLabels);
+  }
+}
+
+TEST(DosePictureLayout, FullLabelsWhileTheyFitThenTagsThenTheLegendAlone) {
+  const std::string three = dosePictureSvg(crowdedPicture(3, 5, 1));
+  EXPECT_NE(three.find(">run100.txt</text>"), std::string::npos);
+  EXPECT_EQ(three.find(">R1</text>"), std::string::npos);
+  const std::string eight = dosePictureSvg(crowdedPicture(8, 5, 2));
+  // The tag in the strip and before the name in the legend.
+  EXPECT_NE(eight.find(">R8</text>"), std::string::npos);
+  EXPECT_NE(eight.find(">F2</text>"), std::string::npos);
+  const std::string many = dosePictureSvg(crowdedPicture(20, 30, 2));
+  EXPECT_NE(many.find("the legend gives each line"), std::string::npos);
+}
+
+TEST(DosePictureLayout, ManyRealizationsAreABoxWithWhiskersAndThePanelSaysSo) {
+  const DrawnPicture boxed = drawDosePicture(crowdedPicture(2, 201, 1));
+  EXPECT_EQ(boxed.svg.find("<circle", boxed.svg.find("class=\"reds\"")),
+            boxed.svg.find("<circle", boxed.svg.find("class=\"legend\"")));
+  EXPECT_NE(boxed.svg.find("Runs of more than 200 realizations: a box"), std::string::npos);
+  const DrawnPicture marked = drawDosePicture(crowdedPicture(2, 200, 1));
+  EXPECT_EQ(marked.svg.find("Runs of more than 200"), std::string::npos);
+}
+
+std::string firstMarkColour(const DosePicture& picture, std::size_t lane) {
+  const std::string svg = dosePictureSvg(picture);
+  std::size_t at = svg.find("class=\"reds\"");
+  for (std::size_t k = 0; k <= lane * 5; ++k) at = svg.find("<circle", at + 1);
+  const std::size_t fill = svg.find("fill=\"", at) + 6;
+  return svg.substr(fill, 7);
+}
+
+TEST(DosePictureLayout, ARunKeepsItsColourHoweverTheBatchIsOrdered) {
+  DosePicture inOrder = crowdedPicture(0, 5, 1);
+  DosePicture reordered = inOrder;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    addRun(inOrder, name, 0, millijoules, {13.0f, 13.1f, 13.2f, 13.3f, 13.4f});
+  for (const char* name : {"c.txt", "a.txt", "b.txt"})
+    addRun(reordered, name, 0, millijoules, {13.0f, 13.1f, 13.2f, 13.3f, 13.4f});
+  EXPECT_EQ(firstMarkColour(inOrder, 0), firstMarkColour(reordered, 1));  // a.txt
+  EXPECT_EQ(firstMarkColour(inOrder, 1), firstMarkColour(reordered, 2));  // b.txt
+  EXPECT_EQ(firstMarkColour(inOrder, 2), firstMarkColour(reordered, 0));  // c.txt
+  EXPECT_NE(firstMarkColour(inOrder, 0), firstMarkColour(inOrder, 1));
+}
+
+TEST(QuotedFigures, TheHalfWidthToTwoSignificantDigitsAndTheMeanToTheSamePlace) {
+  struct Row {
+    double mean;
+    double half;
+    const char* quotedMean;
+    const char* quotedHalf;
+  };
+  const Row rows[] = {
+      {13.303694, 0.38241664, "13.30", "0.38"}, {7.4344516, 0.31115636, "7.43", "0.31"},
+      {112.55042, 2.0264733, "112.6", "2.0"},   {13.3, 0.0996, "13.30", "0.10"},
+      {1234.5, 256.7, "1230", "260"},           {0.000123456, 0.00000123, "0.0001235", "0.0000012"},
+      {-0.001, 0.38, "0.00", "0.38"},           {99.99, 9.96, "100", "10"},
+  };
+  for (const Row& row : rows) {
+    const QuotedFigures figures = quotedFigures(row.mean, row.half);
+    EXPECT_EQ(figures.mean, row.quotedMean) << row.mean << " " << row.half;
+    EXPECT_EQ(figures.half, row.quotedHalf) << row.mean << " " << row.half;
+  }
 }
 
 }  // namespace

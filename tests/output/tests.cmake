@@ -1,5 +1,6 @@
 # The field formatter, the dialogue's console lines, the CSV fields, the
-# dose-distribution table, the picture with its parts and the batch's lines.
+# dose-distribution table, the picture with its parts, the report page and
+# the batch's lines.
 add_executable(output_tests
   ${PROJECT_SOURCE_DIR}/tests/output/axis_ticks_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/batch_lines_test.cpp
@@ -8,7 +9,8 @@ add_executable(output_tests
   ${PROJECT_SOURCE_DIR}/tests/output/distribution_table_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/dose_picture_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/field_formatter_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/output/label_rows_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/output/label_strip_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/output/report_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/xml_text_test.cpp)
 target_link_libraries(output_tests PRIVATE uvred_output uvred_test_files uvred_os_fault_point
                                            GTest::gtest_main)

@@ -2,6 +2,7 @@
 # ranges, the prefix over them, the whole read against the read record by
 # record) and the inputs on which the fuzz targets found faults.
 add_executable(particles_tests
+  ${PROJECT_SOURCE_DIR}/tests/particles/column_reader_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/particles/fuzz_finding_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/particles/parallel_reader_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/particles/plain_record_test.cpp

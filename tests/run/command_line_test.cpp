@@ -14,6 +14,7 @@ std::string outcomeOf(const CommandLine& line) {
     case CommandAction::Dialogue: return "dialogue";
     case CommandAction::Help: return "help";
     case CommandAction::Version: return "version";
+    case CommandAction::Columns: return "columns [" + line.columnsFile + "]";
     case CommandAction::UsageError: return "usage error: " + line.fault;
     case CommandAction::Batch: break;
   }
@@ -22,6 +23,9 @@ std::string outcomeOf(const CommandLine& line) {
   if (!line.batch.plot.empty()) text += " plot=[" + line.batch.plot + "]";
   text += std::string(line.batch.quiet ? " quiet" : "");
   if (line.batch.threads != 0) text += " threads=" + std::to_string(line.batch.threads);
+  if (line.batch.byColumns) text += " dose=[" + line.batch.columns.dose + "]";
+  if (!line.batch.columns.weight.empty()) text += " weight=[" + line.batch.columns.weight + "]";
+  if (line.batch.splitGiven) text += " split=[" + splitRuleText(line.batch.columns) + "]";
   text += " settings:";
   for (const std::string& settings : line.batch.settingsFiles) text += " [" + settings + "]";
   return text;
@@ -107,9 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "usage error: option '--distribution' needs a value (FILE)"},
         // Standard output holds one output at most.
         ParseCase{{"--summary", "-", "--distribution", "-", "a.txt"},
-                  "usage error: only one of --summary, --distribution and --plot can be '-'"},
+                  "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
         ParseCase{{"--plot=-", "--distribution=-", "a.txt"},
-                  "usage error: only one of --summary, --distribution and --plot can be '-'"},
+                  "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
+        ParseCase{{"--report=-", "a.txt", "--plot", "-"},
+                  "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
         ParseCase{{"--"}, "usage error: no settings file given"}));
 
 TEST(UsageError, IsTheFaultAndTheWayToTheHelp) {

@@ -83,6 +83,51 @@ TEST(KeptRead, TheSameReadIsTakenOverWithItsProgressAnyOtherIsNot) {
   (void)os::closeFile(fd);
 }
 
+TEST(KeptRead, AnotherReadingOfTheColumnsIsAnotherRead) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("output.dpm");
+  writeFile(path, "twelve bytes");
+  const int fd = os::openForReading(path);
+  ASSERT_GE(fd, 0);
+  ColumnReading reading;
+  reading.dose = "uv-dose";
+  Tables read;
+  fillAsRead(read);
+  ParticleRead byColumn;
+  ASSERT_TRUE(particleReadOf(fd, read.doseTable, byColumn, &reading));
+  KeptRead kept;
+  keepRead(kept, byColumn, read);
+
+  const auto takenOver = [&](const ColumnReading* columns) {
+    Tables run;
+    createTables(capacities(10, 4), "/run.txt", run);
+    ParticleRead other;
+    EXPECT_TRUE(particleReadOf(fd, run.doseTable, other, columns));
+    Recorded progress;
+    return takeKeptRead(kept, other, run.doseTable, progress);
+  };
+  // The default reading, another dose column, a weight, another split.
+  EXPECT_FALSE(takenOver(nullptr));
+  ColumnReading other = reading;
+  other.dose = "3";
+  EXPECT_FALSE(takenOver(&other));
+  other = reading;
+  other.weight = "weight";
+  EXPECT_FALSE(takenOver(&other));
+  other = reading;
+  other.split = SplitRule::Name;
+  EXPECT_FALSE(takenOver(&other));
+  other = reading;
+  other.split = SplitRule::Count;
+  other.splitCount = 2;
+  EXPECT_FALSE(takenOver(&other));
+  ASSERT_TRUE(kept.tables);
+  // The same reading: taken over.
+  EXPECT_TRUE(takenOver(&reading));
+  EXPECT_FALSE(kept.tables);
+  (void)os::closeFile(fd);
+}
+
 TEST(KeptRead, APipeIsNeverTheSameRead) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);

@@ -1,0 +1,68 @@
+// The report page of a batch: one self-contained HTML document to hand in
+// with a validation study. It needs nothing outside itself (no script, no
+// style sheet, font or image of its own file, and a content security policy
+// that lets the browser load nothing else either): the picture inline, the
+// summary and the distribution tables as HTML tables with every digit the
+// CSV tables hold, each run's settings, each particle file's size,
+// modification time, record count and SHA-256, the version and the command
+// line, and each warning the batch gave. A print style sheet sets it on A4
+// and Letter alike. Nothing here fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A run's settings as its settings file gave them, trimmed names, the
+// coefficients in their shortest form; all empty for a settings file that
+// failed before its end.
+struct PageRun {
+  std::string settings;  // as the command line names it
+  bool settingsRead = false;
+  std::string particleFile;
+  int32_t particleCapacity = 0;
+  int32_t realizationCapacity = 0;
+  int32_t modelCode = 0;
+  std::string coefficientA;
+  std::string coefficientB;
+  std::string reportFile;
+  std::string status;  // "ok", or the kind of the failure
+};
+
+struct PageParticleFile {
+  std::string name;  // as the settings name it
+  std::string path;  // full path
+  long long size = -1;  // bytes; -1 unknown
+  bool modifiedKnown = false;
+  long long modified = 0;  // seconds since 1970-01-01 00:00 UTC
+  int64_t records = 0;     // the particle records read
+  std::string sha256;      // 64 hexadecimal digits
+};
+
+struct PageTable {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+struct ReportPage {
+  std::string version;      // "uvred 1.0"
+  std::string commandLine;  // as commandLineText gives it
+  std::string pictureSvg;   // the picture's whole document
+  PageTable summary;
+  PageTable distribution;
+  std::string distributionNote;  // what the page's distribution table leaves out, if anything
+  std::vector<PageRun> runs;
+  std::vector<PageParticleFile> files;
+  std::vector<std::string> warnings;  // one line each, without its line end
+};
+
+// The whole document, UTF-8, each line ending in LF.
+std::string reportPageHtml(const ReportPage& page);
+
+// The program and its arguments as a POSIX shell would take them back: an
+// argument holding anything but letters, digits and -_./=:,+@% in single
+// quotes.
+std::string commandLineText(const std::string& program, const std::vector<std::string>& arguments);
+
+// "2026-12-21 19:28:06 UTC" for seconds since 1970-01-01 00:00 UTC.
+std::string utcTimeText(long long seconds);

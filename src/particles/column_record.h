@@ -1,0 +1,207 @@
+// One record of a sample file in the solver's own layout, on one line:
+//   [<id> <id>] (( <N numbers> ) [<name>] )
+// the numbers separated by any run of blanks or tabs, "((" with or without
+// a blank after it, the two integers before it written by sampling routines
+// run in parallel. Lines that are not records but belong to such a file are
+// passed over: blank lines, a lone ")", and a header pair repeated where
+// another file was appended (each header line as the file's own). Every
+// other line is a fault at its column.
+//
+// Only the dose, the weight and, when the position splits the realizations,
+// x, y and z are converted; the other numbers are only checked to convert,
+// without converting any that cannot fail.
+//
+// Performance-critical (bench/run --dose): every record of a file read with
+// --dose passes here, on one thread and in both passes of a parallel read.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "input/number_token.h"
+#include "particles/plain_record.h"
+#include "particles/record_layout.h"
+
+// What the record scanner needs of the file's header and the options.
+struct ColumnLayout {
+  int32_t numbers = 0;    // N
+  int32_t dose = 0;       // 0-based column indices
+  int32_t weight = -1;    // -1: every particle weighs 1
+  bool position = false;  // x, y and z are converted (the first columns)
+  std::string firstHeaderLine;
+  std::string secondHeaderLine;
+};
+
+enum class ColumnLine : uint8_t { Record, Passed, Fault };
+
+enum class ColumnFault : uint8_t {
+  None,
+  NotARecord,     // at: the line's first text
+  FewerNumbers,   // at: where the next number was to begin; count: numbers read
+  NotANumber,     // at: the token; token: its fault
+  MoreNumbers,    // at: the first number beyond N
+  NotClosed,      // at: what stands where ")" was to
+  NotAWeight,     // at: the weight's token, negative
+};
+
+struct ColumnRecord {
+  float dose = 0.0f;
+  float weight = 1.0f;
+  float position[positionValueCount] = {};
+  const char* name = nullptr;  // in the line
+  std::size_t nameLength = 0;
+  // Where the scan of a second pass may start again, with the position no
+  // longer converted: the token of the dose or of the weight, whichever
+  // comes first.
+  std::size_t resumeColumn = 0;
+  // The fault of a line that is no record.
+  ColumnFault fault = ColumnFault::None;
+  const char* at = nullptr;
+  int32_t count = 0;
+  TokenFault token = TokenFault::None;
+};
+
+namespace columnRecord {
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline const char* skipBlanks(const char* p) {
+  while (isBlank(*p)) ++p;
+  return p;
+}
+
+// An unsigned integer followed by a blank, as a sampling routine's id.
+inline const char* skipId(const char* p) {
+  const char* q = p;
+  while (*q >= '0' && *q <= '9') ++q;
+  return q != p && isBlank(*q) ? skipBlanks(q) : p;
+}
+
+inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) {
+  record.fault = kind;
+  record.at = at;
+  return ColumnLine::Fault;
+}
+
+// The number token at p: its fault, None when it is one. What ends it is
+// not looked at: anything but a blank, a tab or the record's ")" fails as
+// the next token or as the record's end.
+[[gnu::always_inline]] inline TokenFault scanColumnNumber(const char* p, NumberToken& token) {
+  if (plainRecord::scanSolverNumber(p, token)) return TokenFault::None;
+  if (!startsNumberToken(p)) return TokenFault::Syntax;
+  token = scanNumberToken(p);
+  return token.fault;
+}
+
+// The first column from `column` on that is converted; N where none is.
+[[gnu::always_inline]] inline int32_t nextConverted(const ColumnLayout& layout, int32_t column) {
+  if (layout.position && column < positionValueCount) return column;
+  int32_t next = layout.numbers;
+  if (layout.dose >= column) next = layout.dose;
+  if (layout.weight >= column && layout.weight < next) next = layout.weight;
+  return next;
+}
+
+// Whether the token converts, converting it only where that can fail (as
+// plainRecord::checkNumber).
+[[gnu::always_inline]] inline TokenFault checkToken(const NumberToken& token) {
+  if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
+      token.exponent >= -22 && token.exponent <= 22)
+    return TokenFault::None;
+  float value;
+  return toFloat(token, value);
+}
+
+}  // namespace columnRecord
+
+// Reads the line of `length` characters, followed by its LF. Record: the
+// record's values are in `record`; Passed: a line an appended or rewritten
+// file holds between records; Fault: record.fault says what and where.
+// With `from` > 0 the scan starts there, at the record's resumeColumn, as a
+// second pass does once the first has checked the line whole (with a
+// layout that converts no position); the columns before it are taken as
+// checked.
+[[gnu::always_inline]] inline ColumnLine readColumnRecord(const char* line, std::size_t length,
+                                                          const ColumnLayout& layout,
+                                                          ColumnRecord& record,
+                                                          std::size_t from = 0) {
+  using namespace columnRecord;
+  const char* p = line + from;
+  int32_t column = 0;
+  if (from == 0) {
+    p = skipId(skipId(skipBlanks(line)));
+    if (p[0] != '(' || p[1] != '(') {
+      const char* text = skipBlanks(line);
+      if (*text == '\n') return ColumnLine::Passed;
+      if (*text == ')' && *skipBlanks(text + 1) == '\n') return ColumnLine::Passed;
+      if (*text == '(' && ((length == layout.firstHeaderLine.size() &&
+                            std::memcmp(line, layout.firstHeaderLine.data(), length) == 0) ||
+                           (length == layout.secondHeaderLine.size() &&
+                            std::memcmp(line, layout.secondHeaderLine.data(), length) == 0)))
+        return ColumnLine::Passed;
+      return fault(record, ColumnFault::NotARecord, text);
+    }
+    p += 2;
+  } else {
+    column = layout.weight >= 0 && layout.weight < layout.dose ? layout.weight : layout.dose;
+  }
+  record.resumeColumn = 0;
+  for (int32_t converted = nextConverted(layout, column); column < layout.numbers; ++column) {
+    p = skipBlanks(p);
+    NumberToken token;
+    const TokenFault scanned = scanColumnNumber(p, token);
+    if (scanned != TokenFault::None) {
+      if (*p == ')' || *p == '\n') {
+        record.count = column;
+        return fault(record, ColumnFault::FewerNumbers, p);
+      }
+      record.token = scanned;
+      return fault(record, ColumnFault::NotANumber, p);
+    }
+    if (column != converted) {
+      if (const TokenFault checked = checkToken(token); checked != TokenFault::None) {
+        record.token = checked;
+        return fault(record, ColumnFault::NotANumber, p);
+      }
+      p = token.end;
+      continue;
+    }
+    float value;
+    if (const TokenFault fault = toFloat(token, value); fault != TokenFault::None) {
+      record.token = fault;
+      return columnRecord::fault(record, ColumnFault::NotANumber, p);
+    }
+    if (column == layout.dose || column == layout.weight) {
+      if (record.resumeColumn == 0) record.resumeColumn = static_cast<std::size_t>(p - line);
+      if (column == layout.dose) record.dose = value;
+      if (column == layout.weight) {
+        // A weight must count a particle in, however little: a negative
+        // one would take it out of its realization's mean.
+        if (!(value >= 0.0f) || !std::isfinite(value)) return fault(record, ColumnFault::NotAWeight, p);
+        record.weight = value;
+      }
+    }
+    if (layout.position && column < positionValueCount) record.position[column] = value;
+    converted = nextConverted(layout, column + 1);
+    p = token.end;
+  }
+  p = skipBlanks(p);
+  if (*p != ')') {
+    NumberToken token;
+    if (scanColumnNumber(p, token) == TokenFault::None) return fault(record, ColumnFault::MoreNumbers, p);
+    return fault(record, ColumnFault::NotClosed, p);
+  }
+  p = skipBlanks(p + 1);
+  const char* name = p;
+  while (!isBlank(*p) && *p != ')' && *p != '\n') ++p;
+  record.name = name;
+  record.nameLength = static_cast<std::size_t>(p - name);
+  p = skipBlanks(p);
+  if (*p != ')') return fault(record, ColumnFault::NotClosed, p);
+  p = skipBlanks(p + 1);
+  if (*p != '\n') return fault(record, ColumnFault::NotClosed, p);
+  return ColumnLine::Record;
+}

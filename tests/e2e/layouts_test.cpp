@@ -1,0 +1,336 @@
+// The sample files of tests/data/, each in a layout the solver really
+// writes, read with --dose, --split and --weight: the distribution table of
+// each (the REDs, the weighted percentiles and means) against the rows that
+// tools/distribution_reference.py --layouts works out apart from uvred. And
+// each way the default reading goes wrong on such files, with what the new
+// options give instead.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "run_uvred.h"
+#include "source_files.h"
+
+namespace {
+
+const std::string distributionHeader =
+    "settings,realization,particles,dose_min,dose_p05,dose_p10,dose_p50,dose_p90,dose_p95,"
+    "dose_max,dose_mean,red,red_to_mean\r\n";
+
+struct LayoutRun {
+  const char* settings;
+  const char* sample;
+  const char* model;
+  const char* a;
+  const char* b;
+  const char* dose;
+  const char* weight;  // "" for none
+  const char* split;
+  const char* rows;  // as tools/distribution_reference.py --layouts prints them
+};
+
+void PrintTo(const LayoutRun& run, std::ostream* os) { *os << run.settings; }
+
+// A folder holding the sample file and a settings file for it.
+void prepare(const TemporaryFolder& folder, const std::string& settings, const std::string& sample,
+             const char* model = "1", const char* a = "18.5", const char* b = "2.0") {
+  writeFile(folder.file(sample), sourceFile("tests/data/" + sample));
+  Settings s;
+  s.particleFile = sample;
+  s.particleCapacity = "5000";
+  s.realizationCapacity = "50";
+  s.modelCode = model;
+  s.coefficientA = a;
+  s.coefficientB = b;
+  s.reportFile = settings + ".red";
+  writeFile(folder.file(settings), settingsFile(s));
+}
+
+class Layout : public ::testing::TestWithParam<LayoutRun> {};
+
+TEST_P(Layout, DistributionIsTheReferenceReadings) {
+  const LayoutRun& run = GetParam();
+  TemporaryFolder folder;
+  prepare(folder, run.settings, run.sample, run.model, run.a, run.b);
+  std::vector<std::string> arguments = {"-q", "--distribution", "-", "--dose", run.dose,
+                                        "--split", run.split};
+  if (*run.weight != '\0') arguments.insert(arguments.end(), {"--weight", run.weight});
+  arguments.push_back(run.settings);
+  const RunResult result = runUvredWith(folder.path, arguments);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, distributionHeader + run.rows);
+  // The sample file is only read.
+  EXPECT_EQ(readFile(folder.file(run.sample)), sourceFile(std::string("tests/data/") + run.sample));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, Layout,
+    ::testing::Values(
+    LayoutRun{"steady.txt", "steady_12_columns.dpm", "1", "18.5", "2.0", "uv-dose", "", "name",
+         "steady.txt,1,75,4.354967880249023,7.826516723632812,8.241343688964843,14.877859497070313,36.00755920410156,44.06589965820312,74.1976806640625,18.652622522989912,14.22398,0.7625726587464949\r\n"
+         "steady.txt,2,75,3.9380321502685547,5.071966934204101,7.571272277832032,15.165640258789063,38.26115112304687,43.498410034179685,56.1244873046875,18.710356725056965,13.971775,0.7467401749866478\r\n"
+         "steady.txt,3,75,5.073563003540039,5.587751007080078,6.219636917114258,15.95697021484375,34.00722045898438,43.3906005859375,53.87510986328125,18.047167963663732,13.669701,0.757442976653248\r\n"
+         "steady.txt,4,75,3.358470153808594,6.138959121704102,6.8372749328613285,17.906680297851562,34.99460144042969,37.971109008789064,49.73554992675781,18.912222722371418,14.583076,0.771092628161894\r\n"
+         "steady.txt,all,300,3.358470153808594,5.968550109863282,7.264330291748047,15.872090148925782,35.354190063476565,41.442709350585936,74.1976806640625,18.580592483520523,14.112133,0.759509312668009\r\n"},
+    LayoutRun{"unsteady.txt", "unsteady_13_columns.dpm", "1", "18.5", "2.0", "uv-dose", "", "position",
+         "unsteady.txt,1,60,3.1348480224609374,4.843318939208984,5.7221019744873045,12.504470062255859,27.984051513671876,31.166680908203126,74.32711181640624,15.648260542551675,11.920184,0.7617577751228606\r\n"
+         "unsteady.txt,2,60,2.658159065246582,5.482912063598633,7.434409332275391,15.146690368652344,32.61072998046875,39.929568481445315,50.186639404296876,18.06346104621887,13.737592,0.7605182477665241\r\n"
+         "unsteady.txt,3,60,5.694755935668946,5.977548980712891,7.124871826171875,14.615220642089843,32.2685791015625,44.4347900390625,76.60903930664062,18.77010416030884,13.83062,0.7368429974543174\r\n"
+         "unsteady.txt,4,60,2.5710540771484376,3.795322036743164,6.839328002929688,15.700540161132812,34.72391967773437,42.166360473632814,64.31065063476562,18.645338179270425,13.649529,0.7320612437197628\r\n"
+         "unsteady.txt,5,60,2.9986440658569338,5.536407089233398,6.304653167724609,18.520140075683592,28.108828735351562,32.062200927734374,57.675531005859376,18.646824534734083,14.404017,0.7724648999401712\r\n"
+         "unsteady.txt,all,300,2.5710540771484376,5.650273132324219,6.839328002929688,14.949310302734375,30.895458984375,39.929568481445315,76.60903930664062,17.954797692616786,13.508388,0.7523553201141104\r\n"},
+    LayoutRun{"upper.txt", "upper_case_uvt.dpm", "2", "0.05", "0.0085", "uv-dose", "", "position",
+         "upper.txt,1,60,53.75755,64.04745,78.11629,185.7284,360.8446,437.2854,535.0827,212.34776458740234,138.70107,0.6531788330005575\r\n"
+         "upper.txt,2,60,44.71544,55.50895,65.14364,158.8164,315.1558,392.6662,800.197,196.74801483154297,123.69615,0.6287034298125344\r\n"
+         "upper.txt,3,60,40.47062,74.661,92.83611,174.9145,330.7448,435.2668,839.8652,211.0490837097168,145.31018,0.6885136770549852\r\n"
+         "upper.txt,4,60,37.70358,53.36312,54.92246,152.6124,327.2828,398.9368,614.3844,188.20106512705485,120.31157,0.6392714575374197\r\n"
+         "upper.txt,5,60,55.46079,58.96693,69.53614,138.914,298.7681,312.579,452.6691,161.9643519083659,118.077644,0.7290347718919592\r\n"
+         "upper.txt,all,300,37.70358,58.80871,72.58408,164.9935,330.0636,422.4509,839.8652,194.06205603281657,129.21933,0.6658660248973809\r\n"},
+    LayoutRun{"ids.txt", "ids_tabs.dpm", "1", "18.5", "2.0", "13", "", "count:50",
+         "ids.txt,1,50,3.2819190979003907,7.106275939941407,7.417443084716797,15.732829284667968,29.889999389648438,41.275909423828125,59.27908935546875,18.55854502868652,14.450658,0.7786525194839695\r\n"
+         "ids.txt,2,50,2.6707359313964845,3.877286911010742,6.308187103271484,13.119200134277344,34.595819091796876,46.65932922363281,52.81973876953125,17.26558446502685,12.529538,0.725694411329189\r\n"
+         "ids.txt,3,50,3.2185928344726564,5.519540023803711,7.536531829833985,14.328779602050782,34.6323486328125,45.10945129394531,87.20625,18.739900634765625,13.7125025,0.7317275980703043\r\n"
+         "ids.txt,all,150,2.6707359313964845,6.12158088684082,7.417443084716797,14.815469360351562,34.595819091796876,45.10945129394531,87.20625,18.188010042826345,13.564233,0.7457788287060502\r\n"},
+    LayoutRun{"crlf.txt", "crlf.dpm", "1", "18.5", "2.0", "UV-DOSE", "", "position",
+         "crlf.txt,1,50,3.6737178802490233,6.387107849121094,6.793958282470703,17.391859436035155,37.920831298828126,53.166229248046875,59.67589111328125,20.965587066650393,14.889539,0.7101894508185822\r\n"
+         "crlf.txt,2,50,5.042068099975586,5.751792907714844,7.361634826660156,16.60783996582031,32.481039428710936,36.27029113769531,40.82101135253906,18.921466423034666,14.694367,0.7765977054962174\r\n"
+         "crlf.txt,3,50,4.6210071563720705,6.9516746520996096,7.386044311523437,15.045509338378906,32.038970947265625,43.3220703125,61.22266845703125,18.73435575866699,14.286662,0.7625915876576771\r\n"
+         "crlf.txt,4,50,5.136788177490234,6.1821449279785154,7.080473327636719,15.120320129394532,29.003970336914062,37.87554016113281,50.519769287109376,17.17449411010742,14.025896,0.8166701145586155\r\n"
+         "crlf.txt,all,200,3.6737178802490233,6.126438903808594,7.361634826660156,16.202850341796875,32.937921142578126,40.30154113769531,61.22266845703125,18.94897583961487,14.474115,0.7638468429224764\r\n"},
+    LayoutRun{"no_name.txt", "no_name.dpm", "1", "18.5", "2.0", "uv-dose", "", "position",
+         "no_name.txt,1,60,4.401826095581055,4.983892822265625,6.012031936645508,16.276539611816407,39.385800170898435,46.17463989257813,67.1064697265625,19.546632073720293,13.651473,0.6984053822603542\r\n"
+         "no_name.txt,2,60,3.7879100799560548,4.9022361755371096,6.503826141357422,16.996359252929686,30.567471313476563,33.48210144042969,38.851019287109374,16.9709707069397,13.730173,0.8090387608380839\r\n"
+         "no_name.txt,3,60,3.6994041442871093,6.001633071899414,7.9558052062988285,16.299940490722655,33.069210815429685,35.98651123046875,91.86810302734375,20.09262983322144,14.9083395,0.7419804985297437\r\n"
+         "no_name.txt,4,60,4.743886184692383,5.916606903076172,7.942864990234375,18.399630737304687,35.76695861816406,51.7055419921875,78.84525756835937,21.636371504465746,16.004416,0.7396996076158912\r\n"
+         "no_name.txt,5,60,2.8032060623168946,4.5313880920410154,6.065987014770508,12.771309661865235,29.29464111328125,31.328350830078126,71.8765380859375,16.51853361129761,12.638493,0.7651098385382468\r\n"
+         "no_name.txt,all,300,2.8032060623168946,5.3096771240234375,7.363025665283203,16.276539611816407,33.48210144042969,42.18680114746094,91.86810302734375,18.953027545928954,14.186579,0.7485125379695646\r\n"},
+    LayoutRun{"appended.txt", "appended_trials.dpm", "1", "18.5", "2.0", "uv-dose", "", "name",
+         "appended.txt,1,80,5.2079120635986325,6.437976837158203,7.099337005615235,13.487420654296875,35.3306884765625,39.66769104003906,69.09489135742187,17.06365144252777,12.94196,0.7584519865731997\r\n"
+         "appended.txt,2,70,3.357260894775391,4.658039855957031,6.529131317138672,13.300520324707032,27.415890502929688,39.82359924316406,54.39718017578125,16.475132669721333,12.767769,0.7749721423080498\r\n"
+         "appended.txt,3,75,3.676015090942383,6.034291076660156,7.278572082519531,15.491679382324218,27.861669921875,32.42394104003906,40.07781066894531,16.373106236775715,13.251905,0.8093702715688126\r\n"
+         "appended.txt,4,75,2.4316179275512697,4.300048065185547,6.420033264160156,18.93551025390625,37.93315124511719,41.89222106933594,69.73690795898438,21.409698641459155,15.467141,0.7224361916742083\r\n"
+         "appended.txt,all,300,2.4316179275512697,5.645560073852539,6.963710784912109,14.980279541015625,31.5060791015625,39.66769104003906,69.73690795898438,17.840205893834415,13.607193,0.76272623052331\r\n"},
+    LayoutRun{"parcels.txt", "fractional_parcels.dpm", "1", "18.5", "2.0", "uv-dose", "n-in-parcel", "name",
+         "parcels.txt,1,60,4.666104888916015,5.362081909179688,6.246900939941407,13.55518035888672,34.76531982421875,48.256900024414065,59.870977783203124,18.203643878739996,12.684593,0.6968161586317291\r\n"
+         "parcels.txt,2,60,5.040176010131836,5.7563518524169925,6.567317199707031,15.185200500488282,30.640579223632812,32.8775390625,44.20505981445312,17.070005436514005,13.841213,0.8108499600539657\r\n"
+         "parcels.txt,3,60,4.597637939453125,5.505038070678711,8.262920379638672,13.505880737304688,28.56133117675781,40.14679870605469,73.01386108398438,17.917076463532517,13.562425,0.7569552257776684\r\n"
+         "parcels.txt,4,60,5.291986083984375,6.560009002685547,6.640338134765625,15.3889892578125,30.43450927734375,35.84197082519531,60.019232177734374,18.05088308966762,13.476861,0.7466039712913121\r\n"
+         "parcels.txt,all,240,4.597637939453125,5.769757843017578,6.810756683349609,14.928970336914062,30.79320068359375,35.947509765625,73.01386108398438,17.810485068674353,13.391273,0.7518757907618044\r\n"},
+    LayoutRun{"parcels_linear.txt", "fractional_parcels.dpm", "2", "0.05", "0.0085", "uv-dose", "n-in-parcel", "position",
+         "parcels_linear.txt,1,60,46.66105,53.62082,62.46901,135.5518,347.6532,482.569,598.7098,182.03643878739996,110.83173,0.6088436713105198\r\n"
+         "parcels_linear.txt,2,60,50.40176,57.56352,65.67317,151.852,306.4058,328.7754,442.0506,170.70005436514015,124.423035,0.7288986235576621\r\n"
+         "parcels_linear.txt,3,60,45.97638,55.05038,82.6292,135.0588,285.6133,401.468,730.1386,179.17076463532513,122.72567,0.6849648161664617\r\n"
+         "parcels_linear.txt,4,60,52.91986,65.60009,66.40338,153.8899,304.3451,358.4197,600.1923,180.5088308966762,119.48933,0.6619583423342144\r\n"
+         "parcels_linear.txt,all,240,45.97638,57.69758,68.10757,149.2897,307.932,359.4751,730.1386,178.10485068674362,119.36744,0.6702088057105571\r\n"}));
+
+// A steady file holds the solver's 12 numbers and the user's dose: no 14th
+// number for the default reading, which stops where the record closes.
+TEST(LayoutFailures, TheDefaultReadingOfAShortRecordStopsAndDoseReadsIt) {
+  TemporaryFolder folder;
+  prepare(folder, "steady.txt", "steady_12_columns.dpm");
+  const RunResult plain = runUvredWith(folder.path, {"steady.txt"});
+  EXPECT_EQ(plain.out, "steady.txt: failed: value syntax error\n");
+  EXPECT_EQ(plain.err, runDiagnostic("steady.txt", "value syntax error", folder.file("steady_12_columns.dpm"),
+                                  "line 3, column 173: \")\" is not a number"));
+  EXPECT_EQ(plain.status, 1);
+  const RunResult read =
+      runUvredWith(folder.path, {"--dose", "uv-dose", "--split", "name", "steady.txt"});
+  EXPECT_EQ(read.out,
+            "steady.txt: 4 realizations of 75 particles: RED 14.112 mJ/cm^2 +- 0.61602 (95%)\n");
+  EXPECT_EQ(read.status, 0);
+}
+
+// UVT before the dose: the default reading takes the 14th number, the UVT,
+// and reports a RED of it without a word; --dose takes the dose by name.
+TEST(LayoutFailures, TheDoseAfterAUserColumnIsTakenByName) {
+  TemporaryFolder folder;
+  prepare(folder, "upper.txt", "upper_case_uvt.dpm");
+  const RunResult plain = runUvredWith(folder.path, {"upper.txt"});
+  EXPECT_EQ(plain.out,
+            "upper.txt: 5 realizations of 60 particles: RED 0.091473 mJ/cm^2 +- 0.00011445 (95%)\n");
+  const RunResult read = runUvredWith(folder.path, {"--dose", "uv-dose", "upper.txt"});
+  EXPECT_EQ(read.out,
+            "upper.txt: 5 realizations of 60 particles: RED 14.638 mJ/cm^2 +- 1.7738 (95%)\n");
+  EXPECT_EQ(read.err, "");
+  EXPECT_EQ(read.status, 0);
+}
+
+// Without the name the default reading takes two lines for a record.
+TEST(LayoutFailures, ARecordWithoutANameIsOneLine) {
+  TemporaryFolder folder;
+  prepare(folder, "no_name.txt", "no_name.dpm");
+  const RunResult plain = runUvredWith(folder.path, {"no_name.txt"});
+  EXPECT_EQ(plain.out,
+            "no_name.txt: 5 realizations of 30 particles: RED 14.231 mJ/cm^2 +- 2.1519 (95%)\n");
+  const RunResult read = runUvredWith(folder.path, {"--dose", "14", "no_name.txt"});
+  EXPECT_EQ(read.out,
+            "no_name.txt: 5 realizations of 60 particles: RED 14.187 mJ/cm^2 +- 1.6055 (95%)\n");
+  EXPECT_EQ(read.status, 0);
+}
+
+// Rounded positions put later particles at the injection point: by
+// position the file falls into fragments, each warned of against the
+// largest realization; by name it is read as it was written.
+TEST(LayoutFailures, ARecurringFirstPositionIsWarnedOfAndSplitByName) {
+  TemporaryFolder folder;
+  prepare(folder, "steady.txt", "steady_12_columns.dpm");
+  const RunResult position = runUvredWith(folder.path, {"--dose", "uv-dose", "steady.txt"});
+  std::string warnings;
+  for (const auto& [realization, count] :
+       std::vector<std::pair<int, std::string>>{{2, "5 particles"}, {3, "3 particles"},
+                                                {5, "1 particle"}, {7, "3 particles"}})
+    warnings += "uvred: steady.txt: warning: realization " + std::to_string(realization) +
+                " holds " + count +
+                ", under a tenth of the largest 75: the reference position may recur inside a "
+                "realization\n";
+  EXPECT_EQ(position.err, warnings);
+  EXPECT_EQ(position.out,
+            "steady.txt: 8 realizations of 1 to 75 particles: RED 13.739 mJ/cm^2 +- 2.7144 (95%)\n");
+  const RunResult named = runUvredWith(
+      folder.path, {"--summary", "-", "--dose", "uv-dose", "--split", "name", "steady.txt"});
+  EXPECT_EQ(named.err, "");
+  EXPECT_EQ(named.out,
+            "settings,particle_file,report_file,model,A,B,unit,realizations,particles,"
+            "min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,status,dose_column,"
+            "weight_column,split\r\n"
+            "steady.txt,steady_12_columns.dpm,steady.txt.red,1,18.5,2,mJ/cm^2,4,300,75,75,"
+            "14.112133,0.38718787,0.19359393,3.1820004,0.616016,ok,uv-dose,,name\r\n");
+  // Every 75 records is the same split here.
+  const RunResult counted = runUvredWith(
+      folder.path, {"--dose", "uv-dose", "--split", "count:75", "steady.txt"});
+  EXPECT_EQ(counted.out,
+            "steady.txt: 4 realizations of 75 particles: RED 14.112 mJ/cm^2 +- 0.61602 (95%)\n");
+}
+
+TEST(LayoutFailures, AColumnTheFileLacksNamesTheFileAndItsColumns) {
+  TemporaryFolder folder;
+  prepare(folder, "crlf.txt", "crlf.dpm");
+  const std::string columns =
+      "1 x, 2 y, 3 z, 4 u, 5 v, 6 w, 7 diameter, 8 t, 9 parcel-mass, 10 mass, 11 n-in-parcel, "
+      "12 time, 13 flow-time, 14 uv-dose";
+  const RunResult named =
+      runUvredWith(folder.path, {"--summary", "-", "--dose", "dose", "--split", "count:10",
+                                 "--weight", "mass", "crlf.txt"});
+  EXPECT_EQ(named.err, runDiagnostic("crlf.txt", "unknown column", folder.file("crlf.dpm"),
+                                  "the dose column \"dose\" is none of the file's 14: " + columns));
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.out,
+            "settings,particle_file,report_file,model,A,B,unit,realizations,particles,"
+            "min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,status,dose_column,"
+            "weight_column,split\r\n"
+            "crlf.txt,crlf.dpm,crlf.txt.red,1,18.5,2,mJ/cm^2,,,,,,,,,,unknown column,dose,mass,"
+            "count:10\r\n");
+  const RunResult numbered =
+      runUvredWith(folder.path, {"--dose", "14", "--weight", "15", "crlf.txt"});
+  EXPECT_EQ(numbered.err,
+            runDiagnostic("crlf.txt", "unknown column", folder.file("crlf.dpm"),
+                       "the weight column \"15\" is none of the file's 14: " + columns));
+  EXPECT_EQ(numbered.status, 1);
+}
+
+TEST(LayoutFailures, ANegativeWeightIsAValueErrorAtItsLineAndColumn) {
+  TemporaryFolder folder;
+  prepare(folder, "parcels.txt", "fractional_parcels.dpm");
+  std::string sample = sourceFile("tests/data/fractional_parcels.dpm");
+  // The n-in-parcel of line 4, the 11th number.
+  std::size_t line = sample.find('\n', sample.find('\n', sample.find('\n') + 1) + 1) + 1;
+  std::size_t at = line + 2;
+  for (int i = 0; i < 10; ++i) at = sample.find_first_not_of(' ', sample.find(' ', at));
+  sample.insert(at, "-");
+  writeFile(folder.file("fractional_parcels.dpm"), sample);
+  const std::string weight = sample.substr(at, sample.find(' ', at) - at);
+  const RunResult run = runUvredWith(
+      folder.path, {"--dose", "uv-dose", "--weight", "n-in-parcel", "parcels.txt"});
+  EXPECT_EQ(run.err, runDiagnostic("parcels.txt", "value conversion error", folder.file("fractional_parcels.dpm"),
+                                "line 4, column " + std::to_string(at - line + 1) + ": \"" +
+                                    weight + "\" is not a weight: a weight is a number from 0 up"));
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(LayoutFailures, SplitAndWeightNeedDose) {
+  TemporaryFolder folder;
+  for (const char* option : {"--split", "--weight"}) {
+    const RunResult run = runUvredWith(folder.path, {option, "name", "run.txt"});
+    EXPECT_EQ(run.err, std::string("uvred: option '") + option +
+                           "' needs --dose\nTry 'uvred --help'.\n");
+    EXPECT_EQ(run.status, 64);
+  }
+  const RunResult rule = runUvredWith(folder.path, {"--dose", "1", "--split", "count:0", "r.txt"});
+  EXPECT_EQ(rule.err,
+            "uvred: option '--split': 'count:0' is none of position, name and count:N (N from "
+            "1)\nTry 'uvred --help'.\n");
+  EXPECT_EQ(rule.status, 64);
+}
+
+TEST(Columns, ListsTheColumnsWithTheFirstRecordsValues) {
+  TemporaryFolder folder;
+  prepare(folder, "steady.txt", "steady_12_columns.dpm");
+  const RunResult run = runUvredWith(folder.path, {"--columns", "steady_12_columns.dpm"});
+  EXPECT_EQ(run.out,
+            "steady_12_columns.dpm: surface outlet, 13 numeric columns\n"
+            "column  name       first record\n"
+            "     1  x          -4.750000e-01\n"
+            "     2  y          0.000000e+00\n"
+            "     3  z          0.000000e+00\n"
+            "     4  u          1.286587e+00\n"
+            "     5  v          4.020721e-02\n"
+            "     6  w          -9.887587e-02\n"
+            "     7  diameter   9.602637e-07\n"
+            "     8  t          2.977233e+02\n"
+            "     9  mass-flow  2.202061e-12\n"
+            "    10  mass       5.556559e-16\n"
+            "    11  frequency  1.675060e+00\n"
+            "    12  time       1.095623e+00\n"
+            "    13  uv-dose    1.373227e+02\n"
+            "Without --dose, the dose would be number 14, which these records lack: give "
+            "--dose.\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  // It writes nothing: the folder holds what it held.
+  EXPECT_FALSE(fileExists(folder.file("steady.txt.red")));
+
+  const RunResult missing = runUvredWith(folder.path, {"--columns", "missing.dpm"});
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, diagnostic("file not found", folder.file("missing.dpm"),
+                                  "No such file or directory"));
+  EXPECT_EQ(missing.status, 2);
+}
+
+TEST(Columns, SaysWhichColumnTheDefaultReadingTakes) {
+  TemporaryFolder folder;
+  prepare(folder, "upper.txt", "upper_case_uvt.dpm");
+  const RunResult run = runUvredWith(folder.path, {"--columns", "upper_case_uvt.dpm"});
+  const std::string out = run.out;
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+            "upper_case_uvt.dpm: surface OUTLET.2_a=b-3, 15 numeric columns\n");
+  EXPECT_EQ(out.substr(out.rfind("    14")),
+            "    14  UVT          9.369175e-01\n"
+            "    15  UV-Dose      1.250355e+02\n"
+            "Without --dose, the dose is column 14 (UVT).\n");
+}
+
+// The histogram of weighted particles shows each bin's share of the
+// weight, and its axes say so.
+TEST(LayoutPicture, WeightedParticlesAreDrawnAsWeightFractions) {
+  TemporaryFolder folder;
+  prepare(folder, "parcels.txt", "fractional_parcels.dpm");
+  const RunResult weighted = runUvredWith(
+      folder.path, {"--plot", "-", "--dose", "uv-dose", "--weight", "n-in-parcel", "parcels.txt"});
+  EXPECT_EQ(weighted.status, 0);
+  EXPECT_NE(weighted.out.find(">Fraction of weight per bin<"), std::string::npos);
+  EXPECT_NE(weighted.out.find(">Cumulative fraction of weight<"), std::string::npos);
+  EXPECT_EQ(weighted.out.find("Fraction of particles per bin"), std::string::npos);
+  const RunResult plain =
+      runUvredWith(folder.path, {"--plot", "-", "--dose", "uv-dose", "parcels.txt"});
+  EXPECT_NE(plain.out.find(">Fraction of particles per bin<"), std::string::npos);
+  EXPECT_EQ(plain.out.find("of weight"), std::string::npos);
+  // The same doses, other heights: the weights reach the bins.
+  EXPECT_NE(weighted.out.substr(weighted.out.find("<g class=\"histograms\"")),
+            plain.out.substr(plain.out.find("<g class=\"histograms\"")));
+}
+
+}  // namespace
