@@ -38,12 +38,12 @@ std::vector<DoseColumn> columns() {
 
 void describeRunBySelection(benchmark::State& state) {
   const std::vector<DoseColumn> table = columns();
-  std::vector<float> scratch;
+  const auto threads = static_cast<int>(state.range(0));
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        describeRun(table, DoseUnit::MilliJoulePerSquareCentimetre, scratch).back().p50);
+        describeRun(table, DoseUnit::MilliJoulePerSquareCentimetre, threads).back().p50);
 }
-BENCHMARK(describeRunBySelection)->Unit(benchmark::kMillisecond);
+BENCHMARK(describeRunBySelection)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: one copy and one sort of every column, then of them all.
 void sortEveryColumnAndAll(benchmark::State& state) {
@@ -63,12 +63,14 @@ void histogramOfOneFile(benchmark::State& state) {
   std::vector<float> copy = doses();
   const DoseDistribution order =
       describeDoses(copy.data(), copy.size(), DoseUnit::JoulePerSquareMetre);
+  const auto threads = static_cast<int>(state.range(0));
+  const DoseSequence all(columns());
   for (auto _ : state) {
     DoseHistograms histograms;
-    addParticleFile(histograms, doses().data(), doses().size(), order);
+    addParticleFile(histograms, all, order, threads);
     benchmark::DoNotOptimize(histograms.linear.files[0].counts.data());
   }
 }
-BENCHMARK(histogramOfOneFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(histogramOfOneFile)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

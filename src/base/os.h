@@ -13,8 +13,9 @@
 // allocateZeroed. The product links a fault point that never fails
 // (os_fault_point.cpp); a test build links one that fails the k-th call, so
 // that every error path runs without a faulty disk. identityOf,
-// identityOfOpen, sameLeafName, isTerminal, fileSize, modificationTime and
-// usableProcessors do not ask it: they are questions whose failure is an answer (a
+// identityOfOpen, fileState, sameLeafName, isTerminal, fileSize,
+// modificationTime, readerFor (on POSIX; see there) and usableProcessors do
+// not ask it: they are questions whose failure is an answer (a
 // descriptor or a name that cannot be examined is no file that can be told
 // apart, not a terminal, and of no known size; a process whose processors
 // cannot be counted has one); errorText only words an error. removeFile
@@ -116,6 +117,15 @@ int fullPath(const std::string& name, std::string& path);
 // refused.
 void* allocateZeroed(std::size_t size);
 
+// Asks the system to back the whole huge pages inside [start, start + size)
+// of a block from allocateZeroed with huge pages, which makes their first
+// touch and their release far cheaper. Only for bytes that are all about
+// to be written: a huge page costs its whole size once touched. Linux's
+// madvise(MADV_HUGEPAGE); nothing elsewhere (Windows gives large pages only
+// to blocks allocated as such, by a process holding a privilege that users
+// are not given), nor where the system declines. Never fails.
+void adviseHugePages(void* start, std::size_t size);
+
 // What tells one file from another, whatever name reaches it: on POSIX its
 // device and inode, on Windows its volume serial number and file index, so
 // that hard and symbolic links, "./x", "a/../x" and on Windows another case
@@ -151,6 +161,34 @@ bool isTerminal(int fd);
 // The size in bytes of the regular file open on fd, or -1 for any other
 // kind of file and when it cannot be had.
 long long fileSize(int fd);
+
+// A descriptor for one more thread's positioned reads of the file open on
+// fd for reading. On POSIX that is fd itself: positioned reads of one
+// descriptor run side by side. On Windows the reads of one synchronous
+// handle wait for each other, so each thread gets a handle of its own on
+// the same file (ReOpenFile), to be closed with closeFile once the thread
+// is done; where the system refuses one, fd itself (the reads are only
+// slower). Never fails; asks injectedFault() on Windows alone.
+int readerFor(int fd);
+
+// What tells one state of a file on disk from another: which file it is
+// (device and inode, or volume and file index), its size and when it was
+// last written, to the system's finest tick.
+struct FileState {
+  unsigned long long device = 0;
+  unsigned long long file = 0;
+  long long size = 0;
+  long long modified = 0;  // nanoseconds since 1970, or 100-nanosecond ticks since 1601 on Windows
+  bool operator==(const FileState& other) const {
+    return device == other.device && file == other.file && size == other.size &&
+           modified == other.modified;
+  }
+};
+
+// The state of the regular (disk) file open on fd; false for any other
+// kind of file, whose content a second open need not give again, and when
+// it cannot be had.
+bool fileState(int fd, FileState& state);
 
 // When the file open on fd was last modified, in whole seconds since
 // 1970-01-01 00:00 UTC; false when it cannot be had.

@@ -2,11 +2,13 @@
 #include "base/os.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +201,22 @@ void* allocateZeroed(std::size_t size) {
   return std::calloc(size == 0 ? 1 : size, 1);
 }
 
+void adviseHugePages(void* start, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  // Inward to whole 2 MiB pages: a huge page the range only partly covers
+  // would be backed, and cost memory, beyond the bytes to be written.
+  constexpr std::size_t hugePage = std::size_t{1} << 21;
+  const std::size_t skip =
+      (hugePage - reinterpret_cast<std::uintptr_t>(start) % hugePage) % hugePage;
+  if (size <= skip) return;
+  const std::size_t length = (size - skip) & ~(hugePage - 1);
+  if (length > 0) (void)::madvise(static_cast<char*>(start) + skip, length, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)size;
+#endif
+}
+
 namespace {
 
 FileIdentity identityFrom(const struct stat& status) {
@@ -234,6 +252,19 @@ long long fileSize(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
   return static_cast<long long>(status.st_size);
+}
+
+int readerFor(int fd) { return fd; }
+
+bool fileState(int fd, FileState& identity) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  identity.device = static_cast<unsigned long long>(status.st_dev);
+  identity.file = static_cast<unsigned long long>(status.st_ino);
+  identity.size = static_cast<long long>(status.st_size);
+  identity.modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL +
+                      static_cast<long long>(status.st_mtim.tv_nsec);
+  return true;
 }
 
 bool modificationTime(int fd, long long& seconds) {

@@ -510,6 +510,8 @@ void* allocateZeroed(std::size_t size) {
   return std::calloc(size == 0 ? 1 : size, 1);
 }
 
+void adviseHugePages(void* /*start*/, std::size_t /*size*/) {}
+
 FileIdentity identityOfOpen(int fd) {
   const HANDLE handle = handleOf(fd);
   FileIdentity identity;
@@ -581,6 +583,30 @@ long long fileSize(int fd) {
   // A disk file, as against a console, a pipe or a device such as NUL.
   if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) return -1;
   return static_cast<long long>(size.QuadPart);
+}
+
+int readerFor(int fd) {
+  if (injectedFault(Call::Open) != 0) return fd;
+  const HANDLE handle =
+      ::ReOpenFile(handleOf(fd), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  return handle == INVALID_HANDLE_VALUE ? fd : descriptorOf(handle);
+}
+
+bool fileState(int fd, FileState& identity) {
+  const HANDLE handle = handleOf(fd);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK ||
+      ::GetFileInformationByHandle(handle, &information) == 0)
+    return false;
+  const auto wide = [](DWORD high, DWORD low) {
+    return (static_cast<unsigned long long>(high) << 32) | low;
+  };
+  identity.device = information.dwVolumeSerialNumber;
+  identity.file = wide(information.nFileIndexHigh, information.nFileIndexLow);
+  identity.size = static_cast<long long>(wide(information.nFileSizeHigh, information.nFileSizeLow));
+  identity.modified = static_cast<long long>(
+      wide(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime));
+  return true;
 }
 
 bool modificationTime(int fd, long long& seconds) {

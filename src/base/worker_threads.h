@@ -3,7 +3,9 @@
 // back no more than the task it has.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 // Runs work(task, worker) for every task from 0 to tasks - 1, once each, on
@@ -16,3 +18,11 @@
 // Neither work nor between may throw.
 void runTasks(int threads, std::size_t tasks, const std::function<void(std::size_t, int)>& work,
               const std::function<void()>& between = {});
+
+// The threads worth starting for work over `doses` doses (evaluating them,
+// selecting their percentiles, counting them on bins): one for every
+// dosesPerThread, at most `threads`. Fewer are not worth a thread.
+inline constexpr int64_t dosesPerThread = 65536;
+inline int threadsForDoses(int threads, int64_t doses) {
+  return static_cast<int>(std::min<int64_t>(threads, 1 + doses / dosesPerThread));
+}

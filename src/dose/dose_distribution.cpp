@@ -9,25 +9,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <utility>
+
+#include "base/worker_threads.h"
+#include "dose/dose_order.h"
+#include "dose/ranks_on_threads.h"
 
 namespace {
 
 using RankIterator = std::vector<std::size_t>::const_iterator;
 
-// The doses in a total order: -0 before +0, which < alone leaves equal, so
-// that which zero a rank holds does not depend on how the selection went.
-// Compared as integers whose order is that of the finite floats with -0
-// first: a negative value's bits with its magnitude bits flipped. Without a
-// branch, and a function object, not a function, so that it is inlined at
-// every step of the selection.
-inline int32_t orderKey(float value) {
-  int32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits ^ ((bits >> 31) & 0x7fffffff);
-}
-constexpr auto before = [](float a, float b) { return orderKey(a) < orderKey(b); };
 
 // Every rank in [first, last) lies in values[low, high) (0-based places).
 void selectBetween(float* values, std::size_t low, std::size_t high, RankIterator first,
@@ -47,17 +41,32 @@ void selectBetween(float* values, std::size_t low, std::size_t high, RankIterato
 
 constexpr int percents[] = {5, 10, 25, 50, 75, 90, 95};
 
-// Selects the row's ranks in doses[0..n), n >= 1, and fills its order
-// statistics.
-void fillOrderStatistics(float* doses, std::size_t n, DoseDistribution& row) {
+// The ranks of a row of n >= 1 doses: the smallest, the percentiles', the
+// largest.
+std::vector<std::size_t> rowRanks(std::size_t n) {
   std::vector<std::size_t> ranks{1};
   for (const int percent : percents) ranks.push_back(nearestRank(percent, n));
   ranks.push_back(n);
-  selectRanks(doses, n, ranks);
+  return ranks;
+}
+
+// The row's order statistics from the doses at rowRanks.
+void fillOrderStatistics(const std::vector<float>& atRanks, DoseDistribution& row) {
   float* const at[] = {&row.p05, &row.p10, &row.p25, &row.p50, &row.p75, &row.p90, &row.p95};
-  for (std::size_t i = 0; i < std::size(percents); ++i) *at[i] = doses[ranks[i + 1] - 1];
-  row.min = doses[0];
-  row.max = doses[n - 1];
+  for (std::size_t i = 0; i < std::size(percents); ++i) *at[i] = atRanks[i + 1];
+  row.min = atRanks.front();
+  row.max = atRanks.back();
+}
+
+// Selects the row's ranks in doses[0..n), n >= 1, and fills its order
+// statistics.
+void fillOrderStatistics(float* doses, std::size_t n, DoseDistribution& row) {
+  const std::vector<std::size_t> ranks = rowRanks(n);
+  selectRanks(doses, n, ranks);
+  std::vector<float> atRanks;
+  atRanks.reserve(ranks.size());
+  for (const std::size_t rank : ranks) atRanks.push_back(doses[rank - 1]);
+  fillOrderStatistics(atRanks, row);
 }
 
 }  // namespace
@@ -92,43 +101,54 @@ DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit) {
 }
 
 std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
-                                          std::vector<float>& scratch) {
+                                          int threads) {
   std::vector<DoseDistribution> rows(columns.size() + 1);
-  std::size_t total = 0;
-  for (const DoseColumn& column : columns)
-    total += static_cast<std::size_t>(std::max(column.count, 0));
-  scratch.resize(total);
+  const DoseSequence all(columns);
+  std::size_t longest = 0;
+  for (const DoseColumn& column : columns) longest = std::max(longest, dosesIn(column));
+  // A copy of the longest column a thread, and never more copies than the
+  // run has doses: a run of one long realization among short ones copies
+  // on one thread, as much as the whole run.
+  const int columnThreads = static_cast<int>(std::clamp<std::size_t>(
+      longest > 0 ? all.size() / longest : 1, 1, static_cast<std::size_t>(std::max(threads, 1))));
+  std::vector<std::vector<float>> copies(static_cast<std::size_t>(columnThreads));
+  for (std::vector<float>& copy : copies) copy.resize(longest);
 
-  // Both means while the copy is made, each in file order: the whole run's
-  // sum runs on across the columns, it is not the sum of their sums.
-  double allSum = 0.0;
-  std::size_t offset = 0;
-  for (std::size_t r = 0; r < columns.size(); ++r) {
-    const std::size_t n = static_cast<std::size_t>(std::max(columns[r].count, 0));
+  // Task 0 is the whole run's mean, which runs on across the columns in file
+  // order (it is not the sum of their sums), so no thread can share it; the
+  // others are the columns, each with its own mean and selection.
+  // The only failure, the memory of a selection's ranks, is raised here.
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  runTasks(columnThreads, columns.size() + 1, [&](std::size_t task, int worker) {
+    if (task == 0) {
+      double sum = 0.0;
+      all.forEach(0, all.size(), [&](float dose) { sum += inUnit(dose, unit); });
+      rows.back().particles = static_cast<int64_t>(all.size());
+      rows.back().mean = sum / static_cast<double>(all.size());
+      return;
+    }
+    const DoseColumn& column = columns[task - 1];
+    DoseDistribution& row = rows[task - 1];
+    const std::size_t n = dosesIn(column);
+    float* const copy = copies[static_cast<std::size_t>(worker)].data();
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-      const float dose = columns[r].doses[i];
-      scratch[offset + i] = dose;
-      const double converted = inUnit(dose, unit);
-      sum += converted;
-      allSum += converted;
+      copy[i] = column.doses[i];
+      sum += inUnit(column.doses[i], unit);
     }
-    rows[r].particles = static_cast<int64_t>(n);
-    rows[r].mean = sum / static_cast<double>(n);
-    offset += n;
-  }
-  rows.back().particles = static_cast<int64_t>(total);
-  rows.back().mean = allSum / static_cast<double>(total);
-
-  // Each column's selection reorders only its own stretch of the copy, which
-  // leaves the copy a permutation of the whole run for the last row.
-  offset = 0;
-  for (std::size_t r = 0; r < columns.size(); ++r) {
-    const auto n = static_cast<std::size_t>(rows[r].particles);
-    if (n > 0) fillOrderStatistics(scratch.data() + offset, n, rows[r]);
-    offset += n;
-  }
-  if (total > 0) fillOrderStatistics(scratch.data(), total, rows.back());
+    row.particles = static_cast<int64_t>(n);
+    row.mean = sum / static_cast<double>(n);
+    try {
+      if (n > 0) fillOrderStatistics(copy, n, row);
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failureLock);
+      if (!failure) failure = std::current_exception();
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
+  copies.clear();
+  if (all.size() > 0) fillOrderStatistics(valuesAtRanks(all, rowRanks(all.size()), threads), rows.back());
   return rows;
 }
 

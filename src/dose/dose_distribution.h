@@ -4,13 +4,14 @@
 // ceil(percent * n / 100)). They are found by selection, never by a sort, so
 // that millions of particles cost a few passes over a float copy; -0 counts
 // as smaller than +0, so that a rank is one value whichever way the
-// selection went. Nothing here fails but the copy's memory (std::bad_alloc).
+// selection went. Nothing here fails but the copies' memory (std::bad_alloc).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "dose/dose_columns.h"
 #include "dose/dose_unit.h"
 
 struct DoseDistribution {
@@ -46,23 +47,17 @@ double meanDose(const float* doses, std::size_t n, DoseUnit unit);
 // The distribution of doses[0..n), stored doses in file order; reorders them.
 DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit);
 
-// One realization's doses in file order, as the DoseTable holds them, and
-// their weights where the particles are weighted.
-struct DoseColumn {
-  const float* doses = nullptr;
-  int32_t count = 0;  // below 1: no particles
-  const float* weights = nullptr;  // finite, 0 or more; nullptr: each weighs 1
-};
-
 // The distribution of every column, then one for all their particles
 // together (whose mean sums the columns in order, as one sequence): one more
-// entry than columns. `scratch` is the float copy the selection reorders;
-// afterwards it holds all the particles' doses in some order.
+// entry than columns, the same whatever the threads. The columns are only
+// read: each column's selection runs in a copy of that column on the thread
+// that takes it (a copy of the longest column a thread), and the last row's
+// by buckets (ranks_on_threads.h).
 std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
-                                          std::vector<float>& scratch);
+                                          int threads = 1);
 
-// The same for weighted columns (every column's weights given): each
-// percentile p is the smallest dose whose cumulative weight, the doses in
+// The same for weighted columns (every column's weights given), on one
+// thread: each percentile p is the smallest dose whose cumulative weight, the doses in
 // ascending order, reaches p% of the total weight (the smallest dose when
 // the total is 0); the mean is sum(w * d) / sum(w) in double precision, in
 // file order; min and max are the doses' own. `scratch` then holds all the

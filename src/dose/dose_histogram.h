@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dose/dose_columns.h"
 #include "dose/dose_distribution.h"
 
 inline constexpr int32_t fewestBins = 10;
@@ -63,10 +64,15 @@ struct DoseHistograms {
   bool logarithmicKept = true;  // false once a dose is 0 or below
 };
 
-// Counts the n >= 1 finite doses of one more particle file; `order` is
+// Counts the finite doses (at least one) of one more particle file, on up
+// to `threads` threads, the same counts whatever the threads; `order` is
 // their distribution (its min, quartiles and max are what the bin rule of
-// its grid needs). With `weights` (one a dose), each bin also sums the
-// weights of its doses, in double precision.
+// its grid needs).
+void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
+                     const DoseDistribution& order, int threads = 1);
+// The same for the n >= 1 doses at `doses`; with `weights` (one a dose),
+// each bin also sums the weights of its doses, in double precision in file
+// order, on one thread.
 void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t n,
                      const DoseDistribution& order, const float* weights = nullptr);
 

@@ -80,8 +80,7 @@ std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, i
                                  RealizationResult* results, std::exception_ptr& failure) {
   int64_t doses = 0;
   for (std::size_t i = 0; i < count; ++i) doses += std::max(columns[i].count, 0);
-  const int used =
-      static_cast<int>(std::min<int64_t>(threads, 1 + doses / dosesPerEvaluationThread));
+  const int used = threadsForDoses(threads, doses);
   std::mutex failureLock;
   std::size_t failedAt = count;
   runTasks(used, count, [&](std::size_t i, int) {

@@ -36,14 +36,12 @@ RealizationResult evaluateWeightedRealization(int32_t realization, const float* 
                                               ModelCode modelCode, float a, float b);
 
 // The results of a run of realizations, realization first + i from
-// columns[i], on up to `threads` threads (a thread for every
-// dosesPerEvaluationThread doses at most: fewer are not worth starting one).
+// columns[i], on up to `threads` threads (threadsForDoses, worker_threads.h).
 // Each is worked out from its own column alone, so the threads change no
 // bit of any result. Returns the index of the first column whose
 // evaluation failed, its exception in `failure`, or `count` when none did;
 // the results before it are complete. A column with weights is evaluated
 // as evaluateWeightedRealization does, one without as evaluateRealization.
-inline constexpr int64_t dosesPerEvaluationThread = 65536;
 std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, int32_t first,
                                  ModelCode modelCode, float a, float b, int threads,
                                  RealizationResult* results, std::exception_ptr& failure);

@@ -69,14 +69,15 @@ struct UsefulRanges {
 // gives up.
 template <typename Format>
 RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t range,
-                    const RecordState& state, const ParallelReading& parallel, RangeLines& lines,
+                    const RecordState& state, const ParallelReading& parallel, int fd,
+                    RangeLines& lines,
                     UsefulRanges& useful) {
   RangeScan scan;
   scan.stopped = true;
   if (!useful.of(range)) return scan;
   if (parallel.scanning) parallel.scanning(range);
   try {
-    startRange(lines, ranges.fd, ranges.first, ranges.starts[range], ranges.endOf(range));
+    startRange(lines, fd, ranges.first, ranges.starts[range], ranges.endOf(range));
     LineScan record;
     for (;;) {
       if (!useful.of(range)) break;
@@ -111,7 +112,7 @@ RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t rang
 // what the first pass found).
 template <typename Format>
 bool storeRange(const Format& format, const Ranges& ranges, std::size_t range,
-                const RangeScan& scan, const RangeStart& start, DoseTable& table,
+                const RangeScan& scan, const RangeStart& start, DoseTable& table, int fd,
                 RangeLines& lines) {
   int32_t r = start.realization;
   int32_t j = start.slot;
@@ -123,7 +124,7 @@ bool storeRange(const Format& format, const Ranges& ranges, std::size_t range,
   char spareName[particleNameLength];
   int64_t stored = 0;
   try {
-    startRange(lines, ranges.fd, ranges.first, ranges.starts[range], ranges.endOf(range));
+    startRange(lines, fd, ranges.first, ranges.starts[range], ranges.endOf(range));
     std::size_t closing = 0;
     for (int64_t line = 0; line < scan.lines; ++line) {
       const std::size_t doseColumn = scan.doseColumns[static_cast<std::size_t>(line)];
@@ -257,6 +258,63 @@ class FirstPassProgress {
   std::exception_ptr failure_;
 };
 
+// Before pass 2 writes them, the slots it will fill are known: those of
+// every realization up to its count. Where they cover whole huge pages
+// (a realization's column of 2 MiB or more, or columns filled nearly to
+// their capacity one after the other), those pages are asked for as huge
+// ones, whose first touch costs far less. The empty slots between two
+// columns are bridged only where they are at most a fillGap-th of a column,
+// so the table costs at most that much more memory than its filled slots,
+// however generous the capacities.
+constexpr std::size_t fillGap = 32;
+
+void adviseFilledSlots(DoseTable& table, const RangeLayout& layout) {
+  const int32_t last = std::min(layout.realization, table.realizationSlots);
+  const auto countOfRealization = [&](int32_t r) -> int64_t {
+    const int64_t count = static_cast<std::size_t>(r) <= layout.closedCounts.size()
+                              ? layout.closedCounts[static_cast<std::size_t>(r - 1)]
+                              : layout.slot - 1;
+    return std::min<int64_t>(count, table.particleSlots);
+  };
+  const auto advise = [&](char* base, std::size_t slotBytes) {
+    const std::size_t column = static_cast<std::size_t>(table.particleSlots) * slotBytes;
+    std::size_t runStart = 0;
+    std::size_t runEnd = 0;
+    for (int32_t r = 1; r <= last; ++r) {
+      const int64_t count = countOfRealization(r);
+      if (count <= 0) continue;
+      const std::size_t start = static_cast<std::size_t>(r - 1) * column;
+      const std::size_t end = start + static_cast<std::size_t>(count) * slotBytes;
+      if (start - runEnd > column / fillGap || runEnd == runStart) {
+        if (runEnd > runStart) os::adviseHugePages(base + runStart, runEnd - runStart);
+        runStart = start;
+      }
+      runEnd = end;
+    }
+    if (runEnd > runStart) os::adviseHugePages(base + runStart, runEnd - runStart);
+  };
+  advise(reinterpret_cast<char*>(table.doses), sizeof(float));
+  advise(table.names, particleNameLength);
+  if (table.weights != nullptr) advise(reinterpret_cast<char*>(table.weights), sizeof(float));
+}
+
+// The descriptor each thread reads with (os::readerFor), the calling
+// thread's the file's own; those of the other threads are closed at the
+// end, a failed close of a file only read losing nothing.
+struct ThreadReaders {
+  ThreadReaders(int fd, std::size_t threads) : file(fd), fds(threads, fd) {
+    for (std::size_t thread = 1; thread < threads; ++thread) fds[thread] = os::readerFor(fd);
+  }
+  ~ThreadReaders() {
+    for (const int fd : fds)
+      if (fd != file) (void)os::closeFile(fd);
+  }
+  ThreadReaders(const ThreadReaders&) = delete;
+  ThreadReaders& operator=(const ThreadReaders&) = delete;
+  int file;
+  std::vector<int> fds;
+};
+
 // Sets the source, and the reader's values in the state, for the
 // record-by-record reader to go on after the plain records of `layout`. Of
 // the values a record carries to the next, only the position is ever read:
@@ -294,14 +352,16 @@ bool readWithFormat(const Format& format, LineSource& source, DoseTable& table,
     return false;
   }
 
+  const ThreadReaders readers(ranges.fd, lines.size());
   std::vector<RangeScan> scans(rangeCount);
   UsefulRanges useful{{rangeCount}};
   FirstPassProgress found(ranges, scans, progress, useful, format.closeEvery);
   runTasks(
       threads, rangeCount,
       [&](std::size_t range, int worker) {
-        scans[range] = scanRange(format, ranges, range, state, parallel,
-                                 lines[static_cast<std::size_t>(worker)], useful);
+        const auto thread = static_cast<std::size_t>(worker);
+        scans[range] = scanRange(format, ranges, range, state, parallel, readers.fds[thread],
+                                 lines[thread], useful);
         found.finished(range);
       },
       [&] { found.report(); });
@@ -314,11 +374,13 @@ bool readWithFormat(const Format& format, LineSource& source, DoseTable& table,
   state.realizationsReported = static_cast<int32_t>(found.realizationsReported);
   state.bytesReported = found.bytesReported;
 
+  adviseFilledSlots(table, layout);
   // Bytes, not bools: the threads write them side by side.
   std::vector<char> stored(layout.starts.size());
   runTasks(threads, layout.starts.size(), [&](std::size_t range, int worker) {
+    const auto thread = static_cast<std::size_t>(worker);
     stored[range] = storeRange(format, ranges, range, scans[range], layout.starts[range], table,
-                               lines[static_cast<std::size_t>(worker)]) ? 1 : 0;
+                               readers.fds[thread], lines[thread]) ? 1 : 0;
   });
   // A range that could not be stored whole is read again record by record,
   // from its first record on.

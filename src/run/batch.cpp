@@ -363,6 +363,9 @@ int runBatch(const BatchOptions& options) {
   if (!threads.warning.empty())
     warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
   face.threads = threads.threads;
+  KeptRead keptRead;
+  face.keptRead = &keptRead;
+  outputs.distributions.threads = threads.threads;
   if (options.byColumns) face.columns = &options.columns;
   if (!outputs.page.empty())
     face.particleFileOpened = [&outputs](const SettingsFileRun& run) { startPageHash(outputs, run); };
@@ -395,6 +398,7 @@ int runBatch(const BatchOptions& options) {
       failed(*outputFailure);
       return status;
     }
+    if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables);
   }
   for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
   for (const RunFailure& failure : closeBatchOutputs(outputs, warnings)) failed(failure);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/fatal_error.h"
+#include "base/worker_threads.h"
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
   if (!outputs.table && !outputs.picture && !outputs.page) return {};
@@ -32,18 +33,21 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
   const bool weighted = std::any_of(columns.begin(), columns.end(), [](const DoseColumn& column) {
     return column.weights != nullptr;
   });
-  std::vector<float> doses;    // the run's copy, let go on return
-  std::vector<float> weights;  // beside it, for weighted particles
+  int64_t doses = 0;
+  for (const DoseColumn& column : columns) doses += std::max(column.count, 0);
+  const int threads = threadsForDoses(outputs.threads, doses);
+  // Weighted particles: the run's copy and the weights beside it, let go on
+  // return; the unweighted rows and histogram read the columns themselves.
+  std::vector<float> copy;
+  std::vector<float> weights;
   std::vector<DoseDistribution> distributions;
   try {
-    distributions = weighted ? describeWeightedRun(columns, unit, doses, weights)
-                             : describeRun(columns, unit, doses);
+    distributions = weighted ? describeWeightedRun(columns, unit, copy, weights)
+                             : describeRun(columns, unit, threads);
   } catch (const std::bad_alloc&) {
-    int64_t particles = 0;
-    for (const DoseColumn& column : columns) particles += std::max(column.count, 0);
     throw FatalError{FailureKind::OutOfMemory, run.particlePath,
-                     "a copy of its " + std::to_string(particles) + " doses (" +
-                         std::to_string(particles * int64_t{sizeof(float)}) +
+                     "a copy of its " + std::to_string(doses) + " doses (" +
+                         std::to_string(doses * int64_t{sizeof(float)}) +
                          " bytes) for the dose distribution of " + run.settings};
   }
   const DoseDistribution& all = distributions.back();
@@ -75,8 +79,10 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
         std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath);
     const auto file = static_cast<std::size_t>(known - outputs.particlePaths.begin());
     if (known == outputs.particlePaths.end() && all.particles > 0) {
-      addParticleFile(drawing.histograms, doses.data(), doses.size(), all,
-                      weighted ? weights.data() : nullptr);
+      if (weighted)
+        addParticleFile(drawing.histograms, copy.data(), copy.size(), all, weights.data());
+      else
+        addParticleFile(drawing.histograms, DoseSequence(columns), all, threads);
       double weight = 0.0;
       for (const float w : weights) weight += w;
       drawing.files.push_back(

@@ -42,15 +42,17 @@ struct DistributionOutputs {
   bool page = false;     // the report page's rows are wanted
   std::vector<std::vector<std::string>> pageRows;  // their fields
   bool pageRowsLeftOut = false;  // a run's realization rows were left off the page
+  int threads = 1;       // for the selections and the counting
   DosePicture drawing;
   std::vector<std::string> particlePaths;  // of drawing.files, in order
 };
 
 // The records of the run's rows, one per realization and "all", CR LF each
 // ("" unless outputs.table), and its share of the picture (unless
-// !outputs.picture). Needs a float copy of the run's doses while it works
-// (4 bytes a particle); a copy that cannot be had raises FatalError
-// OutOfMemory naming the particle file and the copy.
+// !outputs.picture). Needs a float copy of a realization's doses a thread
+// while it works, and of a few buckets of them (ranks_on_threads.h); a copy
+// that cannot be had raises FatalError OutOfMemory naming the particle file
+// and the doses.
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run);
 
 // The same for a run whose doses are given as its columns, realization 1

@@ -5,7 +5,11 @@
 // The reader itself uses no more than one thread for every 8 MB of records.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+
+#include "base/worker_threads.h"  // threadsForDoses, for the callers that size work by doses
 
 inline constexpr int maxReadingThreads = 1024;
 
@@ -23,3 +27,4 @@ ThreadChoice chooseReadingThreads(const char* setting, int usableProcessors);
 
 // The choice for this process, from its environment and its processors.
 ThreadChoice readingThreads();
+

@@ -15,6 +15,7 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/reading_threads.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_program.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/kept_read.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_check.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_file_run.cpp
   ${PROJECT_SOURCE_DIR}/src/run/tables.cpp)

@@ -13,6 +13,7 @@
 #include "input/line_source.h"
 #include "particles/particle_file_reader.h"
 #include "output/console_lines.h"
+#include "run/reading_threads.h"
 #include "run/file_plan.h"
 #include "run/settings_check.h"
 
@@ -114,12 +115,25 @@ void runOnSettings(const RunFace& face, SettingsFileRun& run) {
   if (face.particleFileOpened) face.particleFileOpened(run);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(run.particleName), false);
-  ParallelReading parallel;
-  parallel.threads = face.threads;
-  if (face.columns != nullptr)
-    readColumnFile(particleSource, run.tables.doseTable, face.progress, *face.columns, parallel);
-  else
-    readParticleFile(particleSource, run.tables.doseTable, face.progress, parallel);
+  DoseTable& table = run.tables.doseTable;
+  ParticleRead read;
+  const bool reusable =
+      face.keptRead != nullptr && particleReadOf(run.particleFd, table, read, face.columns);
+  if (reusable && takeKeptRead(*face.keptRead, read, table, face.progress)) {
+    run.particleRead = read;
+  } else {
+    if (face.keptRead != nullptr) face.keptRead->tables.reset();
+    ParallelReading parallel;
+    parallel.threads = face.threads;
+    if (face.columns != nullptr)
+      readColumnFile(particleSource, table, face.progress, *face.columns, parallel);
+    else
+      readParticleFile(particleSource, table, face.progress, parallel);
+    // Kept only when the file is still as it was when it was opened.
+    ParticleRead after;
+    if (reusable && particleReadOf(run.particleFd, table, after, face.columns) && after == read)
+      run.particleRead = read;
+  }
   evaluateAndReport(run, face);
 }
 

@@ -16,6 +16,7 @@
 #include "particles/column_reader.h"
 #include "particles/realization_progress.h"
 #include "output/report_file.h"
+#include "run/kept_read.h"
 #include "run/settings.h"
 #include "run/tables.h"
 
@@ -39,6 +40,9 @@ struct RunFace {
   bool namesBesideSettingsFile = false;
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
+  // A batch's last read, which a run whose read is the same takes over
+  // instead of reading the file again (kept_read.h); none in the dialogue.
+  KeptRead* keptRead = nullptr;
   // Settings that cannot be right are refused before the particle file is
   // opened (settings_check.h), as a batch does; the dialogue takes them.
   bool settingsChecked = false;
@@ -66,6 +70,9 @@ struct SettingsFileRun {
   int particleFd = -1;  // -1 also when the particle file could not be opened
   ReportFile report;
   std::optional<RunSummary> summary;  // with two or more realizations
+  // The read the dose table holds, once the particle file has been read to
+  // its end (or its read taken over), when a later run may take it over.
+  std::optional<ParticleRead> particleRead;
 };
 
 // Opens the settings file of the (trimmed) name and reads its seven

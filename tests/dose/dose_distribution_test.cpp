@@ -163,9 +163,8 @@ TEST(DescribeDoses, NoParticlesHaveNoMean) {
 TEST(DescribeRun, OneRowPerColumnThenAllParticlesTogether) {
   const std::vector<float> first = {5.0f, 1.0f, 3.0f};
   const std::vector<float> second = {2.0f, 40.0f};
-  std::vector<float> scratch;
   const std::vector<DoseDistribution> rows =
-      describeRun({{first.data(), 3}, {second.data(), 2}}, joules, scratch);
+      describeRun({{first.data(), 3}, {second.data(), 2}}, joules);
   ASSERT_EQ(rows.size(), 3u);
   // 1 3 5: ranks 1, 1, 1, 2, 3, 3, 3; 2 40: ranks 1, 1, 1, 1, 2, 2, 2.
   expectDistribution(rows[0], {3, 1.0f, 1.0f, 1.0f, 1.0f, 3.0f, 5.0f, 5.0f, 5.0f, 5.0f, 3.0});
@@ -173,8 +172,6 @@ TEST(DescribeRun, OneRowPerColumnThenAllParticlesTogether) {
   // All five: 1 2 3 5 40; ranks 1, 1, 2, 3, 4, 5, 5.
   expectDistribution(rows[2],
                      {5, 1.0f, 1.0f, 1.0f, 2.0f, 3.0f, 5.0f, 40.0f, 40.0f, 40.0f, 51.0 / 5.0});
-  std::sort(scratch.begin(), scratch.end());
-  EXPECT_EQ(scratch, (std::vector<float>{1.0f, 2.0f, 3.0f, 5.0f, 40.0f}));
 }
 
 TEST(DescribeRun, AllParticlesSumAsOneSequenceNotAsTheSumOfTheRows) {
@@ -183,21 +180,60 @@ TEST(DescribeRun, AllParticlesSumAsOneSequenceNotAsTheSumOfTheRows) {
   // (1e17 + 1) + (-1e17 + 1) = 0.
   const std::vector<float> first = {1e17f, 1.0f};
   const std::vector<float> second = {-1e17f, 1.0f};
-  std::vector<float> scratch;
   const std::vector<DoseDistribution> rows =
-      describeRun({{first.data(), 2}, {second.data(), 2}}, joules, scratch);
+      describeRun({{first.data(), 2}, {second.data(), 2}}, joules);
   EXPECT_EQ(rows[2].mean, 0x1p-2);  // 1 / 4
 }
 
 TEST(DescribeRun, AColumnWithoutParticlesGivesAnEmptyRow) {
   const std::vector<float> second = {2.0f};
-  std::vector<float> scratch;
   const std::vector<DoseDistribution> rows =
-      describeRun({{nullptr, 0}, {second.data(), 1}}, joules, scratch);
+      describeRun({{nullptr, 0}, {second.data(), 1}}, joules);
   EXPECT_EQ(rows[0].particles, 0);
   EXPECT_TRUE(std::isnan(rows[0].mean));
   EXPECT_EQ(rows[2].particles, 1);
   EXPECT_EQ(rows[2].mean, 2.0);
+}
+
+TEST(DescribeRun, EveryRowIsTheSameBitsWhateverTheThreads) {
+  std::mt19937 random(9);
+  std::lognormal_distribution<float> dose(2.0f, 1.0f);
+  std::vector<float> doses(400000);
+  for (float& d : doses) d = dose(random);
+  // Realizations of uneven lengths, one of them empty.
+  std::vector<DoseColumn> columns;
+  for (std::size_t start = 0, length = 5000; start < doses.size(); start += length, length += 7919)
+    columns.push_back({doses.data() + start, static_cast<int32_t>(std::min(length, doses.size() - start))});
+  columns.insert(columns.begin() + 3, DoseColumn{nullptr, 0});
+  const auto bitsOfRow = [](const DoseDistribution& row) {
+    std::vector<uint64_t> bits;
+    for (const float value : {row.min, row.p05, row.p10, row.p25, row.p50, row.p75, row.p90,
+                              row.p95, row.max}) {
+      uint32_t b;
+      std::memcpy(&b, &value, sizeof b);
+      bits.push_back(b);
+    }
+    uint64_t mean;
+    std::memcpy(&mean, &row.mean, sizeof mean);
+    bits.push_back(mean);
+    bits.push_back(static_cast<uint64_t>(row.particles));
+    return bits;
+  };
+  const std::vector<DoseDistribution> one = describeRun(columns, millijoules, 1);
+  for (const int threads : {2, 5, 16}) {
+    const std::vector<DoseDistribution> many = describeRun(columns, millijoules, threads);
+    ASSERT_EQ(many.size(), one.size());
+    for (std::size_t r = 0; r < one.size(); ++r) {
+      if (one[r].particles == 0) {
+        EXPECT_EQ(many[r].particles, 0);
+        continue;
+      }
+      EXPECT_EQ(bitsOfRow(many[r]), bitsOfRow(one[r])) << "row " << r << ", " << threads << " threads";
+    }
+  }
+  // And the last row is the one of all the doses described as one column.
+  std::vector<float> copy = doses;
+  EXPECT_EQ(bitsOfRow(one.back()), bitsOfRow(describeDoses(copy.data(), copy.size(), millijoules)));
 }
 
 }  // namespace
@@ -247,10 +283,10 @@ TEST(WeightedRun, WeightsOfOneGiveTheUnweightedPercentiles) {
   std::vector<float> doses(997);
   for (float& dose : doses) dose = spread(engine);
   const std::vector<float> ones(doses.size(), 1.0f);
-  std::vector<float> scratch, kept, plainScratch;
+  std::vector<float> scratch, kept;
   const auto weighted =
       describeWeightedRun({{doses.data(), 997, ones.data()}}, millijoules, scratch, kept);
-  const auto plain = describeRun({{doses.data(), 997}}, millijoules, plainScratch);
+  const auto plain = describeRun({{doses.data(), 997}}, millijoules);
   for (std::size_t r = 0; r < 2; ++r) {
     EXPECT_EQ(weighted[r].min, plain[r].min);
     EXPECT_EQ(weighted[r].p05, plain[r].p05);

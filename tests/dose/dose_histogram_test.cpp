@@ -62,7 +62,8 @@ DoseDistribution orderOf(std::vector<float> doses) {
 }
 
 void addFile(DoseHistograms& histograms, const std::vector<float>& doses) {
-  addParticleFile(histograms, doses.data(), doses.size(), orderOf(doses));
+  addParticleFile(histograms, DoseSequence({{doses.data(), static_cast<int32_t>(doses.size())}}),
+                  orderOf(doses));
 }
 
 std::vector<float> range(int from, int to, float step = 1.0f) {
@@ -181,9 +182,8 @@ TEST(WeightedHistogram, EachBinSumsItsWeights) {
   addParticleFile(histograms, doses.data(), doses.size(), order, weights.data());
   // A second, unweighted file beside it keeps no weights.
   std::vector<float> wide = {1.0f, 5000.0f};
-  std::vector<float> ignored;
   const DoseDistribution wideOrder =
-      describeRun({{wide.data(), 2}}, DoseUnit::JoulePerSquareMetre, ignored).back();
+      describeRun({{wide.data(), 2}}, DoseUnit::JoulePerSquareMetre).back();
   addParticleFile(histograms, wide.data(), wide.size(), wideOrder);
   const GridHistogram& grid = histograms.linear;
   const FileCounts& file = grid.files[0];
@@ -193,6 +193,67 @@ TEST(WeightedHistogram, EachBinSumsItsWeights) {
   for (std::size_t i = 0; i < doses.size(); ++i)
     expected[static_cast<std::size_t>(binIndex(file.grid, doses[i]) - file.first)] += weights[i];
   EXPECT_EQ(file.weights, expected);
+}
+
+TEST(AddParticleFile, DosesNextToEveryEdgeFallInTheBinsTheirCoordinatesGive) {
+  // With most doses equal, the interquartile range is 0 on both grids, so a
+  // file from 1 to 1000 gets mostBins bins on each whatever else it holds:
+  // a probe with those ends gives the grids, and a file of the floats on
+  // either side of every edge of each, on the edge's own float and in
+  // between, is counted on the same grids.
+  std::vector<float> probe = {1.0f, 1000.0f};
+  probe.insert(probe.end(), 10, 500.0f);
+  DoseHistograms probed;
+  addFile(probed, probe);
+  std::vector<float> nearEdges = {1.0f, 1000.0f};
+  for (const bool logarithmic : {false, true}) {
+    const FileCounts& grid = (logarithmic ? probed.logarithmic : probed.linear).files[0];
+    ASSERT_EQ(grid.counts.size(), static_cast<std::size_t>(mostBins));
+    for (int64_t k = grid.first; k <= grid.first + mostBins; ++k) {
+      const double edge = binEdge(grid.grid, k);
+      float at = static_cast<float>(logarithmic ? std::pow(10.0, edge) : edge);
+      for (int step = 0; step < 3; ++step) at = std::nextafter(at, 0.0f);
+      for (int step = 0; step < 7; ++step, at = std::nextafter(at, 2000.0f))
+        if (at >= 1.0f && at <= 1000.0f) nearEdges.push_back(at);
+    }
+  }
+  ASSERT_GT(nearEdges.size(), 1000u);
+  nearEdges.insert(nearEdges.end(), 4 * nearEdges.size() + 10, 500.0f);
+  DoseHistograms histograms;
+  addParticleFile(histograms,
+                  DoseSequence({{nearEdges.data(), static_cast<int32_t>(nearEdges.size())}}),
+                  orderOf(nearEdges), 3);
+  for (const bool logarithmic : {false, true}) {
+    const FileCounts& own = (logarithmic ? histograms.logarithmic : histograms.linear).files[0];
+    const FileCounts& expected = (logarithmic ? probed.logarithmic : probed.linear).files[0];
+    EXPECT_EQ(own.grid.origin, expected.grid.origin);
+    EXPECT_EQ(own.grid.width, expected.grid.width);
+    EXPECT_EQ(own.first, expected.first);
+  }
+  expectCountsOnEachFilesGrid(histograms.linear, {nearEdges}, false);
+  expectCountsOnEachFilesGrid(histograms.logarithmic, {nearEdges}, true);
+}
+
+TEST(AddParticleFile, TheCountsAreTheSameWhateverTheThreads) {
+  std::mt19937 random(21);
+  std::lognormal_distribution<float> dose(1.0f, 1.5f);
+  std::vector<float> doses(250000);
+  for (float& d : doses) d = dose(random);
+  std::vector<DoseColumn> columns;
+  for (std::size_t start = 0; start < doses.size(); start += 30011)
+    columns.push_back({doses.data() + start,
+                       static_cast<int32_t>(std::min<std::size_t>(30011, doses.size() - start))});
+  const DoseDistribution order = orderOf(doses);
+  DoseHistograms one;
+  addParticleFile(one, DoseSequence(columns), order, 1);
+  expectCountsOnEachFilesGrid(one.linear, {doses}, false);
+  expectCountsOnEachFilesGrid(one.logarithmic, {doses}, true);
+  for (const int threads : {2, 8}) {
+    DoseHistograms many;
+    addParticleFile(many, DoseSequence(columns), order, threads);
+    EXPECT_EQ(many.linear.files[0].counts, one.linear.files[0].counts) << threads;
+    EXPECT_EQ(many.logarithmic.files[0].counts, one.logarithmic.files[0].counts) << threads;
+  }
 }
 
 }  // namespace

@@ -345,3 +345,89 @@ TEST(Batch, AFileSplitIntoFragmentsIsCaughtThoughItsMedianIsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch that reads one particle file once for every run that names it
+// writes what runs of it one at a time write: the later runs on the same
+// file, by another name too, take the read over; one whose capacities are
+// too small reads for itself and fails as it would alone; every warning of
+// a suspicious split is given again.
+TEST(Batch, RunsOnTheSameParticleFileWriteWhatEachWritesAlone) {
+  const auto settingsOf = [](const std::string& particles, const std::string& capacity,
+                             const std::string& model, const std::string& b,
+                             const std::string& report) {
+    Settings s;
+    s.particleFile = particles;
+    s.particleCapacity = capacity;
+    s.realizationCapacity = "20";
+    s.modelCode = model;
+    s.coefficientA = model == "1" ? "4.2" : "0.05";
+    s.coefficientB = b;
+    s.reportFile = report;
+    return settingsFile(s);
+  };
+  const std::vector<std::pair<std::string, std::string>> runs = {
+      {"a.txt", settingsOf("output.dpm", "300", "2", "0.0085", "a_red.txt")},
+      {"b.txt", settingsOf("output.dpm", "300", "1", "0.11", "b_red.txt")},
+      {"small.txt", settingsOf("output.dpm", "100", "2", "0.0085", "small_red.txt")},
+      {"c.txt", settingsOf("output.dpm", "300", "2", "0.01", "c_red.txt")},
+      {"d.txt", settingsOf("\"./output.dpm\"", "300", "1", "1.5", "d_red.txt")},
+      {"other.txt", settingsOf("other.dpm", "300", "2", "0.0085", "other_red.txt")},
+      {"e.txt", settingsOf("output.dpm", "300", "2", "0.02", "e_red.txt")},
+  };
+  std::vector<std::pair<int, std::string>> sizes = {{4, "120"}, {150, "80"}, {1, "60"},
+                                                    {220, "100"}, {180, "140"}, {201, "90"}};
+  const std::string particles = uniformRealizations(sizes);
+  const std::string other = uniformRealizations({{30, "50"}, {40, "70"}});
+  const auto fill = [&](const TemporaryFolder& folder) {
+    writeFile(folder.file("output.dpm"), particles);
+    writeFile(folder.file("other.dpm"), other);
+    for (const auto& [name, text] : runs) writeFile(folder.file(name), text);
+  };
+  const std::vector<std::string> tables = {"--summary", "summary.csv", "--distribution",
+                                           "distribution.csv"};
+
+  TemporaryFolder together;
+  fill(together);
+  std::vector<std::string> arguments = tables;
+  for (const auto& run : runs) arguments.push_back(run.first);
+  const RunResult batch = runUvredWith(together.path, arguments);
+
+  std::string out, err, summary, distribution;
+  int status = 0;
+  TemporaryFolder alone;
+  fill(alone);
+  for (const auto& run : runs) {
+    std::vector<std::string> one = tables;
+    one.push_back(run.first);
+    const RunResult single = runUvredWith(alone.path, one);
+    out += single.out;
+    err += single.err;
+    if (status == 0) status = single.status;
+    const std::string rows = readFile(alone.file("summary.csv"));
+    summary += summary.empty() ? rows : rows.substr(rows.find("\r\n") + 2);
+    const std::string distributionRows = readFile(alone.file("distribution.csv"));
+    distribution += distribution.empty()
+                        ? distributionRows
+                        : distributionRows.substr(distributionRows.find("\r\n") + 2);
+  }
+  // The diagnostics name the folder the run was in.
+  const std::string from = shownPath(alone.path);
+  const std::string to = shownPath(together.path);
+  for (std::size_t at = err.find(from); at != std::string::npos; at = err.find(from, at + to.size()))
+    err.replace(at, from.size(), to);
+  EXPECT_EQ(batch.out, out);
+  EXPECT_EQ(batch.err, err);
+  EXPECT_NE(err.find("table too small"), std::string::npos);
+  EXPECT_NE(err.find("warning: realization 1"), std::string::npos) << err;
+  EXPECT_EQ(batch.status, status);
+  EXPECT_EQ(readFile(together.file("summary.csv")), summary);
+  EXPECT_EQ(readFile(together.file("distribution.csv")), distribution);
+  for (const char* report : {"a_red.txt", "b_red.txt", "c_red.txt", "d_red.txt", "other_red.txt",
+                             "e_red.txt", "small_red.txt"})
+    EXPECT_EQ(readFile(together.file(report)), readFile(alone.file(report))) << report;
+  EXPECT_EQ(readFile(together.file("output.dpm")), particles);
+}
+
+}  // namespace

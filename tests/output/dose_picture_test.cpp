@@ -28,7 +28,7 @@ void addFile(DosePicture& picture, const std::string& name, float median, int pa
   for (float& d : doses) d = dose(random);
   std::vector<float> copy = doses;
   const DoseDistribution all = describeDoses(copy.data(), copy.size(), picture.unit);
-  addParticleFile(picture.histograms, doses.data(), doses.size(), all);
+  addParticleFile(picture.histograms, DoseSequence({{doses.data(), particles}}), all);
   picture.files.push_back({name, particles, all.mean});
 }
 

@@ -1,0 +1,31 @@
+#include "run/kept_read.h"
+
+#include <utility>
+
+bool particleReadOf(int fd, const DoseTable& table, ParticleRead& read,
+                    const ColumnReading* columns) {
+  read.byColumns = columns != nullptr;
+  read.columns = columns != nullptr ? *columns : ColumnReading{};
+  read.particleSlots = table.particleSlots;
+  read.realizationSlots = table.realizationSlots;
+  return os::fileState(fd, read.file);
+}
+
+bool takeKeptRead(KeptRead& kept, const ParticleRead& read, DoseTable& table,
+                  RealizationProgress& progress) {
+  if (!kept.tables || !(kept.read == read)) return false;
+  std::swap(table, kept.tables->doseTable);
+  kept.tables.reset();
+  // As the reader reports: every realization in order, the last one as the
+  // one the end of the file closed, after the bytes of the whole file.
+  progress.particleBytesRead(read.file.size);
+  for (int32_t r = 1; r <= table.realizations; ++r)
+    progress.realizationClosed(r, countOf(table, r), r == table.realizations);
+  return true;
+}
+
+void keepRead(KeptRead& kept, const ParticleRead& read, Tables& tables) {
+  kept.tables = std::make_unique<Tables>();
+  std::swap(kept.tables->doseTable, tables.doseTable);
+  kept.read = read;
+}

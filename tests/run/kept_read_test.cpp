@@ -1,0 +1,142 @@
+#include "run/kept_read.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+#include "base/os.h"
+#include "temporary_folder.h"
+
+namespace {
+
+struct Recorded final : RealizationProgress {
+  std::vector<std::string> calls;
+  void realizationClosed(int32_t realization, int32_t count, bool last) override {
+    calls.push_back(std::to_string(realization) + ":" + std::to_string(count) +
+                    (last ? " last" : ""));
+  }
+  void particleBytesRead(int64_t bytes) override {
+    calls.push_back(std::to_string(bytes) + " bytes");
+  }
+};
+
+RunSettings capacities(int32_t particles, int32_t realizations) {
+  RunSettings settings;
+  settings.particleCapacity = particles;
+  settings.realizationCapacity = realizations;
+  return settings;
+}
+
+// A run's tables as a read of two realizations leaves them.
+void fillAsRead(Tables& tables) {
+  createTables(capacities(10, 4), "/run.txt", tables);
+  tables.doseTable.realizations = 2;
+  countOf(tables.doseTable, 1) = 3;
+  countOf(tables.doseTable, 2) = 2;
+  doseAt(tables.doseTable, 2, 2) = 7.5f;
+}
+
+TEST(KeptRead, TheSameReadIsTakenOverWithItsProgressAnyOtherIsNot) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("output.dpm");
+  writeFile(path, "twelve bytes");
+  const int fd = os::openForReading(path);
+  ASSERT_GE(fd, 0);
+
+  Tables read;
+  fillAsRead(read);
+  ParticleRead first;
+  ASSERT_TRUE(particleReadOf(fd, read.doseTable, first));
+  KeptRead kept;
+  keepRead(kept, first, read);
+  EXPECT_EQ(read.doseTable.doses, nullptr);
+
+  // Other capacities are another read.
+  Tables wider;
+  createTables(capacities(11, 4), "/run.txt", wider);
+  ParticleRead other;
+  ASSERT_TRUE(particleReadOf(fd, wider.doseTable, other));
+  Recorded progress;
+  EXPECT_FALSE(takeKeptRead(kept, other, wider.doseTable, progress));
+  EXPECT_TRUE(progress.calls.empty());
+
+  // The same file of the same size, written again: another read.
+  writeFile(path, "twelve BYTES");
+  std::filesystem::last_write_time(
+      path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+  Tables same;
+  createTables(capacities(10, 4), "/run.txt", same);
+  ParticleRead rewritten;
+  ASSERT_TRUE(particleReadOf(fd, same.doseTable, rewritten));
+  EXPECT_FALSE(takeKeptRead(kept, rewritten, same.doseTable, progress));
+
+  // The read as it was: taken over, reported as the reader reports it.
+  EXPECT_TRUE(takeKeptRead(kept, first, same.doseTable, progress));
+  EXPECT_EQ(same.doseTable.realizations, 2);
+  EXPECT_EQ(doseAt(same.doseTable, 2, 2), 7.5f);
+  EXPECT_EQ(progress.calls, (std::vector<std::string>{"12 bytes", "1:3", "2:2 last"}));
+  EXPECT_FALSE(kept.tables);
+  (void)os::closeFile(fd);
+}
+
+TEST(KeptRead, AnotherReadingOfTheColumnsIsAnotherRead) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("output.dpm");
+  writeFile(path, "twelve bytes");
+  const int fd = os::openForReading(path);
+  ASSERT_GE(fd, 0);
+  ColumnReading reading;
+  reading.dose = "uv-dose";
+  Tables read;
+  fillAsRead(read);
+  ParticleRead byColumn;
+  ASSERT_TRUE(particleReadOf(fd, read.doseTable, byColumn, &reading));
+  KeptRead kept;
+  keepRead(kept, byColumn, read);
+
+  const auto takenOver = [&](const ColumnReading* columns) {
+    Tables run;
+    createTables(capacities(10, 4), "/run.txt", run);
+    ParticleRead other;
+    EXPECT_TRUE(particleReadOf(fd, run.doseTable, other, columns));
+    Recorded progress;
+    return takeKeptRead(kept, other, run.doseTable, progress);
+  };
+  // The default reading, another dose column, a weight, another split.
+  EXPECT_FALSE(takenOver(nullptr));
+  ColumnReading other = reading;
+  other.dose = "3";
+  EXPECT_FALSE(takenOver(&other));
+  other = reading;
+  other.weight = "weight";
+  EXPECT_FALSE(takenOver(&other));
+  other = reading;
+  other.split = SplitRule::Name;
+  EXPECT_FALSE(takenOver(&other));
+  other = reading;
+  other.split = SplitRule::Count;
+  other.splitCount = 2;
+  EXPECT_FALSE(takenOver(&other));
+  ASSERT_TRUE(kept.tables);
+  // The same reading: taken over.
+  EXPECT_TRUE(takenOver(&reading));
+  EXPECT_FALSE(kept.tables);
+  (void)os::closeFile(fd);
+}
+
+TEST(KeptRead, APipeIsNeverTheSameRead) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  Tables tables;
+  createTables(capacities(10, 4), "/run.txt", tables);
+  ParticleRead read;
+  EXPECT_FALSE(particleReadOf(ends[0], tables.doseTable, read));
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+}  // namespace
