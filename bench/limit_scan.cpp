@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     const char* p = buffer.data();
     const char* const end = p + kept + static_cast<std::size_t>(got);
     for (;;) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      const char* lf =
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
       if (lf == nullptr) break;
       scanLine(scan, p, lf);
       p = lf + 1;

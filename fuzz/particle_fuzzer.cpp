@@ -36,10 +36,10 @@
 
 #include "base/console.h"
 #include "input/free_form_reader.h"
-#include "particles/particle_file_reader.h"
-#include "particles/realization_progress.h"
 #include "memory_source.h"
 #include "output/console_lines.h"
+#include "particles/particle_file_reader.h"
+#include "particles/realization_progress.h"
 
 namespace {
 
@@ -117,7 +117,8 @@ Outcome readInto(ExactTables& tables, const std::string& file,
     FUZZ_CHECK(isReadError(error.kind) || error.kind == FailureKind::EndOfLineDuringRead ||
                error.kind == FailureKind::TableTooSmall);
     FUZZ_CHECK(error.path == fuzzPath);
-    FUZZ_CHECK(error.kind == FailureKind::TableTooSmall || isReaderReason(error.kind, error.reason));
+    FUZZ_CHECK(error.kind == FailureKind::TableTooSmall ||
+               isReaderReason(error.kind, error.reason));
     outcome.failure = error.kind;
     outcome.reason = error.reason;
   }
@@ -208,7 +209,8 @@ void checkAgainstModel(const Model& model, const Outcome& outcome, DoseTable& ta
   FUZZ_CHECK(outcome.console == model.console);
   if (model.failure) {
     FUZZ_CHECK(outcome.failure == model.failure);
-    if (model.failure == FailureKind::ValueSyntaxError || model.failure == FailureKind::ValueConversionError)
+    if (model.failure == FailureKind::ValueSyntaxError ||
+        model.failure == FailureKind::ValueConversionError)
       FUZZ_CHECK(outcome.reason == model.reason);
     return;
   }
@@ -245,8 +247,8 @@ bool sameTables(DoseTable& a, DoseTable& b, int32_t realizations) {
 
 // Every byte of the three tables.
 bool sameBytes(const DoseTable& a, const DoseTable& b) {
-  const std::size_t slots = static_cast<std::size_t>(a.particleSlots) *
-                            static_cast<std::size_t>(a.realizationSlots);
+  const std::size_t slots =
+      static_cast<std::size_t>(a.particleSlots) * static_cast<std::size_t>(a.realizationSlots);
   return std::memcmp(a.doses, b.doses, slots * sizeof(float)) == 0 &&
          std::memcmp(a.counts, b.counts,
                      static_cast<std::size_t>(a.realizationSlots) * sizeof(int32_t)) == 0 &&
@@ -282,9 +284,9 @@ std::vector<int64_t> lineCuts(const std::string& file) {
   return cuts;
 }
 
-void checkParallel(const std::string& file, int32_t particleCapacity,
-                   int32_t realizationCapacity, const Outcome& sequential,
-                   const ExactTables& sequentialTables, ParallelReading parallel) {
+void checkParallel(const std::string& file, int32_t particleCapacity, int32_t realizationCapacity,
+                   const Outcome& sequential, const ExactTables& sequentialTables,
+                   ParallelReading parallel) {
   if (parallel.cuts.empty()) parallel.cuts.push_back(0);
   ExactTables tables(particleCapacity, realizationCapacity);
   const Outcome outcome = readInto(tables, file, parallel);

@@ -40,8 +40,8 @@
 
 #include "../tests/support/float_midpoints.h"
 #include "input/free_form_reader.h"
-#include "particles/particle_file_reader.h"
 #include "memory_source.h"
+#include "particles/particle_file_reader.h"
 
 namespace {
 
@@ -76,8 +76,10 @@ std::optional<Token> matchToken(const std::string& r) {
   int digits = 0;
   bool period = false;
   while (i < r.size() && (isDigit(r[i]) || (r[i] == '.' && !period))) {
-    if (r[i] == '.') period = true;
-    else ++digits;
+    if (r[i] == '.')
+      period = true;
+    else
+      ++digits;
     mantissa += r[i++];
   }
   if (digits == 0) return std::nullopt;
@@ -231,7 +233,8 @@ void checkReals(const Destinations& d) {
 }
 
 // Runs one statement; the kind it raised, if any, with its reason.
-std::optional<FailureKind> runStatement(FreeFormReader& reader, Destinations& d, std::string& reason) {
+std::optional<FailureKind> runStatement(FreeFormReader& reader, Destinations& d,
+                                        std::string& reason) {
   try {
     readStatement(reader, d.list, d.count);
   } catch (const FatalError& error) {
@@ -292,7 +295,8 @@ struct Pass {
   std::string reason;  // of the failure, if either statement failed
   std::string state;
   bool operator==(const Pass& other) const {
-    return first == other.first && second == other.second && reason == other.reason && state == other.state;
+    return first == other.first && second == other.second && reason == other.reason &&
+           state == other.state;
   }
 };
 
@@ -367,8 +371,10 @@ std::string midpointToken(bool negative, const Decimal& d, uint8_t syntax) {
   const std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
   if (exponentForm == 2) return token + (exponent < 0 ? "-" : "+") + magnitude;  // 5-1
   token += letter;
-  if (exponent < 0) token += '-';
-  else if (exponentForm == 0) token += '+';
+  if (exponent < 0)
+    token += '-';
+  else if (exponentForm == 0)
+    token += '+';
   return token + magnitude;
 }
 

@@ -171,8 +171,8 @@ std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dos
     reading.emplace();
     reading->dose = py::str(dose).cast<std::string>();
     if (!parseSplitRule(split, *reading))
-      throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" +
-                            split + "\"");
+      throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" + split +
+                            "\"");
     if (!weight.is_none()) reading->weight = py::str(weight).cast<std::string>();
   }
   auto sample = std::make_shared<Sample>();
@@ -279,8 +279,10 @@ py::dict distribution(const std::vector<DoseColumn>& columns, DoseUnit unit,
     const bool weighted = std::any_of(columns.begin(), columns.end(), [](const DoseColumn& column) {
       return column.weights != nullptr;
     });
+    int64_t doses = 0;
+    for (const DoseColumn& column : columns) doses += std::max(column.count, 0);
     rows = weighted ? describeWeightedRun(columns, unit, scratch, weights)
-                    : describeRun(columns, unit, scratch);
+                    : describeRun(columns, unit, threadsForDoses(readingThreads().threads, doses));
   });
   const std::size_t n = rows.size();
   py::array_t<int32_t> realization(n);

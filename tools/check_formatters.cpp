@@ -76,7 +76,8 @@ int main() {
   std::vector<Tally> tallies(threadCount);
   std::vector<std::thread> threads;
   threads.reserve(threadCount);
-  for (Tally& tally : tallies) threads.emplace_back(checkChunks, std::ref(nextChunk), std::ref(tally));
+  for (Tally& tally : tallies)
+    threads.emplace_back(checkChunks, std::ref(nextChunk), std::ref(tally));
   for (std::thread& thread : threads) thread.join();
 
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

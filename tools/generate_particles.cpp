@@ -79,9 +79,7 @@ struct Random {
   std::mt19937_64 engine;
 };
 
-double uniform(Random& random) {
-  return static_cast<double>(random.engine() >> 11) * 0x1.0p-53;
-}
+double uniform(Random& random) { return static_cast<double>(random.engine() >> 11) * 0x1.0p-53; }
 
 // Irwin-Hall: exact enough for plausible data, bounded to +-6, and made of
 // additions only.
@@ -273,7 +271,8 @@ struct Output {
 };
 
 void flush(Output& output) {
-  if (output.used != 0 && std::fwrite(output.buffer.data(), 1, output.used, output.file) != output.used) {
+  if (output.used != 0 &&
+      std::fwrite(output.buffer.data(), 1, output.used, output.file) != output.used) {
     std::perror("generate_particles: write");
     std::exit(1);
   }
@@ -346,8 +345,8 @@ int generate(const Options& options) {
   long long lastCount = 0;
   for (long long realization = 0; !done; ++realization) {
     if (options.bytes == 0 && realization == options.realizations) break;
-    const long long lost = static_cast<long long>(
-        uniform(random) * static_cast<double>(options.particles / 200 + 1));
+    const long long lost =
+        static_cast<long long>(uniform(random) * static_cast<double>(options.particles / 200 + 1));
     const long long count = options.particles - lost;
     long long index = 0;
     for (; index < count; ++index) {
@@ -419,7 +418,7 @@ int check(const std::string& path) {
   long long lineNumber = 0;
   int lineEnd = 0;  // 1 LF, 2 CR LF
   Summary summary;
-  long long count = 0;          // records of the current realization
+  long long count = 0;  // records of the current realization
   long long previousIndex = -1;
   double doseMin = 1e300, doseMax = 0.0, doseSum = 0.0;
 
@@ -461,8 +460,7 @@ int check(const std::string& path) {
         name[11] != ':' || name.back() != ')')
       fail(lineNumber, "a name not of the form injection-K:I)");
     long long index = 0;
-    const auto parsed =
-        std::from_chars(name.data() + 12, name.data() + name.size() - 1, index);
+    const auto parsed = std::from_chars(name.data() + 12, name.data() + name.size() - 1, index);
     if (parsed.ec != std::errc() || parsed.ptr != name.data() + name.size() - 1)
       fail(lineNumber, "a name not of the form injection-K:I)");
 
@@ -486,7 +484,8 @@ int check(const std::string& path) {
     doseSum += dose;
 
     if (index == 0) {
-      if (summary.realizations > 0) summary.particleCapacity = std::max(summary.particleCapacity, count + 1);
+      if (summary.realizations > 0)
+        summary.particleCapacity = std::max(summary.particleCapacity, count + 1);
       ++summary.realizations;
       count = 0;
     }
@@ -534,12 +533,13 @@ int check(const std::string& path) {
 // ---- Command line ---------------------------------------------------------
 
 [[noreturn]] void usage(const char* problem) {
-  std::fprintf(stderr,
-               "generate_particles: %s\n"
-               "usage: generate_particles [--realizations R] [--particles P] [--seed S]\n"
-               "                          [--bytes N] [--crlf] [--layout L] [--output PATH | PATH]\n"
-               "       generate_particles --check PATH\n",
-               problem);
+  std::fprintf(
+      stderr,
+      "generate_particles: %s\n"
+      "usage: generate_particles [--realizations R] [--particles P] [--seed S]\n"
+      "                          [--bytes N] [--crlf] [--layout L] [--output PATH | PATH]\n"
+      "       generate_particles --check PATH\n",
+      problem);
   std::exit(2);
 }
 

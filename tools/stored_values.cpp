@@ -23,8 +23,8 @@
 #include "base/os.h"
 #include "dose/dose_response.h"
 #include "dose/realization_result.h"
-#include "particles/dose_table.h"
 #include "input/line_source.h"
+#include "particles/dose_table.h"
 #include "particles/particle_file_reader.h"
 #include "particles/realization_progress.h"
 
@@ -48,9 +48,10 @@ uint32_t bits(float value) {
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: stored_values PARTICLE_FILE PARTICLE_CAPACITY REALIZATION_CAPACITY MODEL A B "
-               "[--fractions]\n");
+  std::fprintf(
+      stderr,
+      "usage: stored_values PARTICLE_FILE PARTICLE_CAPACITY REALIZATION_CAPACITY MODEL A B "
+      "[--fractions]\n");
   return 2;
 }
 
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
     DoseTable table;
     table.particleSlots = particleCapacity;
     table.realizationSlots = realizationCapacity;
-    const std::size_t slots =
-        static_cast<std::size_t>(table.particleSlots) * static_cast<std::size_t>(table.realizationSlots);
+    const std::size_t slots = static_cast<std::size_t>(table.particleSlots) *
+                              static_cast<std::size_t>(table.realizationSlots);
     table.doses = static_cast<float*>(os::allocateZeroed(slots * sizeof(float)));
     table.counts = static_cast<int32_t*>(
         os::allocateZeroed(static_cast<std::size_t>(table.realizationSlots) * sizeof(int32_t)));

@@ -17,9 +17,7 @@ void writeLine(Console& console, std::string_view lead, std::string_view text,
 
 // Reads one byte of the wait's input; false at the end of the input or on a
 // failed read, both of which end the wait.
-bool readByte(Console& console, char& byte) {
-  return os::readSome(console.inputFd, &byte, 1) == 1;
-}
+bool readByte(Console& console, char& byte) { return os::readSome(console.inputFd, &byte, 1) == 1; }
 
 }  // namespace
 

@@ -34,23 +34,18 @@ int exitStatus(FailureKind kind) {
     case FailureKind::ValueConversionError:
     case FailureKind::EndOfLineDuringRead:
     case FailureKind::UnknownColumn:
-    case FailureKind::InvalidSetting:
-      return 1;
+    case FailureKind::InvalidSetting: return 1;
     case FailureKind::FileNotFound:
     case FailureKind::AccessDenied:
     case FailureKind::InvalidFileName:
     case FailureKind::NoSuchDevice:
-    case FailureKind::CannotOpen:
-      return 2;
-    case FailureKind::MathError:
-      return 3;
+    case FailureKind::CannotOpen: return 2;
+    case FailureKind::MathError: return 3;
     case FailureKind::ReadFailure:
-    case FailureKind::WriteFailure:
-      return 4;
+    case FailureKind::WriteFailure: return 4;
     case FailureKind::OutOfMemory:
     case FailureKind::TableTooLarge:
-    case FailureKind::TableTooSmall:
-      return 5;
+    case FailureKind::TableTooSmall: return 5;
   }
   return 1;
 }
@@ -81,8 +76,8 @@ std::string printableName(const std::string& name) {
 std::string diagnosticText(const FatalError& error) {
   if (error.kind == FailureKind::MathError) {
     // reason is "<function>: <kind>"; the number follows from the kind.
-    const bool singular = error.reason.size() >= 4 &&
-                          error.reason.compare(error.reason.size() - 4, 4, "SING") == 0;
+    const bool singular =
+        error.reason.size() >= 4 && error.reason.compare(error.reason.size() - 4, 4, "SING") == 0;
     return std::string("\nrun-time error M") + (singular ? "6202" : "6201") + ": MATH\n- " +
            error.reason + " error\n";
   }
@@ -98,25 +93,16 @@ FatalError openFailure(int errorNumber, const std::string& path) {
   FailureKind kind = FailureKind::CannotOpen;
   switch (errorNumber) {
     case ENOENT:
-    case ENOTDIR:
-      kind = FailureKind::FileNotFound;
-      break;
+    case ENOTDIR: kind = FailureKind::FileNotFound; break;
     case EACCES:
     case EPERM:
-    case EISDIR:
-      kind = FailureKind::AccessDenied;
-      break;
+    case EISDIR: kind = FailureKind::AccessDenied; break;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ:
-      kind = FailureKind::InvalidFileName;
-      break;
+    case EILSEQ: kind = FailureKind::InvalidFileName; break;
     case ENODEV:
-    case ENXIO:
-      kind = FailureKind::NoSuchDevice;
-      break;
-    default:
-      break;
+    case ENXIO: kind = FailureKind::NoSuchDevice; break;
+    default: break;
   }
   return FatalError{kind, path, os::errorText(errorNumber)};
 }

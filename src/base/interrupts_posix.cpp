@@ -1,9 +1,9 @@
 #include "base/interrupts.h"
 
 #include <csignal>
-#include <pthread.h>
 #include <cstring>
 #include <initializer_list>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {

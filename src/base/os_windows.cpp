@@ -50,43 +50,30 @@ bool isConsole(HANDLE handle) {
 int errorOf(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-      return EACCES;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_DIRECTORY:
-      return EINVAL;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
+    case ERROR_DIRECTORY: return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_UNIT:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_DEV_NOT_EXIST:
-      return ENODEV;
-    case ERROR_NOT_READY:
-      return ENXIO;
+    case ERROR_DEV_NOT_EXIST: return ENODEV;
+    case ERROR_NOT_READY: return ENXIO;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
-    case ERROR_PIPE_NOT_CONNECTED:
-      return EPIPE;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
+    case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
+    case ERROR_INVALID_HANDLE: return EBADF;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
+    case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    default:
-      return windowsError + static_cast<int>(code);
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    default: return windowsError + static_cast<int>(code);
   }
 }
 
@@ -312,8 +299,8 @@ std::string errorText(int error) {
     std::string text = message != nullptr ? toUtf8(message, length) : std::string();
     ::LocalFree(message);
     // The system's messages end in a full stop and a line end.
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.'))
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
       text.pop_back();
     return text.empty() ? "Windows error " + std::to_string(error - windowsError) : text;
   }
@@ -516,11 +503,8 @@ FileIdentity identityOfOpen(int fd) {
   const HANDLE handle = handleOf(fd);
   FileIdentity identity;
   switch (::GetFileType(handle)) {
-    case FILE_TYPE_CHAR:
-      identity.kind = FileKind::Device;
-      return identity;
-    case FILE_TYPE_DISK:
-      break;
+    case FILE_TYPE_CHAR: identity.kind = FileKind::Device; return identity;
+    case FILE_TYPE_DISK: break;
     case FILE_TYPE_UNKNOWN:
       if (::GetLastError() != NO_ERROR) return identity;
       identity.kind = FileKind::Other;
@@ -548,8 +532,9 @@ FileIdentity identityOfOpen(int fd) {
     return identity;
   }
   if (!::GetFileInformationByHandle(handle, &information)) return identity;
-  identity.kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Other
-                                                                                 : FileKind::Regular;
+  identity.kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                      ? FileKind::Other
+                      : FileKind::Regular;
   identity.known = true;
   identity.volume = information.dwVolumeSerialNumber;
   identity.index = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
@@ -587,8 +572,8 @@ long long fileSize(int fd) {
 
 int readerFor(int fd) {
   if (injectedFault(Call::Open) != 0) return fd;
-  const HANDLE handle =
-      ::ReOpenFile(handleOf(fd), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  const HANDLE handle = ::ReOpenFile(handleOf(fd), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   return handle == INVALID_HANDLE_VALUE ? fd : descriptorOf(handle);
 }
 
@@ -615,9 +600,8 @@ bool modificationTime(int fd, long long& seconds) {
   // 100-nanosecond intervals since 1601-01-01 UTC, 11644473600 s before 1970.
   constexpr long long ticksPerSecond = 10000000;
   constexpr long long secondsFrom1601To1970 = 11644473600;
-  const auto ticks = static_cast<long long>((static_cast<unsigned long long>(written.dwHighDateTime)
-                                             << 32) |
-                                            written.dwLowDateTime);
+  const auto ticks = static_cast<long long>(
+      (static_cast<unsigned long long>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
   seconds = ticks / ticksPerSecond - secondsFrom1601To1970;
   return true;
 }

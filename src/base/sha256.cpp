@@ -79,8 +79,9 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressWithInstructions(
     for (int g = 0; g < 16; ++g) {
       __m128i& w = words[g % 4];
       if (g < 4) {
-        w = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + std::ptrdiff_t{16} * g)),
-                             byteOrder);
+        w = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + std::ptrdiff_t{16} * g)),
+            byteOrder);
       } else {
         const __m128i& back1 = words[(g - 1) % 4];
         const __m128i& back2 = words[(g - 2) % 4];
@@ -89,8 +90,8 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressWithInstructions(
         next = _mm_add_epi32(next, _mm_alignr_epi8(back1, back2, 4));
         w = _mm_sha256msg2_epu32(next, back1);
       }
-      __m128i message = _mm_add_epi32(
-          w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&roundConstants[std::ptrdiff_t{4} * g])));
+      __m128i message = _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                             &roundConstants[std::ptrdiff_t{4} * g])));
       cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
       message = _mm_shuffle_epi32(message, 0x0E);
       abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
@@ -118,8 +119,8 @@ bool hasShaInstructions() {
 }
 #endif
 
-void compressBlocks(const Sha256& hash, std::array<uint32_t, 8>& state,
-                    const unsigned char* blocks, std::size_t count) {
+void compressBlocks(const Sha256& hash, std::array<uint32_t, 8>& state, const unsigned char* blocks,
+                    std::size_t count) {
 #ifdef UVRED_SHA_INSTRUCTIONS
   if (!hash.portable && hasShaInstructions()) {
     compressWithInstructions(state, blocks, count);

@@ -22,7 +22,6 @@ namespace {
 
 using RankIterator = std::vector<std::size_t>::const_iterator;
 
-
 // Every rank in [first, last) lies in values[low, high) (0-based places).
 void selectBetween(float* values, std::size_t low, std::size_t high, RankIterator first,
                    RankIterator last) {
@@ -148,7 +147,8 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
   });
   if (failure) std::rethrow_exception(failure);
   copies.clear();
-  if (all.size() > 0) fillOrderStatistics(valuesAtRanks(all, rowRanks(all.size()), threads), rows.back());
+  if (all.size() > 0)
+    fillOrderStatistics(valuesAtRanks(all, rowRanks(all.size()), threads), rows.back());
   return rows;
 }
 
@@ -157,9 +157,8 @@ namespace {
 // The weighted order statistics of n >= 1 (dose, weight) pairs, which it
 // sorts.
 void fillWeightedStatistics(std::vector<std::pair<float, float>>& pairs, DoseDistribution& row) {
-  std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-    return before(a.first, b.first);
-  });
+  std::sort(pairs.begin(), pairs.end(),
+            [](const auto& a, const auto& b) { return before(a.first, b.first); });
   double total = 0.0;
   for (const auto& pair : pairs) total += pair.second;
   float* const at[] = {&row.p05, &row.p10, &row.p25, &row.p50, &row.p75, &row.p90, &row.p95};

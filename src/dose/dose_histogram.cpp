@@ -41,7 +41,8 @@ float firstFloatFrom(double edge, float lowest, Coordinate coordinate) {
   const auto floatOf = [](uint32_t key) {
     // The inverse of unsignedOrderKey.
     const uint32_t signFlipped = key ^ 0x80000000u;
-    const uint32_t bits = (signFlipped & 0x80000000u) != 0 ? signFlipped ^ 0x7fffffffu : signFlipped;
+    const uint32_t bits =
+        (signFlipped & 0x80000000u) != 0 ? signFlipped ^ 0x7fffffffu : signFlipped;
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -50,8 +51,10 @@ float firstFloatFrom(double edge, float lowest, Coordinate coordinate) {
   uint32_t high = unsignedOrderKey(std::numeric_limits<float>::max()) + 1;  // none yet
   while (low < high) {
     const uint32_t middle = low + (high - low) / 2;
-    if (coordinate(floatOf(middle)) >= edge) high = middle;
-    else low = middle + 1;
+    if (coordinate(floatOf(middle)) >= edge)
+      high = middle;
+    else
+      low = middle + 1;
   }
   return low > unsignedOrderKey(std::numeric_limits<float>::max())
              ? std::numeric_limits<float>::infinity()
@@ -70,7 +73,8 @@ class FileBins {
     while (size < static_cast<std::size_t>(top) + 1) size *= 2;
     starts_.assign(size, std::numeric_limits<float>::infinity());
     for (int64_t k = 1; k <= top; ++k)
-      starts_[static_cast<std::size_t>(k - 1)] = firstFloatFrom(binEdge(grid, first + k), lowest, coordinate);
+      starts_[static_cast<std::size_t>(k - 1)] =
+          firstFloatFrom(binEdge(grid, first + k), lowest, coordinate);
   }
 
   // The bin, 0 to top, of a finite dose: how many bins start at or below it.
@@ -104,7 +108,8 @@ void addToGrid(GridHistogram& histogram, const DoseSequence& doses, double low, 
   std::vector<int64_t> counts(stretches * bins, 0);
   runTasks(threads, stretches, [&](std::size_t stretch, int) {
     int64_t* const own = counts.data() + stretch * bins;
-    doses.forEach(doses.stretchBegin(stretch, stretches), doses.stretchBegin(stretch + 1, stretches),
+    doses.forEach(doses.stretchBegin(stretch, stretches),
+                  doses.stretchBegin(stretch + 1, stretches),
                   [&](float dose) { ++own[fileBins.of(dose)]; });
   });
   file.counts.assign(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(bins));
@@ -116,9 +121,9 @@ void addToGrid(GridHistogram& histogram, const DoseSequence& doses, double low, 
 // The same for weighted doses, on one thread: each bin's weight is summed
 // in file order, as one double, so that it does not hang on the threads.
 template <typename Coordinate>
-void addWeightedToGrid(GridHistogram& histogram, const float* doses, const float* weights, std::size_t n,
-               double low, double high, double q1, double q3, double flatWidth,
-               Coordinate coordinate) {
+void addWeightedToGrid(GridHistogram& histogram, const float* doses, const float* weights,
+                       std::size_t n, double low, double high, double q1, double q3,
+                       double flatWidth, Coordinate coordinate) {
   FileCounts file;
   file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
   file.first = binIndex(file.grid, low);

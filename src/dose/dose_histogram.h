@@ -57,10 +57,10 @@ struct GridHistogram {
 
 struct DoseHistograms {
   int64_t fileCount = 0;
-  float lowest = 0.0f;   // the smallest and largest dose of all files
+  float lowest = 0.0f;  // the smallest and largest dose of all files
   float highest = 0.0f;
-  GridHistogram linear;       // on the dose
-  GridHistogram logarithmic;  // on log10 of the dose
+  GridHistogram linear;         // on the dose
+  GridHistogram logarithmic;    // on log10 of the dose
   bool logarithmicKept = true;  // false once a dose is 0 or below
 };
 

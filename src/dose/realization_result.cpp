@@ -16,8 +16,8 @@ static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess pre
 namespace {
 
 // The result from the realization's mean surviving fraction.
-RealizationResult resultOfMean(int32_t realization, int32_t count, double mean,
-                               ModelCode modelCode, float a, float b) {
+RealizationResult resultOfMean(int32_t realization, int32_t count, double mean, ModelCode modelCode,
+                               float a, float b) {
   const double logFraction = checkedLog10(mean);                   // P
   const float logInactivation = static_cast<float>(-logFraction);  // L, rounded here
 
@@ -87,11 +87,11 @@ std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, i
     try {
       const DoseColumn& column = columns[i];
       const int32_t realization = first + static_cast<int32_t>(i);
-      results[i] = column.weights != nullptr
-                       ? evaluateWeightedRealization(realization, column.doses, column.weights,
-                                                     column.count, modelCode, a, b)
-                       : evaluateRealization(realization, column.doses, column.count, modelCode,
-                                             a, b);
+      results[i] =
+          column.weights != nullptr
+              ? evaluateWeightedRealization(realization, column.doses, column.weights, column.count,
+                                            modelCode, a, b)
+              : evaluateRealization(realization, column.doses, column.count, modelCode, a, b);
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failureLock);
       if (i < failedAt) {

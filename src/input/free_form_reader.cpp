@@ -32,13 +32,16 @@ enum : uint8_t { endsTruth = 1, endsText = 2 };
 
 constexpr std::array<uint8_t, 256> enders = [] {
   std::array<uint8_t, 256> table{};
-  for (char c : {' ', '\t', ',', '/', '\n'}) table[static_cast<unsigned char>(c)] = endsTruth | endsText;
+  for (char c : {' ', '\t', ',', '/', '\n'})
+    table[static_cast<unsigned char>(c)] = endsTruth | endsText;
   table[')'] |= endsTruth;
   table[0] |= endsText;
   return table;
 }();
 
-inline bool ends(char c, uint8_t what) { return (enders[static_cast<unsigned char>(c)] & what) != 0; }
+inline bool ends(char c, uint8_t what) {
+  return (enders[static_cast<unsigned char>(c)] & what) != 0;
+}
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isQuote(char c) { return c == '\'' || c == '"'; }
@@ -82,19 +85,21 @@ struct Statement {
   throw endedInsideQuotedText(s.source, s.reader.quote);
 }
 
-[[noreturn, gnu::noinline, gnu::cold]] void failNumber(const Statement& s, TokenFault fault, const char* token,
-                                                       NumberUse use) {
+[[noreturn, gnu::noinline, gnu::cold]] void failNumber(const Statement& s, TokenFault fault,
+                                                       const char* token, NumberUse use) {
   throw numberFault(s.source, token, fault, use);
 }
 
-inline void raiseTokenFault(const Statement& s, TokenFault fault, const char* token, NumberUse use) {
+inline void raiseTokenFault(const Statement& s, TokenFault fault, const char* token,
+                            NumberUse use) {
   if (fault != TokenFault::None) failNumber(s, fault, token, use);
 }
 
 // The fault of the real whose token begins at s.p, for the particle record's
 // numbers: nothing but the statement need stay live around their conversion
 // for the sake of a fault.
-[[noreturn, gnu::noinline, gnu::cold]] void failRealAtPosition(const Statement& s, TokenFault fault) {
+[[noreturn, gnu::noinline, gnu::cold]] void failRealAtPosition(const Statement& s,
+                                                               TokenFault fault) {
   throw numberFault(s.source, s.p, fault, NumberUse::Real);
 }
 
@@ -103,9 +108,12 @@ inline void raiseTokenFault(const Statement& s, TokenFault fault, const char* to
   throw quotedTextWhereNumber(s.source, s.p);
 }
 
-[[noreturn, gnu::noinline, gnu::cold]] void failPair(const Statement& s) { throw notAPair(s.source, s.p); }
+[[noreturn, gnu::noinline, gnu::cold]] void failPair(const Statement& s) {
+  throw notAPair(s.source, s.p);
+}
 
-[[noreturn, gnu::noinline, gnu::cold]] void failTextTooLong(const Statement& s, std::size_t length) {
+[[noreturn, gnu::noinline, gnu::cold]] void failTextTooLong(const Statement& s,
+                                                            std::size_t length) {
   throw textTooLong(s.source, s.p, length);
 }
 
@@ -114,24 +122,29 @@ inline void raiseTokenFault(const Statement& s, TokenFault fault, const char* to
 }
 
 // r*r*: the second count stands where the repeated value should.
-[[noreturn, gnu::noinline, gnu::cold]] void failTwoRepeatCounts(const Statement& s, const char* countBegin) {
+[[noreturn, gnu::noinline, gnu::cold]] void failTwoRepeatCounts(const Statement& s,
+                                                                const char* countBegin) {
   throw twoRepeatCounts(s.source, countBegin);
 }
 
 // The quoted text in the work area would grow beyond it with `count` more
 // characters from the line.
-[[noreturn, gnu::noinline, gnu::cold]] void failQuotedTextTooLong(const Statement& s, std::size_t length,
-                                                                  const char* from, std::size_t count) {
+[[noreturn, gnu::noinline, gnu::cold]] void failQuotedTextTooLong(const Statement& s,
+                                                                  std::size_t length,
+                                                                  const char* from,
+                                                                  std::size_t count) {
   throw quotedTextTooLong(s.source, s.reader.quote, s.reader.work, length, from, count);
 }
 
 // A repeated quoted text that reaches a number destination.
-[[noreturn, gnu::noinline, gnu::cold]] void failQuotedValue(const Statement& s, const Value& value) {
+[[noreturn, gnu::noinline, gnu::cold]] void failQuotedValue(const Statement& s,
+                                                            const Value& value) {
   throw quotedValueWhereNumber(s.source, s.reader.quote, value.text, value.textLength);
 }
 
 // A repeated number or truth value that reaches a text destination.
-[[noreturn, gnu::noinline, gnu::cold]] void failUnquotedRepeat(const Statement& s, const Value& value) {
+[[noreturn, gnu::noinline, gnu::cold]] void failUnquotedRepeat(const Statement& s,
+                                                               const Value& value) {
   if (value.kind == Value::Number)
     throw unquotedRepeatedText(s.source, value.number.begin,
                                static_cast<std::size_t>(value.number.end - value.number.begin));
@@ -186,7 +199,8 @@ void readQuotedText(Statement& s, Value& value) {
   const char mark = *s.p++;
   std::size_t length = 0;
   for (;;) {
-    const char* close = static_cast<const char*>(std::memchr(s.p, mark, static_cast<std::size_t>(s.end - s.p)));
+    const char* close =
+        static_cast<const char*>(std::memchr(s.p, mark, static_cast<std::size_t>(s.end - s.p)));
     if (close == nullptr) {
       appendText(s, length, s.p, static_cast<std::size_t>(s.end - s.p));
       if (!nextLine(s.source)) failInsideQuotedText(s);
@@ -237,8 +251,9 @@ inline NumberUse useOf(DestinationKind kind) {
 void checkNumber(const Statement& s, const NumberToken& token, DestinationKind kind) {
   int32_t integer;
   float real;
-  raiseTokenFault(s, kind == DestinationKind::Integer ? toInt32(token, integer) : toFloat(token, real), token.begin,
-                  useOf(kind));
+  raiseTokenFault(s,
+                  kind == DestinationKind::Integer ? toInt32(token, integer) : toFloat(token, real),
+                  token.begin, useOf(kind));
 }
 
 // A token of a pair: one that is not there at all makes the whole no pair.
@@ -296,7 +311,8 @@ bool readNumeric(Statement& s, DestinationKind kind, Value& value) {
 int32_t repeatCount(const Statement& s, const NumberToken& token) {
   int32_t count = 0;
   raiseTokenFault(s, toInt32(token, count), token.begin, NumberUse::RepeatCount);
-  if (!token.integerForm) failNumber(s, TokenFault::Conversion, token.begin, NumberUse::RepeatCount);
+  if (!token.integerForm)
+    failNumber(s, TokenFault::Conversion, token.begin, NumberUse::RepeatCount);
   return count < 1 ? 1 : count;
 }
 
@@ -327,16 +343,21 @@ int32_t readValue(Statement& s, DestinationKind kind, Value& value) {
     }
     const int32_t count = repeatCount(s, scanNumberToken(s.p));
     s.p = q + 1;
-    if (nullAfterRepeat(s)) value.kind = Value::Null;
-    else if (isQuote(*s.p)) readQuotedText(s, value);
-    else failUnquotedRepeatedText(s);
+    if (nullAfterRepeat(s))
+      value.kind = Value::Null;
+    else if (isQuote(*s.p))
+      readQuotedText(s, value);
+    else
+      failUnquotedRepeatedText(s);
     return count;
   }
   if (!readNumeric(s, kind, value)) return 1;
   const char* countBegin = value.number.begin;
   const int32_t count = repeatCount(s, value.number);
-  if (nullAfterRepeat(s)) value.kind = Value::Null;
-  else if (readNumeric(s, kind, value)) failTwoRepeatCounts(s, countBegin);
+  if (nullAfterRepeat(s))
+    value.kind = Value::Null;
+  else if (readNumeric(s, kind, value))
+    failTwoRepeatCounts(s, countBegin);
   return count;
 }
 
@@ -411,7 +432,8 @@ void readStatement(FreeFormReader& reader, const Destination* destinations, std:
       const NumberToken token = scanNumberToken(s.p);
       if (*token.end != '*') {
         float real;
-        if (const TokenFault fault = toFloat(token, real); fault != TokenFault::None) failRealAtPosition(s, fault);
+        if (const TokenFault fault = toFloat(token, real); fault != TokenFault::None)
+          failRealAtPosition(s, fault);
         *static_cast<float*>(destination.target) = real;
         s.p = token.end;
         continue;

@@ -48,8 +48,7 @@ bool readMore(LineSource& source) {
   // One byte beyond the data is always kept free for the LF that closes a
   // last line without one.
   if (source.buffer.size() - source.dataEnd < wanted + 1) {
-    moveUnreadToFront(source.buffer.data(), source.dataBegin, source.dataEnd,
-                      source.bufferOffset);
+    moveUnreadToFront(source.buffer.data(), source.dataBegin, source.dataEnd, source.bufferOffset);
     if (source.buffer.size() - source.dataEnd < wanted + 1) {
       std::size_t size = source.buffer.empty()
                              ? (source.byteAtATime ? byteSourceStart : 2 * blockSize)
@@ -234,5 +233,6 @@ void startTextFile(LineSource& source) {
   if (lineBegin < lineEnd)
     if (const void* nul = std::memchr(source.buffer.data() + lineBegin, '\0', lineEnd - lineBegin))
       throw nulOnFirstLine(source, static_cast<std::size_t>(static_cast<const char*>(nul) -
-                                                            (source.buffer.data() + lineBegin)) + 1);
+                                                            (source.buffer.data() + lineBegin)) +
+                                       1);
 }

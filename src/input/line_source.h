@@ -40,7 +40,7 @@ struct LineSource {
   std::vector<char> buffer;
   std::size_t dataBegin = 0;
   std::size_t dataEnd = 0;
-  bool inputEnded = false;  // the operating system reported the end, or 0x1A was met
+  bool inputEnded = false;   // the operating system reported the end, or 0x1A was met
   int64_t bytesRead = 0;     // all the bytes read from fd, for a progress display
   int64_t bufferOffset = 0;  // offset in the input of buffer[0]
   int64_t readOffset = -1;   // from restartLineSourceAt: where the next positioned read starts

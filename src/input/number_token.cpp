@@ -49,7 +49,8 @@ TokenFault convertSlowly(const NumberToken& token, T& value) {
   const std::from_chars_result result = std::from_chars(text, q, value);
   if (result.ec == std::errc::result_out_of_range) {
     // The value lies in [10^(m-1), 10^m) for this m: below 1 it underflowed.
-    const int64_t magnitude = token.exponent + (token.significantDigits < 19 ? token.significantDigits : 19);
+    const int64_t magnitude =
+        token.exponent + (token.significantDigits < 19 ? token.significantDigits : 19);
     if (magnitude > 0) return TokenFault::Conversion;
     value = token.negative ? -T{0} : T{0};
   }
@@ -86,9 +87,13 @@ void classify(NumberToken& token) {
   token.fault = fault;
 }
 
-TokenFault floatSlowly(const NumberToken& token, float& value) { return convertSlowly(token, value); }
+TokenFault floatSlowly(const NumberToken& token, float& value) {
+  return convertSlowly(token, value);
+}
 
-TokenFault doubleSlowly(const NumberToken& token, double& value) { return convertSlowly(token, value); }
+TokenFault doubleSlowly(const NumberToken& token, double& value) {
+  return convertSlowly(token, value);
+}
 
 }  // namespace numberToken
 

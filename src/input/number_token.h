@@ -54,7 +54,9 @@ inline constexpr std::array<uint8_t, 256> charClasses = [] {
 inline uint8_t classOf(char c) { return charClasses[static_cast<unsigned char>(c)]; }
 
 // 10 or more when c is not a digit.
-inline unsigned digitOf(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+inline unsigned digitOf(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+}
 
 inline constexpr int64_t exponentCap = 1000000000;  // far beyond any finite value
 
@@ -73,8 +75,8 @@ inline constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6
 // exact in a double and 10^exponent is too: one IEEE operation on exact
 // operands. False for any other token.
 inline bool exactDouble(const NumberToken& token, double& value) {
-  if (token.significantDigits > 19 || token.mantissa > (uint64_t{1} << 53) || token.exponent < -22 ||
-      token.exponent > 22)
+  if (token.significantDigits > 19 || token.mantissa > (uint64_t{1} << 53) ||
+      token.exponent < -22 || token.exponent > 22)
     return false;
   const double mantissa = static_cast<double>(token.mantissa);
   const double magnitude = token.exponent < 0 ? mantissa / powersOfTen[-token.exponent]
@@ -84,7 +86,8 @@ inline bool exactDouble(const NumberToken& token, double& value) {
 }
 
 // The smallest and largest magnitudes exactDouble gives, but for zero.
-static_assert(1e-22 > FLT_MIN && 9007199254740992e22 < FLT_MAX, "exactDouble gives no subnormal float");
+static_assert(1e-22 > FLT_MIN && 9007199254740992e22 < FLT_MAX,
+              "exactDouble gives no subnormal float");
 
 // True for a double that lies halfway between two neighbouring normal floats:
 // its 29 fraction bits below a float's 23 are a one and 28 zeros.
@@ -126,8 +129,10 @@ inline bool startsNumberToken(const char* text) {
   bool anyDigit = false;
   while (*p == '0') ++p, anyDigit = true;
   for (unsigned d; (d = digitOf(*p)) < 10; ++p) {
-    if (digits < 19) mantissa = mantissa * 10 + d;
-    else ++exponent;
+    if (digits < 19)
+      mantissa = mantissa * 10 + d;
+    else
+      ++exponent;
     ++digits;
   }
   const bool period = *p == '.';
@@ -197,7 +202,8 @@ inline TokenFault toFloat(const NumberToken& token, float& value) {
 }
 
 inline TokenFault toDouble(const NumberToken& token, double& value) {
-  if (token.fault == TokenFault::None && numberToken::exactDouble(token, value)) return TokenFault::None;
+  if (token.fault == TokenFault::None && numberToken::exactDouble(token, value))
+    return TokenFault::None;
   return numberToken::doubleSlowly(token, value);
 }
 

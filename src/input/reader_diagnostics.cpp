@@ -22,15 +22,18 @@ std::string ended(const LineSource& source) {
   return source.path == consoleName ? "the input ended" : "the file ended";
 }
 
-FatalError faultAt(FailureKind kind, const LineSource& source, int64_t lineNumber, std::size_t column,
-                   const std::string& what) {
-  return FatalError{kind, source.path,
-                    "line " + std::to_string(lineNumber) + ", column " + std::to_string(column) + ": " + what};
+FatalError faultAt(FailureKind kind, const LineSource& source, int64_t lineNumber,
+                   std::size_t column, const std::string& what) {
+  return FatalError{
+      kind, source.path,
+      "line " + std::to_string(lineNumber) + ", column " + std::to_string(column) + ": " + what};
 }
 
 // A fault of the value at `at` in the source's current line.
-FatalError faultAt(FailureKind kind, const LineSource& source, const char* at, const std::string& what) {
-  return faultAt(kind, source, source.lineNumber, static_cast<std::size_t>(at - source.line) + 1, what);
+FatalError faultAt(FailureKind kind, const LineSource& source, const char* at,
+                   const std::string& what) {
+  return faultAt(kind, source, source.lineNumber, static_cast<std::size_t>(at - source.line) + 1,
+                 what);
 }
 
 FatalError endOfInput(const LineSource& source, const std::string& what) {
@@ -55,8 +58,10 @@ std::string orderFault(const char* p) {
   if (isSign(*p)) ++p;
   bool digit = false;
   for (bool period = false; isDigit(*p) || (*p == '.' && !period); ++p) {
-    if (*p == '.') period = true;
-    else digit = true;
+    if (*p == '.')
+      period = true;
+    else
+      digit = true;
   }
   if (!digit) return " has no digit before its exponent";
   // Here, past a mantissa with digits, stands a letter or a sign: anything
@@ -74,7 +79,8 @@ std::string orderFault(const char* p) {
 std::string numberFaultText(const char* token, TokenFault fault, NumberUse use) {
   const NumberToken scanned = scanNumberToken(token);
   if (scanned.end == token) {
-    if (*token == '*') return excerpt(token, wordLength(token)) + " has no repeat count before its asterisk";
+    if (*token == '*')
+      return excerpt(token, wordLength(token)) + " has no repeat count before its asterisk";
     return excerpt(token, 1) + " is not a number";
   }
   const std::string shown = excerpt(token, static_cast<std::size_t>(scanned.end - token));
@@ -86,10 +92,13 @@ std::string numberFaultText(const char* token, TokenFault fault, NumberUse use) 
     signAfterDigit = signAfterDigit || (digit && isSign(*p));
     digit = digit || isDigit(*p);
   }
-  if (use == NumberUse::RepeatCount && realForm) return shown + " is a repeat count that is not an integer";
-  if (use != NumberUse::Real && !realForm && signAfterDigit) return shown + " has a sign after a digit";
+  if (use == NumberUse::RepeatCount && realForm)
+    return shown + " is a repeat count that is not an integer";
+  if (use != NumberUse::Real && !realForm && signAfterDigit)
+    return shown + " has a sign after a digit";
   if (scanned.fault == TokenFault::Conversion) return shown + orderFault(token);
-  return shown + (use == NumberUse::Real ? " is out of range for a single" : " is out of range for a 32-bit integer");
+  return shown + (use == NumberUse::Real ? " is out of range for a single"
+                                         : " is out of range for a 32-bit integer");
 }
 
 }  // namespace
@@ -143,7 +152,8 @@ std::size_t pairLength(const char* open) {
 }
 
 FatalError numberFault(const LineSource& source, const char* at, TokenFault fault, NumberUse use) {
-  return faultAt(fault == TokenFault::Syntax ? FailureKind::ValueSyntaxError : FailureKind::ValueConversionError,
+  return faultAt(fault == TokenFault::Syntax ? FailureKind::ValueSyntaxError
+                                             : FailureKind::ValueConversionError,
                  source, at, numberFaultText(at, fault, use));
 }
 
@@ -158,7 +168,8 @@ FatalError notAPair(const LineSource& source, const char* at) {
 }
 
 FatalError twoRepeatCounts(const LineSource& source, const char* at) {
-  return faultAt(FailureKind::ValueSyntaxError, source, at, excerpt(at, wordLength(at)) + " has two repeat counts");
+  return faultAt(FailureKind::ValueSyntaxError, source, at,
+                 excerpt(at, wordLength(at)) + " has two repeat counts");
 }
 
 FatalError unquotedRepeatedText(const LineSource& source, const char* at, std::size_t length) {
@@ -179,22 +190,25 @@ FatalError quotedTextTooLong(const LineSource& source, const QuoteStart& start, 
                  excerpt(written.data(), 1 + length + count) + tooLong);
 }
 
-FatalError quotedValueWhereNumber(const LineSource& source, const QuoteStart& start, const char* text,
-                                  std::size_t length) {
+FatalError quotedValueWhereNumber(const LineSource& source, const QuoteStart& start,
+                                  const char* text, std::size_t length) {
   const std::string written = asWritten(start, text, length) + start.mark;
-  return faultAt(FailureKind::ValueConversionError, source, start.line, start.column,
-                 excerpt(written.data(), written.size()) + " is a quoted text where a number is expected");
+  return faultAt(
+      FailureKind::ValueConversionError, source, start.line, start.column,
+      excerpt(written.data(), written.size()) + " is a quoted text where a number is expected");
 }
 
 FatalError endedBeforeValues(const LineSource& source, std::size_t count) {
   if (count == 0) return endOfInput(source, ended(source) + " where a line was to be read");
   if (count == 1) return endOfInput(source, ended(source) + " before the value was read");
-  return endOfInput(source, ended(source) + " before all " + std::to_string(count) + " values were read");
+  return endOfInput(source,
+                    ended(source) + " before all " + std::to_string(count) + " values were read");
 }
 
 FatalError endedInsideQuotedText(const LineSource& source, const QuoteStart& start) {
-  return endOfInput(source, ended(source) + " inside the quoted text opened at line " + std::to_string(start.line) +
-                                ", column " + std::to_string(start.column));
+  return endOfInput(source, ended(source) + " inside the quoted text opened at line " +
+                                std::to_string(start.line) + ", column " +
+                                std::to_string(start.column));
 }
 
 FatalError lineTooLong(const LineSource& source, int64_t lineNumber) {
@@ -232,8 +246,8 @@ FatalError notARecord(const LineSource& source, const char* at) {
 
 FatalError fewerNumbers(const LineSource& source, const char* at, int32_t count, int32_t expected) {
   return faultAt(FailureKind::ValueSyntaxError, source, at,
-                 (*at == '\n' ? std::string("the line") : excerpt(at, 1)) + " ends the record after " +
-                     std::to_string(count) +
+                 (*at == '\n' ? std::string("the line") : excerpt(at, 1)) +
+                     " ends the record after " + std::to_string(count) +
                      (count == 1 ? " number" : " numbers") + "; the header gives " +
                      std::to_string(expected));
 }
@@ -245,9 +259,10 @@ FatalError moreNumbers(const LineSource& source, const char* at, int32_t expecte
 }
 
 FatalError recordNotClosed(const LineSource& source, const char* at) {
-  return faultAt(FailureKind::ValueSyntaxError, source, at,
-                 (*at == '\n' ? std::string("the line ends") : excerpt(at, wordLength(at)) + " stands") +
-                     " where the record's \")\" belongs");
+  return faultAt(
+      FailureKind::ValueSyntaxError, source, at,
+      (*at == '\n' ? std::string("the line ends") : excerpt(at, wordLength(at)) + " stands") +
+          " where the record's \")\" belongs");
 }
 
 FatalError notAWeight(const LineSource& source, const char* at) {

@@ -69,8 +69,8 @@ struct QuoteStart {
 // Value conversion error: repeated for a number destination.
 FatalError quotedTextTooLong(const LineSource& source, const QuoteStart& start, const char* text,
                              std::size_t length, const char* more, std::size_t count);
-FatalError quotedValueWhereNumber(const LineSource& source, const QuoteStart& start, const char* text,
-                                  std::size_t length);
+FatalError quotedValueWhereNumber(const LineSource& source, const QuoteStart& start,
+                                  const char* text, std::size_t length);
 
 // End of file during a read: before the values of a statement of `count`
 // destinations were read; inside the quoted text that opened at `start`.

@@ -52,8 +52,8 @@ std::string decimalLabel(int64_t digits, int exponent) {
     text = body.substr(0, 1);
     if (body.size() > 1) text += "." + body.substr(1);
     const int shown = std::abs(magnitude);
-    text += std::string(magnitude < 0 ? "e-" : "e+") + (shown < 10 ? "0" : "") +
-            std::to_string(shown);
+    text +=
+        std::string(magnitude < 0 ? "e-" : "e+") + (shown < 10 ? "0" : "") + std::to_string(shown);
   }
   return negative ? "-" + text : text;
 }

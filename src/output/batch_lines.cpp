@@ -11,8 +11,7 @@ std::string shown(float value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   char text[32];
-  const auto result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 5);
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 5);
   return std::string(text, result.ptr);
 }
 
@@ -53,8 +52,8 @@ std::string splitWarningLine(std::string_view settings, int32_t realization, int
 }
 
 std::string moreSplitWarningsLine(std::string_view settings, int64_t more, int32_t largest) {
-  return "uvred: " + std::string(settings) + ": warning: " +
-         counted(more, "more realization holds", "more realizations hold") +
+  return "uvred: " + std::string(settings) +
+         ": warning: " + counted(more, "more realization holds", "more realizations hold") +
          " under a tenth of the largest " + std::to_string(largest) + "\n";
 }
 

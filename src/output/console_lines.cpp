@@ -11,8 +11,11 @@ constexpr FormatItem progressItems[] = {literal("Realization: "), integerField(5
 
 // The last line break leaves an empty third line, which sets realizations
 // apart on the console.
-constexpr FormatItem resultItems[] = {literal("Log_Inactivation(No/N) = "), exponentField(12, 4),
-                                      lineBreak(), literal("RED = "), exponentField(12, 4),
+constexpr FormatItem resultItems[] = {literal("Log_Inactivation(No/N) = "),
+                                      exponentField(12, 4),
+                                      lineBreak(),
+                                      literal("RED = "),
+                                      exponentField(12, 4),
                                       lineBreak()};
 
 void writeLines(Console& console, const LineFormat& format,

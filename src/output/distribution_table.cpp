@@ -14,9 +14,8 @@ std::string doseText(float stored, DoseUnit unit) {
 }  // namespace
 
 std::vector<std::string> distributionHeaderFields() {
-  return {"settings", "realization", "particles", "dose_min", "dose_p05", "dose_p10",
-                    "dose_p50", "dose_p90", "dose_p95", "dose_max", "dose_mean", "red",
-                    "red_to_mean"};
+  return {"settings", "realization", "particles", "dose_min",  "dose_p05", "dose_p10",   "dose_p50",
+          "dose_p90", "dose_p95",    "dose_max",  "dose_mean", "red",      "red_to_mean"};
 }
 
 std::string distributionHeader() { return csvRecord(distributionHeaderFields()); }
@@ -26,9 +25,18 @@ std::vector<std::string> distributionFields(const std::string& settings,
                                             const DoseDistribution& row, DoseUnit unit, float red) {
   const bool empty = row.particles <= 0;
   const auto dose = [&](float stored) { return empty ? std::string() : doseText(stored, unit); };
-  return {settings, realization, std::to_string(row.particles), dose(row.min),
-          dose(row.p05), dose(row.p10), dose(row.p50), dose(row.p90), dose(row.p95),
-          dose(row.max), empty ? "" : shortestReal(row.mean), shortestReal(red),
+  return {settings,
+          realization,
+          std::to_string(row.particles),
+          dose(row.min),
+          dose(row.p05),
+          dose(row.p10),
+          dose(row.p50),
+          dose(row.p90),
+          dose(row.p95),
+          dose(row.max),
+          empty ? "" : shortestReal(row.mean),
+          shortestReal(red),
           empty ? "" : shortestReal(static_cast<double>(red) / row.mean)};
 }
 

@@ -60,8 +60,8 @@ std::vector<RunStyle> runStyles(const DosePicture& picture) {
   for (const PictureRun& run : picture.runs) {
     const auto rank = static_cast<std::size_t>(
         std::lower_bound(names.begin(), names.end(), run.settings) - names.begin());
-    styles.push_back({runColours[rank % std::size(runColours)],
-                      runDashes[rank % std::size(runDashes)]});
+    styles.push_back(
+        {runColours[rank % std::size(runColours)], runDashes[rank % std::size(runDashes)]});
   }
   return styles;
 }
@@ -167,8 +167,8 @@ bool drawStrip(Drawing& d, const std::vector<StripLabel>& labels) {
     std::vector<LineLabel> lines;
     lines.reserve(labels.size());
     for (const StripLabel& label : labels)
-      lines.push_back({label.x, boxWidth(tagged ? std::vector<std::string>{label.tag}
-                                                : label.lines)});
+      lines.push_back(
+          {label.x, boxWidth(tagged ? std::vector<std::string>{label.tag} : label.lines)});
     return std::pair{lines, packLabels(lines, plotLeft, plotRight)};
   };
   bool tagged = false;
@@ -259,8 +259,8 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
   };
   const auto share = [&](std::size_t file, double part) {
     const PictureFile& shown = picture.files[file];
-    return part / (grid.files[file].weights.empty() ? static_cast<double>(shown.particles)
-                                                    : shown.weight);
+    return part /
+           (grid.files[file].weights.empty() ? static_cast<double>(shown.particles) : shown.weight);
   };
   double largest = 0.0;
   bool weighted = false;
@@ -276,9 +276,9 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
   cumulative.ticks = linearTicks(0.0, 1.0, RoundStep{2, -1});
 
   svg.label(plotLeft, stripTop - 10.0, "Particle doses", 12.0, "start", "font-weight=\"bold\"");
-  horizontalAxis(svg, dose.axis, histogramBottom, histogramTop, plotLeft, plotRight,
-                 unitTitle("Particle dose", picture,
-                           dose.logarithmic ? ", logarithmic scale" : "", false));
+  horizontalAxis(
+      svg, dose.axis, histogramBottom, histogramTop, plotLeft, plotRight,
+      unitTitle("Particle dose", picture, dose.logarithmic ? ", logarithmic scale" : "", false));
   verticalAxis(svg, fraction, plotLeft, false, true, plotLeft, plotRight,
                weighted ? "Fraction of weight per bin" : "Fraction of particles per bin", 28.0);
   verticalAxis(svg, cumulative, plotRight, true, false, plotLeft, plotRight,
@@ -330,7 +330,9 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
     labels.push_back({at,
                       {shortened(file.name, longestName),
                        "mean dose " + rounded(file.meanDose) + " " + unitText(picture.unit)},
-                      fileTag(i), fileColour(i), meanDoseDash});
+                      fileTag(i),
+                      fileColour(i),
+                      meanDoseDash});
   }
   svg.close();
 
@@ -341,8 +343,11 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
     if (!m.drawn) continue;
     const double at = dose.axis.scale.at(m.mean);
     d.line(at, histogramTop, at, histogramBottom, styles[j].colour, 2.2, styles[j].dash);
-    labels.push_back({at, {shortened(run.settings, longestName), "RED " + quotedRed(run)},
-                      runTag(j), styles[j].colour, styles[j].dash});
+    labels.push_back({at,
+                      {shortened(run.settings, longestName), "RED " + quotedRed(run)},
+                      runTag(j),
+                      styles[j].colour,
+                      styles[j].dash});
   }
   svg.close();
   const bool named = drawStrip(d, labels);
@@ -527,8 +532,8 @@ double legend(Svg& svg, const DosePicture& picture, const std::vector<RunStyle>&
              styles[j].dash);
     svg.circle(legendLeft + 8.0, y - 4.0, 3.2, styles[j].colour, "#ffffff");
     entry(runTag(j), shortened(run.settings, longestName));
-    const std::string realizations = std::to_string(run.reds.size()) +
-                                     (run.reds.size() == 1 ? " realization" : " realizations");
+    const std::string realizations =
+        std::to_string(run.reds.size()) + (run.reds.size() == 1 ? " realization" : " realizations");
     if (!std::isfinite(run.meanRed))
       note("RED not finite, not drawn; " + realizations);
     else if (run.halfWidth && std::isfinite(*run.halfWidth) && *run.halfWidth > 0.0f)
@@ -560,8 +565,7 @@ DrawnPicture drawDosePicture(const DosePicture& picture) {
   Svg& body = d.svg;
   const std::string title = titleOf(picture);
   // A long title gets a smaller font rather than run off the page.
-  const double titleSize =
-      std::min(17.0, (pageWidth - 40.0) / (textWidth(title, 1.0) * boldWidth));
+  const double titleSize = std::min(17.0, (pageWidth - 40.0) / (textWidth(title, 1.0) * boldWidth));
   body.label(pageWidth / 2.0, 36.0, title, titleSize, "middle", "font-weight=\"bold\"");
   double height = smallestPageHeight;
   if (!picture.files.empty()) {

@@ -27,7 +27,7 @@
 #include "dose/dose_unit.h"
 
 struct PictureFile {
-  std::string name;       // the particle file as its settings name it
+  std::string name;  // the particle file as its settings name it
   int64_t particles = 0;
   double meanDose = 0.0;  // in the picture's unit
   // The total weight of its particles where they are weighted: the
@@ -72,8 +72,8 @@ struct PictureSegment {
 };
 
 struct PictureLayout {
-  std::vector<PictureBox> labels;  // the boxes of the line labels and the lanes' names
-  std::vector<PictureBox> marks;   // histogram bars, bands, boxes, realization marks
+  std::vector<PictureBox> labels;     // the boxes of the line labels and the lanes' names
+  std::vector<PictureBox> marks;      // histogram bars, bands, boxes, realization marks
   std::vector<PictureSegment> lines;  // mean lines, leaders, whiskers, cumulative curves
 };
 

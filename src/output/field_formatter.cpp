@@ -52,7 +52,8 @@ std::string formatInteger(int32_t value, int width) {
   std::string field(fieldWidth(width), ' ');
   const bool negative = value < 0;
   // In unsigned arithmetic, so that -2147483648 has its magnitude too.
-  const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const uint32_t magnitude =
+      negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   char* const first = field.data();
   const auto [last, error] = std::to_chars(first, first + field.size(), magnitude);
   if (error != std::errc()) return asterisks(field.size());
@@ -123,21 +124,13 @@ std::vector<std::string> renderLines(const LineFormat& format,
     const FormatItem& item = format.items[i];
     std::string& line = lines.back();
     switch (item.kind) {
-      case FormatKind::Literal:
-        line += item.text;
-        break;
-      case FormatKind::IntegerField:
-        line += formatInteger(take().integer, item.width);
-        break;
+      case FormatKind::Literal: line += item.text; break;
+      case FormatKind::IntegerField: line += formatInteger(take().integer, item.width); break;
       case FormatKind::ExponentField:
         line += formatExponent(take().real, item.width, item.digits);
         break;
-      case FormatKind::FixedField:
-        line += formatFixed(take().real, item.width, item.digits);
-        break;
-      case FormatKind::LineBreak:
-        lines.emplace_back();
-        break;
+      case FormatKind::FixedField: line += formatFixed(take().real, item.width, item.digits); break;
+      case FormatKind::LineBreak: lines.emplace_back(); break;
     }
   }
   assert(next == values.end() && "one value per data field");

@@ -60,8 +60,8 @@ std::string formatInteger(int32_t value, int width);
 
 // One digit, the point, the digits, "E", the exponent's sign and two digits
 // ("1.2500E+01"); "-" in front of a negative value, none on -0. A carry to 10
-// raises the exponent. With no digits the point stays ("1.E+01"). +Inf, -Inf and NaN (of either sign) give
-// " Infinity", " -Infinity" and " NaN" at the left, blanks after them.
+// raises the exponent. With no digits the point stays ("1.E+01"). +Inf, -Inf and NaN (of either
+// sign) give " Infinity", " -Infinity" and " NaN" at the left, blanks after them.
 std::string formatExponent(float value, int width, int digits);
 
 // The value rounded to d decimals, "-" only when the rounded value is not

@@ -25,8 +25,8 @@ std::optional<std::vector<double>> packLabels(const std::vector<LineLabel>& labe
                    [&](std::size_t a, std::size_t b) { return labels[a].x < labels[b].x; });
   double total = 0.0;
   for (const LineLabel& label : labels) total += label.width;
-  if (!labels.empty() && total + labelSpacing * static_cast<double>(labels.size() - 1) >
-                             right - left)
+  if (!labels.empty() &&
+      total + labelSpacing * static_cast<double>(labels.size() - 1) > right - left)
     return std::nullopt;
 
   // Each group sits where its members want it on average, within the strip;

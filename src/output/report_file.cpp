@@ -12,28 +12,40 @@
 
 namespace {
 
-constexpr FormatItem headerItems[] = {
-    literal("Realization"), literal(", "), literal("Particles"), literal(", "),
-    literal("log_Inactivation(log(No/N))"), literal(", "), literal("RED")};
+constexpr FormatItem headerItems[] = {literal("Realization"),
+                                      literal(", "),
+                                      literal("Particles"),
+                                      literal(", "),
+                                      literal("log_Inactivation(log(No/N))"),
+                                      literal(", "),
+                                      literal("RED")};
 
 constexpr FormatItem realizationItems[] = {
-    integerField(5), literal(", "), integerField(6), literal(", "),
+    integerField(5),      literal(", "), integerField(6),     literal(", "),
     exponentField(12, 4), literal(", "), exponentField(12, 4)};
 
 constexpr FormatItem countAndTItems[] = {
-    literal("-----------------------------------------------------------"), lineBreak(),
-    literal("Number of realizations = "), integerField(5), lineBreak(),
-    literal("t-value = "), fixedField(6, 3)};
+    literal("-----------------------------------------------------------"),
+    lineBreak(),
+    literal("Number of realizations = "),
+    integerField(5),
+    lineBreak(),
+    literal("t-value = "),
+    fixedField(6, 3)};
 
 constexpr FormatItem meanQuadraticItems[] = {literal("Mean RED = "), exponentField(12, 4),
                                              literal(" mJ/cm^2")};
 constexpr FormatItem meanLinearItems[] = {literal("Mean RED = "), exponentField(12, 4),
                                           literal(" J/m^2")};
 
-constexpr FormatItem spreadItems[] = {
-    literal("Standard Deviation of RED = "), exponentField(12, 4), lineBreak(),
-    literal("Standard Error of RED = "), exponentField(12, 4), lineBreak(),
-    literal("95% confidence interval (plus/minus) = "), exponentField(12, 4)};
+constexpr FormatItem spreadItems[] = {literal("Standard Deviation of RED = "),
+                                      exponentField(12, 4),
+                                      lineBreak(),
+                                      literal("Standard Error of RED = "),
+                                      exponentField(12, 4),
+                                      lineBreak(),
+                                      literal("95% confidence interval (plus/minus) = "),
+                                      exponentField(12, 4)};
 
 [[noreturn]] void writeFailed(const ReportFile& report, int error) {
   // A file opened for reading only fails its first write with EBADF, which

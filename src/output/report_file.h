@@ -14,7 +14,7 @@
 
 struct ReportFile {
   int fd = -1;
-  std::string path;  // full path, for diagnostics
+  std::string path;      // full path, for diagnostics
   int writeRefused = 0;  // the errno that refused writing; the file is then open for reading only
   bool headerWritten = false;
 };

@@ -53,8 +53,7 @@ std::string escaped(std::string_view text) { return xmlText(text); }
 bool numeric(const std::string& text) {
   if (text.empty()) return false;
   for (const char c : text)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e'))
-      return false;
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e')) return false;
   return true;
 }
 
@@ -73,9 +72,15 @@ std::string tableHtml(const std::string& name, const PageTable& table) {
 
 std::string settingsTable(const std::vector<PageRun>& runs) {
   PageTable table;
-  table.header = {"settings",          "particle file", "particle capacity",
-                  "realization capacity", "model",      "A",
-                  "B",                 "report file",   "status"};
+  table.header = {"settings",
+                  "particle file",
+                  "particle capacity",
+                  "realization capacity",
+                  "model",
+                  "A",
+                  "B",
+                  "report file",
+                  "status"};
   for (const PageRun& run : runs) {
     if (!run.settingsRead) {
       table.rows.push_back({run.settings, "", "", "", "", "", "", "", run.status});

@@ -30,8 +30,8 @@ struct PageRun {
 };
 
 struct PageParticleFile {
-  std::string name;  // as the settings name it
-  std::string path;  // full path
+  std::string name;     // as the settings name it
+  std::string path;     // full path
   long long size = -1;  // bytes; -1 unknown
   bool modifiedKnown = false;
   long long modified = 0;  // seconds since 1970-01-01 00:00 UTC

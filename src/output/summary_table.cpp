@@ -5,9 +5,23 @@
 #include "output/csv.h"
 
 std::vector<std::string> summaryHeaderFields(bool reading) {
-  std::vector<std::string> fields = {"settings", "particle_file", "report_file", "model", "A", "B", "unit",
-                    "realizations", "particles", "min_particles", "max_particles", "mean_red",
-                    "sd_red", "se_red", "t", "ci95", "status"};
+  std::vector<std::string> fields = {"settings",
+                                     "particle_file",
+                                     "report_file",
+                                     "model",
+                                     "A",
+                                     "B",
+                                     "unit",
+                                     "realizations",
+                                     "particles",
+                                     "min_particles",
+                                     "max_particles",
+                                     "mean_red",
+                                     "sd_red",
+                                     "se_red",
+                                     "t",
+                                     "ci95",
+                                     "status"};
   if (reading) fields.insert(fields.end(), {"dose_column", "weight_column", "split"});
   return fields;
 }
@@ -41,9 +55,9 @@ std::vector<std::string> summaryFields(const SummaryRow& row, bool reading) {
   // Names filled for a run whose settings were not all read are not shown.
   const std::string particleFile = row.settingsRead ? row.particleFile : "";
   const std::string reportFile = row.settingsRead ? row.reportFile : "";
-  std::vector<std::string> fields = {row.settings, particleFile, reportFile, model, a, b, unit,
-                                     realizations, particles, minimum, maximum, mean, sd, se, t,
-                                     halfWidth, row.status};
+  std::vector<std::string> fields = {
+      row.settings, particleFile, reportFile, model, a,  b, unit,      realizations, particles,
+      minimum,      maximum,      mean,       sd,    se, t, halfWidth, row.status};
   if (reading) fields.insert(fields.end(), {row.doseColumn, row.weightColumn, row.split});
   return fields;
 }

@@ -23,8 +23,7 @@ double textWidth(std::string_view text, double size) {
 
 std::string px(double value) {
   char text[48];
-  char* const end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+  char* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
   std::string shown(text, end);
   return shown == "-0.00" ? "0.00" : shown;
 }
@@ -105,8 +104,8 @@ void Svg::close() { text += "</g>\n"; }
 
 void Svg::line(double x1, double y1, double x2, double y2, std::string_view stroke, double width,
                std::string_view dash) {
-  text += "<line x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) + "\" y2=\"" +
-          px(y2) + "\" stroke=\"" + std::string(stroke) + "\" stroke-width=\"" + px(width) + "\"";
+  text += "<line x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) + "\" y2=\"" + px(y2) +
+          "\" stroke=\"" + std::string(stroke) + "\" stroke-width=\"" + px(width) + "\"";
   if (!dash.empty()) text += " stroke-dasharray=\"" + std::string(dash) + "\"";
   text += "/>\n";
 }
@@ -134,8 +133,8 @@ void Svg::path(const std::string& d, std::string_view fill, double fillOpacity,
   text += "/>\n";
 }
 
-void Svg::label(double x, double y, std::string_view content, double size,
-                std::string_view anchor, std::string_view extra) {
+void Svg::label(double x, double y, std::string_view content, double size, std::string_view anchor,
+                std::string_view extra) {
   text += "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\" font-size=\"" + px(size) + "\"";
   if (anchor != "start") text += " text-anchor=\"" + std::string(anchor) + "\"";
   if (!extra.empty()) text += " " + std::string(extra);

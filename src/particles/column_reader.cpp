@@ -41,8 +41,8 @@ namespace {
 // Performance-critical (bench/run --dose): the loop over every record of a
 // file read on one thread.
 void readColumnRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                       const ColumnLayout& layout, const ColumnReading& reading,
-                       ColumnSplit& split, RecordState& state) {
+                       const ColumnLayout& layout, const ColumnReading& reading, ColumnSplit& split,
+                       RecordState& state) {
   float spareDose = 0.0f;
   float spareWeight = 1.0f;
   char spareName[particleNameLength];

@@ -39,12 +39,12 @@ enum class ColumnLine : uint8_t { Record, Passed, Fault };
 
 enum class ColumnFault : uint8_t {
   None,
-  NotARecord,     // at: the line's first text
-  FewerNumbers,   // at: where the next number was to begin; count: numbers read
-  NotANumber,     // at: the token; token: its fault
-  MoreNumbers,    // at: the first number beyond N
-  NotClosed,      // at: what stands where ")" was to
-  NotAWeight,     // at: the weight's token, negative
+  NotARecord,    // at: the line's first text
+  FewerNumbers,  // at: where the next number was to begin; count: numbers read
+  NotANumber,    // at: the token; token: its fault
+  MoreNumbers,   // at: the first number beyond N
+  NotClosed,     // at: what stands where ")" was to
+  NotAWeight,    // at: the weight's token, negative
 };
 
 struct ColumnRecord {
@@ -180,7 +180,8 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
       if (column == layout.weight) {
         // A weight must count a particle in, however little: a negative
         // one would take it out of its realization's mean.
-        if (!(value >= 0.0f) || !std::isfinite(value)) return fault(record, ColumnFault::NotAWeight, p);
+        if (!(value >= 0.0f) || !std::isfinite(value))
+          return fault(record, ColumnFault::NotAWeight, p);
         record.weight = value;
       }
     }
@@ -191,7 +192,8 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   p = skipBlanks(p);
   if (*p != ')') {
     NumberToken token;
-    if (scanColumnNumber(p, token) == TokenFault::None) return fault(record, ColumnFault::MoreNumbers, p);
+    if (scanColumnNumber(p, token) == TokenFault::None)
+      return fault(record, ColumnFault::MoreNumbers, p);
     return fault(record, ColumnFault::NotClosed, p);
   }
   p = skipBlanks(p + 1);

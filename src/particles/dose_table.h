@@ -10,15 +10,15 @@
 #include "particles/record_layout.h"
 
 struct DoseTable {
-  int32_t particleSlots = 0;      // max(0, particle capacity)
-  int32_t realizationSlots = 0;   // max(0, realization capacity)
-  float* doses = nullptr;         // particleSlots * realizationSlots, in J/m^2
-  int32_t* counts = nullptr;      // realizationSlots
-  char* names = nullptr;          // particleSlots * realizationSlots * particleNameLength
+  int32_t particleSlots = 0;     // max(0, particle capacity)
+  int32_t realizationSlots = 0;  // max(0, realization capacity)
+  float* doses = nullptr;        // particleSlots * realizationSlots, in J/m^2
+  int32_t* counts = nullptr;     // realizationSlots
+  char* names = nullptr;         // particleSlots * realizationSlots * particleNameLength
   // Each particle's weight, slot by slot as the doses; nullptr when every
   // particle weighs 1 (the file is read without a weight column).
   float* weights = nullptr;
-  int32_t realizations = 0;       // n, once the particle file has been read
+  int32_t realizations = 0;  // n, once the particle file has been read
 };
 
 inline std::size_t slotIndex(const DoseTable& table, int32_t slot, int32_t realization) {

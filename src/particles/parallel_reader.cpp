@@ -70,8 +70,7 @@ struct UsefulRanges {
 template <typename Format>
 RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t range,
                     const RecordState& state, const ParallelReading& parallel, int fd,
-                    RangeLines& lines,
-                    UsefulRanges& useful) {
+                    RangeLines& lines, UsefulRanges& useful) {
   RangeScan scan;
   scan.stopped = true;
   if (!useful.of(range)) return scan;
@@ -86,8 +85,7 @@ RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t rang
         break;
       }
       const LineKind kind = format.scan(lines.line, lines.length, state, record);
-      if (kind == LineKind::Stop || record.doseColumn > std::numeric_limits<uint16_t>::max())
-        break;
+      if (kind == LineKind::Stop || record.doseColumn > std::numeric_limits<uint16_t>::max()) break;
       if (kind == LineKind::Passed) {
         scan.doseColumns.push_back(0);
       } else {
@@ -116,7 +114,7 @@ bool storeRange(const Format& format, const Ranges& ranges, std::size_t range,
                 RangeLines& lines) {
   int32_t r = start.realization;
   int32_t j = start.slot;
-  int32_t neededSlots = 0;  // the layout has them
+  int32_t neededSlots = 0;                     // the layout has them
   const int32_t full = format.closeEvery + 1;  // the slot whose record closes, by count
   // Records beyond the table's extents are read into these and dropped.
   float spareDose;
@@ -134,8 +132,7 @@ bool storeRange(const Format& format, const Ranges& ranges, std::size_t range,
       float weightValue = 1.0f;
       const char* text;
       std::size_t textLength;
-      if (!format.store(lines.line, lines.length, doseColumn, value, weightValue, text,
-                        textLength))
+      if (!format.store(lines.line, lines.length, doseColumn, value, weightValue, text, textLength))
         break;
       const bool inTable = j <= table.particleSlots && r <= table.realizationSlots;
       const std::size_t slot = inTable ? slotIndex(table, j, r) : 0;
@@ -145,8 +142,9 @@ bool storeRange(const Format& format, const Ranges& ranges, std::size_t range,
       dose = value;
       weight = weightValue;
       assignText(name, particleNameLength, text, textLength);
-      if (format.closeEvery > 0 ? j == full
-                                : closing < scan.closings.size() && scan.closings[closing] == stored) {
+      if (format.closeEvery > 0
+              ? j == full
+              : closing < scan.closings.size() && scan.closings[closing] == stored) {
         ++closing;
         closeRealization(table, r, j, neededSlots, dose, name, weight);
       } else {
@@ -180,14 +178,13 @@ Ranges cutFile(const LineSource& source, const ParallelReading& parallel, int& t
     return ranges;
   }
   if (size <= ranges.first) return ranges;
-  threads = static_cast<int>(
-      std::min<int64_t>(parallel.threads, (size - ranges.first) / bytesPerThread));
+  threads =
+      static_cast<int>(std::min<int64_t>(parallel.threads, (size - ranges.first) / bytesPerThread));
   if (threads < 2) return ranges;
   ranges.starts =
       cutRanges(ranges.first, size, static_cast<std::size_t>(threads) * rangesPerThread);
   return ranges;
 }
-
 
 // What the first pass has found, reported from the calling thread as the
 // pass goes (between its tasks and as the other threads' end): the ranges
@@ -380,13 +377,15 @@ bool readWithFormat(const Format& format, LineSource& source, DoseTable& table,
   runTasks(threads, layout.starts.size(), [&](std::size_t range, int worker) {
     const auto thread = static_cast<std::size_t>(worker);
     stored[range] = storeRange(format, ranges, range, scans[range], layout.starts[range], table,
-                               readers.fds[thread], lines[thread]) ? 1 : 0;
+                               readers.fds[thread], lines[thread])
+                        ? 1
+                        : 0;
   });
   // A range that could not be stored whole is read again record by record,
   // from its first record on.
   bool handingOver = layout.stopped;
-  const auto shortRange = static_cast<std::size_t>(std::find(stored.begin(), stored.end(), 0) -
-                                                   stored.begin());
+  const auto shortRange =
+      static_cast<std::size_t>(std::find(stored.begin(), stored.end(), 0) - stored.begin());
   if (shortRange < stored.size()) {
     layout = RangeLayout{};
     layout.closeEvery = format.closeEvery;

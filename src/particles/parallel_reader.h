@@ -21,10 +21,10 @@
 // record, where its dose begins, between the passes.
 #pragma once
 
+#include "input/line_source.h"
 #include "particles/column_record.h"
 #include "particles/column_split.h"
 #include "particles/dose_table.h"
-#include "input/line_source.h"
 #include "particles/particle_file_reader.h"
 #include "particles/realization_progress.h"
 #include "particles/record_state.h"

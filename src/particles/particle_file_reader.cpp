@@ -120,8 +120,8 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
   closeLastRealization(source, table, progress, state);
 }
 
-void closeLastRealization(const LineSource& source, DoseTable& table,
-                          RealizationProgress& progress, const RecordState& state) {
+void closeLastRealization(const LineSource& source, DoseTable& table, RealizationProgress& progress,
+                          const RecordState& state) {
   const int32_t r = state.realization;
   const int32_t j = state.slot;
   if (r <= table.realizationSlots) countOf(table, r) = j - 1;

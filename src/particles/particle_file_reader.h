@@ -58,5 +58,5 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
 // open realization closed by the file's end (its count, its progress call)
 // and the capacities checked. Raises TableTooSmall as readParticleFile
 // says, and what the progress raises.
-void closeLastRealization(const LineSource& source, DoseTable& table,
-                          RealizationProgress& progress, const RecordState& state);
+void closeLastRealization(const LineSource& source, DoseTable& table, RealizationProgress& progress,
+                          const RecordState& state);

@@ -28,9 +28,9 @@
 
 struct PlainRecord {
   float position[positionValueCount];  // x, y, z
-  float dose;         // where converted
-  std::size_t doseColumn;  // where the dose's token begins in the line
-  const char* name;  // in the line
+  float dose;                          // where converted
+  std::size_t doseColumn;              // where the dose's token begins in the line
+  const char* name;                    // in the line
   std::size_t nameLength;
 };
 

@@ -60,7 +60,9 @@ struct ColumnFormat {
   ColumnSplit& split;
   int32_t closeEvery = 0;
   ColumnFormat(const ColumnLayout& checked, ColumnSplit& rule)
-      : layout(checked), storing(checked), split(rule),
+      : layout(checked),
+        storing(checked),
+        split(rule),
         closeEvery(rule.rule == SplitRule::Count ? rule.count : 0) {
     storing.position = false;
   }

@@ -14,7 +14,7 @@
 #include "particles/record_layout.h"
 
 struct RangeScan {
-  int64_t records = 0;            // plain records from the range's first line on
+  int64_t records = 0;  // plain records from the range's first line on
   // The lines they span: the records and the lines passed over between them
   // (blank lines and repeated headers of a file in the solver's own layout).
   int64_t lines = 0;
@@ -22,7 +22,7 @@ struct RangeScan {
   // Of each line, where its record's dose begins in it; 0 for a line passed
   // over.
   std::vector<uint16_t> doseColumns;
-  bool stopped = false;           // a line that is not plain follows them
+  bool stopped = false;  // a line that is not plain follows them
   // Of the last line, where any: the offset in the file of the line after
   // it; and the last record's position.
   int64_t endOffset = -1;
@@ -35,12 +35,12 @@ struct RangeStart {
 };
 
 struct RangeLayout {
-  std::vector<RangeStart> starts;     // of each range up to the first stopped one
-  std::vector<int32_t> closedCounts;  // the counts of realizations 1, 2, ... that closed
-  int64_t records = 0;                // plain records laid out, from the first on
-  int64_t lines = 0;                  // the lines they span
-  bool stopped = false;               // a line that is not plain follows them
-  int64_t endOffset = -1;             // of the line after the last of them; -1 for none
+  std::vector<RangeStart> starts;               // of each range up to the first stopped one
+  std::vector<int32_t> closedCounts;            // the counts of realizations 1, 2, ... that closed
+  int64_t records = 0;                          // plain records laid out, from the first on
+  int64_t lines = 0;                            // the lines they span
+  bool stopped = false;                         // a line that is not plain follows them
+  int64_t endOffset = -1;                       // of the line after the last of them; -1 for none
   float lastPosition[positionValueCount] = {};  // the last one's
   // Where the next record goes, and the most slots a realization needed,
   // counting its closing record.

@@ -6,7 +6,6 @@
 // wherever that lies.
 #include "particles/range_lines.h"
 
-
 #include "base/os.h"
 #include "input/line_cut.h"
 

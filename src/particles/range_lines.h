@@ -24,7 +24,7 @@ struct alignas(64) RangeLines {
   std::size_t end = 0;
   std::size_t searched = 0;  // from begin, the bytes known to hold no LF
   int64_t rangeEnd = 0;
-  bool skipping = false;     // the range's first line is still to be found
+  bool skipping = false;  // the range's first line is still to be found
   bool inputEnded = false;
   // Set when a read failed or a line is longer than a block; the lines from
   // there on are left to whoever reads the file after.

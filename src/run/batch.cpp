@@ -117,8 +117,8 @@ std::vector<PlannedFile> batchFiles(const BatchOptions& options,
                                     const std::vector<PlannedRun>& runs) {
   std::vector<PlannedFile> files;
   for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
-    files.push_back(plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "",
-                                shownAs(stream)));
+    files.push_back(
+        plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "", shownAs(stream)));
   const std::size_t firstSettings = files.size();
   for (const std::string& settings : options.settingsFiles)
     files.push_back(
@@ -324,8 +324,10 @@ std::vector<RunFailure> closeBatchOutputs(BatchOutputs& outputs,
   if (outputs.tabled) step([&] { closeSummaryTable(outputs.table); });
   if (outputs.distributions.table) step([&] { closeOutputFile(outputs.distribution); });
   if (!outputs.picture.empty())
-    step([&] { replaceOutputFile(outputs.picture, dosePictureSvg(outputs.distributions.drawing)); });
-  if (!outputs.page.empty()) step([&] { replaceOutputFile(outputs.page, pageOf(outputs, warnings)); });
+    step(
+        [&] { replaceOutputFile(outputs.picture, dosePictureSvg(outputs.distributions.drawing)); });
+  if (!outputs.page.empty())
+    step([&] { replaceOutputFile(outputs.page, pageOf(outputs, warnings)); });
   return failures;
 }
 
@@ -368,7 +370,9 @@ int runBatch(const BatchOptions& options) {
   outputs.distributions.threads = threads.threads;
   if (options.byColumns) face.columns = &options.columns;
   if (!outputs.page.empty())
-    face.particleFileOpened = [&outputs](const SettingsFileRun& run) { startPageHash(outputs, run); };
+    face.particleFileOpened = [&outputs](const SettingsFileRun& run) {
+      startPageHash(outputs, run);
+    };
   for (int32_t i = 0; i < runs; ++i) {
     const auto index = static_cast<std::size_t>(i);
     const std::string& settings = options.settingsFiles[index];

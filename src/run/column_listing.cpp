@@ -46,8 +46,8 @@ std::string listingOf(const std::string& name, const ColumnHeader& header,
   std::size_t width = 4;
   for (int32_t i = 0; i < header.numbers; ++i)
     width = std::max(width, columnName(header, i).size());
-  std::string text = name + ": surface " + header.surface + ", " +
-                     std::to_string(header.numbers) + " numeric columns\n";
+  std::string text = name + ": surface " + header.surface + ", " + std::to_string(header.numbers) +
+                     " numeric columns\n";
   text += "column  " + padded("name", width) + "  first record\n";
   for (int32_t i = 0; i < header.numbers; ++i) {
     const std::string number = std::to_string(i + 1);

@@ -52,14 +52,12 @@ constexpr OptionRow optionTable[] = {
        options.quiet = true;
        return std::string();
      }},
-    {"threads", 0, "N", "read each particle file on N threads, 1 to 1024",
-     CommandAction::Batch,
+    {"threads", 0, "N", "read each particle file on N threads, 1 to 1024", CommandAction::Batch,
      [](BatchOptions& options, const std::string& value) {
        options.threads = threadCount(value);
-       return options.threads == 0
-                  ? "'" + value + "' is not a thread count from 1 to " +
-                        std::to_string(maxReadingThreads)
-                  : std::string();
+       return options.threads == 0 ? "'" + value + "' is not a thread count from 1 to " +
+                                         std::to_string(maxReadingThreads)
+                                   : std::string();
      }},
     {"dose", 0, "COLUMN",
      "read each particle file as the solver writes it, one record a line, the dose from "

@@ -37,7 +37,7 @@ struct CommandLine {
   CommandAction action = CommandAction::Dialogue;
   BatchOptions batch;
   std::string columnsFile;  // for Columns: the particle file whose columns are listed
-  std::string fault;  // for UsageError: what is wrong, e.g. "unknown option '--x'"
+  std::string fault;        // for UsageError: what is wrong, e.g. "unknown option '--x'"
 };
 
 // The arguments after the program's name. --help, --version and --columns

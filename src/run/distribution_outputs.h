@@ -14,17 +14,17 @@
 
 #include "dose/model_code.h"
 #include "dose/statistics.h"
-#include "particles/dose_table.h"
 #include "output/distribution_table.h"
 #include "output/dose_picture.h"
 #include "output/report_page.h"
+#include "particles/dose_table.h"
 
 // A run that has been evaluated to its end.
 struct CompletedRun {
-  std::string settings;      // the settings file as the command line names it
-  std::string particleName;  // the particle file as the settings name it, trimmed
-  std::string particlePath;  // its full path, which tells particle files apart
-  ModelCode modelCode{};  // one of the two models: the run completed
+  std::string settings;              // the settings file as the command line names it
+  std::string particleName;          // the particle file as the settings name it, trimmed
+  std::string particlePath;          // its full path, which tells particle files apart
+  ModelCode modelCode{};             // one of the two models: the run completed
   const DoseTable* table = nullptr;  // read to its end
   const float* redList = nullptr;    // the RED of realization r at r - 1
   std::optional<RunSummary> summary;
@@ -42,7 +42,7 @@ struct DistributionOutputs {
   bool page = false;     // the report page's rows are wanted
   std::vector<std::vector<std::string>> pageRows;  // their fields
   bool pageRowsLeftOut = false;  // a run's realization rows were left off the page
-  int threads = 1;       // for the selections and the counting
+  int threads = 1;               // for the selections and the counting
   DosePicture drawing;
   std::vector<std::string> particlePaths;  // of drawing.files, in order
 };

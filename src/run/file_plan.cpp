@@ -16,7 +16,7 @@ struct RoleRow {
 constexpr RoleRow roleRows[] = {
     {"standard output", true},        {"standard error", true},  {"the settings file", false},
     {"the particle file", false},     {"the report file", true}, {"the summary table", true},
-    {"the distribution table", true}, {"the picture", true}, {"the report page", true},
+    {"the distribution table", true}, {"the picture", true},     {"the report page", true},
 };
 
 const RoleRow& rowOf(FileRole role) { return roleRows[static_cast<std::size_t>(role)]; }

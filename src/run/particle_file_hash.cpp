@@ -46,6 +46,7 @@ std::string finishHashing(ParticleFileHash& hash) {
   if (hash.worker.joinable()) hash.worker.join();
   if (hash.fd >= 0) (void)os::closeFile(hash.fd);
   hash.fd = -1;
-  if (hash.error != 0) throw FatalError{FailureKind::ReadFailure, hash.path, os::errorText(hash.error)};
+  if (hash.error != 0)
+    throw FatalError{FailureKind::ReadFailure, hash.path, os::errorText(hash.error)};
   return hash.digest;
 }

@@ -27,4 +27,3 @@ ThreadChoice chooseReadingThreads(const char* setting, int usableProcessors);
 
 // The choice for this process, from its environment and its processors.
 ThreadChoice readingThreads();
-

@@ -11,8 +11,8 @@
 #include "base/os.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
-#include "particles/realization_progress.h"
 #include "output/console_lines.h"
+#include "particles/realization_progress.h"
 #include "run/batch.h"
 #include "run/column_listing.h"
 #include "run/command_line.h"
@@ -88,10 +88,8 @@ int runProgram(const std::vector<std::string>& arguments) {
   catchInterrupts();
   const CommandLine line = parseCommandLine(arguments);
   switch (line.action) {
-    case CommandAction::Dialogue:
-      break;
-    case CommandAction::Batch:
-      return runBatch(line.batch);
+    case CommandAction::Dialogue: break;
+    case CommandAction::Batch: return runBatch(line.batch);
     case CommandAction::Help:
     case CommandAction::Version: {
       const std::string text = line.action == CommandAction::Help ? helpText() : versionText();
@@ -103,8 +101,7 @@ int runProgram(const std::vector<std::string>& arguments) {
       }
       return 0;
     }
-    case CommandAction::Columns:
-      return listColumns(line.columnsFile);
+    case CommandAction::Columns: return listColumns(line.columnsFile);
     case CommandAction::UsageError:
       writeToStandardError(usageErrorText(line.fault));
       return usageErrorStatus;

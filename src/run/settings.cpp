@@ -15,7 +15,9 @@ void notePlace(const LineSource& source, bool number, int index, SettingsPlaces*
   places->lines[index] = source.lineNumber;
   const char* const line = source.line;
   const std::size_t end = source.position;
-  if (!number || places->commaSetting >= 0 || end == 0 || line[end] != ',' || !isDigit(line[end + 1])) return;
+  if (!number || places->commaSetting >= 0 || end == 0 || line[end] != ',' ||
+      !isDigit(line[end + 1]))
+    return;
   std::size_t begin = end;
   while (begin > 0 && !endsWord(line[begin - 1])) --begin;
   // Digits, and further commas between them, as in 5,000,000.

@@ -11,10 +11,10 @@
 #include "dose/realization_result.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
-#include "particles/particle_file_reader.h"
 #include "output/console_lines.h"
-#include "run/reading_threads.h"
+#include "particles/particle_file_reader.h"
 #include "run/file_plan.h"
+#include "run/reading_threads.h"
 #include "run/settings_check.h"
 
 namespace {
@@ -30,13 +30,13 @@ int openSettingsFile(const std::string& name, std::string& path) {
 // or a standard stream, the run would destroy it. The dialogue has always
 // called its settings file the input file.
 void refuseOpenFileAsReport(const SettingsFileRun& run) {
-  refuseClashes({plannedOpen(FileRole::StandardOutput, 1, "", shownAs(FileRole::StandardOutput)),
-                 plannedOpen(FileRole::StandardError, 2, "", shownAs(FileRole::StandardError)),
-                 plannedOpen(FileRole::Particle, run.particleFd, run.particleName,
-                             shownAs(FileRole::Particle)),
-                 plannedOpen(FileRole::Settings, run.inputFd, run.inputPath, "the input file"),
-                 plannedOpen(FileRole::Report, run.report.fd, run.reportName,
-                             shownAs(FileRole::Report))});
+  refuseClashes(
+      {plannedOpen(FileRole::StandardOutput, 1, "", shownAs(FileRole::StandardOutput)),
+       plannedOpen(FileRole::StandardError, 2, "", shownAs(FileRole::StandardError)),
+       plannedOpen(FileRole::Particle, run.particleFd, run.particleName,
+                   shownAs(FileRole::Particle)),
+       plannedOpen(FileRole::Settings, run.inputFd, run.inputPath, "the input file"),
+       plannedOpen(FileRole::Report, run.report.fd, run.reportName, shownAs(FileRole::Report))});
 }
 
 // Realizations are evaluated a batch at a time on up to the face's threads
@@ -57,11 +57,10 @@ void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
     for (int32_t r = first; r < first + count; ++r)
       columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
     std::exception_ptr failure;
-    const int32_t failedAt =
-        first + static_cast<int32_t>(evaluateRealizations(
-                    columns.data(), columns.size(), first, settings.modelCode,
-                    settings.coefficientA, settings.coefficientB, face.threads, results.data(),
-                    failure));
+    const int32_t failedAt = first + static_cast<int32_t>(evaluateRealizations(
+                                         columns.data(), columns.size(), first, settings.modelCode,
+                                         settings.coefficientA, settings.coefficientB, face.threads,
+                                         results.data(), failure));
     for (int32_t r = first; r < first + count; ++r) {
       if (r == failedAt) std::rethrow_exception(failure);
       const RealizationResult& result = results[static_cast<std::size_t>(r - first)];

@@ -13,9 +13,9 @@
 
 #include "base/console.h"
 #include "dose/statistics.h"
+#include "output/report_file.h"
 #include "particles/column_reader.h"
 #include "particles/realization_progress.h"
-#include "output/report_file.h"
 #include "run/kept_read.h"
 #include "run/settings.h"
 #include "run/tables.h"

@@ -50,16 +50,15 @@ void createTables(const RunSettings& settings, const std::string& inputPath, Tab
                                                 table.realizationSlots, sizeof(float), inputPath));
   table.counts = static_cast<int32_t*>(
       createTable("the count array", 1, table.realizationSlots, sizeof(int32_t), inputPath));
-  table.names = static_cast<char*>(createTable("the particle-name table", table.particleSlots,
-                                               table.realizationSlots, particleNameLength,
-                                               inputPath));
+  table.names =
+      static_cast<char*>(createTable("the particle-name table", table.particleSlots,
+                                     table.realizationSlots, particleNameLength, inputPath));
   tables.redList = static_cast<float*>(
       createTable("the RED list", 1, table.realizationSlots, sizeof(float), inputPath));
 }
 
 void createWeightTable(const std::string& inputPath, Tables& tables) {
   DoseTable& table = tables.doseTable;
-  table.weights = static_cast<float*>(createTable("the weight table", table.particleSlots,
-                                                  table.realizationSlots, sizeof(float),
-                                                  inputPath));
+  table.weights = static_cast<float*>(createTable(
+      "the weight table", table.particleSlots, table.realizationSlots, sizeof(float), inputPath));
 }

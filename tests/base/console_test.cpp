@@ -57,11 +57,8 @@ TEST(Console, WaitEndsOnlyAtAnEmptyLineOrTheEnd) {
     int messages;
     const char* left;  // what the wait must not have read
   } cases[] = {
-      {"\n", false, 1, ""},
-      {"\r\n", false, 1, "\n"},
-      {" \nls -l\n\nafter\n", false, 3, "after\n"},
-      {"word", true, 2, ""},
-      {"", true, 1, ""},
+      {"\n", false, 1, ""},  {"\r\n", false, 1, "\n"}, {" \nls -l\n\nafter\n", false, 3, "after\n"},
+      {"word", true, 2, ""}, {"", true, 1, ""},
   };
   for (const auto& c : cases) {
     PipedConsole piped;

@@ -13,12 +13,15 @@ TEST(OpenFailure, MapsTheReasonToItsKind) {
     FailureKind kind;
     const char* text;
   } cases[] = {
-      {ENOENT, FailureKind::FileNotFound, "uvred: file not found: /d/f: No such file or directory\n"},
+      {ENOENT, FailureKind::FileNotFound,
+       "uvred: file not found: /d/f: No such file or directory\n"},
       {ENOTDIR, FailureKind::FileNotFound, "uvred: file not found: /d/f: Not a directory\n"},
       {EACCES, FailureKind::AccessDenied, "uvred: access denied: /d/f: Permission denied\n"},
       {EISDIR, FailureKind::AccessDenied, "uvred: access denied: /d/f: Is a directory\n"},
-      {ENAMETOOLONG, FailureKind::InvalidFileName, "uvred: invalid file name: /d/f: File name too long\n"},
-      {ENXIO, FailureKind::NoSuchDevice, "uvred: no such device: /d/f: No such device or address\n"},
+      {ENAMETOOLONG, FailureKind::InvalidFileName,
+       "uvred: invalid file name: /d/f: File name too long\n"},
+      {ENXIO, FailureKind::NoSuchDevice,
+       "uvred: no such device: /d/f: No such device or address\n"},
       {EMFILE, FailureKind::CannotOpen, "uvred: cannot open: /d/f: Too many open files\n"},
   };
   for (const auto& c : cases) {

@@ -32,8 +32,8 @@ TEST(Sha256, TheTestVectorsOfTheStandard) {
   // Both ways of working the rounds, where the processor has the instructions.
   for (const bool portable : {false, true})
     for (const auto& [message, digest] : vectors)
-      EXPECT_EQ(digestOf(message, portable), digest) << message.size() << " bytes, portable "
-                                                      << portable;
+      EXPECT_EQ(digestOf(message, portable), digest)
+          << message.size() << " bytes, portable " << portable;
   RecordProperty("sha_instructions", shaInstructionsUsed() ? "used" : "absent");
 }
 

@@ -142,7 +142,13 @@ TEST(RunTasks, WhereTheSystemRefusesEveryThreadTheCallingThreadRunsThemAll) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #endif
-  enum : int { allOnTheCaller = 0, notRefused = 10, wrongRuns = 11, wrongThread = 12, noLimit = 13 };
+  enum : int {
+    allOnTheCaller = 0,
+    notRefused = 10,
+    wrongRuns = 11,
+    wrongThread = 12,
+    noLimit = 13
+  };
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -23,12 +23,34 @@ struct RankRow {
 
 TEST(NearestRank, CeilingOfPercentTimesCountOverHundredAtLeastOne) {
   const RankRow rows[] = {
-      {1, 0, 1},   {1, 5, 1},   {1, 50, 1},  {1, 95, 1},  {1, 100, 1},
-      {2, 5, 1},   {2, 10, 1},  {2, 50, 1},  {2, 90, 2},  {2, 95, 2},
-      {19, 5, 1},  {19, 10, 2}, {19, 50, 10}, {19, 90, 18}, {19, 95, 19},
+      {1, 0, 1},
+      {1, 5, 1},
+      {1, 50, 1},
+      {1, 95, 1},
+      {1, 100, 1},
+      {2, 5, 1},
+      {2, 10, 1},
+      {2, 50, 1},
+      {2, 90, 2},
+      {2, 95, 2},
+      {19, 5, 1},
+      {19, 10, 2},
+      {19, 50, 10},
+      {19, 90, 18},
+      {19, 95, 19},
       // 20 makes every product a multiple of 100: no rounding up.
-      {20, 5, 1},  {20, 10, 2}, {20, 25, 5}, {20, 50, 10}, {20, 90, 18}, {20, 95, 19},
-      {21, 5, 2},  {21, 10, 3}, {21, 50, 11}, {21, 90, 19}, {21, 95, 20}, {21, 100, 21},
+      {20, 5, 1},
+      {20, 10, 2},
+      {20, 25, 5},
+      {20, 50, 10},
+      {20, 90, 18},
+      {20, 95, 19},
+      {21, 5, 2},
+      {21, 10, 3},
+      {21, 50, 11},
+      {21, 90, 19},
+      {21, 95, 20},
+      {21, 100, 21},
       // 0.95 * n in double would lose the final 1.
       {100000000000000001u, 95, 95000000000000001u},
       {100000000000000001u, 5, 5000000000000001u},
@@ -62,9 +84,9 @@ TEST(SelectRanks, PutsEveryAskedRankWhereASortWould) {
 // With both zeros present, -0 is the smaller: which one a rank holds does not
 // depend on the order the selection met them in.
 TEST(SelectRanks, PutsMinusZeroBeforePlusZero) {
-  for (const std::vector<float>& start :
-       {std::vector<float>{0.0f, -0.0f, 0.0f, -0.0f, 1.0f}, std::vector<float>{-0.0f, 1.0f, 0.0f, 0.0f, -0.0f},
-        std::vector<float>{1.0f, 0.0f, 0.0f, -0.0f, -0.0f}}) {
+  for (const std::vector<float>& start : {std::vector<float>{0.0f, -0.0f, 0.0f, -0.0f, 1.0f},
+                                          std::vector<float>{-0.0f, 1.0f, 0.0f, 0.0f, -0.0f},
+                                          std::vector<float>{1.0f, 0.0f, 0.0f, -0.0f, -0.0f}}) {
     std::vector<float> values = start;
     selectRanks(values.data(), values.size(), {1, 2, 3, 4, 5});
     EXPECT_TRUE(std::signbit(values[0]) && std::signbit(values[1]));
@@ -77,9 +99,9 @@ TEST(SelectRanks, PutsMinusZeroBeforePlusZero) {
 // selected into the very order a total order gives, bit for bit.
 TEST(SelectRanks, OrdersEveryKindOfFiniteFloatBitForBit) {
   using limits = std::numeric_limits<float>;
-  const std::vector<float> ordered{-limits::max(), -1.0f, -limits::min(), -limits::denorm_min(),
-                                   -0.0f, 0.0f, limits::denorm_min(), limits::min(), 1.0f,
-                                   limits::max()};
+  const std::vector<float> ordered{
+      -limits::max(),       -1.0f,         -limits::min(), -limits::denorm_min(), -0.0f, 0.0f,
+      limits::denorm_min(), limits::min(), 1.0f,           limits::max()};
   std::mt19937 random(11);
   for (int shuffle = 0; shuffle < 20; ++shuffle) {
     std::vector<float> values = ordered;
@@ -203,12 +225,13 @@ TEST(DescribeRun, EveryRowIsTheSameBitsWhateverTheThreads) {
   // Realizations of uneven lengths, one of them empty.
   std::vector<DoseColumn> columns;
   for (std::size_t start = 0, length = 5000; start < doses.size(); start += length, length += 7919)
-    columns.push_back({doses.data() + start, static_cast<int32_t>(std::min(length, doses.size() - start))});
+    columns.push_back(
+        {doses.data() + start, static_cast<int32_t>(std::min(length, doses.size() - start))});
   columns.insert(columns.begin() + 3, DoseColumn{nullptr, 0});
   const auto bitsOfRow = [](const DoseDistribution& row) {
     std::vector<uint64_t> bits;
-    for (const float value : {row.min, row.p05, row.p10, row.p25, row.p50, row.p75, row.p90,
-                              row.p95, row.max}) {
+    for (const float value :
+         {row.min, row.p05, row.p10, row.p25, row.p50, row.p75, row.p90, row.p95, row.max}) {
       uint32_t b;
       std::memcpy(&b, &value, sizeof b);
       bits.push_back(b);
@@ -228,7 +251,8 @@ TEST(DescribeRun, EveryRowIsTheSameBitsWhateverTheThreads) {
         EXPECT_EQ(many[r].particles, 0);
         continue;
       }
-      EXPECT_EQ(bitsOfRow(many[r]), bitsOfRow(one[r])) << "row " << r << ", " << threads << " threads";
+      EXPECT_EQ(bitsOfRow(many[r]), bitsOfRow(one[r]))
+          << "row " << r << ", " << threads << " threads";
     }
   }
   // And the last row is the one of all the doses described as one column.
@@ -245,8 +269,8 @@ TEST(WeightedRun, PercentilesReachTheirShareOfTheWeightAndTheMeanIsWeighted) {
   const float weights[] = {0.0f, 1.0f, 1.0f, 2.0f, 1.0f, 0.5f, 0.5f};
   std::vector<float> scratch;
   std::vector<float> kept;
-  const std::vector<DoseDistribution> rows =
-      describeWeightedRun({{doses, 5, weights}, {doses + 5, 2, weights + 5}}, joules, scratch, kept);
+  const std::vector<DoseDistribution> rows = describeWeightedRun(
+      {{doses, 5, weights}, {doses + 5, 2, weights + 5}}, joules, scratch, kept);
   ASSERT_EQ(rows.size(), 3u);
   // Total 5: p05 and p10 reach 0.25 and 0.5 at dose 1, p25 1.25 at 2, p50
   // 2.5 at 2, p75 3.75 at 3, p90 4.5 and p95 4.75 at 4.

@@ -19,14 +19,13 @@ struct BinRow {
 
 TEST(FreedmanDiaconisBins, CeilingOfRangeOverWidthWithinTenToHundred) {
   const BinRow rows[] = {
-      {10.0, 1.0, 1000, 50},   // width 2 * 1 / 10
-      {10.5, 1.0, 8, 11},      // width 1: 10.5 rounds up
-      {10.0, 1.0, 8, 10},      // exactly 10
-      {99.0, 1.0, 8, 99},      {100.5, 1.0, 8, 100},  // 101 held at 100
-      {10.0, 1.0, 1, 10},      // 5 raised to 10
-      {1.0, 1.0, 1000000000, 100},
-      {5.0, 0.0, 50, 100},     // equal doses with outliers
-      {0.0, 0.0, 50, 10},      // a single value
+      {10.0, 1.0, 1000, 50},                              // width 2 * 1 / 10
+      {10.5, 1.0, 8, 11},                                 // width 1: 10.5 rounds up
+      {10.0, 1.0, 8, 10},                                 // exactly 10
+      {99.0, 1.0, 8, 99},          {100.5, 1.0, 8, 100},  // 101 held at 100
+      {10.0, 1.0, 1, 10},                                 // 5 raised to 10
+      {1.0, 1.0, 1000000000, 100}, {5.0, 0.0, 50, 100},   // equal doses with outliers
+      {0.0, 0.0, 50, 10},                                 // a single value
   };
   for (const BinRow& row : rows)
     EXPECT_EQ(freedmanDiaconisBins(row.range, row.iqr, row.n), row.bins)
@@ -34,7 +33,7 @@ TEST(FreedmanDiaconisBins, CeilingOfRangeOverWidthWithinTenToHundred) {
 }
 
 TEST(WantsLogAxis, PositiveDosesSpanningMoreThanAHundredfold) {
-  EXPECT_FALSE(wantsLogAxis(1.0, 100.0));  // exactly 100 does not exceed it
+  EXPECT_FALSE(wantsLogAxis(1.0, 100.0));                // exactly 100 does not exceed it
   EXPECT_TRUE(wantsLogAxis(1.0, 0x1.9000000000001p+6));  // the double after 100
   EXPECT_TRUE(wantsLogAxis(0.5, 60.0));
   EXPECT_FALSE(wantsLogAxis(0.0, 1e6));
@@ -128,8 +127,8 @@ TEST(AddParticleFile, ANarrowFileBesideAWideOneGetsBinsFittedToItsOwnDoses) {
 TEST(AddParticleFile, FilesFarApartEachKeepTheirOwnBins) {
   std::mt19937 random(11);
   std::vector<std::vector<float>> files;
-  for (const auto& [low, high] : {std::pair{100.0f, 101.0f}, std::pair{0.001f, 0.002f},
-                                  std::pair{5e30f, 6e30f}}) {
+  for (const auto& [low, high] :
+       {std::pair{100.0f, 101.0f}, std::pair{0.001f, 0.002f}, std::pair{5e30f, 6e30f}}) {
     std::uniform_real_distribution<float> pick(low, high);
     std::vector<float> doses(500);
     for (float& d : doses) d = pick(random);
@@ -174,10 +173,9 @@ TEST(WeightedHistogram, EachBinSumsItsWeights) {
     weights.push_back(static_cast<float>(i % 4) * 0.25f);
   }
   std::vector<float> scratch, kept;
-  const DoseDistribution order =
-      describeWeightedRun({{doses.data(), 200, weights.data()}}, DoseUnit::JoulePerSquareMetre,
-                          scratch, kept)
-          .back();
+  const DoseDistribution order = describeWeightedRun({{doses.data(), 200, weights.data()}},
+                                                     DoseUnit::JoulePerSquareMetre, scratch, kept)
+                                     .back();
   DoseHistograms histograms;
   addParticleFile(histograms, doses.data(), doses.size(), order, weights.data());
   // A second, unweighted file beside it keeps no weights.

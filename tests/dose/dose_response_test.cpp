@@ -69,8 +69,8 @@ TEST(SurvivalExponent, FollowsTheModelsOperationByOperation) {
 }
 
 TEST(SurvivalExponent, UniformDoseExponentIsTheMathematicalValue) {
-  EXPECT_NEAR(survivalExponent(ModelCode::Quadratic, 2.0f, 0.5f, 200.0f),
-              -(std::sqrt(44.0) - 2.0), 1e-15);
+  EXPECT_NEAR(survivalExponent(ModelCode::Quadratic, 2.0f, 0.5f, 200.0f), -(std::sqrt(44.0) - 2.0),
+              1e-15);
   EXPECT_NEAR(survivalExponent(ModelCode::Linear, 0.5f, 0.02f, 100.0f), -1.5, 1e-7);
 }
 

@@ -203,7 +203,8 @@ TEST(EvaluateWeightedRealization, WeighsEachSurvivingFraction) {
     // Weights scaled by a power of two give the same bits.
     const float some[] = {0.75f, 2.5f, 1.25f};
     const float doubled[] = {1.5f, 5.0f, 2.5f};
-    const RealizationResult first = evaluateWeightedRealization(1, doses, some, 3, ModelCode{model}, a, b);
+    const RealizationResult first =
+        evaluateWeightedRealization(1, doses, some, 3, ModelCode{model}, a, b);
     const RealizationResult second =
         evaluateWeightedRealization(1, doses, doubled, 3, ModelCode{model}, a, b);
     expectSameFloat(first.red, second.red);
@@ -214,7 +215,8 @@ TEST(EvaluateWeightedRealization, WeighsEachSurvivingFraction) {
                      std::pow(10.0, survivalExponent(ModelCode{model}, a, b, doses[p]));
       weightSum += some[p];
     }
-    const double logFraction = std::log10(static_cast<double>(static_cast<float>(weightedSum / weightSum)));
+    const double logFraction =
+        std::log10(static_cast<double>(static_cast<float>(weightedSum / weightSum)));
     const float l = static_cast<float>(-logFraction);
     const double lD = l;
     const float red = model == 1 ? static_cast<float>(lD * lD * b + static_cast<double>(a) * lD)

@@ -53,13 +53,19 @@ TEST(SummaryTable, OutputRefusedAfterItIsKeptAsItWas) {
     std::vector<std::string> arguments;
     std::string kind, file, reason;
   } cases[] = {
-      {{"--summary", "s.csv", "--distribution", "no/d.csv", "good.txt"}, "file not found",
-       "no/d.csv", "No such file or directory"},
-      {{"--summary", "s.csv", "--plot", "good.txt", "good.txt"}, "cannot open", "good.txt",
+      {{"--summary", "s.csv", "--distribution", "no/d.csv", "good.txt"},
+       "file not found",
+       "no/d.csv",
+       "No such file or directory"},
+      {{"--summary", "s.csv", "--plot", "good.txt", "good.txt"},
+       "cannot open",
+       "good.txt",
        "it is the settings file good.txt"},
       // The picture is written after the runs, but a folder that is not
       // there could never take it.
-      {{"--summary", "s.csv", "--plot", "no/p.svg", "good.txt"}, "file not found", "no/p.svg",
+      {{"--summary", "s.csv", "--plot", "no/p.svg", "good.txt"},
+       "file not found",
+       "no/p.svg",
        "No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -139,8 +145,8 @@ TEST(SummaryTable, InterruptKeepsTheRowsOfTheRunsThatFinished) {
   const RunResult run = finishUvred(child);
   EXPECT_EQ(run.out, goodLine);
   // Under wine SIGINT reaches the program as Ctrl+C.
-  EXPECT_EQ(run.err, windowsProgram() ? "uvred: interrupted by Ctrl+C\n"
-                                      : "uvred: interrupted by SIGINT\n");
+  EXPECT_EQ(run.err,
+            windowsProgram() ? "uvred: interrupted by Ctrl+C\n" : "uvred: interrupted by SIGINT\n");
   EXPECT_EQ(run.status, 128 + SIGINT);
   EXPECT_EQ(readFile(folder.file("s.csv")), header + goodRow);
   // Wherever the second run was held (wine opens the pipe at once and waits

@@ -17,7 +17,6 @@ namespace {
 
 const char* const organisms[] = {"ms2.txt", "t1uv.txt", "qbeta.txt"};
 
-
 const std::string header =
     "settings,particle_file,report_file,model,A,B,unit,realizations,particles,min_particles,"
     "max_particles,mean_red,sd_red,se_red,t,ci95,status\r\n";
@@ -25,8 +24,8 @@ const std::string header =
 TEST(Batch, ThreeOrganismsOnOneParticleFileAsTheReadmeShowsThem) {
   TemporaryFolder folder;
   copyExamples(folder);
-  const RunResult run = runUvredWith(
-      folder.path, {"--summary", "summary.csv", "ms2.txt", "t1uv.txt", "qbeta.txt"});
+  const RunResult run =
+      runUvredWith(folder.path, {"--summary", "summary.csv", "ms2.txt", "t1uv.txt", "qbeta.txt"});
   EXPECT_EQ(run.out, readmeBlock("ms2.txt: "));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
@@ -38,8 +37,8 @@ TEST(Batch, ThreeOrganismsOnOneParticleFileAsTheReadmeShowsThem) {
     copyExamples(dialogue);
     const RunResult asked = runUvred(dialogue.path, std::string(settings) + "\n\n");
     ASSERT_EQ(asked.status, 0) << settings << ": " << asked.err;
-    const std::string report = std::string(settings).replace(std::string(settings).find(".txt"), 4,
-                                                             "_report.txt");
+    const std::string report =
+        std::string(settings).replace(std::string(settings).find(".txt"), 4, "_report.txt");
     const std::string expected = readFile(dialogue.file(report));
     EXPECT_EQ(readFile(folder.file(report)), expected) << report;
     EXPECT_NE(expected.find("Mean RED"), std::string::npos) << report;
@@ -186,7 +185,8 @@ void writeMixedBatch(const TemporaryFolder& folder) {
 const std::string singError = "\nrun-time error M6202: MATH\n- log10: SING error\n";
 
 const std::string good1Row =
-    "good1.txt,output.dpm,good1.txt.red,2,0,0.01,J/m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,ok\r\n";
+    "good1.txt,output.dpm,good1.txt.red,2,0,0.01,J/"
+    "m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,ok\r\n";
 // Model 1 makes the uniform doses of 100 and 300 J/m^2 REDs of 10 and 30
 // mJ/cm^2; t * se = 12.706 * 10 rounds to the float above 127.06.
 const std::string good2Row =
@@ -209,12 +209,11 @@ TEST(Batch, FailedRunsBetweenGoodOnesGetTheirKindsAndTheFirstStatus) {
             "math.txt: failed: math error\n"
             "absent.txt: failed: file not found\n"
             "good2.txt: 2 realizations of 2 to 3 particles: RED 20 mJ/cm^2 +- 127.06 (95%)\n");
-  EXPECT_EQ(run.err,
-            runDiagnostic("nodpm.txt", "file not found", folder.file("missing.dpm"),
-                          "No such file or directory") +
-                runMathStop("math.txt", singError) +
-                runDiagnostic("absent.txt", "file not found", folder.file("absent.txt"),
-                              "No such file or directory"));
+  EXPECT_EQ(run.err, runDiagnostic("nodpm.txt", "file not found", folder.file("missing.dpm"),
+                                   "No such file or directory") +
+                         runMathStop("math.txt", singError) +
+                         runDiagnostic("absent.txt", "file not found", folder.file("absent.txt"),
+                                       "No such file or directory"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("s.csv")),
             header + good1Row + nodpmRow + mathRow + absentRow + good2Row);
@@ -274,7 +273,8 @@ TEST(Batch, TableOnStandardOutputKeepsTheLinesPerRunAway) {
   writeMixedBatch(folder);
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--summary", "-", "-q", "good1.txt"},
-        {"--summary", "-", "good1.txt"}, {"good1.txt", "--quiet", "--summary=-"}}) {
+        {"--summary", "-", "good1.txt"},
+        {"good1.txt", "--quiet", "--summary=-"}}) {
     const RunResult run = runUvredWith(folder.path, arguments);
     EXPECT_EQ(run.out, header + good1Row);
     EXPECT_EQ(run.err, "");
@@ -314,8 +314,9 @@ TEST(Batch, RealizationsFarBelowTheLargestAreWarnedOf) {
                          warning("steady.txt", 5, "13 particles", "220") +
                          "uvred: steady.txt: warning: 1 more realization holds under a tenth of "
                          "the largest 220\n");
-  EXPECT_EQ(run.out,
-            "steady.txt: 14 realizations of 1 to 220 particles: RED 100 J/m^2 +- 2.7128e-05 (95%)\n");
+  EXPECT_EQ(
+      run.out,
+      "steady.txt: 14 realizations of 1 to 220 particles: RED 100 J/m^2 +- 2.7128e-05 (95%)\n");
   EXPECT_EQ(run.status, 0);
 
   // The dialogue says nothing of it.
@@ -332,9 +333,13 @@ TEST(Batch, AFileSplitIntoFragmentsIsCaughtThoughItsMedianIsOne) {
   // Six fragments and one whole realization: the median, 7, is a fragment
   // itself, and against it only the one of a single particle would stand
   // out. Against the largest, all six do; 220 of 2200 does not.
-  writeFile(folder.file("output.dpm"),
-            uniformRealizations({{4, "100"}, {7, "100"}, {1, "100"}, {12, "100"}, {13, "100"},
-                                 {220, "100"}, {2200, "100"}}));
+  writeFile(folder.file("output.dpm"), uniformRealizations({{4, "100"},
+                                                            {7, "100"},
+                                                            {1, "100"},
+                                                            {12, "100"},
+                                                            {13, "100"},
+                                                            {220, "100"},
+                                                            {2200, "100"}}));
   const RunResult run = runUvredWith(folder.path, {"-q", "fragments.txt"});
   EXPECT_EQ(run.err, warning("fragments.txt", 1, "4 particles", "2200") +
                          warning("fragments.txt", 2, "7 particles", "2200") +
@@ -376,7 +381,7 @@ TEST(Batch, RunsOnTheSameParticleFileWriteWhatEachWritesAlone) {
       {"other.txt", settingsOf("other.dpm", "300", "2", "0.0085", "other_red.txt")},
       {"e.txt", settingsOf("output.dpm", "300", "2", "0.02", "e_red.txt")},
   };
-  std::vector<std::pair<int, std::string>> sizes = {{4, "120"}, {150, "80"}, {1, "60"},
+  std::vector<std::pair<int, std::string>> sizes = {{4, "120"},   {150, "80"},  {1, "60"},
                                                     {220, "100"}, {180, "140"}, {201, "90"}};
   const std::string particles = uniformRealizations(sizes);
   const std::string other = uniformRealizations({{30, "50"}, {40, "70"}});
@@ -415,7 +420,8 @@ TEST(Batch, RunsOnTheSameParticleFileWriteWhatEachWritesAlone) {
   // The diagnostics name the folder the run was in.
   const std::string from = shownPath(alone.path);
   const std::string to = shownPath(together.path);
-  for (std::size_t at = err.find(from); at != std::string::npos; at = err.find(from, at + to.size()))
+  for (std::size_t at = err.find(from); at != std::string::npos;
+       at = err.find(from, at + to.size()))
     err.replace(at, from.size(), to);
   EXPECT_EQ(batch.out, out);
   EXPECT_EQ(batch.err, err);

@@ -70,19 +70,21 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, UsageError,
     ::testing::Values(
         UsageCase{"UnknownLongOption", {"--bogus", "ms2.txt"}, "unknown option '--bogus'"},
-        UsageCase{"UnknownLongOptionWithValue", {"ms2.txt", "--sum=s.csv"},
-                  "unknown option '--sum'"},
+        UsageCase{
+            "UnknownLongOptionWithValue", {"ms2.txt", "--sum=s.csv"}, "unknown option '--sum'"},
         UsageCase{"UnknownShortOption", {"-x", "ms2.txt"}, "unknown option '-x'"},
         UsageCase{"UnknownShortOptionInABundle", {"-qx", "ms2.txt"}, "unknown option '-x'"},
-        UsageCase{"MissingValueAtTheEnd", {"ms2.txt", "--summary"},
+        UsageCase{"MissingValueAtTheEnd",
+                  {"ms2.txt", "--summary"},
                   "option '--summary' needs a value (FILE)"},
-        UsageCase{"EmptyValue", {"--summary=", "ms2.txt"},
-                  "option '--summary' needs a value (FILE)"},
+        UsageCase{
+            "EmptyValue", {"--summary=", "ms2.txt"}, "option '--summary' needs a value (FILE)"},
         UsageCase{"ValueOfAFlag", {"--quiet=yes", "ms2.txt"}, "option '--quiet' takes no value"},
-        UsageCase{"NoThreadCount", {"--threads=all", "ms2.txt"},
+        UsageCase{"NoThreadCount",
+                  {"--threads=all", "ms2.txt"},
                   "option '--threads': 'all' is not a thread count from 1 to 1024"},
-        UsageCase{"NoSettingsFileAfterOptions", {"--summary", "s.csv", "-q"},
-                  "no settings file given"},
+        UsageCase{
+            "NoSettingsFileAfterOptions", {"--summary", "s.csv", "-q"}, "no settings file given"},
         UsageCase{"NothingAfterTheEndOfOptions", {"--"}, "no settings file given"}),
     [](const auto& info) { return info.param.name; });
 

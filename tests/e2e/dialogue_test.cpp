@@ -9,7 +9,6 @@
 
 namespace {
 
-
 struct DialogueCase {
   const char* name;
   std::string input;    // standard input
@@ -38,20 +37,19 @@ const std::string oneWait = notFoundLine + closingLines;
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Dialogue,
-    ::testing::Values(
-        DialogueCase{"Plain", "run.txt\n\n", oneWait},
-        DialogueCase{"CrLfAnswer", "run.txt\r\n\r\n", oneWait},
-        DialogueCase{"QuotedWithBlanks", "'  run.txt  '\n\n", oneWait},
-        DialogueCase{"BlankInsideQuotes", "\"a b.txt\"\n\n", oneWait},
-        DialogueCase{"UnquotedNameEndsAtItsSlash", "data/run1.txt\n\n", oneWait},
-        DialogueCase{"RemarkAfterAnswer", "run.txt is my settings file\n\n", oneWait},
-        DialogueCase{"EmptyLinesBeforeAnswer", "\n  \n\nrun.txt\n\n", oneWait},
-        DialogueCase{"AnswerCutTo40", std::string(40, 'n') + "tail.txt\n\n", oneWait},
-        DialogueCase{"EndOfInputEndsWait", "run.txt\n", oneWait},
-        DialogueCase{"BlankLineAndWordShowMessageAgain", "run.txt\n \nrm -rf /\n\n",
-                     notFoundLine + closingLines + waitMessage + waitMessage},
-        DialogueCase{"LongLineAtWait", "run.txt\n" + std::string(100000, 'x') + "\n",
-                     notFoundLine + closingLines + waitMessage}),
+    ::testing::Values(DialogueCase{"Plain", "run.txt\n\n", oneWait},
+                      DialogueCase{"CrLfAnswer", "run.txt\r\n\r\n", oneWait},
+                      DialogueCase{"QuotedWithBlanks", "'  run.txt  '\n\n", oneWait},
+                      DialogueCase{"BlankInsideQuotes", "\"a b.txt\"\n\n", oneWait},
+                      DialogueCase{"UnquotedNameEndsAtItsSlash", "data/run1.txt\n\n", oneWait},
+                      DialogueCase{"RemarkAfterAnswer", "run.txt is my settings file\n\n", oneWait},
+                      DialogueCase{"EmptyLinesBeforeAnswer", "\n  \n\nrun.txt\n\n", oneWait},
+                      DialogueCase{"AnswerCutTo40", std::string(40, 'n') + "tail.txt\n\n", oneWait},
+                      DialogueCase{"EndOfInputEndsWait", "run.txt\n", oneWait},
+                      DialogueCase{"BlankLineAndWordShowMessageAgain", "run.txt\n \nrm -rf /\n\n",
+                                   notFoundLine + closingLines + waitMessage + waitMessage},
+                      DialogueCase{"LongLineAtWait", "run.txt\n" + std::string(100000, 'x') + "\n",
+                                   notFoundLine + closingLines + waitMessage}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Dialogue, MissingInputFileEndsWithItsFullPath) {

@@ -23,8 +23,8 @@ std::string particleFile(const std::vector<std::vector<std::string>>& realizatio
   std::string text = particleHeader;
   for (const auto& doses : realizations)
     for (std::size_t p = 0; p < doses.size(); ++p)
-      text += record(p == 0 ? reference : "1.1e-01 2.0e-01 " + std::to_string(p) + ".5e-01",
-                     doses[p]);
+      text +=
+          record(p == 0 ? reference : "1.1e-01 2.0e-01 " + std::to_string(p) + ".5e-01", doses[p]);
   return text;
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <ostream>
 #include <fcntl.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,9 +42,8 @@ TEST_P(Interrupt, WhileReadingParticlesEndsTheRunAndLeavesTheReport) {
   ASSERT_EQ(::write(child.input, "run.txt\n", 8), 8);
   const int particles = ::open(folder.file("output.dpm").c_str(), O_WRONLY);
   ASSERT_GE(particles, 0);
-  const std::string start =
-      particleHeader + record(reference, "1") + record("1.1e-01 2.0e-01 3.0e-01", "1") +
-      record(reference, "1");
+  const std::string start = particleHeader + record(reference, "1") +
+                            record("1.1e-01 2.0e-01 3.0e-01", "1") + record(reference, "1");
   ASSERT_EQ(::write(particles, start.data(), start.size()), static_cast<ssize_t>(start.size()));
   ASSERT_TRUE(waitForOutput(child, "No._Particles:       2\r\n"));
   ::kill(child.pid, GetParam().signalNumber);
@@ -56,13 +55,12 @@ TEST_P(Interrupt, WhileReadingParticlesEndsTheRunAndLeavesTheReport) {
   EXPECT_EQ(readFile(folder.file("red.txt")), "earlier report\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupt,
-                         ::testing::Values(InterruptCase{SIGINT, "uvred: interrupted by SIGINT\n",
-                                                         "uvred: interrupted by Ctrl+C\n", 130},
-                                           InterruptCase{SIGTERM, "uvred: interrupted by SIGTERM\n",
-                                                         nullptr, 0},
-                                           InterruptCase{SIGHUP, "uvred: interrupted by SIGHUP\n",
-                                                         nullptr, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Interrupt,
+    ::testing::Values(InterruptCase{SIGINT, "uvred: interrupted by SIGINT\n",
+                                    "uvred: interrupted by Ctrl+C\n", 130},
+                      InterruptCase{SIGTERM, "uvred: interrupted by SIGTERM\n", nullptr, 0},
+                      InterruptCase{SIGHUP, "uvred: interrupted by SIGHUP\n", nullptr, 0}));
 
 TEST(Faults, ConsoleThatWentAwayIsAWriteFailure) {
   TemporaryFolder folder;
@@ -91,8 +89,8 @@ TEST(Faults, AddressSpaceTooSmallForTheTablesIsOutOfMemory) {
   options.addressSpaceLimit = 256L << 20;
   const RunResult run = runUvred(folder.path, "run.txt\n\n", options);
   EXPECT_EQ(run.out, explanationLines());
-  EXPECT_EQ(run.err,
-            diagnostic("out of memory", folder.file("run.txt"), "the dose table of 400000000 bytes"));
+  EXPECT_EQ(run.err, diagnostic("out of memory", folder.file("run.txt"),
+                                "the dose table of 400000000 bytes"));
   EXPECT_EQ(run.status, 5);
 }
 

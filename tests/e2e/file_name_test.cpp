@@ -81,16 +81,16 @@ TEST(FileName, LettersBeyondAsciiOpenAndCreateFilesOfThoseNames) {
 TEST(FileName, MissingFileWithLettersBeyondAsciiIsNamedInUtf8) {
   TemporaryFolder folder;
   const RunResult run = runUvred(folder.path, "Datei-ß.txt\n\n");
-  EXPECT_EQ(run.err, diagnostic("file not found", folder.file("Datei-ß.txt"),
-                                "No such file or directory"));
+  EXPECT_EQ(run.err,
+            diagnostic("file not found", folder.file("Datei-ß.txt"), "No such file or directory"));
   EXPECT_EQ(run.status, 2);
 }
 
 struct NameCase {
   const char* name;
-  std::string answer;         // the input file's name as typed
-  std::string windowsError;   // "kind|reason" of the Windows program
-  std::string windowsPath;    // the path it names; "" for the folder's file of that name
+  std::string answer;        // the input file's name as typed
+  std::string windowsError;  // "kind|reason" of the Windows program
+  std::string windowsPath;   // the path it names; "" for the folder's file of that name
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
@@ -103,8 +103,7 @@ TEST_P(WindowsName, IsRefusedAsWindowsRefusesIt) {
   TemporaryFolder folder;
   const RunResult run = runUvred(folder.path, c.answer + "\n\n");
   EXPECT_EQ(run.out, explanationLines());
-  const std::string file =
-      c.answer[0] == '\'' ? c.answer.substr(1, c.answer.size() - 2) : c.answer;
+  const std::string file = c.answer[0] == '\'' ? c.answer.substr(1, c.answer.size() - 2) : c.answer;
   const std::size_t bar = c.windowsError.find('|');
   if (windowsProgram()) {
     const std::string path = c.windowsPath.empty() ? shownPath(folder.file(file)) : c.windowsPath;

@@ -261,8 +261,9 @@ TEST(FilePlan, WhatIsNoClashRunsAsEver) {
     const RunResult run = runUvred(scene.path, "", options);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(readFile(scene.file("log.txt")),
-              line1 + runDiagnostic("missing.txt", "file not found", scene.file("missing.txt"),
-                                    "No such file or directory") +
+              line1 +
+                  runDiagnostic("missing.txt", "file not found", scene.file("missing.txt"),
+                                "No such file or directory") +
                   "missing.txt: failed: file not found\n");
   }
   if (!windowsProgram()) {

@@ -23,12 +23,16 @@ class ThreadsSetting {
  public:
   explicit ThreadsSetting(const char* value) {
     if (const char* old = std::getenv("UVRED_THREADS")) old_ = old;
-    if (value) ::setenv("UVRED_THREADS", value, 1);
-    else ::unsetenv("UVRED_THREADS");
+    if (value)
+      ::setenv("UVRED_THREADS", value, 1);
+    else
+      ::unsetenv("UVRED_THREADS");
   }
   ~ThreadsSetting() {
-    if (old_) ::setenv("UVRED_THREADS", old_->c_str(), 1);
-    else ::unsetenv("UVRED_THREADS");
+    if (old_)
+      ::setenv("UVRED_THREADS", old_->c_str(), 1);
+    else
+      ::unsetenv("UVRED_THREADS");
   }
   ThreadsSetting(const ThreadsSetting&) = delete;
   ThreadsSetting& operator=(const ThreadsSetting&) = delete;
@@ -108,9 +112,7 @@ TEST(ParallelRead, GivesTheSameRunOnEveryCountOfThreads) {
   EXPECT_EQ(outcome.run.status, 0);
 }
 
-TEST(ParallelRead, GivesTheSameRunWithCrLf) {
-  expectSameRuns(solverLines(sizes).text(true));
-}
+TEST(ParallelRead, GivesTheSameRunWithCrLf) { expectSameRuns(solverLines(sizes).text(true)); }
 
 TEST(ParallelRead, GivesTheSameRunAroundARareForm) {
   // A record of the third realization with commas between its values, read
@@ -225,7 +227,8 @@ TEST(ParallelRead, ABatchShowsTheBytesReadAsTheThreadsReadThem) {
   }
   ASSERT_FALSE(drawn.empty()) << run.err;
   for (std::size_t i = 1; i < drawn.size(); ++i) EXPECT_GT(drawn[i], drawn[i - 1]);
-  EXPECT_EQ(drawn.back(), std::make_pair(static_cast<long long>(particles.size() / 1000000), 100LL));
+  EXPECT_EQ(drawn.back(),
+            std::make_pair(static_cast<long long>(particles.size() / 1000000), 100LL));
 }
 
 // --threads sets a batch's threads, before UVRED_THREADS: the reports are
@@ -239,7 +242,8 @@ TEST(ParallelRead, ABatchReadsOnTheThreadsItsOptionGives) {
   writeFile(folder.file("output.dpm"), solverLines(sizes).text(true));
   const Outcome dialogue = runWith("1", readFile(folder.file("output.dpm")));
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--threads", "1", "big.txt"}, {"--threads=5", "big.txt"},
+       {std::vector<std::string>{"--threads", "1", "big.txt"},
+        {"--threads=5", "big.txt"},
         {"big.txt"}}) {
     SCOPED_TRACE(arguments[0]);
     const ThreadsSetting setting("many");

@@ -99,9 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                      h + record(reference, "1") + "((" + other + " 0 0 0 0 0 0 0 0 0 0 2\n" +
                          record(reference, "3") + record(reference, "4"),
                      closed(1, 2) + pair(2, 1), ""},
-        ParticleCase{"RecordWithoutTextsAtTheEnd",
-                     h + record(reference, "1") + "((" + other + " 0 0 0 0 0 0 0 0 0 0 2\n", "",
-                     "end of file during a read|line 4: the file ended before all 16 values were read"},
+        ParticleCase{
+            "RecordWithoutTextsAtTheEnd",
+            h + record(reference, "1") + "((" + other + " 0 0 0 0 0 0 0 0 0 0 2\n", "",
+            "end of file during a read|line 4: the file ended before all 16 values were read"},
         ParticleCase{"LineStartingWithANumberLosesTwoCharacters",
                      h + "((0.5 2.0e-01 3.0e-01 0 0 0 0 0 0 0 0 0 0 1) a b\n" +
                          "10.5 2.0e-01 3.0e-01 0 0 0 0 0 0 0 0 0 0 2) a b\n",
@@ -136,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                      closed(1, 3) + closed(2, 2) + pair(3, 3), "", "4", "3"},
         ParticleCase{"OneSlotTooFew", uniformRealizations({{3, "1"}, {2, "1"}, {3, "1"}}),
                      closed(1, 3) + closed(2, 2) + pair(3, 3),
-                     "table too small|the particle capacity 3 is too small: this file needs 4",
-                     "3", "3"},
+                     "table too small|the particle capacity 3 is too small: this file needs 4", "3",
+                     "3"},
         ParticleCase{"OneRealizationTooFew", uniformRealizations({{3, "1"}, {2, "1"}, {3, "1"}}),
                      closed(1, 3) + closed(2, 2) + pair(3, 3),
                      "table too small|the realization capacity 2 is too small: this file needs 3",
@@ -155,7 +156,8 @@ TEST(ParticleFileWithoutDoses, NamesThePlaceOfTheMissingDose) {
   TemporaryFolder folder;
   writeFile(folder.file("run.txt"), settingsFile({}));
   const std::string numbers =
-      "((-4.287562e-01 -2.895603e-02 9.044985e-02 1.232336e+00 3.989954e-02 6.679440e-03 9.603135e-07 "
+      "((-4.287562e-01 -2.895603e-02 9.044985e-02 1.232336e+00 3.989954e-02 6.679440e-03 "
+      "9.603135e-07 "
       "2.982314e+02 4.628660e-16 4.628660e-16 1.000000e+00 3.649367e-02 3.649367e-02";
   writeFile(folder.file("output.dpm"),
             "(sample-file written by the solver)\n"
@@ -171,4 +173,3 @@ TEST(ParticleFileWithoutDoses, NamesThePlaceOfTheMissingDose) {
 }
 
 }  // namespace
-

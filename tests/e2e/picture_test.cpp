@@ -36,8 +36,8 @@ class PictureOfABatch : public ::testing::Test {
 TEST_F(PictureOfABatch, TheReadmeExampleParsesNamesItsFileAndDrawsEveryRun) {
   TemporaryFolder folder;
   copyExamples(folder);
-  const RunResult run = runUvredWith(
-      folder.path, {"-q", "--plot", "doses.svg", "ms2.txt", "t1uv.txt", "qbeta.txt"});
+  const RunResult run =
+      runUvredWith(folder.path, {"-q", "--plot", "doses.svg", "ms2.txt", "t1uv.txt", "qbeta.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string svg = folder.file("doses.svg");
   ASSERT_EQ(runCommand("xmllint --noout '" + svg + "'").status, 0);
@@ -49,8 +49,7 @@ TEST_F(PictureOfABatch, TheReadmeExampleParsesNamesItsFileAndDrawsEveryRun) {
   for (const char* name : {"output.dpm", "ms2.txt", "t1uv.txt", "qbeta.txt"})
     EXPECT_EQ(legendHas(svg, name), "1") << name;
   // qbeta gives its RED in J/m^2, drawn converted on the first run's axis.
-  EXPECT_EQ(xpath(svg, "count(//*[local-name()='text'][contains(., '1 mJ/cm² = 10 J/m²')])"),
-            "1");
+  EXPECT_EQ(xpath(svg, "count(//*[local-name()='text'][contains(., '1 mJ/cm² = 10 J/m²')])"), "1");
   const std::set<uint32_t> colours = renderedColours(svg, folder.file("doses.png"), 2.0);
   EXPECT_GT(colours.size(), 16u);
   // ms2.txt, qbeta.txt, t1uv.txt in the order of their names.

@@ -118,9 +118,10 @@ TEST(ReportFile, RunningProgramAsReportFailsAtItsHeaderAndStaysAsItWas) {
   // To the Windows program the running program's file is one that another
   // process holds: a sharing violation, in the words of the system (wine's
   // words here), since it has no errno of its own.
-  EXPECT_EQ(r.run.err, diagnostic("write failure", r.folder.file("red.txt"),
-                                  windowsProgram() ? "the file may not be written: Sharing violation"
-                                                   : "the file may not be written: Text file busy"));
+  EXPECT_EQ(r.run.err,
+            diagnostic("write failure", r.folder.file("red.txt"),
+                       windowsProgram() ? "the file may not be written: Sharing violation"
+                                        : "the file may not be written: Text file busy"));
   EXPECT_EQ(r.run.status, 4);
   EXPECT_EQ(readFile(r.folder.file("red.txt")), program);
 }
@@ -154,7 +155,7 @@ namespace {
 // reads would destroy it; the run refuses it before reading any particle.
 TEST(ReportFile, ReportThatIsAFileBeingReadIsRefused) {
   const std::pair<const char*, const char*> cases[] = {{"output.dpm", "it is the particle file"},
-                                                      {"run.txt", "it is the input file"}};
+                                                       {"run.txt", "it is the input file"}};
   for (const auto& [name, reason] : cases) {
     ReportRun r;
     Settings settings;

@@ -83,10 +83,10 @@ TEST(ReportPage, HoldsTheTablesSettingsFilesVersionAndCommandLineOfTheBatch) {
   TemporaryFolder folder;
   copyExamples(folder);
   setModified(folder.file("output.dpm"));
-  const std::vector<std::string> arguments = {"-q",        "--summary", "summary.csv",
-                                              "--distribution=distribution.csv",
-                                              "--report",  "page.html", "ms2.txt",
-                                              "t1uv.txt",  "qbeta.txt"};
+  const std::vector<std::string> arguments = {
+      "-q",       "--summary", "summary.csv", "--distribution=distribution.csv",
+      "--report", "page.html", "ms2.txt",     "t1uv.txt",
+      "qbeta.txt"};
   const RunResult run = runUvredWith(folder.path, arguments);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string html = readFile(folder.file("page.html"));
@@ -94,14 +94,12 @@ TEST(ReportPage, HoldsTheTablesSettingsFilesVersionAndCommandLineOfTheBatch) {
   // Every digit of the CSV tables, cell for cell.
   EXPECT_EQ(tableOf(html, "summary"), csvRows(readFile(folder.file("summary.csv"))));
   EXPECT_EQ(tableOf(html, "distribution"), csvRows(readFile(folder.file("distribution.csv"))));
-  const Rows settings = {{"settings", "particle file", "particle capacity", "realization capacity",
-                          "model", "A", "B", "report file", "status"},
-                         {"ms2.txt", "output.dpm", "5000", "20", "1", "17.5", "1.5",
-                          "ms2_report.txt", "ok"},
-                         {"t1uv.txt", "output.dpm", "5000", "20", "1", "4.2", "0.11",
-                          "t1uv_report.txt", "ok"},
-                         {"qbeta.txt", "output.dpm", "5000", "20", "2", "0.05", "0.0085",
-                          "qbeta_report.txt", "ok"}};
+  const Rows settings = {
+      {"settings", "particle file", "particle capacity", "realization capacity", "model", "A", "B",
+       "report file", "status"},
+      {"ms2.txt", "output.dpm", "5000", "20", "1", "17.5", "1.5", "ms2_report.txt", "ok"},
+      {"t1uv.txt", "output.dpm", "5000", "20", "1", "4.2", "0.11", "t1uv_report.txt", "ok"},
+      {"qbeta.txt", "output.dpm", "5000", "20", "2", "0.05", "0.0085", "qbeta_report.txt", "ok"}};
   EXPECT_EQ(tableOf(html, "settings"), settings);
   const CommandResult sum = runCommand("sha256sum '" + folder.file("output.dpm") + "'");
   ASSERT_EQ(sum.status, 0);
@@ -116,8 +114,8 @@ TEST(ReportPage, HoldsTheTablesSettingsFilesVersionAndCommandLineOfTheBatch) {
             std::string::npos);
   EXPECT_NE(html.find("<p class=\"warnings\">The batch gave no warning.</p>"), std::string::npos);
   // The picture inline, as --plot draws it, without its XML declaration.
-  const RunResult plot = runUvredWith(folder.path, {"-q", "--plot", "-", "ms2.txt", "t1uv.txt",
-                                                    "qbeta.txt"});
+  const RunResult plot =
+      runUvredWith(folder.path, {"-q", "--plot", "-", "ms2.txt", "t1uv.txt", "qbeta.txt"});
   const std::string svg = plot.out.substr(plot.out.find("<svg"));
   EXPECT_NE(html.find("<figure>\n" + svg + "</figure>"), std::string::npos);
   // Nothing that could reach outside the file, and a policy that forbids it.
@@ -158,13 +156,21 @@ struct RefusedCase {
 
 TEST(ReportPage, IsRefusedWhereItWouldDestroyAFileTheBatchKeeps) {
   const RefusedCase cases[] = {
-      {"a settings file", {"--report", "ms2.txt", "ms2.txt"}, "ms2.txt",
+      {"a settings file",
+       {"--report", "ms2.txt", "ms2.txt"},
+       "ms2.txt",
        "it is the settings file ms2.txt"},
-      {"the summary table", {"--summary", "s.csv", "--report", "s.csv", "ms2.txt"}, "s.csv",
+      {"the summary table",
+       {"--summary", "s.csv", "--report", "s.csv", "ms2.txt"},
+       "s.csv",
        "it is the summary table"},
-      {"the picture", {"--plot", "p.svg", "--report", "p.svg", "ms2.txt"}, "p.svg",
+      {"the picture",
+       {"--plot", "p.svg", "--report", "p.svg", "ms2.txt"},
+       "p.svg",
        "it is the picture"},
-      {"the particle file", {"--report", "output.dpm", "ms2.txt"}, "output.dpm",
+      {"the particle file",
+       {"--report", "output.dpm", "ms2.txt"},
+       "output.dpm",
        "it is the particle file output.dpm"},
   };
   for (const RefusedCase& refused : cases) {
@@ -190,11 +196,11 @@ TEST(ReportPage, ThatIsARunsReportIsRefusedBeforeAnyRunAndTheReportKept) {
   TemporaryFolder folder;
   copyExamples(folder);
   writeFile(folder.file("ms2_report.txt"), "an earlier report\r\n");
-  const RunResult run = runUvredWith(folder.path, {"-q", "--report", "ms2_report.txt", "ms2.txt",
-                                                   "t1uv.txt"});
+  const RunResult run =
+      runUvredWith(folder.path, {"-q", "--report", "ms2_report.txt", "ms2.txt", "t1uv.txt"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, diagnostic("cannot open", folder.file("ms2_report.txt"),
-                                "it is the report page"));
+  EXPECT_EQ(run.err,
+            diagnostic("cannot open", folder.file("ms2_report.txt"), "it is the report page"));
   EXPECT_EQ(readFile(folder.file("ms2_report.txt")), "an earlier report\r\n");
   EXPECT_FALSE(fileExists(folder.file("t1uv_report.txt")));
 }
@@ -258,8 +264,7 @@ TEST_F(ReportPageInChromium, LoadsWithNoRequestOutsideTheFileAndEveryTable) {
   const std::string dom = load("page.html", page_, requests);
   EXPECT_EQ(requests, 0);
   for (const char* table : {"summary", "settings", "particle-files", "distribution"})
-    EXPECT_NE(dom.find(std::string("<table class=\"") + table + "\">"), std::string::npos)
-        << table;
+    EXPECT_NE(dom.find(std::string("<table class=\"") + table + "\">"), std::string::npos) << table;
   EXPECT_NE(dom.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
   // Nor without its policy: nothing in it asks for anything.
   std::string unguarded = page_;
@@ -276,8 +281,8 @@ TEST_F(ReportPageInChromium, LoadsWithNoRequestOutsideTheFileAndEveryTable) {
 }
 
 TEST_F(ReportPageInChromium, PrintsOnA4AndLetterWithEveryTable) {
-  for (const auto& [paper, size] : {std::pair{"A4", "pts (A4)"},
-                                    std::pair{"Letter", "612 x 792 pts (letter)"}}) {
+  for (const auto& [paper, size] :
+       {std::pair{"A4", "pts (A4)"}, std::pair{"Letter", "612 x 792 pts (letter)"}}) {
     SCOPED_TRACE(paper);
     // The printer's paper, as a reader's print dialogue would set it.
     std::string printed = page_;
@@ -294,9 +299,9 @@ TEST_F(ReportPageInChromium, PrintsOnA4AndLetterWithEveryTable) {
     const CommandResult info = runCommand("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.out.find(size), std::string::npos) << info.out;
     const CommandResult text = runCommand("pdftotext -layout '" + pdf + "' -");
-    for (const char* heading : {"Summary", "Dose distribution", "Warnings", "Settings of each run",
-                                "Particle files", "Dose distribution table", "ms2_report.txt",
-                                "13.303694", "0.38241664"})
+    for (const char* heading :
+         {"Summary", "Dose distribution", "Warnings", "Settings of each run", "Particle files",
+          "Dose distribution table", "ms2_report.txt", "13.303694", "0.38241664"})
       EXPECT_NE(text.out.find(heading), std::string::npos) << heading;
     // Every sheet renders.
     ASSERT_EQ(runCommand("pdftoppm -r 40 -png '" + pdf + "' '" + folder_.file(name) + "'").status,

@@ -120,8 +120,8 @@ TEST(Terminal, CtrlCAtThePromptEndsTheRun) {
   type(run, "run");
   type(run, "\x03");
   EXPECT_EQ(finish(run), 130);
-  EXPECT_EQ(run.err, windowsProgram() ? "uvred: interrupted by Ctrl+C\n"
-                                      : "uvred: interrupted by SIGINT\n");
+  EXPECT_EQ(run.err,
+            windowsProgram() ? "uvred: interrupted by Ctrl+C\n" : "uvred: interrupted by SIGINT\n");
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                      line("    2,      2,   0.0000E+00,  NaN        "),
                  sqrtDomain, 3},
         WholeRun{"NegativeDiscriminantStopsAtItsRealization", model("1", "1", "-1"),
-                 uniformRealizations({{2, "1"}, {2, "10"}}), " \r\n" + pair(1, 2) + pair(2, 2) +
-                 result("  1.1270E-01", "  1.0000E-01"),
+                 uniformRealizations({{2, "1"}, {2, "10"}}),
+                 " \r\n" + pair(1, 2) + pair(2, 2) + result("  1.1270E-01", "  1.0000E-01"),
                  header + line("    1,      2,   1.1270E-01,   1.0000E-01"), sqrtDomain, 3}),
     [](const auto& info) { return info.param.name; });
 

@@ -130,15 +130,16 @@ const std::string ioError = "Input/output error";
 
 Expected expectationAt(const Place& place, bool thrown) {
   const std::string& what = place.what;
-  const std::string settings = place.run >= 0 ? std::string("FOLDER/") + settingsNames[place.run] : "";
+  const std::string settings =
+      place.run >= 0 ? std::string("FOLDER/") + settingsNames[place.run] : "";
   const std::string report = place.run >= 0 ? std::string("FOLDER/") + reportNames[place.run] : "";
   const bool tableStep = place.run < 0 || what == "row" || what == "line";
   if (thrown)
     return {tableStep ? Ending::BatchEnded : Ending::RunFailed, "internal failure",
             "uvred: internal failure: injected fault\n", 70,
             what != "settings path" && what != "settings open" && what != "settings read"};
-  if (what == "table path" || what == "settings path" || what == "report path" || what == "particle path" ||
-      what == "settings close" || what == "particle close")
+  if (what == "table path" || what == "settings path" || what == "report path" ||
+      what == "particle path" || what == "settings close" || what == "particle close")
     return {};
   if (what == "table open")
     return {Ending::BatchEnded, "", diagnostic("cannot open", "FOLDER/s.csv", ioError), 2};
@@ -160,8 +161,8 @@ Expected expectationAt(const Place& place, bool thrown) {
             diagnostic("out of memory", settings, tables[place.index]), 5, true};
   }
   if (what == "particle open")
-    return {Ending::RunFailed, "cannot open", diagnostic("cannot open", "FOLDER/output.dpm", ioError),
-            2, true};
+    return {Ending::RunFailed, "cannot open",
+            diagnostic("cannot open", "FOLDER/output.dpm", ioError), 2, true};
   if (what == "report open")
     return {Ending::RunFailed, "cannot open", diagnostic("cannot open", report, ioError), 2, true};
   if (what == "particle read")
@@ -245,7 +246,8 @@ void sweep(bool thrown) {
       out = r == 0 ? "" : lines[0];
       out += std::string(settingsNames[r]) + ": failed: " + expected.kind + "\n";
       if (r == 0) out += lines[1];
-      table = rows[0] + (r == 0 ? failedRow(0, expected) + rows[2] : rows[1] + failedRow(1, expected));
+      table =
+          rows[0] + (r == 0 ? failedRow(0, expected) + rows[2] : rows[1] + failedRow(1, expected));
       reports[r] = reportAfterFailure(place, normal.reports[r]);
     } else if (expected.ending == Ending::BatchEnded) {
       // Whatever the batch had finished stays; nothing after the fault.
@@ -262,8 +264,7 @@ void sweep(bool thrown) {
           table += rows[static_cast<std::size_t>(r) + 1];
       }
       for (int r = 0; r < 2; ++r)
-        if (place.run < 0 ? place.what != "table close" : r > place.run)
-          reports[r] = earlierReport;
+        if (place.run < 0 ? place.what != "table close" : r > place.run) reports[r] = earlierReport;
       if (thrown && place.run >= 0 && place.what != "row" && place.what != "line")
         reports[place.run] = reportAfterFailure(place, normal.reports[place.run]);
       // After the fault the batch tries nothing but its diagnostic.

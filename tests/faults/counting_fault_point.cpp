@@ -16,8 +16,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,9 +74,9 @@ struct FaultLog {
     const long outputSize = ::fstat(1, &output) == 0 ? static_cast<long>(output.st_size) : -1;
     const long inputOffset = static_cast<long>(::lseek(0, 0, SEEK_CUR));
     char line[96];  // the longest call name, two longs and an errno fit with room to spare
-    const int length = std::snprintf(line, sizeof line,
-                                     fault != 0 ? "%s %ld %ld fail %d\n" : "%s %ld %ld\n", what,
-                                     inputOffset, outputSize, fault);
+    const int length =
+        std::snprintf(line, sizeof line, fault != 0 ? "%s %ld %ld fail %d\n" : "%s %ld %ld\n", what,
+                      inputOffset, outputSize, fault);
     if (length > 0 && static_cast<std::size_t>(length) < sizeof line)
       (void)!::write(fd, line, static_cast<std::size_t>(length));
   }

@@ -31,8 +31,8 @@ struct Outcome : FaultyRun {
 };
 
 std::string strayFilesIn(const TemporaryFolder& folder) {
-  const std::set<std::string> scene = {".",         "..",          "a.txt",       "output.dpm",
-                                       "d.csv",     "p.svg",       "a.red",       "console-in",
+  const std::set<std::string> scene = {".",           "..",          "a.txt",     "output.dpm",
+                                       "d.csv",       "p.svg",       "a.red",     "console-in",
                                        "console-out", "console-err", "faults.log"};
   std::string stray;
   DIR* listing = ::opendir(folder.path.c_str());
@@ -141,7 +141,8 @@ void sweep(bool thrown) {
       const std::size_t colon = run.err.find(": ", lead.size());
       ASSERT_EQ(run.err.substr(0, lead.size()), lead) << run.err;
       ASSERT_NE(colon, std::string::npos) << run.err;
-      EXPECT_EQ(run.out, "a.txt: failed: " + run.err.substr(lead.size(), colon - lead.size()) + "\n");
+      EXPECT_EQ(run.out,
+                "a.txt: failed: " + run.err.substr(lead.size(), colon - lead.size()) + "\n");
       EXPECT_EQ(run.table, header);
       EXPECT_NE(run.picture.find("no completed run"), std::string::npos);
       continue;
@@ -150,16 +151,16 @@ void sweep(bool thrown) {
     // What each place of the outputs ends in.
     std::string err, out = normal.out, table = normal.table, picture = normal.picture;
     int status = 4;
-    const bool asking = place == "table path" || place == "picture path" ||
-                        place == "particle path";
+    const bool asking =
+        place == "table path" || place == "picture path" || place == "particle path";
     // The picture goes through a file beside it, which nothing leaves behind.
     EXPECT_EQ(run.strayFiles, "");
     if (asking && !thrown) {
       status = 0;
     } else if (place == "table path" || place == "table open" || place == "table cut") {
-      err = thrown ? internal : diagnostic(place == "table cut" ? "write failure" : "cannot open",
-                                           "FOLDER/d.csv",
-                                           place == "table cut" ? noSpace : ioError);
+      err = thrown ? internal
+                   : diagnostic(place == "table cut" ? "write failure" : "cannot open",
+                                "FOLDER/d.csv", place == "table cut" ? noSpace : ioError);
       status = thrown ? 70 : place == "table cut" ? 4 : 2;
       out = "", table = earlierTable, picture = earlierPicture;
     } else if (place == "table header") {

@@ -112,7 +112,8 @@ Expected expectationFor(const std::vector<LoggedCall>& trace, std::size_t i) {
     const std::string& file = wroteConsole(trace, i) ? "standard output" : reportFile;
     return {Ending::Fatal, diagnostic("write failure", file, noSpace), 4};
   }
-  if (call == "Truncate") return {Ending::Fatal, diagnostic("write failure", reportFile, noSpace), 4};
+  if (call == "Truncate")
+    return {Ending::Fatal, diagnostic("write failure", reportFile, noSpace), 4};
   if (call == "Allocate") {
     const char* const tables[] = {"the dose table of 4000 bytes", "the count array of 40 bytes",
                                   "the particle-name table of 30000 bytes",

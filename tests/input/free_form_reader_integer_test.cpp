@@ -20,7 +20,9 @@ struct IntegerRow {
   std::string failure;  // as failureOf gives it; "" when the value is read
 };
 
-IntegerRow givesInteger(std::string input, int32_t expected) { return {std::move(input), expected, ""}; }
+IntegerRow givesInteger(std::string input, int32_t expected) {
+  return {std::move(input), expected, ""};
+}
 // The fault of a value that begins at `column` of the only line.
 IntegerRow failsInteger(std::string input, FailureKind kind, int column, const std::string& what) {
   return {std::move(input), 0, failure(kind, 1, column, what)};
@@ -48,13 +50,15 @@ const IntegerRow integerRows[] = {
     failsInteger("-2147483649", conversionError, 1, R"("-2147483649")" + outOfRange),
     givesInteger("0000000000042", 42),
     failsInteger("12345678901", conversionError, 1, R"("12345678901")" + outOfRange),
-    failsInteger("99999999999999999999999", conversionError, 1, R"("99999999999999999999999")" + outOfRange),
+    failsInteger("99999999999999999999999", conversionError, 1,
+                 R"("99999999999999999999999")" + outOfRange),
     givesInteger("2147483647.9", INT32_MAX),  // truncation toward zero stays in range
     givesInteger("-2147483648.9", INT32_MIN),
     failsInteger("2147483648.0", conversionError, 1, R"("2147483648.0")" + outOfRange),
     failsInteger("-2147483649.0", conversionError, 1, R"("-2147483649.0")" + outOfRange),
     failsInteger("1E10", conversionError, 1, R"("1E10")" + outOfRange),
-    failsInteger("1D400", conversionError, 1, R"("1D400")" + outOfRange),  // beyond the largest double
+    failsInteger("1D400", conversionError, 1,
+                 R"("1D400")" + outOfRange),  // beyond the largest double
     givesInteger("1E-400", 0),
     givesInteger("-0", 0),
     givesInteger("(3, 4)", 3),
@@ -63,7 +67,8 @@ const IntegerRow integerRows[] = {
     givesInteger("3*8", 8),
     givesInteger(",", unchangedInteger),
     failsInteger("'7'", conversionError, 1, R"("'7'" is a quoted text where a number is expected)"),
-    failsInteger(" 'it''s' 7", conversionError, 2, R"("'it''s'" is a quoted text where a number is expected)"),
+    failsInteger(" 'it''s' 7", conversionError, 2,
+                 R"("'it''s'" is a quoted text where a number is expected)"),
     failsInteger("\"7", conversionError, 1, R"("\"7" is a quoted text where a number is expected)"),
     failsInteger("abc", syntaxError, 1, R"("abc" is not a number)"),
     failsInteger("4x", syntaxError, 1, R"("4x" is not a number)"),
@@ -82,7 +87,8 @@ TEST(IntegerDestination, ReadsEveryRow) {
         EXPECT_EQ(value, row.expected) << '"' << row.input << '"';
       }
     } catch (const FatalError& error) {
-      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, row.failure) << '"' << row.input << '"';
+      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, row.failure)
+          << '"' << row.input << '"';
     }
   }
 }

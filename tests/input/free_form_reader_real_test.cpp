@@ -22,10 +22,14 @@ struct RealRow {
 };
 
 RealRow gives(std::string input, float expected) { return {std::move(input), expected, ""}; }
-RealRow fails(std::string input, std::string failure) { return {std::move(input), 0.0f, std::move(failure)}; }
+RealRow fails(std::string input, std::string failure) {
+  return {std::move(input), 0.0f, std::move(failure)};
+}
 
 // The fault of a value that begins at `column` of the first line.
-std::string at(FailureKind kind, int column, const std::string& what) { return failure(kind, 1, column, what); }
+std::string at(FailureKind kind, int column, const std::string& what) {
+  return failure(kind, 1, column, what);
+}
 
 // The first rows go through the number token's forms one by one: signs,
 // periods, the exponent letters D, E and Q, a sign as exponent (5-1 is 0.5),
@@ -72,16 +76,21 @@ const RealRow realRows[] = {
     fails("  \t 1e99 remark", at(conversionError, 5, R"("1e99" is out of range for a single)")),
     // Further: rounding at the float's limits, blanks and remarks around the
     // token, line ends, quoted texts and words where a number is expected.
-    gives("0.1", 0x1.99999ap-4f),                   // nearest float to 0.1
-    gives("3.4028235e38", 0x1.fffffep127f),         // largest finite float
-    fails("3.40282357e38", at(conversionError, 1, R"("3.40282357e38" is out of range for a single)")),        // rounds to 2^128
-    gives("1.4e-45", 0x1p-149f),                    // smallest subnormal
+    gives("0.1", 0x1.99999ap-4f),            // nearest float to 0.1
+    gives("3.4028235e38", 0x1.fffffep127f),  // largest finite float
+    fails("3.40282357e38",
+          at(conversionError, 1,
+             R"("3.40282357e38" is out of range for a single)")),  // rounds to 2^128
+    gives("1.4e-45", 0x1p-149f),                                   // smallest subnormal
     gives("-0", -0.0f),
     gives("   \t 1.5  remark, ignored", 1.5f),
     gives("1.5\r\n", 1.5f),
-    fails("1.5\r\r\n", at(syntaxError, 1, R"("1.5\r" is not a number)")),  // the CR that stays is part of the token
-    fails("'1.5'", at(conversionError, 1, R"("'1.5'" is a quoted text where a number is expected)")),
-    fails("\"1.5\"", at(conversionError, 1, R"("\"1.5\"" is a quoted text where a number is expected)")),
+    fails("1.5\r\r\n", at(syntaxError, 1,
+                          R"("1.5\r" is not a number)")),  // the CR that stays is part of the token
+    fails("'1.5'",
+          at(conversionError, 1, R"("'1.5'" is a quoted text where a number is expected)")),
+    fails("\"1.5\"",
+          at(conversionError, 1, R"("\"1.5\"" is a quoted text where a number is expected)")),
     fails(")", at(syntaxError, 1, R"-(")" is not a number)-")),
     fails("inf", at(syntaxError, 1, R"("inf" is not a number)")),
     fails("nan", at(syntaxError, 1, R"("nan" is not a number)")),
@@ -103,9 +112,13 @@ const RealRow realRows[] = {
     gives("3*", unchangedReal),
     gives("3* 1.5", unchangedReal),
     gives("+1*2", 2.0f),
-    fails("2.5*1", at(conversionError, 1, R"("2.5" is a repeat count that is not an integer)")),  // a count that is not an integer
+    fails(
+        "2.5*1",
+        at(conversionError, 1,
+           R"("2.5" is a repeat count that is not an integer)")),  // a count that is not an integer
     fails("1E0*1", at(conversionError, 1, R"("1E0" is a repeat count that is not an integer)")),
-    fails("9999999999*1", at(conversionError, 1, R"("9999999999" is out of range for a 32-bit integer)")),
+    fails("9999999999*1",
+          at(conversionError, 1, R"("9999999999" is out of range for a 32-bit integer)")),
     fails("1+2*1", at(conversionError, 1, R"("1+2" has a sign after a digit)")),
     fails("*5", at(syntaxError, 1, R"("*5" has no repeat count before its asterisk)")),
     fails("x*5", at(syntaxError, 1, R"("x" is not a number)")),
@@ -127,7 +140,8 @@ TEST(RealDestination, ReadsEveryRow) {
         EXPECT_EQ(bitsOf(value), bitsOf(row.expected)) << '"' << row.input << "\" gave " << value;
       }
     } catch (const FatalError& error) {
-      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, row.failure) << '"' << row.input << '"';
+      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, row.failure)
+          << '"' << row.input << '"';
       EXPECT_EQ(error.path, input.path());
     }
   }
@@ -154,17 +168,17 @@ const ThreeRealRow threeRealRows[] = {
     // Separators in other spellings and null values across line ends.
     {"1,2,3", {1, 2, 3}},
     {"1\t2 ,3", {1, 2, 3}},
-    {"1.0,\n,3.0", {1, q, 3}},      // a comma at a line's end and one at the next line's start
-    {"1.0\n,3.0", {1, q, 3}},       // a comma first on a line taken for a later value
+    {"1.0,\n,3.0", {1, q, 3}},  // a comma at a line's end and one at the next line's start
+    {"1.0\n,3.0", {1, q, 3}},   // a comma first on a line taken for a later value
     {"1.0\n  \n , 3.0", {1, q, 3}},
     {",,,", {p, q, s}},
     {"1.0,,,", {1, q, s}},
-    {"2*,3.0", {p, q, 3}},          // r*, gives r null values and consumes the comma
+    {"2*,3.0", {p, q, 3}},  // r*, gives r null values and consumes the comma
     {"2*,,3.0", {p, q, s}},
     {"2*\n5", {p, q, 5}},
     {"1.0 2*9", {1, 9, 9}},
     {"5*1", {1, 1, 1}},
-    {"0*4 5 6", {4, 5, 6}},         // a count below 1 serves one destination
+    {"0*4 5 6", {4, 5, 6}},  // a count below 1 serves one destination
     {"-3*4 5 6", {4, 5, 6}},
     {"2*1.0/", {1, 1, s}},
     {"1 2*", {1, q, s}},
@@ -178,8 +192,8 @@ TEST(ThreeRealDestinations, ReadEveryRow) {
   for (const ThreeRealRow& row : threeRealRows) {
     TemporaryInput input(row.input);
     float values[3] = {p, q, s};
-    readStatement(input.reader,
-                  {realDestination(values[0]), realDestination(values[1]), realDestination(values[2])});
+    readStatement(input.reader, {realDestination(values[0]), realDestination(values[1]),
+                                 realDestination(values[2])});
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(values[i], row.expected[i]) << '"' << row.input << "\" destination " << i + 1;
   }

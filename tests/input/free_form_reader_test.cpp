@@ -25,7 +25,9 @@ TEST(Statement, RepeatedNumberServesDestinationsOfEachKind) {
   EXPECT_EQ(integer, 7);
 
   TemporaryInput intoText("2*7");
-  EXPECT_EQ(failureOf([&] { readStatement(intoText.reader, {realDestination(real), textDestination(text, 2)}); }),
+  EXPECT_EQ(failureOf([&] {
+              readStatement(intoText.reader, {realDestination(real), textDestination(text, 2)});
+            }),
             failure(syntaxError, 1, 3, R"("7" is a repeated text that is not quoted)"));
 }
 
@@ -33,13 +35,16 @@ TEST(Statement, RightParenthesisEndsANumberAndBeginsAText) {
   TemporaryInput input("1.5) p:0)");
   float real = 0.0f;
   char shortText[5], name[10];
-  readStatement(input.reader, {realDestination(real), textDestination(shortText, 5), textDestination(name, 10)});
+  readStatement(input.reader,
+                {realDestination(real), textDestination(shortText, 5), textDestination(name, 10)});
   EXPECT_EQ(real, 1.5f);
   EXPECT_EQ(std::string(shortText, 5), ")    ");
   EXPECT_EQ(std::string(name, 10), "p:0)      ");
 
   TemporaryInput twoReals("1.5)2");
-  EXPECT_EQ(failureOf([&] { readStatement(twoReals.reader, {realDestination(real), realDestination(real)}); }),
+  EXPECT_EQ(failureOf([&] {
+              readStatement(twoReals.reader, {realDestination(real), realDestination(real)});
+            }),
             failure(syntaxError, 1, 4, R"-(")" is not a number)-"));
 }
 
@@ -76,7 +81,8 @@ TEST(Statement, ParticleRecordAfterItsLead) {
   input.source.position = 2;
   input.source.continueInLine = true;
   readStatement(input.reader, record);
-  const float second[13] = {0.11f, 0.20f, 0.30f, -0.4f, 1.5f, 1e-5f, 300, 1e-9f, 1e-9f, 1, 0, 0.31f, 0.5f};
+  const float second[13] = {0.11f, 0.20f, 0.30f, -0.4f, 1.5f,  1e-5f, 300,
+                            1e-9f, 1e-9f, 1,     0,     0.31f, 0.5f};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(numbers[i], second[i]) << "number " << i + 1;
   EXPECT_EQ(dose, 38.8f);
   EXPECT_EQ(std::string(shortText, 5), ")    ");
@@ -114,7 +120,8 @@ TEST(Statements, SecondValueOnALineIsLostToTheNextStatement) {
 }
 
 TEST(Statements, RemarkAfterTheValueIsNeverRead) {
-  EXPECT_EQ(integerStatements("5 particle capacity, 'quoted\n6 ) x\n", 2), (std::vector<int32_t>{5, 6}));
+  EXPECT_EQ(integerStatements("5 particle capacity, 'quoted\n6 ) x\n", 2),
+            (std::vector<int32_t>{5, 6}));
 }
 
 TEST(Statements, BlankLinesArePassedOver) {
@@ -122,7 +129,8 @@ TEST(Statements, BlankLinesArePassedOver) {
 }
 
 TEST(Statements, RepeatAndSlashEndWithTheirStatement) {
-  EXPECT_EQ(integerStatements("3*1\n2\n/ 9\n4\n", 3), (std::vector<int32_t>{1, 2, unchangedInteger}));
+  EXPECT_EQ(integerStatements("3*1\n2\n/ 9\n4\n", 3),
+            (std::vector<int32_t>{1, 2, unchangedInteger}));
   TemporaryInput input("5*1\n2\n");
   int32_t a = 0, b = 0, c = 0;
   readStatement(input.reader, {integerDestination(a), integerDestination(b)});
@@ -131,7 +139,8 @@ TEST(Statements, RepeatAndSlashEndWithTheirStatement) {
 }
 
 TEST(Statements, CrLfAndLfGiveTheSameSettings) {
-  const char* lines[] = {"particles.dpm", "  2500", "", "7", "1", "18.5 coefficient A", "2.0", "'red report.txt'"};
+  const char* lines[] = {"particles.dpm", "  2500",          "", "7", "1", "18.5 coefficient A",
+                         "2.0",           "'red report.txt'"};
   std::string lf, crlf;
   for (const char* line : lines) {
     lf += std::string(line) + "\n";
@@ -183,7 +192,8 @@ TEST(Statements, ConsoleFaultsNameTheConsoleAndItsInput) {
   const std::pair<std::string, std::string> rows[] = {
       {"", endOfInput(0, "the input ended before the value was read")},
       {"\n \n", endOfInput(2, "the input ended before the value was read")},
-      {"\n  'run.txt\n", endOfInput(2, "the input ended inside the quoted text opened at line 2, column 3")},
+      {"\n  'run.txt\n",
+       endOfInput(2, "the input ended inside the quoted text opened at line 2, column 3")},
       {" 3*ab\n", failure(syntaxError, 1, 4, R"("ab" is a repeated text that is not quoted)")},
   };
   for (const auto& [bytes, expected] : rows) {
@@ -194,7 +204,8 @@ TEST(Statements, ConsoleFaultsNameTheConsoleAndItsInput) {
       ADD_FAILURE() << '"' << bytes << "\" gave " << std::string(answer, 40);
     } catch (const FatalError& error) {
       EXPECT_EQ(error.path, "the console");
-      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, expected) << '"' << bytes << '"';
+      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, expected)
+          << '"' << bytes << '"';
     }
   }
 }
@@ -218,9 +229,12 @@ struct FailureRow {
 const FailureRow failureRows[] = {
     {"", "R", endOfInput(0, "the file ended before the value was read")},
     {"1.0\n\n  \n", "RR", endOfInput(3, "the file ended before all 2 values were read")},
-    {"'abc\ndef\n", "T", endOfInput(2, "the file ended inside the quoted text opened at line 1, column 1")},
-    {"'abc", "T", endOfInput(1, "the file ended inside the quoted text opened at line 1, column 1")},
-    {"1\n\n 2 \"x\n\n", "RRT", endOfInput(4, "the file ended inside the quoted text opened at line 3, column 4")},
+    {"'abc\ndef\n", "T",
+     endOfInput(2, "the file ended inside the quoted text opened at line 1, column 1")},
+    {"'abc", "T",
+     endOfInput(1, "the file ended inside the quoted text opened at line 1, column 1")},
+    {"1\n\n 2 \"x\n\n", "RRT",
+     endOfInput(4, "the file ended inside the quoted text opened at line 3, column 4")},
     {"1\n2\n1.2.3", "RRR", failure(syntaxError, 3, 1, R"("1.2.3" is not a number)")},
     {"1\n\n1E39", "RRR", failure(conversionError, 3, 1, R"("1E39" is out of range for a single)")},
     {"1.5)2", "RR", failure(syntaxError, 1, 4, R"-(")" is not a number)-")},
@@ -229,23 +243,31 @@ const FailureRow failureRows[] = {
     {"ab 1.5x", "TR", failure(syntaxError, 1, 4, R"("1.5x" is not a number)")},
     {"1 'ab'", "IT", ""},
     {"'ab' 1", "TI", ""},
-    {"1 'ab'", "II", failure(conversionError, 1, 3, R"("'ab'" is a quoted text where a number is expected)")},
+    {"1 'ab'", "II",
+     failure(conversionError, 1, 3, R"("'ab'" is a quoted text where a number is expected)")},
     {"1 2.5", "II", ""},
-    {"2*'ab'", "TI", failure(conversionError, 1, 3, R"("'ab'" is a quoted text where a number is expected)")},
-    {"2*'ab\ncd'", "TR", failure(conversionError, 1, 3, R"("'abcd'" is a quoted text where a number is expected)")},
-    {"2*'it''s'", "TR", failure(conversionError, 1, 3, R"("'it''s'" is a quoted text where a number is expected)")},
+    {"2*'ab'", "TI",
+     failure(conversionError, 1, 3, R"("'ab'" is a quoted text where a number is expected)")},
+    {"2*'ab\ncd'", "TR",
+     failure(conversionError, 1, 3, R"("'abcd'" is a quoted text where a number is expected)")},
+    {"2*'it''s'", "TR",
+     failure(conversionError, 1, 3, R"("'it''s'" is a quoted text where a number is expected)")},
     {"1 2*T", "RRT", failure(syntaxError, 1, 5, R"("T" is a repeated text that is not quoted)")},
-    {"1 3*3e9", "RRI", failure(conversionError, 1, 5, R"("3e9" is out of range for a 32-bit integer)")},
+    {"1 3*3e9", "RRI",
+     failure(conversionError, 1, 5, R"("3e9" is out of range for a 32-bit integer)")},
     // Numbers that run out before the destinations do: a name or the
     // parenthesis that ends the numbers stands where a number is expected.
-    {"1 2 3 injection_usta:0)", "RRRR", failure(syntaxError, 1, 7, R"("injection_usta:0" is not a number)")},
+    {"1 2 3 injection_usta:0)", "RRRR",
+     failure(syntaxError, 1, 7, R"("injection_usta:0" is not a number)")},
     {"1 2 3) injection_usta:0)", "RRRR", failure(syntaxError, 1, 6, R"-(")" is not a number)-")},
     // A long token shows its first 40 characters; control bytes, high bytes,
     // the backslash and the quotation mark are escaped.
     {"1 " + std::string(45, '7') + "x", "RR",
      failure(syntaxError, 1, 3, '"' + std::string(40, '7') + "\"... is not a number")},
-    {"x\x1a\xc3\xa9\r\x7f\x01\"\\", "R", failure(syntaxError, 1, 1, R"("x\x1a\xc3\xa9\r\x7f\x01\"\\" is not a number)")},
-    {"1 'a\tb'", "RI", failure(conversionError, 1, 3, R"("'a\tb'" is a quoted text where a number is expected)")},
+    {"x\x1a\xc3\xa9\r\x7f\x01\"\\", "R",
+     failure(syntaxError, 1, 1, R"("x\x1a\xc3\xa9\r\x7f\x01\"\\" is not a number)")},
+    {"1 'a\tb'", "RI",
+     failure(conversionError, 1, 3, R"("'a\tb'" is a quoted text where a number is expected)")},
 };
 
 TEST(Statement, FailsWhereTheFaultIsFound) {
@@ -260,8 +282,9 @@ TEST(Statement, FailsWhereTheFaultIsFound) {
       if (row.kinds[i] == 'I') destinations.push_back(integerDestination(integers[i]));
       if (row.kinds[i] == 'T') destinations.push_back(textDestination(texts[i], 5));
     }
-    EXPECT_EQ(failureOf([&] { readStatement(input.reader, destinations.data(), destinations.size()); }),
-              row.expected)
+    EXPECT_EQ(
+        failureOf([&] { readStatement(input.reader, destinations.data(), destinations.size()); }),
+        row.expected)
         << '"' << row.input << "\" into " << row.kinds;
   }
 }

@@ -37,11 +37,11 @@ const TextRow textRows[] = {
     {"'ab'cd", 5, "ab   "},
     {"\"a\"\"b\"", 5, "a\"b  "},
     {"'a\"b'", 5, "a\"b  "},
-    {"'ab'\n'cd'", 5, "ab   "},      // a mark at the line's end closes the value
+    {"'ab'\n'cd'", 5, "ab   "},  // a mark at the line's end closes the value
     {"'ab''\n'", 5, "ab'  "},
     {"'ab\n'", 5, "ab   "},
     {"'ab\n\n\ncd'", 5, "abcd "},
-    {"abc\r\r\n", 5, "abc\r "},       // CR CR LF: one CR stays, in the text
+    {"abc\r\r\n", 5, "abc\r "},  // CR CR LF: one CR stays, in the text
     {"abc\r\n", 5, "abc  "},
     {"abc\tdef", 5, "abc  "},
     {std::string("ab\0cd", 5), 5, "ab   "},
@@ -50,7 +50,7 @@ const TextRow textRows[] = {
     {"(1.5)x'y'", 12, "(1.5)x'y'   "},
     {"T", 3, "T  "},
     {"12", 3, "12 "},
-    {"-3*x", 5, "-3*x "},             // no repeat count for texts with a sign
+    {"-3*x", 5, "-3*x "},  // no repeat count for texts with a sign
     {"\x80\xff", 3, "\x80\xff "},
     {"abcdef", 3, "abc"},
     {"3*'ab'", 3, "ab "},
@@ -87,14 +87,18 @@ TEST(TextDestination, HoldsUpTo2049Characters) {
   };
   // Shown by their first 40 characters; a quoted one from its opening mark,
   // which stays the place of the fault when the text goes on over lines.
-  const std::string unquotedTooLong = '"' + std::string(40, 'a') + "\"... is longer than 2049 characters";
-  const std::string quotedTooLong = "\"'" + std::string(39, 'a') + "\"... is longer than 2049 characters";
+  const std::string unquotedTooLong =
+      '"' + std::string(40, 'a') + "\"... is longer than 2049 characters";
+  const std::string quotedTooLong =
+      "\"'" + std::string(39, 'a') + "\"... is longer than 2049 characters";
   for (const LengthRow& row : rows) {
     TemporaryInput input(row.input);
     char text[40];
-    const std::string result = failureOf([&] { readStatement(input.reader, {textDestination(text, 40)}); });
-    EXPECT_EQ(result,
-              row.fails ? failure(syntaxError, 1, 1, row.input[0] == '\'' ? quotedTooLong : unquotedTooLong) : "")
+    const std::string result =
+        failureOf([&] { readStatement(input.reader, {textDestination(text, 40)}); });
+    EXPECT_EQ(result, row.fails ? failure(syntaxError, 1, 1,
+                                          row.input[0] == '\'' ? quotedTooLong : unquotedTooLong)
+                                : "")
         << "value of " << row.input.size() << " characters";
     if (!row.fails) {
       EXPECT_EQ(std::string(text, 40), std::string(40, 'a'));
@@ -105,14 +109,15 @@ TEST(TextDestination, HoldsUpTo2049Characters) {
 TEST(TextDestination, RepeatedTextMustBeQuoted) {
   TemporaryInput quoted("3*'ab'");
   char texts[3][2];
-  readStatement(quoted.reader,
-                {textDestination(texts[0], 2), textDestination(texts[1], 2), textDestination(texts[2], 2)});
+  readStatement(quoted.reader, {textDestination(texts[0], 2), textDestination(texts[1], 2),
+                                textDestination(texts[2], 2)});
   for (const auto& text : texts) EXPECT_EQ(std::string(text, 2), "ab");
 
   TemporaryInput unquoted("3*ab");
   EXPECT_EQ(failureOf([&] {
-              readStatement(unquoted.reader, {textDestination(texts[0], 2), textDestination(texts[1], 2),
-                                              textDestination(texts[2], 2)});
+              readStatement(unquoted.reader,
+                            {textDestination(texts[0], 2), textDestination(texts[1], 2),
+                             textDestination(texts[2], 2)});
             }),
             failure(syntaxError, 1, 3, R"("ab" is a repeated text that is not quoted)"));
 }

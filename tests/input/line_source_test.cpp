@@ -98,8 +98,10 @@ TEST(LineSource, LinesAcrossBlockEndsAreWhole) {
 // The line of the longest length, many blocks long, with each kind of end.
 TEST(LineSource, LongestLineIsWholeAcrossManyBlocks) {
   std::string longLine(longestLine, 'x');
-  for (std::size_t i = 0; i < longLine.size(); i += 4093) longLine[i] = static_cast<char>('a' + i % 26);
-  const std::pair<const char*, bool> ends[] = {{"\n", true}, {"\r\n", true}, {"\r", false}, {"", false}};
+  for (std::size_t i = 0; i < longLine.size(); i += 4093)
+    longLine[i] = static_cast<char>('a' + i % 26);
+  const std::pair<const char*, bool> ends[] = {
+      {"\n", true}, {"\r\n", true}, {"\r", false}, {"", false}};
   for (const auto& [end, lineFollows] : ends) {
     TemporaryInput input("head\n" + longLine + end + (lineFollows ? "tail" : ""));
     std::vector<std::string> expected{"head", longLine};
@@ -215,13 +217,41 @@ TEST(LineSource, TextFileStartsAfterItsUtf8MarkAndRefusesOtherEncodings) {
       {"Utf8MarkAloneLeavesNoLine", "\xef\xbb\xbf", {}, ""},
       {"Utf8MarkLaterIsText", "a\n\xef\xbb\xbf\n", {"a", "\xef\xbb\xbf"}, ""},
       {"EmptyFile", "", {}, ""},
-      {"NulAfterTheFirstLineIsText", std::string("a\nb\0c\n", 6), {"a", std::string("b\0c", 3)}, ""},
-      {"Utf16LittleEndian", std::string("\xff\xfe" "5\0\n\0", 6), {}, "line 1: the file is UTF-16 text; save it as UTF-8"},
-      {"Utf16BigEndian", std::string("\xfe\xff\0" "5\0\n", 6), {}, "line 1: the file is UTF-16 text; save it as UTF-8"},
-      {"Utf32LittleEndian", std::string("\xff\xfe\0\0" "5\0\0\0", 8), {}, "line 1: the file is UTF-32 text; save it as UTF-8"},
-      {"Utf32BigEndian", std::string("\0\0\xfe\xff\0\0\0" "5", 8), {}, "line 1: the file is UTF-32 text; save it as UTF-8"},
+      {"NulAfterTheFirstLineIsText",
+       std::string("a\nb\0c\n", 6),
+       {"a", std::string("b\0c", 3)},
+       ""},
+      {"Utf16LittleEndian",
+       std::string("\xff\xfe"
+                   "5\0\n\0",
+                   6),
+       {},
+       "line 1: the file is UTF-16 text; save it as UTF-8"},
+      {"Utf16BigEndian",
+       std::string("\xfe\xff\0"
+                   "5\0\n",
+                   6),
+       {},
+       "line 1: the file is UTF-16 text; save it as UTF-8"},
+      {"Utf32LittleEndian",
+       std::string("\xff\xfe\0\0"
+                   "5\0\0\0",
+                   8),
+       {},
+       "line 1: the file is UTF-32 text; save it as UTF-8"},
+      {"Utf32BigEndian",
+       std::string("\0\0\xfe\xff\0\0\0"
+                   "5",
+                   8),
+       {},
+       "line 1: the file is UTF-32 text; save it as UTF-8"},
       {"Utf16WithoutMark", std::string("5\0\n\0", 4), {}, "line 1, column 2" + nulReason},
-      {"NulAfterUtf8Mark", std::string("\xef\xbb\xbf" "ab\0\n", 6), {}, "line 1, column 3" + nulReason},
+      {"NulAfterUtf8Mark",
+       std::string("\xef\xbb\xbf"
+                   "ab\0\n",
+                   6),
+       {},
+       "line 1, column 3" + nulReason},
       {"NulOnALastLineWithoutLf", std::string("\0", 1), {}, "line 1, column 1" + nulReason},
   };
   for (const TextStart& c : cases) {

@@ -199,8 +199,10 @@ GeneratedToken generateToken(std::mt19937_64& engine) {
       break;
     default: {  // letter, with a sign where negative or at random
       g.token += "DEQdeq"[random(6)];
-      if (exponent < 0) g.token += '-';
-      else if (random(2)) g.token += '+';
+      if (exponent < 0)
+        g.token += '-';
+      else if (random(2))
+        g.token += '+';
       g.token += exponentDigits;
       g.reference += "e" + std::to_string(exponent);
       break;
@@ -213,7 +215,8 @@ GeneratedToken generateToken(std::mt19937_64& engine) {
 // of the same text tells which.
 template <typename T>
 TokenFault referenceValue(const std::string& text, T& value) {
-  const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), value);
+  const std::from_chars_result result =
+      std::from_chars(text.data(), text.data() + text.size(), value);
   EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
   if (result.ec != std::errc::result_out_of_range) return TokenFault::None;
   double wide = 0;  // the generated tokens stay within the range of double
@@ -233,7 +236,8 @@ TEST(NumberToken, AgreesWithFromCharsOnMillionsOfTokens) {
     float expectedFloat = 0.0f, gotFloat = 0.0f;
     const TokenFault floatFault = referenceValue(g.reference, expectedFloat);
     const TokenFault gotFloatFault = toFloat(token, gotFloat);
-    if (gotFloatFault != floatFault || (floatFault == TokenFault::None && bitsOf(gotFloat) != bitsOf(expectedFloat))) {
+    if (gotFloatFault != floatFault ||
+        (floatFault == TokenFault::None && bitsOf(gotFloat) != bitsOf(expectedFloat))) {
       ++differences;
       ADD_FAILURE() << g.token << " as float: got " << gotFloat << ", from_chars " << expectedFloat;
     }
@@ -241,9 +245,11 @@ TEST(NumberToken, AgreesWithFromCharsOnMillionsOfTokens) {
     double expectedDouble = 0.0, gotDouble = 0.0;
     const TokenFault doubleFault = referenceValue(g.reference, expectedDouble);
     const TokenFault gotDoubleFault = toDouble(token, gotDouble);
-    if (gotDoubleFault != doubleFault || (doubleFault == TokenFault::None && bitsOf(gotDouble) != bitsOf(expectedDouble))) {
+    if (gotDoubleFault != doubleFault ||
+        (doubleFault == TokenFault::None && bitsOf(gotDouble) != bitsOf(expectedDouble))) {
       ++differences;
-      ADD_FAILURE() << g.token << " as double: got " << gotDouble << ", from_chars " << expectedDouble;
+      ADD_FAILURE() << g.token << " as double: got " << gotDouble << ", from_chars "
+                    << expectedDouble;
     }
   }
 }
@@ -286,7 +292,7 @@ std::string tokenOf(bool negative, const Decimal& d, std::mt19937_64& engine) {
   std::size_t point = std::string::npos;  // characters before the period
   switch (form % 4) {
     case 0: break;
-    case 1: point = zeros + 1; break;  // scientific
+    case 1: point = zeros + 1; break;       // scientific
     case 2: point = written.size(); break;  // a trailing period
     default: point = random(static_cast<unsigned>(written.size()) + 1); break;
   }
@@ -301,8 +307,10 @@ std::string tokenOf(bool negative, const Decimal& d, std::mt19937_64& engine) {
     token += (exponent < 0 ? "-" : "+") + magnitude;  // 5-1
   } else if (exponent != 0 || random(2) == 0) {
     token += "DEQdeq"[random(6)];
-    if (exponent < 0) token += '-';
-    else if (random(2) != 0) token += '+';
+    if (exponent < 0)
+      token += '-';
+    else if (random(2) != 0)
+      token += '+';
     token += magnitude;
   }
   return token;
@@ -338,7 +346,8 @@ void addMidpointTokens(uint32_t bits, bool negative, std::mt19937_64& engine,
                        std::vector<MidpointToken>& tokens) {
   const double midpoint = midpointAbove(bits);
   for (const Decimal& d : decimalsAround(midpoint, 9))  // 9 digits, as particle files have
-    tokens.push_back({tokenOf(negative, d, engine), plainText(negative, d), negative ? -midpoint : midpoint});
+    tokens.push_back(
+        {tokenOf(negative, d, engine), plainText(negative, d), negative ? -midpoint : midpoint});
 }
 
 // strtof's float, or a conversion fault where it overflows.
@@ -364,7 +373,8 @@ TEST(NumberToken, AgreesWithStrtofAtAndAroundFloatMidpoints) {
       ++compared;
       double nearest;
       if (numberToken::exactDouble(token, nearest) && nearest == t.midpoint) ++fastAtMidpoint;
-      if (gotFault != expectedFault || (expectedFault == TokenFault::None && bitsOf(got) != bitsOf(expected))) {
+      if (gotFault != expectedFault ||
+          (expectedFault == TokenFault::None && bitsOf(got) != bitsOf(expected))) {
         ++differences;
         ADD_FAILURE() << t.token << ": got " << std::hexfloat << got << ", strtof " << expected;
       }
@@ -402,8 +412,10 @@ TEST(NumberToken, StatementsOfRealsAgreeWithStrtofAtFloatMidpoints) {
         written.push_back((shape == 0 ? "1*" : "") + t.token);
         expected.push_back(value);
         text += written.back();
-        if (expected.size() % perLine == 0) text += shape < 4 ? "\r\n" : "\n";
-        else text += shape < 8 ? " " : shape < 11 ? "\t" : shape < 14 ? "," : " , ";
+        if (expected.size() % perLine == 0)
+          text += shape < 4 ? "\r\n" : "\n";
+        else
+          text += shape < 8 ? " " : shape < 11 ? "\t" : shape < 14 ? "," : " , ";
       }
     }
     const std::size_t lines = expected.size() / perLine;
@@ -425,7 +437,8 @@ TEST(NumberToken, StatementsOfRealsAgreeWithStrtofAtFloatMidpoints) {
         ++compared;
         if (bitsOf(reals[k]) != bitsOf(expected[at])) {
           ++differences;
-          ADD_FAILURE() << written[at] << ": got " << std::hexfloat << reals[k] << ", strtof " << expected[at];
+          ADD_FAILURE() << written[at] << ": got " << std::hexfloat << reals[k] << ", strtof "
+                        << expected[at];
         }
       }
     }

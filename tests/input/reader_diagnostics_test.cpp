@@ -45,7 +45,7 @@ TEST(Extents, RunToTheirEndOrTheLinesEnd) {
   EXPECT_EQ(wordLength("abc\n"), 3u);
   EXPECT_EQ(quotedLength("'it''s' x\n"), 7u);  // a doubled mark does not close it
   EXPECT_EQ(quotedLength("'a\"b' x\n"), 5u);
-  EXPECT_EQ(quotedLength("'ab''\n"), 5u);     // still open at the line's end
+  EXPECT_EQ(quotedLength("'ab''\n"), 5u);  // still open at the line's end
   EXPECT_EQ(quotedLength("\"ab\n"), 3u);
   EXPECT_EQ(pairLength("(1, 2) x)\n"), 6u);
   EXPECT_EQ(pairLength("(1, 2\n"), 5u);

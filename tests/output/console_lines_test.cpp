@@ -32,16 +32,14 @@ TEST(ConsoleLines, ProgressPairIsTwoRightAlignedFields) {
 TEST(ConsoleLines, ResultLinesEndWithAnEmptyLine) {
   FileConsole file;
   writeResultLines(file.console, RealizationResult{1, 100, 2.5f, 12.5f});
-  EXPECT_EQ(file.written(),
-            "Log_Inactivation(No/N) =   2.5000E+00\r\nRED =   1.2500E+01\r\n\r\n");
+  EXPECT_EQ(file.written(), "Log_Inactivation(No/N) =   2.5000E+00\r\nRED =   1.2500E+01\r\n\r\n");
 }
 
 TEST(ConsoleLines, InfiniteRedKeepsTheTrailingBlanksOfItsField) {
   FileConsole file;
   writeResultLines(file.console,
                    RealizationResult{1, 1, -0.5f, std::numeric_limits<float>::infinity()});
-  EXPECT_EQ(file.written(),
-            "Log_Inactivation(No/N) =  -5.0000E-01\r\nRED =  Infinity   \r\n\r\n");
+  EXPECT_EQ(file.written(), "Log_Inactivation(No/N) =  -5.0000E-01\r\nRED =  Infinity   \r\n\r\n");
 }
 
 }  // namespace

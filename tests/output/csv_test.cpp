@@ -44,12 +44,12 @@ TEST(ShortestReal, IsTheShortestTextOfTheFloat) {
   } cases[] = {
       {18.5f, "18.5"},
       {2.0f, "2"},
-      {0x1.99999ap-4f, "0.1"},           // the float nearest 0.1
-      {0x1.a9b7dcp+3f, "13.303694"},     // a mean RED of the README's example
-      {0x1.629fbep+1f, "2.7705"},        // the t-value at 4 degrees of freedom
-      {0x1p-149f, "1e-45"},              // the smallest denormal
+      {0x1.99999ap-4f, "0.1"},        // the float nearest 0.1
+      {0x1.a9b7dcp+3f, "13.303694"},  // a mean RED of the README's example
+      {0x1.629fbep+1f, "2.7705"},     // the t-value at 4 degrees of freedom
+      {0x1p-149f, "1e-45"},           // the smallest denormal
       {FLT_MAX, "3.4028235e+38"},
-      {0x1.ad7f2ap-24f, "1e-07"},        // the float nearest 1e-7
+      {0x1.ad7f2ap-24f, "1e-07"},  // the float nearest 1e-7
       {-0.0f, "-0"},
       {std::numeric_limits<float>::infinity(), "inf"},
       {-std::numeric_limits<float>::infinity(), "-inf"},
@@ -65,8 +65,8 @@ TEST(ShortestReal, DoublesShowTheDigitsOfADouble) {
     const char* text;
   } cases[] = {
       {static_cast<double>(0x1.99999ap-4f), "0.10000000149011612"},  // the float nearest 0.1
-      {0x1.99999ap-4f / 10.0, "0.010000000149011612"},  // that float over 10
-      {0x1.bd6872p+3f / 10.0, "1.3918999671936034"},    // the float nearest 13.919, over 10
+      {0x1.99999ap-4f / 10.0, "0.010000000149011612"},               // that float over 10
+      {0x1.bd6872p+3f / 10.0, "1.3918999671936034"},  // the float nearest 13.919, over 10
       {0.1, "0.1"},
       {1e-5, "1e-05"},
       {123456789.0, "123456789"},

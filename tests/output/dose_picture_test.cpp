@@ -93,15 +93,14 @@ TEST_F(DosePictureFile, ValidXmlWithTitleLegendHistogramsAndOneMeanLinePerRun) {
   // A lane each, and a band for each but the single realization.
   EXPECT_EQ(count(path, "reds", "rect"), "5");
   EXPECT_EQ(count(path, "reds", "circle"), "11");
-  for (const char* name : {"output.dpm", "odd <&> \"name\".dpm", "run.txt", "linear.txt",
-                           "other.txt"})
+  for (const char* name :
+       {"output.dpm", "odd <&> \"name\".dpm", "run.txt", "linear.txt", "other.txt"})
     EXPECT_EQ(xpath(path, std::string("count(//*[@class='legend']/*[local-name()='text'][.='") +
                               name + "'])"),
               "1")
         << name;
   // The mixed units are said on the dose axis.
-  EXPECT_EQ(xpath(path, "count(//*[local-name()='text'][contains(., '1 mJ/cm² = 10 J/m²')])"),
-            "1");
+  EXPECT_EQ(xpath(path, "count(//*[local-name()='text'][contains(., '1 mJ/cm² = 10 J/m²')])"), "1");
 }
 
 TEST_F(DosePictureFile, SelfContainedWithGenericFonts) {
@@ -138,8 +137,7 @@ TEST_F(DosePictureFile, ALogarithmicAxisForDosesSpanningMoreThanAHundredfold) {
   addRun(picture, "run.txt", 0, joules, {9.0f, 9.5f});
   const std::string path = write(picture);
   ASSERT_EQ(runCommand("xmllint --noout '" + path + "'").status, 0);
-  EXPECT_EQ(xpath(path, "count(//*[local-name()='text'][contains(., 'logarithmic scale')])"),
-            "1");
+  EXPECT_EQ(xpath(path, "count(//*[local-name()='text'][contains(., 'logarithmic scale')])"), "1");
 }
 
 TEST_F(DosePictureFile, NoCompletedRunStillGivesAValidPicture) {
@@ -201,8 +199,8 @@ void expectNoLabelCoversData(const DrawnPicture& drawn) {
       EXPECT_FALSE(overlaps(label, layout.labels[k]))
           << "labels " << describe(label) << " and " << describe(layout.labels[k]);
     for (const PictureBox& mark : layout.marks)
-      EXPECT_FALSE(overlaps(label, mark)) << "label " << describe(label) << " over mark "
-                                          << describe(mark);
+      EXPECT_FALSE(overlaps(label, mark))
+          << "label " << describe(label) << " over mark " << describe(mark);
     for (const PictureSegment& line : layout.lines)
       EXPECT_FALSE(crosses(line, label))
           << "label " << describe(label) << " over the line from " << px(line.x1) << ","
@@ -237,8 +235,8 @@ DosePicture crowdedPicture(int runs, int realizations, int files) {
       const float red = 13.0f + 0.05f * static_cast<float>(j) + spread(random);
       reds.push_back(linear ? red * 10.0f : red);
     }
-    addRun(picture, "run" + std::to_string(100 - j) + ".txt",
-           static_cast<std::size_t>(j % files), linear ? joules : millijoules, reds);
+    addRun(picture, "run" + std::to_string(100 - j) + ".txt", static_cast<std::size_t>(j % files),
+           linear ? joules : millijoules, reds);
   }
   return picture;
 }
@@ -251,14 +249,13 @@ struct CrowdRow {
 };
 
 TEST(DosePictureLayout, NoLabelCoversABarALineOrAnotherLabel) {
-  const CrowdRow rows[] = {{1, 5, 1, 2},      {3, 5, 1, 4},        {3, 12, 2, 5},
-                           {8, 5, 2, 10},     {20, 5, 1, 21},      {20, 30, 2, 0},
-                           {3, 17588, 1, 4},  {8, 17588, 2, 10}};
+  const CrowdRow rows[] = {{1, 5, 1, 2},   {3, 5, 1, 4},   {3, 12, 2, 5},    {8, 5, 2, 10},
+                           {20, 5, 1, 21}, {20, 30, 2, 0}, {3, 17588, 1, 4}, {8, 17588, 2, 10}};
   for (const CrowdRow& row : rows) {
     SCOPED_TRACE(std::to_string(row.runs) + " runs of " + std::to_string(row.realizations) +
                  " on " + std::to_string(row.files) + " files");
-    const DrawnPicture drawn = drawDosePicture(crowdedPicture(row.runs, row.realizations,
-                                                              row.files));
+    const DrawnPicture drawn =
+        drawDosePicture(crowdedPicture(row.runs, row.realizations, row.files));
     expectNoLabelCoversData(drawn);
     // The strip's labels and one name under each lane.
     EXPECT_EQ(drawn.layout.labels.size(), row.stripLabels + static_cast<std::size_t>(row.runs));

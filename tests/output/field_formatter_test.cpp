@@ -213,15 +213,15 @@ TEST(FieldFormatter, AgreesWithPrintfOverEveryExponent) {
 
 // ---- Line assembly -----------------------------------------------------------
 
-const FormatItem twoFieldLines[] = {literal("Realization: "), integerField(5), lineBreak(),
-                                    literal("RED = "), exponentField(12, 4), lineBreak()};
+const FormatItem twoFieldLines[] = {literal("Realization: "), integerField(5),      lineBreak(),
+                                    literal("RED = "),        exponentField(12, 4), lineBreak()};
 
 const FormatItem literalsOnly[] = {literal("Realization"), literal(", "), literal("RED  ")};
 
 const FormatItem breaksOnly[] = {lineBreak(), lineBreak()};
 
-const FormatItem everyKind[] = {integerField(5), literal(","), exponentField(12, 4),
-                                literal(","), fixedField(6, 3)};
+const FormatItem everyKind[] = {integerField(5), literal(","), exponentField(12, 4), literal(","),
+                                fixedField(6, 3)};
 
 using Lines = std::vector<std::string>;
 

@@ -46,8 +46,8 @@ TEST(PackLabels, ALabelAloneIsCentredOnItsLineAndHeldWithinTheStrip) {
 
 TEST(PackLabels, LabelsOfCloseLinesArePushedApartAroundTheirLinesInTheirOrder) {
   // Given out of order: the line at 298 is the leftmost.
-  const std::vector<LineLabel> labels = {{300.0, 120.0}, {302.0, 120.0}, {298.0, 120.0},
-                                         {650.0, 80.0}};
+  const std::vector<LineLabel> labels = {
+      {300.0, 120.0}, {302.0, 120.0}, {298.0, 120.0}, {650.0, 80.0}};
   const auto lefts = packLabels(labels, stripLeft, stripRight);
   ASSERT_TRUE(lefts);
   expectOrderedApartWithin(labels, *lefts);

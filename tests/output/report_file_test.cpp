@@ -17,8 +17,9 @@ namespace {
 const std::string header = "Realization, Particles, log_Inactivation(log(No/N)), RED\r\n";
 const std::string firstLine = "    1,    100,   2.5000E+00,   1.8500E+01\r\n";
 const std::string secondLine = "    2, ******,  -1.0000E+00,  Infinity   \r\n";
-const std::string earlier = "an earlier report, longer than this run's lines will be\r\n"
-                            "and a second line of it, which must not survive the cut\r\n";
+const std::string earlier =
+    "an earlier report, longer than this run's lines will be\r\n"
+    "and a second line of it, which must not survive the cut\r\n";
 
 const RunSummary summary{2, 13.5f, 0.25f, 0.125f, 12.706f, 1.5882f};
 const std::string summaryStart =
@@ -63,7 +64,8 @@ TEST_F(ReportFileTest, HeaderCutsAnEarlierReportAndLinesFollowIt) {
   writeReportHeader(report);
   EXPECT_EQ(content(), header);
   writeRealizationLine(report, RealizationResult{1, 100, 2.5f, 18.5f});
-  writeRealizationLine(report, RealizationResult{2, 1234567, -1.0f, std::numeric_limits<float>::infinity()});
+  writeRealizationLine(
+      report, RealizationResult{2, 1234567, -1.0f, std::numeric_limits<float>::infinity()});
   EXPECT_EQ(content(), header + firstLine + secondLine);
 }
 
@@ -85,16 +87,16 @@ TEST_F(ReportFileTest, SummaryBlockNamesTheUnitOfTheModel) {
 TEST_F(ReportFileTest, FailedHeaderWriteLeavesTheEarlierReport) {
   ReportFile report = open(earlier);
   faults::failNth(os::Call::Write, 1, ENOSPC);
-  expectFatal([&] { writeReportHeader(report); }, FailureKind::WriteFailure,
-              folder.file("red.txt"), "No space left on device");
+  expectFatal([&] { writeReportHeader(report); }, FailureKind::WriteFailure, folder.file("red.txt"),
+              "No space left on device");
   EXPECT_EQ(content(), earlier);
 }
 
 TEST_F(ReportFileTest, FailedCutLeavesTheHeaderOverTheEarlierTail) {
   ReportFile report = open(earlier);
   faults::failNth(os::Call::Truncate, 1, EIO);
-  expectFatal([&] { writeReportHeader(report); }, FailureKind::WriteFailure,
-              folder.file("red.txt"), "Input/output error");
+  expectFatal([&] { writeReportHeader(report); }, FailureKind::WriteFailure, folder.file("red.txt"),
+              "Input/output error");
   EXPECT_EQ(content(), header + earlier.substr(header.size()));
 }
 

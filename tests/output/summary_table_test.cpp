@@ -43,8 +43,8 @@ SummaryRow completed(SummaryRow row, int32_t realizations, std::optional<RunSumm
 }
 
 TEST(SummaryRecord, HoldsWhatTheRunReached) {
-  const RunSummary summary{5, 0x1.a9b7dcp+3f, 0x1.3c0e40p-2f, 0x1.1ab054p-3f, 0x1.629fbep+1f,
-                           0x1.87983ap-2f};
+  const RunSummary summary{
+      5, 0x1.a9b7dcp+3f, 0x1.3c0e40p-2f, 0x1.1ab054p-3f, 0x1.629fbep+1f, 0x1.87983ap-2f};
   SummaryRow mathStop = settingsRow("t1uv.txt", 1);
   mathStop.status = "math error";
   SummaryRow otherModel = settingsRow("m3.txt", 3);
@@ -97,8 +97,9 @@ class SummaryTableTest : public ::testing::Test {
 };
 
 TEST_F(SummaryTableTest, IsEmptiedOnlyWhenStartedAndEndsWithItsLastRow) {
-  writeFile(path(), "an earlier table, longer than the header line of this one ..........."
-                    "....................................................................\r\n");
+  writeFile(path(),
+            "an earlier table, longer than the header line of this one ..........."
+            "....................................................................\r\n");
   std::filesystem::current_path(folder.path);
   SummaryTable table = openSummaryTable("summary.csv");
   EXPECT_EQ(table.path, path());

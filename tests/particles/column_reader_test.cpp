@@ -22,8 +22,8 @@ namespace {
 class RecordedProgress final : public RealizationProgress {
  public:
   void realizationClosed(int32_t realization, int32_t count, bool last) override {
-    calls += std::to_string(realization) + " " + std::to_string(count) + (last ? " last" : "") +
-             "\n";
+    calls +=
+        std::to_string(realization) + " " + std::to_string(count) + (last ? " last" : "") + "\n";
   }
   std::string calls;
 };
@@ -171,9 +171,8 @@ std::string with(std::string text, const std::string& from, const std::string& t
 const std::string three = file({6, 5, 7});
 // Records 3 and 4 of the first realization repeat the inlet position: by
 // position it splits in pieces, by name it does not.
-const std::string recurring =
-    with(with(three, record(0, 3), record(0, 0, "injection-0:3")), record(0, 4),
-         record(0, 0, "injection-0:4"));
+const std::string recurring = with(with(three, record(0, 3), record(0, 0, "injection-0:3")),
+                                   record(0, 4), record(0, 0, "injection-0:4"));
 const std::string appended = file({6, 5}) + ")\n\n" + file({7}).substr(0);
 const std::string noNames = [] {
   std::string text = three;
@@ -191,8 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"WithCrLf", with(with(three, "\n", "\r\n"), "5)\n", "5)\r\n"),
                    options("uv-dose"), "1 6\n2 5\n3 7 last\n", ""},
         ColumnCase{"TabsIdsAndNoBlankAfterTheParentheses",
-                   with(with(three, record(1, 2), "3 4017 ((\t1.5e-02\t1.25e-01 -1.0e-02\t"
-                                                  "1.5e-01 117.125)\tinjection-0:2)\n"),
+                   with(with(three, record(1, 2),
+                             "3 4017 ((\t1.5e-02\t1.25e-01 -1.0e-02\t"
+                             "1.5e-01 117.125)\tinjection-0:2)\n"),
                         "((-4.75e-01", "(( -4.75e-01"),
                    options("uv-dose"), "1 6\n2 5\n3 7 last\n", ""},
         ColumnCase{"RecurringPositionByPosition", recurring, options("uv-dose"),
@@ -213,12 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"ANumberBeyondTheHeader", three, options("uv-dose", "6"), "",
                    "unknown column: the weight column \"6\" is none of the file's 5: 1 X, 2 Y, "
                    "3 Z, 4 n-in-parcel, 5 UV-dose"},
-        ColumnCase{"FewerNumbers", with(three, "3.5e-01 114.125)", "114.125)"),
-                   options("uv-dose"), "",
+        ColumnCase{"FewerNumbers", with(three, "3.5e-01 114.125)", "114.125)"), options("uv-dose"),
+                   "",
                    "value syntax error: line 5, column 36: \")\" ends the record after 4 "
                    "numbers; the header gives 5"},
-        ColumnCase{"MoreNumbers", with(three, "114.125)", "114.125 9.5e+00)"),
-                   options("uv-dose"), "",
+        ColumnCase{"MoreNumbers", with(three, "114.125)", "114.125 9.5e+00)"), options("uv-dose"),
+                   "",
                    "value syntax error: line 5, column 45: \"9.5e+00\" is a number beyond the 5 "
                    "of the header"},
         ColumnCase{"ANumberThatDoesNotConvert", with(three, "114.125)", "114.1x5)"),
@@ -255,8 +255,8 @@ TEST(SplitRule, TakesTheThreeRulesAndNothingElse) {
   EXPECT_EQ(splitRuleText(reading), "count:1");
   EXPECT_TRUE(parseSplitRule("count:2147483647", reading));
   EXPECT_EQ(reading.splitCount, 2147483647);
-  for (const char* refused : {"count:0", "count:", "count:2147483648", "count:-1", "Name", "",
-                              "count:1x"})
+  for (const char* refused :
+       {"count:0", "count:", "count:2147483648", "count:-1", "Name", "", "count:1x"})
     EXPECT_FALSE(parseSplitRule(refused, reading)) << refused;
   EXPECT_TRUE(parseSplitRule("name", reading));
   EXPECT_EQ(splitRuleText(reading), "name");

@@ -77,8 +77,8 @@ Reading readWith(const std::string& bytes, int32_t particleCapacity, int32_t rea
   TemporaryFolder folder;
   const std::string path = folder.file("output.dpm");
   writeFile(path, bytes);
-  const std::size_t slots = static_cast<std::size_t>(particleCapacity) *
-                            static_cast<std::size_t>(realizationCapacity);
+  const std::size_t slots =
+      static_cast<std::size_t>(particleCapacity) * static_cast<std::size_t>(realizationCapacity);
   const std::size_t doseBytes = slots * sizeof(float);
   const std::size_t countBytes = static_cast<std::size_t>(realizationCapacity) * sizeof(int32_t);
   Reading reading;
@@ -166,10 +166,9 @@ TEST_P(ParallelAgainstSequential, SameProgressTablesAndFailure) {
   const Reading sequential = readWith(c.bytes, c.particleCapacity, c.realizationCapacity, {});
   EXPECT_EQ(sequential.failure.substr(0, c.failure.size()), c.failure);
   EXPECT_EQ(sequential.failure.empty(), c.failure.empty()) << sequential.failure;
-  const ParallelReading cuttings[] = {
-      cutAt(lineStarts(c.bytes), 1), cutAt(lineStarts(c.bytes), 3),
-      cutAt(everyNthByte(c.bytes, 7), 2), cutAt(everyNthByte(c.bytes, 97), 4),
-      cutAt({0}, 2)};
+  const ParallelReading cuttings[] = {cutAt(lineStarts(c.bytes), 1), cutAt(lineStarts(c.bytes), 3),
+                                      cutAt(everyNthByte(c.bytes, 7), 2),
+                                      cutAt(everyNthByte(c.bytes, 97), 4), cutAt({0}, 2)};
   for (const ParallelReading& parallel : cuttings) {
     SCOPED_TRACE(std::to_string(parallel.cuts.size()) + " cuts, " +
                  std::to_string(parallel.threads) + " threads");
@@ -228,7 +227,8 @@ std::string joined(const std::vector<std::string>& numbers, std::size_t from, st
 }
 
 // The solver's file with record `index` replaced by the given lines.
-std::string replaced(std::size_t index, const std::vector<std::string>& lines, bool crlfEnds = false) {
+std::string replaced(std::size_t index, const std::vector<std::string>& lines,
+                     bool crlfEnds = false) {
   SolverLines file = solver;
   const auto at = file.lines.begin() + static_cast<std::ptrdiff_t>(index + 2);
   file.lines.insert(file.lines.erase(at), lines.begin(), lines.end());
@@ -247,23 +247,25 @@ std::string withNumber(const Record& r, std::size_t i, const std::string& number
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParallelAgainstSequential,
     ::testing::Values(
-        whole("SolverFile", lf),
-        whole("SolverFileWithCrLf", crlf),
+        whole("SolverFile", lf), whole("SolverFileWithCrLf", crlf),
         whole("WithoutTheLastLineEnd", lf.substr(0, lf.size() - 1)),
         whole("OneRealization", solverLines({90}).text(true), 90, 1),
         handedOver("HeaderLinesOnly", solverLines({}).text(false)),
         // Forms the parallel passes leave to the record-by-record reader.
-        handedOver("CommasInARecord", replaced(60, {"((" + joined(r60.numbers, 0, 14, ",") + r60.tail})),
-        handedOver("ARecordOverTwoLines", replaced(60, {"((" + joined(r60.numbers, 0, 14), r60.tail})),
-        handedOver("AQuotedName", replaced(60, {"((" + joined(r60.numbers, 0, 14) + ") 'a name'"}, true)),
+        handedOver("CommasInARecord",
+                   replaced(60, {"((" + joined(r60.numbers, 0, 14, ",") + r60.tail})),
+        handedOver("ARecordOverTwoLines",
+                   replaced(60, {"((" + joined(r60.numbers, 0, 14), r60.tail})),
+        handedOver("AQuotedName",
+                   replaced(60, {"((" + joined(r60.numbers, 0, 14) + ") 'a name'"}, true)),
         handedOver("ANullDose", replaced(60, {"((" + joined(r60.numbers, 0, 13) + ",, x name"})),
         // x kept from the record before, the realization's first: this
         // record lies at the reference position and closes a realization of
         // one particle.
         handedOver("ANullPositionAtTheReference",
                    replaced(41, {"((,, 0.0 0.0 " + joined(r41.numbers, 3, 14) + r41.tail})),
-        handedOver("ARepeatCount",
-                   replaced(60, {"((" + joined(r60.numbers, 0, 11) + " 2*0.5 " + r60.numbers[13] + r60.tail})),
+        handedOver("ARepeatCount", replaced(60, {"((" + joined(r60.numbers, 0, 11) + " 2*0.5 " +
+                                                 r60.numbers[13] + r60.tail})),
         handedOver("ATruthValue", replaced(60, {withNumber(r60, 5, "T")})),
         handedOver("TheEndMarkInTheMiddle", replaced(60, {"\x1a"}, true)),
         handedOver("TheFirstRecordNotPlain",
@@ -276,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
         failing("TooFewSlots", lf,
                 "table too small: the particle capacity 55 is too small: this file needs 56", 55),
         failing("TooFewRealizations", lf,
-                "table too small: the realization capacity 3 is too small: this file needs 5", 60, 3),
+                "table too small: the realization capacity 3 is too small: this file needs 5", 60,
+                3),
         failing("AValueFaultBeforeTheRefusal", replaced(140, {withNumber(record(140), 13, "1E39")}),
                 "value conversion error: line 143", 10, 2)),
     [](const auto& info) { return info.param.name; });

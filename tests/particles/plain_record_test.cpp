@@ -51,8 +51,7 @@ struct LineWithEnd {
   std::size_t length;
 };
 
-bool plain(const LineWithEnd& line, PlainRecord& record,
-           PlainDose dose = PlainDose::Converted) {
+bool plain(const LineWithEnd& line, PlainRecord& record, PlainDose dose = PlainDose::Converted) {
   return readPlainRecord(line.bytes.data(), line.length, record, dose);
 }
 
@@ -86,13 +85,15 @@ TEST(PlainRecord, GivesWhatTheStatementGives) {
     EXPECT_EQ(bitsOf(record.dose), bitsOf(expected.dose));
     char name[particleNameLength];
     assignText(name, particleNameLength, record.name, record.nameLength);
-    EXPECT_EQ(std::string(name, particleNameLength), std::string(expected.name, particleNameLength));
+    EXPECT_EQ(std::string(name, particleNameLength),
+              std::string(expected.name, particleNameLength));
     // With the dose only checked: the same line, to the same place.
     PlainRecord checked;
     ASSERT_TRUE(plain(inPlace, checked, PlainDose::Checked));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(bitsOf(checked.position[i]), bitsOf(record.position[i]));
     EXPECT_EQ(checked.doseColumn, record.doseColumn);
-    EXPECT_EQ(std::string(checked.name, checked.nameLength), std::string(record.name, record.nameLength));
+    EXPECT_EQ(std::string(checked.name, checked.nameLength),
+              std::string(record.name, record.nameLength));
   }
 }
 
@@ -155,8 +156,15 @@ TEST(PlainRecord, RefusesEveryOtherForm) {
 // general scan gives, field for field, and leave every other form to it.
 TEST(PlainRecord, SolverNumbersScanAsEveryNumberDoes) {
   const char* const solverForm[] = {
-      "-4.287562e-01 ",  "1.762549e+03)", "9.0E-05\t", "4.58677450E-01\n", "1.0e+00,",
-      "5.5e-123/",       "9.999999999999999999e+38 ", "1.e+05 ", "7.5e+5*",
+      "-4.287562e-01 ",
+      "1.762549e+03)",
+      "9.0E-05\t",
+      "4.58677450E-01\n",
+      "1.0e+00,",
+      "5.5e-123/",
+      "9.999999999999999999e+38 ",
+      "1.e+05 ",
+      "7.5e+5*",
   };
   for (const char* text : solverForm) {
     SCOPED_TRACE(text);
@@ -173,8 +181,9 @@ TEST(PlainRecord, SolverNumbersScanAsEveryNumberDoes) {
     EXPECT_EQ(fast.fault, general.fault);
   }
   const char* const otherForms[] = {
-      "0.0e+00 ", "+1.5e+00 ", "12.5e+00 ", "1.5e00 ", "1.5d+00 ", "1.5e+ ", "1.5e+1234 ",
-      "1.5 ", "1.5e+00x", "1.1234567890123456789e+00 ", ".5e+00 ", "1e+00 ", "--1.0e+00 ",
+      "0.0e+00 ", "+1.5e+00 ",  "12.5e+00 ",  "1.5e00 ",  "1.5d+00 ",
+      "1.5e+ ",   "1.5e+1234 ", "1.5 ",       "1.5e+00x", "1.1234567890123456789e+00 ",
+      ".5e+00 ",  "1e+00 ",     "--1.0e+00 ",
   };
   for (const char* text : otherForms) {
     NumberToken fast;

@@ -132,13 +132,15 @@ TEST_F(RangeLinesTest, LinesCrossingBlocksAreWhole) {
   std::string bytes = "h\n";
   std::vector<Line> expected;
   for (std::size_t n = 0; bytes.size() < 3 * rangeBlockSize; n = (n * 7 + 13) % 9973) {
-    expected.push_back({std::string(n, static_cast<char>('a' + n % 26)), static_cast<int64_t>(bytes.size())});
+    expected.push_back(
+        {std::string(n, static_cast<char>('a' + n % 26)), static_cast<int64_t>(bytes.size())});
     bytes += expected.back().text + (n % 2 ? "\r\n" : "\n");
   }
   use(bytes);
   const int64_t middle = static_cast<int64_t>(bytes.size() / 2);
   std::vector<Line> lines = linesOf(2, 2, middle);
-  for (const Line& line : linesOf(2, middle, std::numeric_limits<int64_t>::max())) lines.push_back(line);
+  for (const Line& line : linesOf(2, middle, std::numeric_limits<int64_t>::max()))
+    lines.push_back(line);
   EXPECT_EQ(lines, expected);
 }
 

@@ -44,8 +44,8 @@ TEST_F(ReadFailure, DuringAStatementIsRaisedWithTheReason) {
   TemporaryInput input(std::string(std::size_t{3} << 20, ' ') + "'ab\ncd'\n");
   faults::failNth(os::Call::Read, 2, EACCES);
   char text[10];
-  expectReadFailure([&] { readStatement(input.reader, {textDestination(text, 10)}); },
-                    input.path(), EACCES);
+  expectReadFailure([&] { readStatement(input.reader, {textDestination(text, 10)}); }, input.path(),
+                    EACCES);
 }
 
 TEST_F(ReadFailure, WaitsForTheLineThatNeedsTheRead) {

@@ -110,12 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"a.txt", "--distribution"},
                   "usage error: option '--distribution' needs a value (FILE)"},
         // Standard output holds one output at most.
-        ParseCase{{"--summary", "-", "--distribution", "-", "a.txt"},
-                  "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
-        ParseCase{{"--plot=-", "--distribution=-", "a.txt"},
-                  "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
-        ParseCase{{"--report=-", "a.txt", "--plot", "-"},
-                  "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
+        ParseCase{
+            {"--summary", "-", "--distribution", "-", "a.txt"},
+            "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
+        ParseCase{
+            {"--plot=-", "--distribution=-", "a.txt"},
+            "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
+        ParseCase{
+            {"--report=-", "a.txt", "--plot", "-"},
+            "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
         ParseCase{{"--"}, "usage error: no settings file given"}));
 
 TEST(UsageError, IsTheFaultAndTheWayToTheHelp) {
@@ -128,8 +131,8 @@ TEST(UsageError, IsTheFaultAndTheWayToTheHelp) {
 // of at most 80 columns.
 TEST(Help, NamesEveryOptionWithinEightyColumns) {
   const std::string help = helpText();
-  for (const char* option : {"--summary FILE", "--distribution FILE", "--plot FILE",
-                             "-q, --quiet", "--threads N", "-h, --help", "-V, --version"})
+  for (const char* option : {"--summary FILE", "--distribution FILE", "--plot FILE", "-q, --quiet",
+                             "--threads N", "-h, --help", "-V, --version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   std::size_t begin = 0;
   for (std::size_t end; (end = help.find('\n', begin)) != std::string::npos; begin = end + 1)

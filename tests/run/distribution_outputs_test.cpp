@@ -30,8 +30,8 @@ struct OwnedTable {
   }
 };
 
-CompletedRun completed(const std::string& settings, const std::string& particles,
-                       int32_t model, const OwnedTable& table, const std::vector<float>& reds) {
+CompletedRun completed(const std::string& settings, const std::string& particles, int32_t model,
+                       const OwnedTable& table, const std::vector<float>& reds) {
   CompletedRun run;
   run.settings = settings;
   run.particleName = particles;
@@ -84,7 +84,7 @@ TEST(TakeCompletedRun, RunsOnOneParticleFileShareItsHistogram) {
   ASSERT_EQ(drawing.files.size(), 2u);
   EXPECT_EQ(drawing.files[0].name, "one.dpm");
   EXPECT_EQ(drawing.files[0].particles, 5);
-  EXPECT_EQ(drawing.files[0].meanDose, 20.0);  // 1000 J/m^2 / 5 in mJ/cm^2
+  EXPECT_EQ(drawing.files[0].meanDose, 20.0);   // 1000 J/m^2 / 5 in mJ/cm^2
   EXPECT_EQ(drawing.files[1].meanDose, 150.0);  // converted from J/m^2
   ASSERT_EQ(drawing.histograms.linear.files.size(), 2u);
   for (std::size_t f = 0; f < 2; ++f) {

@@ -13,12 +13,14 @@ TEST(ReadingThreads, TakesAThreadCountOrTheProcessorsWithAWarning) {
     int threads;
     bool warns;
   } rows[] = {
-      {nullptr, 15, 15, false}, {"", 15, 15, false},   {"1", 15, 1, false},
-      {"8", 15, 8, false},      {"64", 4, 64, false},  {"1024", 4, 1024, false},
-      {"0007", 4, 7, false},    {nullptr, 0, 1, false}, {"1025", 15, 15, true},
-      {"0", 15, 15, true},      {"-2", 15, 15, true},  {"+4", 15, 15, true},
-      {"4x", 15, 15, true},     {" 4", 15, 15, true},  {"abc", 6, 6, true},
-      {"99999999999999999999", 15, 15, true},
+      {nullptr, 15, 15, false}, {"", 15, 15, false},
+      {"1", 15, 1, false},      {"8", 15, 8, false},
+      {"64", 4, 64, false},     {"1024", 4, 1024, false},
+      {"0007", 4, 7, false},    {nullptr, 0, 1, false},
+      {"1025", 15, 15, true},   {"0", 15, 15, true},
+      {"-2", 15, 15, true},     {"+4", 15, 15, true},
+      {"4x", 15, 15, true},     {" 4", 15, 15, true},
+      {"abc", 6, 6, true},      {"99999999999999999999", 15, 15, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.setting ? row.setting : "unset");

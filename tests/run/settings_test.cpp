@@ -46,13 +46,13 @@ TEST(RunSettings, ReadsTheSevenValuesOneToALine) {
 }
 
 TEST(RunSettings, TakesValuesAsTheReaderGivesThem) {
-  const RunSettings s = readSettingsFrom(
-      "my run.dpm\n2.5e3\n-4\n3\n,\n0\n'" + std::string(45, 'r') + "'\n");
+  const RunSettings s =
+      readSettingsFrom("my run.dpm\n2.5e3\n-4\n3\n,\n0\n'" + std::string(45, 'r') + "'\n");
   EXPECT_EQ(s.particleFileName, padded("my"));  // unquoted: ends at the blank
-  EXPECT_EQ(s.particleCapacity, 2500);           // real form, integer part
-  EXPECT_EQ(s.realizationCapacity, -4);          // not checked here
-  EXPECT_EQ(s.modelCode, ModelCode{3});                    // not checked here either
-  EXPECT_EQ(s.coefficientA, 0.0f);               // null value: stays as it was
+  EXPECT_EQ(s.particleCapacity, 2500);          // real form, integer part
+  EXPECT_EQ(s.realizationCapacity, -4);         // not checked here
+  EXPECT_EQ(s.modelCode, ModelCode{3});         // not checked here either
+  EXPECT_EQ(s.coefficientA, 0.0f);              // null value: stays as it was
   EXPECT_EQ(s.coefficientB, 0.0f);
   EXPECT_EQ(s.reportFileName, std::string(40, 'r'));
   EXPECT_EQ(readSettingsFrom("'my run.dpm'\n1\n1\n1\n1\n1\nr\n").particleFileName,
@@ -104,12 +104,27 @@ TEST(RunSettings, NotesTheLineOfEachValueAndTheFirstDecimalComma) {
     std::string readText, commaDigits;
   };
   const Case cases[] = {
-      {"no comma", "'out\nput.dpm'\n\n100\n10, 20\n\t2,\n0 ,5\n\n0.01 x,1\nr.txt\n",
-       {2, 4, 5, 6, 7, 9, 10}, -1, 0, "", ""},
-      {"a decimal comma in A", "p\n1\n2\n1\n  +17,5e2 remark\n0,25\nr\n", {1, 2, 3, 4, 5, 6, 7},
-       4, 3, "+17", "5"},
-      {"commas in a capacity", "p\n5,000,000\n2\n1\n1\n2\nr\n", {1, 2, 3, 4, 5, 6, 7}, 1, 1,
-       "5", "000,000"},
+      {"no comma",
+       "'out\nput.dpm'\n\n100\n10, 20\n\t2,\n0 ,5\n\n0.01 x,1\nr.txt\n",
+       {2, 4, 5, 6, 7, 9, 10},
+       -1,
+       0,
+       "",
+       ""},
+      {"a decimal comma in A",
+       "p\n1\n2\n1\n  +17,5e2 remark\n0,25\nr\n",
+       {1, 2, 3, 4, 5, 6, 7},
+       4,
+       3,
+       "+17",
+       "5"},
+      {"commas in a capacity",
+       "p\n5,000,000\n2\n1\n1\n2\nr\n",
+       {1, 2, 3, 4, 5, 6, 7},
+       1,
+       1,
+       "5",
+       "000,000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,7 +19,10 @@ RunSettings capacities(int32_t particles, int32_t realizations) {
 TEST(Tables, ExtentsAreTheCapacitiesOrZero) {
   const struct {
     int32_t particles, realizations, slots, columns;
-  } cases[] = {{5000, 20, 5000, 20}, {0, 20, 0, 20}, {-3, 20, 0, 20}, {7, -1, 7, 0},
+  } cases[] = {{5000, 20, 5000, 20},
+               {0, 20, 0, 20},
+               {-3, 20, 0, 20},
+               {7, -1, 7, 0},
                {-2147483647 - 1, 0, 0, 0}};
   for (const auto& c : cases) {
     Tables tables;
@@ -42,15 +45,19 @@ TEST(Tables, AnyTableAboveFourGigabytesIsTooLarge) {
     int32_t particles, realizations;
     const char* reason;
   } cases[] = {
-      {1073741824, 4, "the dose table of 1073741824 x 4 entries of 4 bytes is larger than 4294967295 bytes"},
-      {2147483647, 2147483647, "the dose table of 2147483647 x 2147483647 entries of 4 bytes is larger than 4294967295 bytes"},
-      {143165577, 1, "the particle-name table of 143165577 x 1 entries of 30 bytes is larger than 4294967295 bytes"},
+      {1073741824, 4,
+       "the dose table of 1073741824 x 4 entries of 4 bytes is larger than 4294967295 bytes"},
+      {2147483647, 2147483647,
+       "the dose table of 2147483647 x 2147483647 entries of 4 bytes is larger than 4294967295 "
+       "bytes"},
+      {143165577, 1,
+       "the particle-name table of 143165577 x 1 entries of 30 bytes is larger than 4294967295 "
+       "bytes"},
   };
   for (const auto& c : cases) {
     Tables tables;
-    expectFatal(
-        [&] { createTables(capacities(c.particles, c.realizations), "/run.txt", tables); },
-        FailureKind::TableTooLarge, "/run.txt", c.reason);
+    expectFatal([&] { createTables(capacities(c.particles, c.realizations), "/run.txt", tables); },
+                FailureKind::TableTooLarge, "/run.txt", c.reason);
   }
 }
 

@@ -64,7 +64,8 @@ struct GoodRunFolder : TemporaryFolder {
 // The console's progress line pair for a realization.
 inline std::string pair(int realization, int count) {
   char text[80];
-  std::snprintf(text, sizeof text, "Realization: %5d\r\nNo._Particles: %7d\r\n", realization, count);
+  std::snprintf(text, sizeof text, "Realization: %5d\r\nNo._Particles: %7d\r\n", realization,
+                count);
   return text;
 }
 
@@ -91,8 +92,7 @@ inline std::string runMathStop(const std::string& settings, const std::string& f
 // The exit status that the README's table gives for a failure of this kind.
 inline int statusOfKind(const std::string& kind) {
   if (kind == "end of file during a read" || kind == "end of line during a read" ||
-      kind == "value syntax error" || kind == "value conversion error" ||
-      kind == "invalid setting")
+      kind == "value syntax error" || kind == "value conversion error" || kind == "invalid setting")
     return 1;
   if (kind == "math error") return 3;
   if (kind == "read failure" || kind == "write failure") return 4;

@@ -26,7 +26,8 @@ inline Decimal decimalOf(double value, int precision) {
   char text[200];
   const std::to_chars_result written =
       precision < 0 ? std::to_chars(text, text + sizeof text, value, std::chars_format::scientific)
-                    : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision);
+                    : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
+                                    precision);
   Decimal d;
   const char* p = text;
   for (; *p != 'e'; ++p)
@@ -42,8 +43,10 @@ inline Decimal decimalOf(double value, int precision) {
 inline Decimal plusOne(Decimal d) {
   std::size_t i = d.digits.size();
   while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
-  if (i == 0) d.digits.insert(0, 1, '1');
-  else ++d.digits[i - 1];
+  if (i == 0)
+    d.digits.insert(0, 1, '1');
+  else
+    ++d.digits[i - 1];
   return d;
 }
 
@@ -79,7 +82,8 @@ inline std::string plainText(bool negative, const Decimal& d) {
 inline double midpointAbove(uint32_t bits) {
   float lower;
   std::memcpy(&lower, &bits, sizeof lower);
-  const double upper = bits == 0x7f7fffff ? 0x1p128 : static_cast<double>(std::nextafter(lower, 1.0f));
+  const double upper =
+      bits == 0x7f7fffff ? 0x1p128 : static_cast<double>(std::nextafter(lower, 1.0f));
   return (static_cast<double>(lower) + upper) / 2;
 }
 
@@ -89,7 +93,8 @@ inline constexpr std::size_t decimalsAroundMidpoint = 9;
 // as many digits, the same value with two more digits, its first
 // shortDigits digits and the next decimal of as many, the exact midpoint and
 // the decimals one more digit away from it on either side.
-inline std::array<Decimal, decimalsAroundMidpoint> decimalsAround(double midpoint, std::size_t shortDigits) {
+inline std::array<Decimal, decimalsAroundMidpoint> decimalsAround(double midpoint,
+                                                                  std::size_t shortDigits) {
   const Decimal shortest = decimalOf(midpoint, -1);
   // A midpoint is k * 2^-150 with k below 2^25, or k times a larger power of
   // two: its exact decimal has at most 113 digits.

@@ -31,8 +31,7 @@ CommandResult runCommand(const std::string& command) {
 
 std::string missingPictureTool() {
   for (const char* tool : {"xmllint", "rsvg-convert", "pngtopnm"})
-    if (runCommand(std::string("command -v ") + tool + " >/dev/null 2>&1").status != 0)
-      return tool;
+    if (runCommand(std::string("command -v ") + tool + " >/dev/null 2>&1").status != 0) return tool;
   return "";
 }
 

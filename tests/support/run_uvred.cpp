@@ -1,7 +1,7 @@
 #include "run_uvred.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -112,8 +112,8 @@ Child startUvred(const std::string& directory, const RunOptions& options) {
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    for (const auto& [file, stream] : {std::pair{&options.outputFile, 1},
-                                       std::pair{&options.errorFile, 2}}) {
+    for (const auto& [file, stream] :
+         {std::pair{&options.outputFile, 1}, std::pair{&options.errorFile, 2}}) {
       if (file->empty()) continue;
       const int fd = ::open(file->c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       if (fd < 0 || ::dup2(fd, stream) < 0) ::_exit(126);

@@ -12,7 +12,7 @@
 struct RunResult {
   std::string out;
   std::string err;
-  int status = -1;      // exit status, or 128 + signal number when killed
+  int status = -1;         // exit status, or 128 + signal number when killed
   long peakKilobytes = 0;  // the child's peak resident memory
 };
 
@@ -35,10 +35,10 @@ bool windowsProgram();
 std::string shownPath(const std::string& path);
 
 struct RunOptions {
-  std::string program;          // a program file; default: programCommand()
+  std::string program;                 // a program file; default: programCommand()
   std::vector<std::string> arguments;  // after the program's name
-  long addressSpaceLimit = 0;   // bytes, RLIMIT_AS in the child; 0 for none
-  bool unprivileged = false;    // run as the user nobody (the caller must be root)
+  long addressSpaceLimit = 0;          // bytes, RLIMIT_AS in the child; 0 for none
+  bool unprivileged = false;           // run as the user nobody (the caller must be root)
   // Standard error is a pseudo-terminal in raw mode (no line end is
   // translated); err then holds what the terminal received.
   bool errorToTerminal = false;

@@ -29,8 +29,9 @@ inline SolverLines solverLines(const std::vector<int>& sizes, uint32_t seed = 1)
     return static_cast<double>(state >> 11) * 0x1.0p-53;
   };
   SolverLines file;
-  file.lines = {"(particle sample file \"reactor-outlet\")",
-                "(x y z u v w diameter t parcel-mass mass n-in-parcel flow-time time uv-dose name)"};
+  file.lines = {
+      "(particle sample file \"reactor-outlet\")",
+      "(x y z u v w diameter t parcel-mass mass n-in-parcel flow-time time uv-dose name)"};
   for (int size : sizes) {
     for (int index = 0; index < size; ++index) {
       const int style = index == 0 ? 0 : static_cast<int>(next() * 3);
@@ -47,8 +48,8 @@ inline SolverLines solverLines(const std::vector<int>& sizes, uint32_t seed = 1)
         if (i > 0) line += separator;
         // Positions inside the reactor, never at the inlet point; then
         // velocities, sizes, masses, times and a dose of a few hundred J/m^2.
-        const double value = i == 0 ? -0.47 + 0.95 * next()
-                             : i < 3 ? 0.24 * next() - 0.12
+        const double value = i == 0    ? -0.47 + 0.95 * next()
+                             : i < 3   ? 0.24 * next() - 0.12
                              : i == 13 ? 40.0 + 400.0 * next()
                                        : (next() - 0.3) * (i % 4 == 0 ? 1e-6 : 3.0);
         std::snprintf(number, sizeof number, i == 13 || i < 3 ? format : "%.4e", value);

@@ -38,8 +38,8 @@ std::string failureOf(Statement statement) {
 // The outcome failureOf gives for a fault of `kind` in `line` at `column`,
 // `what` saying what is wrong there.
 inline std::string failure(FailureKind kind, int line, int column, const std::string& what) {
-  return std::string(kindText(kind)) + ", line " + std::to_string(line) + ", column " + std::to_string(column) +
-         ": " + what;
+  return std::string(kindText(kind)) + ", line " + std::to_string(line) + ", column " +
+         std::to_string(column) + ": " + what;
 }
 
 // The outcome failureOf gives for an input that ended after `line`, `what`

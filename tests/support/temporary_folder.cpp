@@ -38,4 +38,3 @@ std::string readFile(const std::string& path) {
 }
 
 bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
