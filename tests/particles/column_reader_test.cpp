@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "parallel_cuts.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -72,27 +73,6 @@ Reading readWith(const std::string& bytes, const ColumnReading& options,
   reading.lineNumber = source.lineNumber;
   reading.progress = progress.calls;
   return reading;
-}
-
-ParallelReading cutAt(std::vector<int64_t> cuts, int threads) {
-  ParallelReading parallel;
-  parallel.threads = threads;
-  parallel.cuts = std::move(cuts);
-  return parallel;
-}
-
-std::vector<int64_t> lineStarts(const std::string& bytes) {
-  const std::size_t first = bytes.find('\n', bytes.find('\n') + 1) + 1;
-  std::vector<int64_t> cuts;
-  for (std::size_t i = first; i < bytes.size(); ++i)
-    if (bytes[i - 1] == '\n') cuts.push_back(static_cast<int64_t>(i - first));
-  return cuts;
-}
-
-std::vector<int64_t> everyNthByte(const std::string& bytes, int64_t step) {
-  std::vector<int64_t> cuts;
-  for (int64_t at = 1; at < static_cast<int64_t>(bytes.size()); at += step) cuts.push_back(at);
-  return cuts;
 }
 
 const char* const header = "(outlet-2.5_a=b 5)\n(X Y Z n-in-parcel UV-dose name)\n";

@@ -25,6 +25,7 @@
 #include "base/fatal_error.h"
 #include "base/interrupts.h"
 #include "fatal_expectation.h"
+#include "parallel_cuts.h"
 #include "particles/particle_file_reader.h"
 #include "solver_file.h"
 #include "temporary_folder.h"
@@ -107,28 +108,6 @@ Reading readWith(const std::string& bytes, int32_t particleCapacity, int32_t rea
   reading.lineNumber = source.lineNumber;
   if (!reading.failure.empty()) reading.tables.clear();  // unspecified after a failure
   return reading;
-}
-
-// Cuts, as offsets from the first record's first byte: at every line start,
-// and at every `step`-th byte.
-std::vector<int64_t> lineStarts(const std::string& bytes) {
-  const std::size_t first = bytes.find('\n', bytes.find('\n') + 1) + 1;
-  std::vector<int64_t> cuts;
-  for (std::size_t i = first; i < bytes.size(); ++i)
-    if (bytes[i - 1] == '\n') cuts.push_back(static_cast<int64_t>(i - first));
-  return cuts;
-}
-std::vector<int64_t> everyNthByte(const std::string& bytes, int64_t step) {
-  std::vector<int64_t> cuts;
-  for (int64_t at = 1; at < static_cast<int64_t>(bytes.size()); at += step) cuts.push_back(at);
-  return cuts;
-}
-
-ParallelReading cutAt(std::vector<int64_t> cuts, int threads) {
-  ParallelReading parallel;
-  parallel.threads = threads;
-  parallel.cuts = std::move(cuts);
-  return parallel;
 }
 
 struct ParallelCase {
