@@ -15,7 +15,7 @@
 // that cannot overflow. The two must agree: the console lines are the same
 // bytes; a failure is the same failure; a file the model reads whole fits
 // the tables exactly when the reader stores it, and then every realization,
-// count, dose and name is the same; a file that does not fit is refused as
+// count and dose is the same; a file that does not fit is refused as
 // a table too small. A fault of a value has the reason the model's statement
 // gives, and every fault of reading one printable line that gives the place.
 // And the file with CR LF line ends reads as with LF, reasons and all.
@@ -46,10 +46,9 @@ namespace {
 int particles = memoryFile("particles");
 int consoleOutput = memoryFile("console");
 
-// What a slot holds before the read writes it; a record with a null dose or
-// name leaves it so.
+// What a slot holds before the read writes it; a record with a null dose
+// leaves it so.
 constexpr uint8_t unwrittenDose = 0x7f;  // every byte: a finite float
-constexpr char unwrittenName = '#';
 
 // Tables of exactly the extents of the given capacities.
 struct ExactTables {
@@ -63,15 +62,12 @@ struct ExactTables {
     const std::size_t realizations = static_cast<std::size_t>(table.realizationSlots);
     table.doses = static_cast<float*>(std::malloc(slots * sizeof(float)));
     table.counts = static_cast<int32_t*>(std::malloc(realizations * sizeof(int32_t)));
-    table.names = static_cast<char*>(std::malloc(slots * particleNameLength));
     std::memset(table.doses, unwrittenDose, slots * sizeof(float));
     std::memset(table.counts, 0x7f, realizations * sizeof(int32_t));
-    std::memset(table.names, unwrittenName, slots * particleNameLength);
   }
   ~ExactTables() {
     std::free(table.doses);
     std::free(table.counts);
-    std::free(table.names);
   }
   ExactTables(const ExactTables&) = delete;
   ExactTables& operator=(const ExactTables&) = delete;
@@ -128,7 +124,6 @@ Outcome readInto(ExactTables& tables, const std::string& file,
 
 struct Record {
   float dose;
-  std::string name;
 };
 
 struct Model {
@@ -165,7 +160,6 @@ Model readByModel(const std::string& file) {
       float dose;
       std::memset(&dose, unwrittenDose, sizeof dose);
       char name[particleNameLength];
-      std::memset(name, unwrittenName, sizeof name);
       Destination record[16];
       for (int i = 0; i < 13; ++i) record[i] = realDestination(numbers[i]);
       record[13] = realDestination(dose);
@@ -182,7 +176,7 @@ Model readByModel(const std::string& file) {
         progress(model, model.realizations.size(), model.realizations.back().size());
         current.clear();
       }
-      current.push_back({dose, std::string(name, particleNameLength)});
+      current.push_back({dose});
     }
     model.realizations.push_back(std::move(current));
     progress(model, model.realizations.size(), model.realizations.back().size());
@@ -227,7 +221,6 @@ void checkAgainstModel(const Model& model, const Outcome& outcome, DoseTable& ta
       const Record& record = records[static_cast<std::size_t>(j - 1)];
       const float dose = doseAt(table, j, r);
       FUZZ_CHECK(std::memcmp(&dose, &record.dose, sizeof dose) == 0);
-      FUZZ_CHECK(std::memcmp(nameAt(table, j, r), record.name.data(), particleNameLength) == 0);
     }
   }
 }
@@ -237,22 +230,19 @@ bool sameTables(DoseTable& a, DoseTable& b, int32_t realizations) {
     if (countOf(a, r) != countOf(b, r)) return false;
     for (int32_t j = 1; j <= countOf(a, r); ++j) {
       const float doseA = doseAt(a, j, r), doseB = doseAt(b, j, r);
-      if (std::memcmp(&doseA, &doseB, sizeof doseA) != 0 ||
-          std::memcmp(nameAt(a, j, r), nameAt(b, j, r), particleNameLength) != 0)
-        return false;
+      if (std::memcmp(&doseA, &doseB, sizeof doseA) != 0) return false;
     }
   }
   return true;
 }
 
-// Every byte of the three tables.
+// Every byte of the two tables.
 bool sameBytes(const DoseTable& a, const DoseTable& b) {
   const std::size_t slots =
       static_cast<std::size_t>(a.particleSlots) * static_cast<std::size_t>(a.realizationSlots);
   return std::memcmp(a.doses, b.doses, slots * sizeof(float)) == 0 &&
          std::memcmp(a.counts, b.counts,
-                     static_cast<std::size_t>(a.realizationSlots) * sizeof(int32_t)) == 0 &&
-         std::memcmp(a.names, b.names, slots * particleNameLength) == 0;
+                     static_cast<std::size_t>(a.realizationSlots) * sizeof(int32_t)) == 0;
 }
 
 // Cuts where a hash of each offset and the byte there says: about one

@@ -248,9 +248,6 @@ std::shared_ptr<Result> runSettings(const py::object& settings, const py::object
     result->row = runSettingsFileAlone(name, used, progress, *result->run);
   });
   SettingsFileRun& run = *result->run;
-  // The names are never shown from Python: only the doses are kept.
-  std::free(run.tables.doseTable.names);
-  run.tables.doseTable.names = nullptr;
   result->modelCode = run.settings.modelCode;
   result->a = run.settings.coefficientA;
   result->b = run.settings.coefficientB;

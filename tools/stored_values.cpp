@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
     table.doses = static_cast<float*>(os::allocateZeroed(slots * sizeof(float)));
     table.counts = static_cast<int32_t*>(
         os::allocateZeroed(static_cast<std::size_t>(table.realizationSlots) * sizeof(int32_t)));
-    table.names = static_cast<char*>(os::allocateZeroed(slots * particleNameLength));
-    if (table.doses == nullptr || table.counts == nullptr || table.names == nullptr) {
+    if (table.doses == nullptr || table.counts == nullptr) {
       std::fprintf(stderr, "stored_values: no memory for the tables\n");
       return 1;
     }

@@ -45,8 +45,6 @@ void readColumnRecords(LineSource& source, DoseTable& table, RealizationProgress
                        RecordState& state) {
   float spareDose = 0.0f;
   float spareWeight = 1.0f;
-  char spareName[particleNameLength];
-  std::memset(spareName, ' ', sizeof spareName);
   const bool weighted = layout.weight >= 0 && table.weights != nullptr;
   int32_t& r = state.realization;
   int32_t& j = state.slot;
@@ -67,16 +65,14 @@ void readColumnRecords(LineSource& source, DoseTable& table, RealizationProgress
     const std::size_t slot = stored ? slotIndex(table, j, r) : 0;
     float& dose = stored ? table.doses[slot] : spareDose;
     float& weight = stored && weighted ? table.weights[slot] : spareWeight;
-    char* name = stored ? nameAt(table, j, r) : spareName;
     dose = record.dose;
     weight = record.weight;
-    assignText(name, particleNameLength, record.name, record.nameLength);
 
     if (j == 1) {
       startSplit(split, state, record);
       j = 2;
     } else if (startsRealization(split, state, record, j)) {
-      const int32_t count = closeRealization(table, r, j, state.neededSlots, dose, name, weight);
+      const int32_t count = closeRealization(table, r, j, state.neededSlots, dose, weight);
       if (r - 1 > state.realizationsReported) progress.realizationClosed(r - 1, count, false);
     } else {
       ++j;

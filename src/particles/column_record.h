@@ -53,10 +53,6 @@ struct ColumnRecord {
   float position[positionValueCount] = {};
   const char* name = nullptr;  // in the line
   std::size_t nameLength = 0;
-  // Where the scan of a second pass may start again, with the position no
-  // longer converted: the token of the dose or of the weight, whichever
-  // comes first.
-  std::size_t resumeColumn = 0;
   // The fault of a line that is no record.
   ColumnFault fault = ColumnFault::None;
   const char* at = nullptr;
@@ -120,35 +116,24 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
 // Reads the line of `length` characters, followed by its LF. Record: the
 // record's values are in `record`; Passed: a line an appended or rewritten
 // file holds between records; Fault: record.fault says what and where.
-// With `from` > 0 the scan starts there, at the record's resumeColumn, as a
-// second pass does once the first has checked the line whole (with a
-// layout that converts no position); the columns before it are taken as
-// checked.
 [[gnu::always_inline]] inline ColumnLine readColumnRecord(const char* line, std::size_t length,
                                                           const ColumnLayout& layout,
-                                                          ColumnRecord& record,
-                                                          std::size_t from = 0) {
+                                                          ColumnRecord& record) {
   using namespace columnRecord;
-  const char* p = line + from;
-  int32_t column = 0;
-  if (from == 0) {
-    p = skipId(skipId(skipBlanks(line)));
-    if (p[0] != '(' || p[1] != '(') {
-      const char* text = skipBlanks(line);
-      if (*text == '\n') return ColumnLine::Passed;
-      if (*text == ')' && *skipBlanks(text + 1) == '\n') return ColumnLine::Passed;
-      if (*text == '(' && ((length == layout.firstHeaderLine.size() &&
-                            std::memcmp(line, layout.firstHeaderLine.data(), length) == 0) ||
-                           (length == layout.secondHeaderLine.size() &&
-                            std::memcmp(line, layout.secondHeaderLine.data(), length) == 0)))
-        return ColumnLine::Passed;
-      return fault(record, ColumnFault::NotARecord, text);
-    }
-    p += 2;
-  } else {
-    column = layout.weight >= 0 && layout.weight < layout.dose ? layout.weight : layout.dose;
+  const char* p = skipId(skipId(skipBlanks(line)));
+  if (p[0] != '(' || p[1] != '(') {
+    const char* text = skipBlanks(line);
+    if (*text == '\n') return ColumnLine::Passed;
+    if (*text == ')' && *skipBlanks(text + 1) == '\n') return ColumnLine::Passed;
+    if (*text == '(' && ((length == layout.firstHeaderLine.size() &&
+                          std::memcmp(line, layout.firstHeaderLine.data(), length) == 0) ||
+                         (length == layout.secondHeaderLine.size() &&
+                          std::memcmp(line, layout.secondHeaderLine.data(), length) == 0)))
+      return ColumnLine::Passed;
+    return fault(record, ColumnFault::NotARecord, text);
   }
-  record.resumeColumn = 0;
+  p += 2;
+  int32_t column = 0;
   for (int32_t converted = nextConverted(layout, column); column < layout.numbers; ++column) {
     p = skipBlanks(p);
     NumberToken token;
@@ -174,16 +159,13 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
       record.token = fault;
       return columnRecord::fault(record, ColumnFault::NotANumber, p);
     }
-    if (column == layout.dose || column == layout.weight) {
-      if (record.resumeColumn == 0) record.resumeColumn = static_cast<std::size_t>(p - line);
-      if (column == layout.dose) record.dose = value;
-      if (column == layout.weight) {
-        // A weight must count a particle in, however little: a negative
-        // one would take it out of its realization's mean.
-        if (!(value >= 0.0f) || !std::isfinite(value))
-          return fault(record, ColumnFault::NotAWeight, p);
-        record.weight = value;
-      }
+    if (column == layout.dose) record.dose = value;
+    if (column == layout.weight) {
+      // A weight must count a particle in, however little: a negative one
+      // would take it out of its realization's mean.
+      if (!(value >= 0.0f) || !std::isfinite(value))
+        return fault(record, ColumnFault::NotAWeight, p);
+      record.weight = value;
     }
     if (layout.position && column < positionValueCount) record.position[column] = value;
     converted = nextConverted(layout, column + 1);

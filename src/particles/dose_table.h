@@ -1,7 +1,10 @@
 // The doses of every particle record by slot j and realization r (both from
-// 1), with each realization's count and each record's name. The column of a
-// realization is contiguous, so a realization is evaluated from one run of
-// memory and a column costs memory only as far as its records fill it.
+// 1), with each realization's count. The column of a realization is
+// contiguous, so a realization is evaluated from one run of memory and a
+// column costs memory only as far as its records fill it. A record's name is
+// read (it must be a text the record may hold) but not kept: no output
+// shows it, and keeping it would cost thirty bytes a record against the
+// dose's four.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +17,6 @@ struct DoseTable {
   int32_t realizationSlots = 0;  // max(0, realization capacity)
   float* doses = nullptr;        // particleSlots * realizationSlots, in J/m^2
   int32_t* counts = nullptr;     // realizationSlots
-  char* names = nullptr;         // particleSlots * realizationSlots * particleNameLength
   // Each particle's weight, slot by slot as the doses; nullptr when every
   // particle weighs 1 (the file is read without a weight column).
   float* weights = nullptr;
@@ -39,9 +41,6 @@ inline const float* dosesOf(const DoseTable& table, int32_t realization) {
 // The weights of realization r, or nullptr when every particle weighs 1.
 inline const float* weightsOf(const DoseTable& table, int32_t realization) {
   return table.weights != nullptr ? table.weights + slotIndex(table, 1, realization) : nullptr;
-}
-inline char* nameAt(DoseTable& table, int32_t slot, int32_t realization) {
-  return table.names + slotIndex(table, slot, realization) * particleNameLength;
 }
 inline int32_t& countOf(DoseTable& table, int32_t realization) {
   return table.counts[realization - 1];

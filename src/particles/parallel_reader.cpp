@@ -1,18 +1,17 @@
-// Why two passes: where a range's records go depends on every record before
-// it (how many realizations were closed, how far the open one has filled),
-// and storing them anywhere but their slots would hold a copy of the file's
-// data aside. The first pass therefore learns only what the prefix needs,
-// whether each line is plain, and where in its line each record's dose
-// begins (two bytes a record); the second, which knows every line it meets
-// is plain, starts at the dose without reading the numbers before it again.
+// Why the doses are held aside a while: where a range's records go depends
+// on every record before it (how many realizations were closed, how far the
+// open one has filled), which only the prefix over the ranges tells. So the
+// scan reads each range on its own and keeps what the prefix needs (how
+// many plain records, which of them close a realization) and their doses
+// (and weights), four bytes a record, no more than the table itself will
+// hold of them; once the prefix is known, each range's doses are placed in
+// their slots and its copy given back. The file is read once.
 //
-// The second pass stores only records before the first line that is not
-// plain, so the record-by-record reader that goes on from there finds the
-// table as it would have left it itself. A read that fails in either pass
-// is not raised here: in the first its line becomes the hand-over point, in
-// the second the first record of its range (the reader that goes on writes
-// the same values into the slots stored after it again), and that reader
-// reads the line again and raises what it meets.
+// The doses placed are only those before the first line that is not plain,
+// so the record-by-record reader that goes on from there finds the table as
+// it would have left it itself. A read that fails is not raised here: its
+// line becomes the hand-over point, and that reader reads the line again
+// and raises what it meets.
 #include "particles/parallel_reader.h"
 
 #include <algorithm>
@@ -50,7 +49,7 @@ struct Ranges {
   }
 };
 
-// The ranges of use to the first pass: those before `useful`. A range that
+// The ranges of use to the scan: those before `useful`. A range that
 // stops makes every range after it of no use; a failed report, every range.
 struct UsefulRanges {
   std::atomic<std::size_t> useful;
@@ -63,14 +62,13 @@ struct UsefulRanges {
   void none() { useful.store(0, std::memory_order_relaxed); }
 };
 
-// Pass 1: the plain records of a range, where each one's dose begins and
-// which lie at the reference position. Built here and moved out at the end:
-// the scans that other threads fill lie side by side. A range of no use
-// gives up.
+// The plain records of a range: their doses (and weights) and which lie at
+// the reference position. Built here and moved out at the end: the scans
+// that other threads fill lie side by side. A range of no use gives up.
 template <typename Format>
 RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t range,
-                    const RecordState& state, const ParallelReading& parallel, int fd,
-                    RangeLines& lines, UsefulRanges& useful) {
+                    const RecordState& state, const ParallelReading& parallel, bool weighted,
+                    int fd, RangeLines& lines, UsefulRanges& useful) {
   RangeScan scan;
   scan.stopped = true;
   if (!useful.of(range)) return scan;
@@ -85,13 +83,12 @@ RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t rang
         break;
       }
       const LineKind kind = format.scan(lines.line, lines.length, state, record);
-      if (kind == LineKind::Stop || record.doseColumn > std::numeric_limits<uint16_t>::max()) break;
-      if (kind == LineKind::Passed) {
-        scan.doseColumns.push_back(0);
-      } else {
+      if (kind == LineKind::Stop) break;
+      if (kind == LineKind::Record) {
         if (record.closes && lines.lineOffset != ranges.first)
           scan.closings.push_back(scan.records);
-        scan.doseColumns.push_back(static_cast<uint16_t>(record.doseColumn));
+        scan.doses.push_back(record.dose);
+        if (weighted) scan.weights.push_back(record.weight);
         std::memcpy(scan.lastPosition, record.position, sizeof scan.lastPosition);
         ++scan.records;
       }
@@ -105,56 +102,33 @@ RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t rang
   return scan;
 }
 
-// Pass 2: the dose and name of each record the first pass found, into its
-// slot. False where a block could not be read again (or no longer holds
-// what the first pass found).
-template <typename Format>
-bool storeRange(const Format& format, const Ranges& ranges, std::size_t range,
-                const RangeScan& scan, const RangeStart& start, DoseTable& table, int fd,
-                RangeLines& lines) {
+// The doses (and weights) of a range's records, into their slots from
+// `start` on; the scan's copy is given back.
+void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, DoseTable& table) {
   int32_t r = start.realization;
   int32_t j = start.slot;
-  int32_t neededSlots = 0;                     // the layout has them
-  const int32_t full = format.closeEvery + 1;  // the slot whose record closes, by count
-  // Records beyond the table's extents are read into these and dropped.
-  float spareDose;
-  float spareWeight;
-  char spareName[particleNameLength];
-  int64_t stored = 0;
-  try {
-    startRange(lines, fd, ranges.first, ranges.starts[range], ranges.endOf(range));
-    std::size_t closing = 0;
-    for (int64_t line = 0; line < scan.lines; ++line) {
-      const std::size_t doseColumn = scan.doseColumns[static_cast<std::size_t>(line)];
-      if (!nextRangeLine(lines)) break;
-      if (doseColumn == 0) continue;
-      float value;
-      float weightValue = 1.0f;
-      const char* text;
-      std::size_t textLength;
-      if (!format.store(lines.line, lines.length, doseColumn, value, weightValue, text, textLength))
-        break;
-      const bool inTable = j <= table.particleSlots && r <= table.realizationSlots;
-      const std::size_t slot = inTable ? slotIndex(table, j, r) : 0;
-      float& dose = inTable ? table.doses[slot] : spareDose;
-      float& weight = inTable && table.weights != nullptr ? table.weights[slot] : spareWeight;
-      char* name = inTable ? nameAt(table, j, r) : spareName;
-      dose = value;
-      weight = weightValue;
-      assignText(name, particleNameLength, text, textLength);
-      if (format.closeEvery > 0
-              ? j == full
-              : closing < scan.closings.size() && scan.closings[closing] == stored) {
-        ++closing;
-        closeRealization(table, r, j, neededSlots, dose, name, weight);
-      } else {
-        ++j;
-      }
-      ++stored;
+  int32_t neededSlots = 0;              // the layout has them
+  const int32_t full = closeEvery + 1;  // the slot whose record closes, by count
+  std::size_t closing = 0;
+  for (std::size_t record = 0; record < scan.doses.size(); ++record) {
+    const float dose = scan.doses[record];
+    const float weight = scan.weights.empty() ? 1.0f : scan.weights[record];
+    if (j <= table.particleSlots && r <= table.realizationSlots) {
+      const std::size_t slot = slotIndex(table, j, r);
+      table.doses[slot] = dose;
+      if (table.weights != nullptr) table.weights[slot] = weight;
     }
-  } catch (const std::bad_alloc&) {
+    if (closeEvery > 0 ? j == full
+                       : closing < scan.closings.size() &&
+                             scan.closings[closing] == static_cast<int64_t>(record)) {
+      ++closing;
+      closeRealization(table, r, j, neededSlots, dose, weight);
+    } else {
+      ++j;
+    }
   }
-  return stored == scan.records;
+  scan.doses = {};
+  scan.weights = {};
 }
 
 // The ranges of the records from `first` on, or none where this file is to
@@ -186,18 +160,18 @@ Ranges cutFile(const LineSource& source, const ParallelReading& parallel, int& t
   return ranges;
 }
 
-// What the first pass has found, reported from the calling thread as the
-// pass goes (between its tasks and as the other threads' end): the ranges
-// from the first on that the pass has finished are laid out in file order,
+// What the scan has found, reported from the calling thread as the scan
+// goes (between its tasks and as the other threads' end): the ranges from
+// the first on that the scan has finished are laid out in file order,
 // each realization closed in them is reported as soon as it is known, and
 // the bytes of those read whole, so that the console shows the read as far
 // as it has got. A report that fails (a console that cannot be written)
 // leaves every range of no use, so that the other threads give up at their
 // next line; the failure is raised once they have joined.
-class FirstPassProgress {
+class ScanProgress {
  public:
-  FirstPassProgress(const Ranges& ranges, const std::vector<RangeScan>& scans,
-                    RealizationProgress& progress, UsefulRanges& useful, int32_t closeEvery)
+  ScanProgress(const Ranges& ranges, const std::vector<RangeScan>& scans,
+               RealizationProgress& progress, UsefulRanges& useful, int32_t closeEvery)
       : ranges_(ranges),
         scans_(scans),
         progress_(progress),
@@ -233,7 +207,7 @@ class FirstPassProgress {
     }
   }
 
-  // The layout of every range scanned, once the pass is done.
+  // The layout of every range scanned, once the scan is done.
   const RangeLayout& layout() const { return layout_; }
 
   void rethrow() const {
@@ -255,7 +229,7 @@ class FirstPassProgress {
   std::exception_ptr failure_;
 };
 
-// Before pass 2 writes them, the slots it will fill are known: those of
+// Before the doses are placed, the slots they will fill are known: those of
 // every realization up to its count. Where they cover whole huge pages
 // (a realization's column of 2 MiB or more, or columns filled nearly to
 // their capacity one after the other), those pages are asked for as huge
@@ -291,7 +265,6 @@ void adviseFilledSlots(DoseTable& table, const RangeLayout& layout) {
     if (runEnd > runStart) os::adviseHugePages(base + runStart, runEnd - runStart);
   };
   advise(reinterpret_cast<char*>(table.doses), sizeof(float));
-  advise(table.names, particleNameLength);
   if (table.weights != nullptr) advise(reinterpret_cast<char*>(table.weights), sizeof(float));
 }
 
@@ -316,8 +289,8 @@ struct ThreadReaders {
 // record-by-record reader to go on after the plain records of `layout`. Of
 // the values a record carries to the next, only the position is ever read:
 // a null value in the next record's position keeps the last one's, which the
-// first pass kept. The ten numbers after it and the short text are never
-// read, and the dose and name of a record go to its own slots, so nothing of
+// scan kept. The ten numbers after it, the short text and the name are
+// never read, and the dose of a record goes to its own slot, so nothing of
 // the last record is read again.
 void handOver(LineSource& source, int64_t first, int64_t headerLines, const RangeLayout& layout,
               RecordState& state) {
@@ -350,53 +323,35 @@ bool readWithFormat(const Format& format, LineSource& source, DoseTable& table,
   }
 
   const ThreadReaders readers(ranges.fd, lines.size());
+  const bool weighted = table.weights != nullptr;
   std::vector<RangeScan> scans(rangeCount);
   UsefulRanges useful{{rangeCount}};
-  FirstPassProgress found(ranges, scans, progress, useful, format.closeEvery);
+  ScanProgress found(ranges, scans, progress, useful, format.closeEvery);
   runTasks(
       threads, rangeCount,
       [&](std::size_t range, int worker) {
         const auto thread = static_cast<std::size_t>(worker);
-        scans[range] = scanRange(format, ranges, range, state, parallel, readers.fds[thread],
-                                 lines[thread], useful);
+        scans[range] = scanRange(format, ranges, range, state, parallel, weighted,
+                                 readers.fds[thread], lines[thread], useful);
         found.finished(range);
       },
       [&] { found.report(); });
   found.report();
   found.rethrow();
-  RangeLayout layout = found.layout();
-  // A block that cannot be read again in pass 2 hands over at an earlier
-  // record than these reports reached: the reader that goes on there does
-  // not report them again.
+  const RangeLayout& layout = found.layout();
+  // The reader that goes on after a hand-over does not report these again.
   state.realizationsReported = static_cast<int32_t>(found.realizationsReported);
   state.bytesReported = found.bytesReported;
 
   adviseFilledSlots(table, layout);
-  // Bytes, not bools: the threads write them side by side.
-  std::vector<char> stored(layout.starts.size());
-  runTasks(threads, layout.starts.size(), [&](std::size_t range, int worker) {
-    const auto thread = static_cast<std::size_t>(worker);
-    stored[range] = storeRange(format, ranges, range, scans[range], layout.starts[range], table,
-                               readers.fds[thread], lines[thread])
-                        ? 1
-                        : 0;
+  runTasks(threads, layout.starts.size(), [&](std::size_t range, int) {
+    placeRange(scans[range], layout.starts[range], format.closeEvery, table);
   });
-  // A range that could not be stored whole is read again record by record,
-  // from its first record on.
-  bool handingOver = layout.stopped;
-  const auto shortRange =
-      static_cast<std::size_t>(std::find(stored.begin(), stored.end(), 0) - stored.begin());
-  if (shortRange < stored.size()) {
-    layout = RangeLayout{};
-    layout.closeEvery = format.closeEvery;
-    for (std::size_t range = 0; range < shortRange; ++range) layOutRange(layout, scans[range]);
-    handingOver = true;
-  }
 
   state.realization = layout.realization;
   state.slot = layout.slot;
   state.neededSlots = layout.neededSlots;
-  if (!handingOver) return true;
+  if (!layout.stopped) return true;
   handOver(source, ranges.first, headerLines, layout, state);
   return false;
 }

@@ -1,24 +1,24 @@
 // The records of a large regular particle file read by several threads at
 // once, into the very table, progress and failure that reading them record by
-// record gives. The records are cut into ranges (range_lines.h), each read by
-// whichever thread is free, in two passes. The first reads every line as a
-// plain record (plain_record.h), notes those at the reference position and
-// where each dose begins, and stops a range at its first line that is not
-// plain. The prefix over the ranges (range_layout.h) gives each range the
-// realization and slot of its first record. The second pass stores each
-// record's dose and name straight into its slot. From the first line in file
-// order that is not plain (a rare form, a value that fails, an unreadable
-// block) the record-by-record reader takes over, so that whatever it raises
-// is raised as it would be. The progress is reported in order from the
-// calling thread, which reads ranges too, as the first pass goes: each
-// realization as soon as the ranges from the first to the one that closes
-// it have been read, so that the console follows the read as it does
-// record by record.
+// record gives. The records are cut into ranges (range_lines.h), each read
+// once by whichever thread is free: every line as a plain record
+// (plain_record.h), its dose kept and whether it lies at the reference
+// position noted, up to the range's first line that is not plain. The
+// prefix over the ranges (range_layout.h) then gives each range the
+// realization and slot of its first record, and each range's doses are
+// placed in their slots. From the first line in file order that is not
+// plain (a rare form, a value that fails, an unreadable block) the
+// record-by-record reader takes over, so that whatever it raises is raised
+// as it would be. The progress is reported in order from the calling
+// thread, which reads ranges too, as the scan goes: each realization as
+// soon as the ranges from the first to the one that closes it have been
+// read, so that the console follows the read as it does record by record.
 //
 // Memory, besides the table: a block of rangeBlockSize a thread, into which
 // its ranges are read a block at a time with positioned reads, so that
-// nothing of the file stays resident behind the threads; and two bytes a
-// record, where its dose begins, between the passes.
+// nothing of the file stays resident behind the threads; and each range's
+// doses (and weights) until they are placed, as much as the table's
+// filled slots.
 #pragma once
 
 #include "input/line_source.h"

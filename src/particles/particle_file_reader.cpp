@@ -1,5 +1,5 @@
 // Record by record: each record line is first tried as a plain record
-// (plain_record.h), read straight into its slot; any other line is read by
+// (plain_record.h), its dose read straight into its slot; any other line is read by
 // the record's free-form statement, which gives the same values for a plain
 // line and handles every other form. The parallel reader reads what it can
 // of a large file and hands the rest to the loop here, with the state it
@@ -50,14 +50,15 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
                  RecordState& state) {
   FreeFormReader reader;
   reader.source = &source;
-  // Records beyond the table's extents are read into these and dropped.
+  // A dose beyond the table's extents is read into this and dropped; every
+  // name into the other, which nothing reads.
   float spareDose = 0.0f;
-  char spareName[particleNameLength];
-  std::memset(spareName, ' ', sizeof spareName);
+  char spareName[particleNameLength] = {};
 
   Destination record[recordValueCount];
   for (int i = 0; i < numbersBeforeDose; ++i) record[i] = realDestination(state.numbers[i]);
   record[shortTextValue] = textDestination(state.shortText, shortTextLength);
+  record[nameValue] = textDestination(spareName, particleNameLength);
 
   int32_t& r = state.realization;
   int32_t& j = state.slot;
@@ -73,16 +74,13 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
 
     const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
     float* dose = stored ? &doseAt(table, j, r) : &spareDose;
-    char* name = stored ? nameAt(table, j, r) : spareName;
-    // Of a plain record's values the position, the dose and the name are
-    // kept; the reader's other values are never read (record_state.h).
+    // Of a plain record's values the position and the dose are kept; the
+    // reader's other values are never read (record_state.h).
     if (readPlainRecord(source.line, source.lineLength, plain)) {
       std::memcpy(state.numbers, plain.position, sizeof plain.position);
       *dose = plain.dose;
-      assignText(name, particleNameLength, plain.name, plain.nameLength);
     } else {
       record[doseValue] = realDestination(*dose);
-      record[nameValue] = textDestination(name, particleNameLength);
       readStatement(reader, record);
     }
 
@@ -90,7 +88,7 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
       std::memcpy(state.reference, state.numbers, sizeof state.reference);
       j = 2;
     } else if (atReference(state, state.numbers)) {
-      const int32_t count = closeRealization(table, r, j, state.neededSlots, *dose, name);
+      const int32_t count = closeRealization(table, r, j, state.neededSlots, *dose);
       if (r - 1 > state.realizationsReported) progress.realizationClosed(r - 1, count, false);
     } else {
       ++j;

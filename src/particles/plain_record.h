@@ -15,8 +15,7 @@
 // only scanned.
 //
 // Performance-critical (bench/run): every record of a solver's file passes
-// here: once on one thread; in the parallel reader whole in the first pass,
-// and from its dose on in the second (readPlainDose).
+// here once, on one thread or in the parallel reader's scan.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +27,8 @@
 
 struct PlainRecord {
   float position[positionValueCount];  // x, y, z
-  float dose;                          // where converted
-  std::size_t doseColumn;              // where the dose's token begins in the line
-  const char* name;                    // in the line
+  float dose;
+  const char* name;  // in the line
   std::size_t nameLength;
 };
 
@@ -135,17 +133,12 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
 
 }  // namespace plainRecord
 
-// Whether readPlainRecord converts the dose, or only checks that it
-// converts, for a reader that reads it again later from its doseColumn.
-enum class PlainDose : uint8_t { Converted, Checked };
-
 // Reads the record line of `length` characters, followed by its LF, as the
 // record's statement would after the two characters of the lead, and
-// refuses the very same lines with the dose converted or checked. False,
-// with `record` partly written, when the line is not plain.
+// refuses the very same lines. False, with `record` partly written, when the
+// line is not plain.
 [[gnu::always_inline]] inline bool readPlainRecord(const char* line, std::size_t length,
-                                                   PlainRecord& record,
-                                                   PlainDose dose = PlainDose::Converted) {
+                                                   PlainRecord& record) {
   using namespace plainRecord;
   if (length < recordLeadLength) return false;
   const char* p = line + recordLeadLength;
@@ -153,25 +146,8 @@ enum class PlainDose : uint8_t { Converted, Checked };
     if (!readNumber(p, coordinate)) return false;
   for (int i = positionValueCount; i < numbersBeforeDose; ++i)
     if (!checkNumber(p)) return false;
-  while (isBlank(*p)) ++p;
-  record.doseColumn = static_cast<std::size_t>(p - line);
-  if (dose == PlainDose::Converted ? !readNumber(p, record.dose) : !checkNumber(p)) return false;
+  if (!readNumber(p, record.dose)) return false;
   const char* shortText;
   std::size_t shortTextLength;
   return readText(p, shortText, shortTextLength) && readText(p, record.name, record.nameLength);
-}
-
-// The dose and the name of a line that readPlainRecord accepted, its
-// record's doseColumn given: the numbers before the dose are not read again.
-// False if the line is no longer as it was.
-[[gnu::always_inline]] inline bool readPlainDose(const char* line, std::size_t length,
-                                                 std::size_t doseColumn, float& dose,
-                                                 const char*& name, std::size_t& nameLength) {
-  using namespace plainRecord;
-  if (doseColumn >= length) return false;
-  const char* p = line + doseColumn;
-  const char* shortText;
-  std::size_t shortTextLength;
-  return readNumber(p, dose) && readText(p, shortText, shortTextLength) &&
-         readText(p, name, nameLength);
 }

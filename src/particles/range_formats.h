@@ -1,13 +1,11 @@
-// The record layouts a parallel read knows, as its two passes use them
+// The record layouts a parallel read knows, as its scan uses them
 // (parallel_reader.cpp): `first` takes the split's reference from the
-// file's first record; `scan` checks a line whole (pass 1) and says whether
-// it is a record, where its dose begins and whether it closes a
-// realization; `store` reads a checked record's dose, weight and name from
-// its dose on (pass 2). A realization closes at the scans' closings, or
-// every closeEvery records.
+// file's first record; `scan` reads a line whole and says whether it is a
+// record, with its dose and weight, and whether it closes a realization. A
+// realization closes at the scans' closings, or every closeEvery records.
 //
 // Performance-critical (bench/run): every line of a file read in parallel
-// passes here twice.
+// passes here once.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +21,8 @@
 enum class LineKind : uint8_t { Record, Passed, Stop };
 
 struct LineScan {
-  std::size_t doseColumn = 0;
+  float dose = 0.0f;
+  float weight = 1.0f;
   bool closes = false;
   float position[positionValueCount] = {};
 };
@@ -33,39 +32,28 @@ struct PlainFormat {
   int32_t closeEvery = 0;
   bool first(const char* line, std::size_t length, RecordState& state) const {
     PlainRecord record;
-    if (!readPlainRecord(line, length, record, PlainDose::Checked)) return false;
+    if (!readPlainRecord(line, length, record)) return false;
     std::memcpy(state.reference, record.position, sizeof state.reference);
     return true;
   }
   [[gnu::always_inline]] LineKind scan(const char* line, std::size_t length,
                                        const RecordState& state, LineScan& scanned) const {
     PlainRecord record;
-    if (!readPlainRecord(line, length, record, PlainDose::Checked)) return LineKind::Stop;
-    scanned.doseColumn = record.doseColumn;
+    if (!readPlainRecord(line, length, record)) return LineKind::Stop;
+    scanned.dose = record.dose;
     scanned.closes = atReference(state, record.position);
     std::memcpy(scanned.position, record.position, sizeof scanned.position);
     return LineKind::Record;
-  }
-  [[gnu::always_inline]] bool store(const char* line, std::size_t length, std::size_t doseColumn,
-                                    float& dose, float& /*weight*/, const char*& name,
-                                    std::size_t& nameLength) const {
-    return readPlainDose(line, length, doseColumn, dose, name, nameLength);
   }
 };
 
 // The solver's own layout, one record a line (column_record.h).
 struct ColumnFormat {
   const ColumnLayout& layout;
-  ColumnLayout storing;  // the layout without the position, for pass 2
   ColumnSplit& split;
   int32_t closeEvery = 0;
   ColumnFormat(const ColumnLayout& checked, ColumnSplit& rule)
-      : layout(checked),
-        storing(checked),
-        split(rule),
-        closeEvery(rule.rule == SplitRule::Count ? rule.count : 0) {
-    storing.position = false;
-  }
+      : layout(checked), split(rule), closeEvery(rule.rule == SplitRule::Count ? rule.count : 0) {}
   bool first(const char* line, std::size_t length, RecordState& state) const {
     ColumnRecord record;
     if (readColumnRecord(line, length, layout, record) != ColumnLine::Record ||
@@ -83,22 +71,10 @@ struct ColumnFormat {
     // record-by-record reader that takes over there.
     if (kind == ColumnLine::Fault || (split.rule == SplitRule::Name && record.nameLength == 0))
       return LineKind::Stop;
-    scanned.doseColumn = record.resumeColumn;
+    scanned.dose = record.dose;
+    scanned.weight = record.weight;
     scanned.closes = split.rule != SplitRule::Count && startsRealization(split, state, record, 0);
     std::memcpy(scanned.position, record.position, sizeof scanned.position);
     return LineKind::Record;
-  }
-  [[gnu::always_inline]] bool store(const char* line, std::size_t length, std::size_t doseColumn,
-                                    float& dose, float& weight, const char*& name,
-                                    std::size_t& nameLength) const {
-    ColumnRecord record;
-    if (doseColumn >= length ||
-        readColumnRecord(line, length, storing, record, doseColumn) != ColumnLine::Record)
-      return false;
-    dose = record.dose;
-    weight = record.weight;
-    name = record.name;
-    nameLength = record.nameLength;
-    return true;
   }
 };

@@ -19,9 +19,10 @@ struct RangeScan {
   // (blank lines and repeated headers of a file in the solver's own layout).
   int64_t lines = 0;
   std::vector<int64_t> closings;  // their indices at the reference position, ascending
-  // Of each line, where its record's dose begins in it; 0 for a line passed
-  // over.
-  std::vector<uint16_t> doseColumns;
+  // Their doses, in file order, and their weights where the file is read
+  // with a weight column: all the placing of the records needs.
+  std::vector<float> doses;
+  std::vector<float> weights;
   bool stopped = false;  // a line that is not plain follows them
   // Of the last line, where any: the offset in the file of the line after
   // it; and the last record's position.

@@ -1,6 +1,6 @@
 // The record at the reference position that closes a realization, one rule
 // wherever records are read (record by record, and over a parallel read's
-// ranges in its layout and its second pass): read into slot j of
+// ranges in its layout and as it places their doses): read into slot j of
 // realization r, the slot after the realization's last particle, it closes
 // r with j - 1 particles, r having needed j slots, and becomes slot 1 of
 // r + 1, where the next record fills slot 2.
@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "particles/dose_table.h"
 
@@ -21,18 +20,16 @@ inline int32_t closeRealization(int32_t& realization, int32_t& slot, int32_t& ne
   return count;
 }
 
-// In the table too: the count stored, and the closing record's dose and
-// name (those of its slot, or of scratch where the table ends before it)
-// copied into slot 1 of the next realization, wherever the table holds them;
-// and its weight, where the table holds weights.
+// In the table too: the count stored, and the closing record's dose (that
+// of its slot, or of scratch where the table ends before it) copied into
+// slot 1 of the next realization, wherever the table holds it; and its
+// weight, where the table holds weights.
 inline int32_t closeRealization(DoseTable& table, int32_t& realization, int32_t& slot,
-                                int32_t& neededSlots, float dose, const char* name,
-                                float weight = 1.0f) {
+                                int32_t& neededSlots, float dose, float weight = 1.0f) {
   if (realization <= table.realizationSlots) countOf(table, realization) = slot - 1;
   const int32_t count = closeRealization(realization, slot, neededSlots);
   if (realization <= table.realizationSlots && table.particleSlots >= 1) {
     doseAt(table, 1, realization) = dose;
-    std::memcpy(nameAt(table, 1, realization), name, particleNameLength);
     if (table.weights != nullptr) table.weights[slotIndex(table, 1, realization)] = weight;
   }
   return count;

@@ -188,8 +188,7 @@ bool readInto(int fd, const std::string& path, const Capacities& capacities, int
 
 // Moves every realization down to follow the one before it; the columns
 // only move towards the table's start, each past its own old place at most.
-// The doses beyond the last are given back, and the names, which nothing
-// here shows.
+// The doses beyond the last are given back.
 void packColumns(ParticleSample& sample) {
   DoseTable& table = sample.tables->doseTable;
   sample.starts.assign(static_cast<std::size_t>(table.realizations) + 1, 0);
@@ -202,8 +201,6 @@ void packColumns(ParticleSample& sample) {
                    static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
     sample.starts[static_cast<std::size_t>(r)] = start + countOf(table, r);
   }
-  std::free(table.names);
-  table.names = nullptr;
   const std::size_t bytes =
       static_cast<std::size_t>(std::max<int64_t>(sample.starts.back(), 1)) * sizeof(float);
   if (void* shrunk = std::realloc(table.doses, bytes)) table.doses = static_cast<float*>(shrunk);

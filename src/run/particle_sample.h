@@ -20,7 +20,7 @@ struct ParticleSample {
   std::string path;      // the particle file's full path
   int64_t fileSize = 0;  // its bytes when it was read
   // doses[starts[r - 1] .. starts[r]) are realization r's (J/m^2), and
-  // counts its count; names are released once the file is read.
+  // counts its count.
   std::unique_ptr<Tables> tables;
   std::vector<int64_t> starts;  // realizations + 1 offsets, from 0 to every dose
   // The names of the second header line, between its parentheses, as the

@@ -37,7 +37,6 @@ int32_t extent(int32_t capacity) { return capacity > 0 ? capacity : 0; }
 Tables::~Tables() {
   std::free(doseTable.doses);
   std::free(doseTable.counts);
-  std::free(doseTable.names);
   std::free(doseTable.weights);
   std::free(redList);
 }
@@ -50,9 +49,8 @@ void createTables(const RunSettings& settings, const std::string& inputPath, Tab
                                                 table.realizationSlots, sizeof(float), inputPath));
   table.counts = static_cast<int32_t*>(
       createTable("the count array", 1, table.realizationSlots, sizeof(int32_t), inputPath));
-  table.names =
-      static_cast<char*>(createTable("the particle-name table", table.particleSlots,
-                                     table.realizationSlots, particleNameLength, inputPath));
+  std::free(createTable("the particle-name table", table.particleSlots, table.realizationSlots,
+                        particleNameLength, inputPath));
   tables.redList = static_cast<float*>(
       createTable("the RED list", 1, table.realizationSlots, sizeof(float), inputPath));
 }

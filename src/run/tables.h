@@ -1,7 +1,6 @@
-// The tables of a run, created once from the two capacities and kept until
-// the process ends: the DoseTable (doses, counts, names) and the RED of each
-// realization. They cost memory only where the particle file fills them, so
-// that generous capacities are free.
+// The tables of a run, created once from the two capacities: the DoseTable
+// (doses and counts) and the RED of each realization. They cost memory only
+// where the particle file fills them, so that generous capacities are free.
 #pragma once
 
 #include <string>
@@ -23,7 +22,9 @@ struct Tables {
 // with extents max(0, capacity). A table above 2^32 - 1 bytes raises
 // TableTooLarge, a refused allocation OutOfMemory, both naming the input file
 // whose capacities asked for it; the tables created before it are released
-// with `tables`.
+// with `tables`. The particle-name table is given back as soon as it is
+// created, since no name is kept (dose_table.h): it is asked for only so
+// that capacities fail exactly where they always have.
 void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables);
 
 // The weights of the DoseTable, of the doses' extents, for a run that reads

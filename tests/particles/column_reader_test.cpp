@@ -35,7 +35,6 @@ struct Reading {
   std::vector<float> doses;
   std::vector<float> weights;
   std::vector<int32_t> counts;
-  std::string names;
   int32_t realizations = 0;
   int64_t lineNumber = 0;  // the source's, after the read
 };
@@ -52,13 +51,11 @@ Reading readWith(const std::string& bytes, const ColumnReading& options,
   reading.doses.assign(slots * columns, -1.0f);
   reading.weights.assign(slots * columns, -1.0f);
   reading.counts.assign(columns, -1);
-  reading.names.assign(static_cast<std::size_t>(slots * columns * particleNameLength), '#');
   DoseTable table;
   table.particleSlots = slots;
   table.realizationSlots = columns;
   table.doses = reading.doses.data();
   table.counts = reading.counts.data();
-  table.names = &reading.names[0];
   if (!options.weight.empty()) table.weights = reading.weights.data();
   LineSource source;
   openLineSource(source, ::open(path.c_str(), O_RDONLY), path, false);
@@ -138,7 +135,6 @@ TEST_P(ColumnFile, ReadsAlikeOnEveryCutOfItsRanges) {
     EXPECT_EQ(reading.doses, sequential.doses);
     EXPECT_EQ(reading.weights, sequential.weights);
     EXPECT_EQ(reading.counts, sequential.counts);
-    EXPECT_EQ(reading.names, sequential.names);
   }
 }
 

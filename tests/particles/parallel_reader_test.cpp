@@ -67,7 +67,7 @@ struct Reading {
   bool bytesFromAnotherThread = false;
   std::string failure;  // "kind: reason", or empty
   int32_t realizations = 0;
-  std::vector<char> tables;  // every byte of the doses, the counts and the names
+  std::vector<char> tables;  // every byte of the doses and the counts
   int64_t lineNumber = 0;    // the source's, after the read
 };
 
@@ -83,13 +83,12 @@ Reading readWith(const std::string& bytes, int32_t particleCapacity, int32_t rea
   const std::size_t doseBytes = slots * sizeof(float);
   const std::size_t countBytes = static_cast<std::size_t>(realizationCapacity) * sizeof(int32_t);
   Reading reading;
-  reading.tables.assign(doseBytes + countBytes + slots * particleNameLength, '\x5a');
+  reading.tables.assign(doseBytes + countBytes, '\x5a');
   DoseTable table;
   table.particleSlots = particleCapacity;
   table.realizationSlots = realizationCapacity;
   table.doses = reinterpret_cast<float*>(reading.tables.data());
   table.counts = reinterpret_cast<int32_t*>(reading.tables.data() + doseBytes);
-  table.names = reading.tables.data() + doseBytes + countBytes;
 
   LineSource source;
   openLineSource(source, ::open(path.c_str(), O_RDONLY), path, false);
@@ -272,8 +271,7 @@ void readParticles(const std::string& bytes, RealizationProgress& progress,
   writeFile(path, bytes);
   std::vector<float> doses(60 * 8);
   std::vector<int32_t> counts(8);
-  std::vector<char> names(60 * 8 * particleNameLength);
-  DoseTable table{60, 8, doses.data(), counts.data(), names.data(), 0};
+  DoseTable table{60, 8, doses.data(), counts.data()};
   LineSource source;
   openLineSource(source, ::open(path.c_str(), O_RDONLY), path, false);
   struct Closing {
@@ -435,8 +433,7 @@ TEST(ParallelReading, APipeIsReadRecordByRecord) {
   ::close(ends[1]);
   std::vector<float> doses(20);
   std::vector<int32_t> counts(2);
-  std::vector<char> names(20 * particleNameLength);
-  DoseTable table{10, 2, doses.data(), counts.data(), names.data(), 0};
+  DoseTable table{10, 2, doses.data(), counts.data()};
   LineSource source;
   openLineSource(source, ends[0], "pipe", false);
   RecordedProgress progress;

@@ -51,8 +51,8 @@ struct LineWithEnd {
   std::size_t length;
 };
 
-bool plain(const LineWithEnd& line, PlainRecord& record, PlainDose dose = PlainDose::Converted) {
-  return readPlainRecord(line.bytes.data(), line.length, record, dose);
+bool plain(const LineWithEnd& line, PlainRecord& record) {
+  return readPlainRecord(line.bytes.data(), line.length, record);
 }
 
 TEST(PlainRecord, GivesWhatTheStatementGives) {
@@ -87,29 +87,7 @@ TEST(PlainRecord, GivesWhatTheStatementGives) {
     assignText(name, particleNameLength, record.name, record.nameLength);
     EXPECT_EQ(std::string(name, particleNameLength),
               std::string(expected.name, particleNameLength));
-    // With the dose only checked: the same line, to the same place.
-    PlainRecord checked;
-    ASSERT_TRUE(plain(inPlace, checked, PlainDose::Checked));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(bitsOf(checked.position[i]), bitsOf(record.position[i]));
-    EXPECT_EQ(checked.doseColumn, record.doseColumn);
-    EXPECT_EQ(std::string(checked.name, checked.nameLength),
-              std::string(record.name, record.nameLength));
   }
-}
-
-TEST(PlainRecord, DoseColumnIsWhereTheDoseBegins) {
-  PlainRecord record;
-  const std::string line = "((" + numbers13 + " \t 1.762549e+03) injection-0:1)";
-  const LineWithEnd inPlace(line);
-  ASSERT_TRUE(plain(inPlace, record));
-  EXPECT_EQ(record.doseColumn, line.find("1.762549e+03"));
-  float dose = 0.0f;
-  const char* name = nullptr;
-  std::size_t nameLength = 0;
-  ASSERT_TRUE(readPlainDose(inPlace.bytes.data(), inPlace.length, record.doseColumn, dose, name,
-                            nameLength));
-  EXPECT_EQ(bitsOf(dose), bitsOf(record.dose));
-  EXPECT_EQ(std::string(name, nameLength), "injection-0:1)");
 }
 
 TEST(PlainRecord, RefusesEveryOtherForm) {
@@ -148,7 +126,6 @@ TEST(PlainRecord, RefusesEveryOtherForm) {
     SCOPED_TRACE(line.substr(0, 120));
     PlainRecord record;
     EXPECT_FALSE(plain(LineWithEnd(line), record));
-    EXPECT_FALSE(plain(LineWithEnd(line), record, PlainDose::Checked));
   }
 }
 
@@ -205,13 +182,11 @@ TEST(PlainRecord, NumbersOnlyCheckedRefuseWhatWouldNotConvert) {
   for (const std::string& line : refused) {
     SCOPED_TRACE(line);
     PlainRecord record;
-    EXPECT_FALSE(plain(LineWithEnd(line), record, PlainDose::Checked));
     EXPECT_FALSE(plain(LineWithEnd(line), record));
   }
   // The largest float, checked or converted.
   const std::string largest = "((1 2 3 4 5 6 7 8 9 10 11 3.40282346e38 13 -3.40282346e38 x name";
   PlainRecord record;
-  EXPECT_TRUE(plain(LineWithEnd(largest), record, PlainDose::Checked));
   ASSERT_TRUE(plain(LineWithEnd(largest), record));
   EXPECT_EQ(record.dose, -0x1.fffffep127f);
 }

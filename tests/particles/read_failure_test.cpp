@@ -78,7 +78,6 @@ class CountedProgress final : public RealizationProgress {
 struct Reading {
   std::string progress;
   std::vector<float> doses;
-  std::vector<char> names;
   std::string failure;
   bool bytesWentBack = false;
 };
@@ -87,8 +86,7 @@ Reading readParticles(const std::string& path, const ParallelReading& parallel) 
   Reading reading;
   reading.doses.assign(100 * 4, 0.0f);
   std::vector<int32_t> counts(4);
-  reading.names.assign(100 * 4 * particleNameLength, ' ');
-  DoseTable table{100, 4, reading.doses.data(), counts.data(), reading.names.data(), 0};
+  DoseTable table{100, 4, reading.doses.data(), counts.data()};
   LineSource source;
   openLineSource(source, ::open(path.c_str(), O_RDONLY), path, false);
   CountedProgress progress;
@@ -103,9 +101,9 @@ Reading readParticles(const std::string& path, const ParallelReading& parallel) 
   return reading;
 }
 
-// A read that fails in a pass of the parallel reader is not raised there:
-// the record-by-record reader goes on from that range's records and reads
-// them again, reporting nothing twice and no count of bytes below one
+// A read that fails in the parallel reader's scan is not raised there: the
+// record-by-record reader goes on from that range's records and reads them
+// again, reporting nothing twice and no count of bytes below one
 // reported before. Only a read of its own that fails is raised, as ever.
 TEST_F(ReadFailure, InAParallelPassIsReadAgainRecordByRecord) {
   TemporaryInput input(solverLines({30, 20, 25}).text(false));
@@ -129,7 +127,7 @@ TEST_F(ReadFailure, InAParallelPassIsReadAgainRecordByRecord) {
       ++recovered;
       EXPECT_EQ(reading.progress, normal.progress);
       EXPECT_FALSE(reading.bytesWentBack);
-      EXPECT_TRUE(reading.doses == normal.doses && reading.names == normal.names);
+      EXPECT_EQ(reading.doses, normal.doses);
     } else {
       ++raised;
       EXPECT_EQ(reading.failure, "read failure: " + input.path() + ": " + std::strerror(EIO));

@@ -78,7 +78,6 @@ TEST_P(ParticleSampleShapes, HoldTheDosesInFileOrderWithTheirStarts) {
   }
   EXPECT_EQ(sample.columns.size(), 15u);
   EXPECT_EQ(sample.columns.back(), "name");
-  EXPECT_EQ(sample.tables->doseTable.names, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

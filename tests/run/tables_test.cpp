@@ -34,7 +34,6 @@ TEST(Tables, ExtentsAreTheCapacitiesOrZero) {
     if (c.slots > 0 && c.columns > 0) {
       // The last slot of every table is there to be written.
       doseAt(tables.doseTable, c.slots, c.columns) = 1.0f;
-      nameAt(tables.doseTable, c.slots, c.columns)[29] = 'x';
       tables.redList[c.columns - 1] = 1.0f;
     }
   }
