@@ -60,6 +60,39 @@ inline unsigned digitOf(char c) {
 
 inline constexpr int64_t exponentCap = 1000000000;  // far beyond any finite value
 
+inline constexpr uint64_t digitPowers[] = {1,      10,      100,      1000,     10000,
+                                           100000, 1000000, 10000000, 100000000};
+
+// The digits at p, up to eight, read at once: their count, and in `value`
+// the number they write. p[0] to p[7] must be readable; the bytes after the
+// first that is not a digit count for nothing. On a little-endian machine
+// (every one this program is built for) the first character is the word's
+// lowest byte, and a carry runs from a byte only into the bytes after it,
+// so no byte past the digits can change what they read.
+inline unsigned leadingDigits(const char* p, uint64_t& value) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the bytes of a word in text order");
+  uint64_t chunk;
+  std::memcpy(&chunk, p, sizeof chunk);
+  // A digit's byte becomes its value, 0 to 9: both its high nibble and that
+  // of the byte plus 6 are 0, as for no other byte.
+  const uint64_t digits = chunk ^ 0x3030303030303030u;
+  const uint64_t others = (digits | (digits + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+  const unsigned count = others == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(others)) / 8;
+  if (count == 0) {
+    value = 0;
+    return 0;
+  }
+  // The digits as the last bytes of eight, the first ones zeros; then
+  // pairs, fours and all eight combined by multiplications.
+  uint64_t word = digits << (8 * (8 - count));
+  word = word * 10 + (word >> 8);
+  word = ((word & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
+          ((word >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
+         32;
+  value = word & 0xFFFFFFFFu;
+  return count;
+}
+
 // Sets the end and fault of a token that does not read as a real.
 void classify(NumberToken& token);
 

@@ -85,8 +85,9 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
 // The number token at p: its fault, None when it is one. What ends it is
 // not looked at: anything but a blank, a tab or the record's ")" fails as
 // the next token or as the record's end.
-[[gnu::always_inline]] inline TokenFault scanColumnNumber(const char* p, NumberToken& token) {
-  if (plainRecord::scanSolverNumber(p, token)) return TokenFault::None;
+[[gnu::always_inline]] inline TokenFault scanColumnNumber(const char* p, const char* end,
+                                                          NumberToken& token) {
+  if (plainRecord::scanSolverNumber(p, end, token)) return TokenFault::None;
   if (!startsNumberToken(p)) return TokenFault::Syntax;
   token = scanNumberToken(p);
   return token.fault;
@@ -137,7 +138,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   for (int32_t converted = nextConverted(layout, column); column < layout.numbers; ++column) {
     p = skipBlanks(p);
     NumberToken token;
-    const TokenFault scanned = scanColumnNumber(p, token);
+    const TokenFault scanned = scanColumnNumber(p, line + length, token);
     if (scanned != TokenFault::None) {
       if (*p == ')' || *p == '\n') {
         record.count = column;
@@ -174,7 +175,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   p = skipBlanks(p);
   if (*p != ')') {
     NumberToken token;
-    if (scanColumnNumber(p, token) == TokenFault::None)
+    if (scanColumnNumber(p, line + length, token) == TokenFault::None)
       return fault(record, ColumnFault::MoreNumbers, p);
     return fault(record, ColumnFault::NotClosed, p);
   }

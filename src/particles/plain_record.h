@@ -64,8 +64,10 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
 // The token of the form the solver writes, [-]d.ddd[eE][+-]dd (a first digit
 // of 1 to 9, at most 18 more, 1 to 3 exponent digits), exactly as
 // scanNumberToken gives it, in fewer steps; false for any other form, which
-// scanNumberToken then reads.
-[[gnu::always_inline]] inline bool scanSolverNumber(const char* text, NumberToken& token) {
+// scanNumberToken then reads. `end` is the line's LF: the fraction's digits
+// are read eight at a time while eight bytes lie before it.
+[[gnu::always_inline]] inline bool scanSolverNumber(const char* text, const char* end,
+                                                    NumberToken& token) {
   using namespace numberToken;
   const char* p = text;
   const bool negative = *p == '-';
@@ -75,16 +77,29 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
   uint64_t mantissa = first;
   p += 2;
   const char* const fraction = p;
-  for (unsigned d; (d = digitOf(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
+  unsigned count = 8;
+  for (uint64_t digits; count == 8 && end - p >= 8; p += count) {
+    count = leadingDigits(p, digits);
+    mantissa = mantissa * digitPowers[count] + digits;
+  }
+  if (count == 8)
+    for (unsigned d; (d = digitOf(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
   const int64_t fractionDigits = p - fraction;
   if (fractionDigits > 18 || (*p | 0x20) != 'e') return false;
   const char sign = *++p;
   if (sign != '-' && sign != '+') return false;
-  const char* const exponentDigits = ++p;
-  while (digitOf(*p) < 10) ++p;
-  if (p == exponentDigits || p - exponentDigits > 3 || classOf(*p) != endChar) return false;
-  int64_t written = 0;
-  for (const char* q = exponentDigits; q < p; ++q) written = written * 10 + digitOf(*q);
+  // One to three digits, read as they are met; a fourth is no end.
+  unsigned digit = digitOf(*++p);
+  if (digit >= 10) return false;
+  int64_t written = digit;
+  if ((digit = digitOf(*++p)) < 10) {
+    written = written * 10 + digit;
+    if ((digit = digitOf(*++p)) < 10) {
+      written = written * 10 + digit;
+      ++p;
+    }
+  }
+  if (classOf(*p) != endChar) return false;
   token.begin = text;
   token.end = p;
   token.mantissa = mantissa;
@@ -98,10 +113,10 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
 }
 
 // The number token that begins at p (after its blanks), or false where none
-// begins there or it is a repeat count.
-[[gnu::always_inline]] inline bool scanNumber(const char*& p, NumberToken& token) {
+// begins there or it is a repeat count; `end` is the line's LF.
+[[gnu::always_inline]] inline bool scanNumber(const char*& p, const char* end, NumberToken& token) {
   while (isBlank(*p)) ++p;
-  if (!scanSolverNumber(p, token)) {
+  if (!scanSolverNumber(p, end, token)) {
     if (!startsNumberToken(p)) return false;
     token = scanNumberToken(p);
   }
@@ -112,18 +127,18 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
 
 // The next number token, converted; false where it is none or does not
 // convert.
-[[gnu::always_inline]] inline bool readNumber(const char*& p, float& value) {
+[[gnu::always_inline]] inline bool readNumber(const char*& p, const char* end, float& value) {
   NumberToken token;
-  return scanNumber(p, token) && toFloat(token, value) == TokenFault::None;
+  return scanNumber(p, end, token) && toFloat(token, value) == TokenFault::None;
 }
 
 // The next number token, checked to convert without converting it where it
 // cannot fail: the one-operation path of toFloat gives only normal floats,
 // below the largest (number_token.h), so only a token beyond that path needs
 // converting to know.
-[[gnu::always_inline]] inline bool checkNumber(const char*& p) {
+[[gnu::always_inline]] inline bool checkNumber(const char*& p, const char* end) {
   NumberToken token;
-  if (!scanNumber(p, token) || token.fault != TokenFault::None) return false;
+  if (!scanNumber(p, end, token) || token.fault != TokenFault::None) return false;
   if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
       token.exponent >= -22 && token.exponent <= 22)
     return true;
@@ -142,11 +157,12 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
   using namespace plainRecord;
   if (length < recordLeadLength) return false;
   const char* p = line + recordLeadLength;
+  const char* const end = line + length;
   for (float& coordinate : record.position)
-    if (!readNumber(p, coordinate)) return false;
+    if (!readNumber(p, end, coordinate)) return false;
   for (int i = positionValueCount; i < numbersBeforeDose; ++i)
-    if (!checkNumber(p)) return false;
-  if (!readNumber(p, record.dose)) return false;
+    if (!checkNumber(p, end)) return false;
+  if (!readNumber(p, end, record.dose)) return false;
   const char* shortText;
   std::size_t shortTextLength;
   return readText(p, shortText, shortTextLength) && readText(p, record.name, record.nameLength);

@@ -39,6 +39,36 @@ uint64_t bitsOf(double value) {
   return bits;
 }
 
+// ---- Eight digits at once ----------------------------------------------------
+
+// Every count of digits from 0 to 8, each followed by every byte value that
+// could stop them, and by digits again after it that must count for nothing.
+TEST(NumberToken, LeadingDigitsReadWhatTheLoopReads) {
+  std::mt19937 random(7);
+  for (unsigned count = 0; count <= 8; ++count) {
+    for (int stop = 0; stop < 256; ++stop) {
+      char bytes[8];
+      for (char& c : bytes) c = static_cast<char>('0' + random() % 10);
+      if (count < 8) bytes[count] = static_cast<char>(stop);
+      unsigned expectedCount = 0;
+      uint64_t expected = 0;
+      while (expectedCount < 8 && bytes[expectedCount] >= '0' && bytes[expectedCount] <= '9')
+        expected = expected * 10 + static_cast<uint64_t>(bytes[expectedCount++] - '0');
+      uint64_t value = 0;
+      SCOPED_TRACE(std::string(bytes, 8));
+      EXPECT_EQ(numberToken::leadingDigits(bytes, value), expectedCount);
+      EXPECT_EQ(value, expected);
+    }
+  }
+  // Nines and zeros at every place, the extremes of every step.
+  for (const char* text :
+       {"99999999", "00000000", "90000000", "00000009", "1234567.", "0000001x"}) {
+    uint64_t value = 0;
+    numberToken::leadingDigits(text, value);
+    EXPECT_EQ(value, std::strtoull(std::string(text, 8).c_str(), nullptr, 10)) << text;
+  }
+}
+
 // ---- Where a token ends, and which fault it has -------------------------------
 
 TEST(NumberToken, EndsBeforeEachEndingCharacter) {

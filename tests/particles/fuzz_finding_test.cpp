@@ -53,7 +53,7 @@ TEST(FuzzFindings, FirstSearchOfAFreshSourcePassesNoNullPointer) {
 TEST(FuzzFindings, SolverNumberCountsItsExponentDigitsBeforeSummingThem) {
   const std::string text = "1.0e-" + std::string(25, '2') + " ";
   NumberToken token;
-  EXPECT_FALSE(plainRecord::scanSolverNumber(text.c_str(), token));
+  EXPECT_FALSE(plainRecord::scanSolverNumber(text.c_str(), text.c_str() + text.size(), token));
   const std::string line = "((1 2 3 4 5 6 7 8 9 10 11 12 13 " + text + "x name\n";
   PlainRecord record;
   ASSERT_TRUE(readPlainRecord(line.data(), line.size() - 1, record));

@@ -130,7 +130,9 @@ TEST(PlainRecord, RefusesEveryOtherForm) {
 }
 
 // The solver's form read in fewer steps must give the very token the
-// general scan gives, field for field, and leave every other form to it.
+// general scan gives, field for field, and leave every other form to it:
+// with the line's end right after the token, where the digits are read one
+// at a time, and far behind it, where they are read eight at a time.
 TEST(PlainRecord, SolverNumbersScanAsEveryNumberDoes) {
   const char* const solverForm[] = {
       "-4.287562e-01 ",
@@ -143,19 +145,24 @@ TEST(PlainRecord, SolverNumbersScanAsEveryNumberDoes) {
       "1.e+05 ",
       "7.5e+5*",
   };
-  for (const char* text : solverForm) {
-    SCOPED_TRACE(text);
-    NumberToken fast;
-    ASSERT_TRUE(plainRecord::scanSolverNumber(text, fast));
-    const NumberToken general = scanNumberToken(text);
-    EXPECT_EQ(fast.end, general.end);
-    EXPECT_EQ(fast.mantissa, general.mantissa);
-    EXPECT_EQ(fast.exponent, general.exponent);
-    EXPECT_EQ(fast.significantDigits, general.significantDigits);
-    EXPECT_EQ(fast.negative, general.negative);
-    EXPECT_EQ(fast.integerForm, general.integerForm);
-    EXPECT_EQ(fast.signedExponent, general.signedExponent);
-    EXPECT_EQ(fast.fault, general.fault);
+  for (const bool nearTheEnd : {true, false}) {
+    for (const char* given : solverForm) {
+      const std::string line =
+          std::string(given) + (nearTheEnd ? "" : " more text after it") + "\n";
+      const char* const text = line.c_str();
+      SCOPED_TRACE(line);
+      NumberToken fast;
+      ASSERT_TRUE(plainRecord::scanSolverNumber(text, text + line.size() - 1, fast));
+      const NumberToken general = scanNumberToken(text);
+      EXPECT_EQ(fast.end, general.end);
+      EXPECT_EQ(fast.mantissa, general.mantissa);
+      EXPECT_EQ(fast.exponent, general.exponent);
+      EXPECT_EQ(fast.significantDigits, general.significantDigits);
+      EXPECT_EQ(fast.negative, general.negative);
+      EXPECT_EQ(fast.integerForm, general.integerForm);
+      EXPECT_EQ(fast.signedExponent, general.signedExponent);
+      EXPECT_EQ(fast.fault, general.fault);
+    }
   }
   const char* const otherForms[] = {
       "0.0e+00 ", "+1.5e+00 ",  "12.5e+00 ",  "1.5e00 ",  "1.5d+00 ",
@@ -164,7 +171,7 @@ TEST(PlainRecord, SolverNumbersScanAsEveryNumberDoes) {
   };
   for (const char* text : otherForms) {
     NumberToken fast;
-    EXPECT_FALSE(plainRecord::scanSolverNumber(text, fast)) << text;
+    EXPECT_FALSE(plainRecord::scanSolverNumber(text, text + std::strlen(text), fast)) << text;
   }
 }
 
