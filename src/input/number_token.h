@@ -63,13 +63,14 @@ inline constexpr int64_t exponentCap = 1000000000;  // far beyond any finite val
 inline constexpr uint64_t digitPowers[] = {1,      10,      100,      1000,     10000,
                                            100000, 1000000, 10000000, 100000000};
 
-// The digits at p, up to eight, read at once: their count, and in `value`
-// the number they write. p[0] to p[7] must be readable; the bytes after the
-// first that is not a digit count for nothing. On a little-endian machine
-// (every one this program is built for) the first character is the word's
-// lowest byte, and a carry runs from a byte only into the bytes after it,
-// so no byte past the digits can change what they read.
-inline unsigned leadingDigits(const char* p, uint64_t& value) {
+// The eight bytes at p as one word, each digit's byte turned into its value,
+// and in `count` how many of them, from the first, are digits. p[0] to p[7]
+// must be readable; the bytes after the first that is not a digit count for
+// nothing. On a little-endian machine (every one this program is built for)
+// the first character is the word's lowest byte, and a carry runs from a
+// byte only into the bytes after it, so no byte past the digits can change
+// what they read.
+inline uint64_t digitBytes(const char* p, unsigned& count) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the bytes of a word in text order");
   uint64_t chunk;
   std::memcpy(&chunk, p, sizeof chunk);
@@ -77,7 +78,15 @@ inline unsigned leadingDigits(const char* p, uint64_t& value) {
   // of the byte plus 6 are 0, as for no other byte.
   const uint64_t digits = chunk ^ 0x3030303030303030u;
   const uint64_t others = (digits | (digits + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
-  const unsigned count = others == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(others)) / 8;
+  count = others == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(others)) / 8;
+  return digits;
+}
+
+// The digits at p, up to eight, read at once (as digitBytes): their count,
+// and in `value` the number they write.
+inline unsigned leadingDigits(const char* p, uint64_t& value) {
+  unsigned count;
+  const uint64_t digits = digitBytes(p, count);
   if (count == 0) {
     value = 0;
     return 0;

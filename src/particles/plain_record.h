@@ -65,7 +65,9 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
 // of 1 to 9, at most 18 more, 1 to 3 exponent digits), exactly as
 // scanNumberToken gives it, in fewer steps; false for any other form, which
 // scanNumberToken then reads. `end` is the line's LF: the fraction's digits
-// are read eight at a time while eight bytes lie before it.
+// are read eight at a time while eight bytes lie before it. Without
+// `valued` they are only counted, and the token's mantissa is left 0.
+template <bool valued = true>
 [[gnu::always_inline]] inline bool scanSolverNumber(const char* text, const char* end,
                                                     NumberToken& token) {
   using namespace numberToken;
@@ -79,11 +81,16 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
   const char* const fraction = p;
   unsigned count = 8;
   for (uint64_t digits; count == 8 && end - p >= 8; p += count) {
-    count = leadingDigits(p, digits);
-    mantissa = mantissa * digitPowers[count] + digits;
+    if constexpr (valued) {
+      count = leadingDigits(p, digits);
+      mantissa = mantissa * digitPowers[count] + digits;
+    } else {
+      (void)digitBytes(p, count);
+    }
   }
   if (count == 8)
-    for (unsigned d; (d = digitOf(*p)) < 10; ++p) mantissa = mantissa * 10 + d;
+    for (unsigned d; (d = digitOf(*p)) < 10; ++p)
+      if constexpr (valued) mantissa = mantissa * 10 + d;
   const int64_t fractionDigits = p - fraction;
   if (fractionDigits > 18 || (*p | 0x20) != 'e') return false;
   const char sign = *++p;
@@ -102,7 +109,7 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
   if (classOf(*p) != endChar) return false;
   token.begin = text;
   token.end = p;
-  token.mantissa = mantissa;
+  token.mantissa = valued ? mantissa : 0;
   token.exponent = (sign == '-' ? -written : written) - fractionDigits;
   token.significantDigits = 1 + fractionDigits;
   token.negative = negative;
@@ -133,11 +140,21 @@ inline bool readText(const char*& p, const char*& text, std::size_t& length) {
 }
 
 // The next number token, checked to convert without converting it where it
-// cannot fail: the one-operation path of toFloat gives only normal floats,
-// below the largest (number_token.h), so only a token beyond that path needs
-// converting to know.
+// cannot fail. A token of the solver's form, d.ddd times 10^w, lies below
+// 10^(w + 1): below the largest float for w up to 37, and a value however
+// tiny converts to a subnormal or a zero, so its digits need only be
+// counted. Otherwise the one-operation path of toFloat gives only normal
+// floats, below the largest (number_token.h), so only a token beyond that
+// path needs converting to know.
 [[gnu::always_inline]] inline bool checkNumber(const char*& p, const char* end) {
+  constexpr int64_t belowTheLargestFloat = 37;
   NumberToken token;
+  while (isBlank(*p)) ++p;
+  if (scanSolverNumber<false>(p, end, token) && *token.end != '*' &&
+      token.exponent + token.significantDigits - 1 <= belowTheLargestFloat) {
+    p = token.end;
+    return true;
+  }
   if (!scanNumber(p, end, token) || token.fault != TokenFault::None) return false;
   if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
       token.exponent >= -22 && token.exponent <= 22)

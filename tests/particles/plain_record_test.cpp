@@ -198,6 +198,40 @@ TEST(PlainRecord, NumbersOnlyCheckedRefuseWhatWouldNotConvert) {
   EXPECT_EQ(record.dose, -0x1.fffffep127f);
 }
 
+// A number of the solver's form that is only checked is taken without its
+// digits' value wherever its exponent keeps it below the largest float:
+// it must be taken exactly where its conversion succeeds, at the edges of
+// that shortcut and beyond them.
+TEST(PlainRecord, CheckedSolverNumbersAreTakenWhereTheyConvert) {
+  const char* const numbers[] = {
+      "9.999999999999999999e+37",
+      "1.0e+37",
+      "9.9e+38",
+      "3.40282346e+38",
+      "3.402823567e+38",
+      "3.402823466e+38",
+      "1.0e+39",
+      "5.5e+999",
+      "-9.9e+38",
+      "1.0e-999",
+      "4.9e-324",
+      "1.401298e-45",
+      "7.0e-46",
+      "1.17549435e-38",
+      "2.5e+00",
+      "-1.0e+38",
+  };
+  for (const char* number : numbers) {
+    SCOPED_TRACE(number);
+    const std::string token = std::string(number) + " ";
+    float value;
+    const bool converts = toFloat(scanNumberToken(token.c_str()), value) == TokenFault::None;
+    PlainRecord record;
+    EXPECT_EQ(plain(LineWithEnd("((1 2 3 " + token + "5 6 7 8 9 10 11 12 13 1.0 x name"), record),
+              converts);
+  }
+}
+
 TEST(PlainRecord, TakesATextOfTheWorkAreasLength) {
   PlainRecord record;
   const LineWithEnd line("((" + numbers13 + " 1.0 x " + std::string(textWorkAreaLength, 'y'));
