@@ -138,6 +138,10 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   for (int32_t converted = nextConverted(layout, column); column < layout.numbers; ++column) {
     p = skipBlanks(p);
     NumberToken token;
+    if (column != converted && plainRecord::solverNumberConverts(p, line + length, token)) {
+      p = token.end;
+      continue;
+    }
     const TokenFault scanned = scanColumnNumber(p, line + length, token);
     if (scanned != TokenFault::None) {
       if (*p == ')' || *p == '\n') {

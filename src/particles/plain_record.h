@@ -119,6 +119,18 @@ template <bool valued = true>
   return true;
 }
 
+// Whether the text at p begins a token of the solver's form that converts
+// for certain, its digits only counted (its mantissa is left 0): d.ddd times
+// 10^w lies below 10^(w + 1), so below the largest float for w up to 37,
+// and a value however tiny converts to a subnormal or a zero. False leaves
+// the token to be scanned and converted as any other.
+[[gnu::always_inline]] inline bool solverNumberConverts(const char* p, const char* end,
+                                                        NumberToken& token) {
+  constexpr int64_t belowTheLargestFloat = 37;
+  return scanSolverNumber<false>(p, end, token) &&
+         token.exponent + token.significantDigits - 1 <= belowTheLargestFloat;
+}
+
 // The number token that begins at p (after its blanks), or false where none
 // begins there or it is a repeat count; `end` is the line's LF.
 [[gnu::always_inline]] inline bool scanNumber(const char*& p, const char* end, NumberToken& token) {
@@ -140,18 +152,14 @@ template <bool valued = true>
 }
 
 // The next number token, checked to convert without converting it where it
-// cannot fail. A token of the solver's form, d.ddd times 10^w, lies below
-// 10^(w + 1): below the largest float for w up to 37, and a value however
-// tiny converts to a subnormal or a zero, so its digits need only be
-// counted. Otherwise the one-operation path of toFloat gives only normal
-// floats, below the largest (number_token.h), so only a token beyond that
-// path needs converting to know.
+// cannot fail: a solver's number that surely converts, or one that the
+// one-operation path of toFloat takes, which gives only normal floats below
+// the largest (number_token.h); only a token beyond both needs converting to
+// know.
 [[gnu::always_inline]] inline bool checkNumber(const char*& p, const char* end) {
-  constexpr int64_t belowTheLargestFloat = 37;
   NumberToken token;
   while (isBlank(*p)) ++p;
-  if (scanSolverNumber<false>(p, end, token) && *token.end != '*' &&
-      token.exponent + token.significantDigits - 1 <= belowTheLargestFloat) {
+  if (solverNumberConverts(p, end, token) && *token.end != '*') {
     p = token.end;
     return true;
   }
