@@ -12,7 +12,7 @@
 // without converting any that cannot fail.
 //
 // Performance-critical (bench/run --dose): every record of a file read with
-// --dose passes here, on one thread and in both passes of a parallel read.
+// --dose passes here, on one thread and in the scan of a parallel read.
 #pragma once
 
 #include <cmath>

@@ -29,8 +29,8 @@ struct ParallelReading {
   // file's size, on `threads` threads; empty, the cuts follow from the size
   // and the threads. A pipe or a FIFO is read record by record either way.
   std::vector<int64_t> cuts;
-  // For tests: called on the thread that is about to read a range in the
-  // first pass, with the range's index, so that a test can hold it there.
+  // For tests: called on the thread that is about to scan a range, with the
+  // range's index, so that a test can hold it there.
   std::function<void(std::size_t)> scanning;
 };
 

@@ -1,5 +1,5 @@
 // The prefix over the ranges of a particle file read in parallel: from what
-// a first pass found in each range on its own (how many plain records it
+// a scan found in each range on its own (how many plain records it
 // holds before any line that is not one, and which of them lie at the
 // reference position), the realization and slot of every range's first
 // record, the count of every realization closed, and the state where the

@@ -16,9 +16,9 @@
 //   hand-over sets them; a change that reads them must set them there too.
 // - r, j and the needed slots are the layout's, counting each closing
 //   record as closeRealization (realization_closing.h) counts it.
-// - The first pass may have reported progress beyond the hand-over point
-//   (a block that could not be read again hands over earlier); the reader
-//   that goes on reports nothing up to what was reported.
+// - The scan has reported the realizations closed before the hand-over
+//   point and the bytes of the ranges it read whole; the reader that goes
+//   on reports nothing up to what was reported.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,7 @@ struct RecordState {
   int32_t slot = 1;
   int32_t neededSlots = 0;
   // How far the progress has been reported: a parallel read reports what
-  // its first pass found, and may then hand over at an earlier record (a
-  // block that could not be read again), from which nothing is reported
+  // its scan found, and the reader that goes on after it reports nothing
   // twice.
   int32_t realizationsReported = 0;
   int64_t bytesReported = 0;

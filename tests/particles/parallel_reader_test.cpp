@@ -115,7 +115,7 @@ struct ParallelCase {
   int32_t particleCapacity = 60;
   int32_t realizationCapacity = 8;
   // What the read must come to, besides agreeing with one thread: the
-  // failure's start ("" for none), and whether the parallel passes read
+  // failure's start ("" for none), and whether the parallel scan read
   // every record (so that no case passes by handing everything over).
   std::string failure;
   bool wholeInParallel = false;
@@ -123,7 +123,7 @@ struct ParallelCase {
 
 void PrintTo(const ParallelCase& c, std::ostream* os) { *os << c.name; }
 
-// Read whole by the parallel passes.
+// Read whole by the parallel scan.
 ParallelCase whole(const char* name, std::string bytes, int32_t particleCapacity = 60,
                    int32_t realizationCapacity = 8) {
   return {name, std::move(bytes), particleCapacity, realizationCapacity, "", true};
@@ -160,7 +160,7 @@ TEST_P(ParallelAgainstSequential, SameProgressTablesAndFailure) {
       EXPECT_EQ(reading.lineNumber, 2);
     }
     // The count of bytes read only grows, reported from the calling thread,
-    // up to the whole file where the passes read every record.
+    // up to the whole file where the scan read every record.
     EXPECT_FALSE(reading.bytesFromAnotherThread);
     for (std::size_t i = 1; i < reading.bytes.size(); ++i)
       EXPECT_GE(reading.bytes[i], reading.bytes[i - 1]) << "report " << i;
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         whole("WithoutTheLastLineEnd", lf.substr(0, lf.size() - 1)),
         whole("OneRealization", solverLines({90}).text(true), 90, 1),
         handedOver("HeaderLinesOnly", solverLines({}).text(false)),
-        // Forms the parallel passes leave to the record-by-record reader.
+        // Forms the parallel scan leaves to the record-by-record reader.
         handedOver("CommasInARecord",
                    replaced(60, {"((" + joined(r60.numbers, 0, 14, ",") + r60.tail})),
         handedOver("ARecordOverTwoLines",
@@ -367,11 +367,11 @@ TEST(ParallelReading, ReportsTheFirstRealizationWhileLaterRangesAreStillRead) {
   EXPECT_EQ(progress.calls, "1 40\n2 37\n3 1\n4 55\n5 12 last\n");
 }
 
-// A pair that cannot be written stops the first pass and is raised once
+// A pair that cannot be written stops the scan and is raised once
 // the other threads have joined. On one thread: no range after the one
 // whose pair failed is read. On four, with the ranges from 60 on held on
 // the other threads until it fails: it is raised while they are held, not
-// once the pass is done.
+// once the scan is done.
 TEST(ParallelReading, AFailedReportStopsTheOtherThreadsAndIsRaised) {
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
