@@ -49,19 +49,18 @@ float floatOfOrderKey(uint32_t key) {
 // rounding of log10 can turn them round.
 template <typename Coordinate>
 float firstFloatFrom(double edge, float lowest, Coordinate coordinate) {
-  const auto floatOf = floatOfOrderKey;
   uint32_t low = unsignedOrderKey(lowest);
   uint32_t high = unsignedOrderKey(std::numeric_limits<float>::max()) + 1;  // none yet
   while (low < high) {
     const uint32_t middle = low + (high - low) / 2;
-    if (coordinate(floatOf(middle)) >= edge)
+    if (coordinate(floatOfOrderKey(middle)) >= edge)
       high = middle;
     else
       low = middle + 1;
   }
   return low > unsignedOrderKey(std::numeric_limits<float>::max())
              ? std::numeric_limits<float>::infinity()
-             : floatOf(low);
+             : floatOfOrderKey(low);
 }
 
 // Which of a file's bins each dose falls in, without the coordinate of any
