@@ -276,8 +276,8 @@ void addFile(DoseHistograms& histograms, const DoseSequence* sequence, const flo
   grids.push_back(gridOfFile(n, order.min, order.max, order.p25, order.p75, flatLinear,
                              lowestLinear, order.min, order.max, linear));
   if (histograms.logarithmicKept)
-    grids.push_back(gridOfFile(n, log(order.min), log(order.max), log(order.p25),
-                               log(order.p75), flatLog, lowestLog, order.min, order.max, log));
+    grids.push_back(gridOfFile(n, log(order.min), log(order.max), log(order.p25), log(order.p75),
+                               flatLog, lowestLog, order.min, order.max, log));
   countOnGrids(*sequence, grids.data(), grids.size(), threads);
   histograms.linear.files.push_back(std::move(grids[0].file));
   if (!histograms.logarithmicKept)

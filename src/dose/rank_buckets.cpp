@@ -12,8 +12,8 @@
 
 void selectInSlot(float* gathered, const RankSlots& slots, std::size_t slot) {
   const std::size_t* const rankInSlot = slots.rankInSlot.data();
-  selectRanks(gathered + slots.starts[slot], slots.sizes[slot],
-              rankInSlot + slots.rankBegin[slot], rankInSlot + slots.rankBegin[slot + 1]);
+  selectRanks(gathered + slots.starts[slot], slots.sizes[slot], rankInSlot + slots.rankBegin[slot],
+              rankInSlot + slots.rankBegin[slot + 1]);
 }
 
 void columnValuesAtRanks(const float* values, std::size_t n, const std::size_t* ranks,
@@ -33,8 +33,8 @@ void columnValuesAtRanks(const float* values, std::size_t n, const std::size_t* 
   const std::size_t first = lowest >> rankBucketShift;
   const std::size_t last = highest >> rankBucketShift;
   RankSlots& slots = scratch.slots;
-  placeRanks(ranks, rankCount, first, [buckets](std::size_t bucket) { return buckets[bucket]; },
-             slots);
+  placeRanks(
+      ranks, rankCount, first, [buckets](std::size_t bucket) { return buckets[bucket]; }, slots);
   std::fill(buckets + first, buckets + last + 1, 0u);
 
   std::vector<float>& gathered = scratch.values;

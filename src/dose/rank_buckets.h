@@ -29,10 +29,10 @@ inline std::size_t rankBucketOf(float value) { return unsignedOrderKey(value) >>
 // Where ascending ranks fall among the buckets: one slot for each bucket
 // that holds a rank, the slots' values gathered one after the other.
 struct RankSlots {
-  std::vector<std::size_t> buckets;    // ascending
-  std::vector<std::size_t> sizes;      // the values in each slot's bucket
-  std::vector<std::size_t> starts;     // of each slot among the gathered values
-  std::vector<std::size_t> rankBegin;  // each slot's first rank; then the ranks' count
+  std::vector<std::size_t> buckets;     // ascending
+  std::vector<std::size_t> sizes;       // the values in each slot's bucket
+  std::vector<std::size_t> starts;      // of each slot among the gathered values
+  std::vector<std::size_t> rankBegin;   // each slot's first rank; then the ranks' count
   std::vector<std::size_t> rankInSlot;  // each rank counted from its slot's first value, from 1
   std::vector<std::size_t> rankSlot;    // the slot of each rank
   std::size_t gathered = 0;             // the values of all slots

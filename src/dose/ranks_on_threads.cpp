@@ -87,6 +87,7 @@ std::vector<float> valuesAtRanks(const DoseSequence& doses, const std::vector<st
            [&](std::size_t slot, int) { selectInSlot(gathered.data(), slots, slot); });
   std::vector<float> found;
   found.reserve(ranks.size());
-  for (std::size_t i = 0; i < ranks.size(); ++i) found.push_back(valueAtRank(gathered.data(), slots, i));
+  for (std::size_t i = 0; i < ranks.size(); ++i)
+    found.push_back(valueAtRank(gathered.data(), slots, i));
   return found;
 }

@@ -245,7 +245,8 @@ std::vector<float> floatsBetween(float from, float to, uint32_t stride) {
     std::memcpy(&value, &bits, sizeof value);
     return value;
   };
-  for (uint32_t key = unsignedOrderKey(from); key < unsignedOrderKey(to); key += stride) floats.push_back(floatOf(key));
+  for (uint32_t key = unsignedOrderKey(from); key < unsignedOrderKey(to); key += stride)
+    floats.push_back(floatOf(key));
   floats.push_back(to);
   if (from < 0.0f && to > 0.0f) floats.insert(floats.end(), {-0.0f, 0.0f});
   return floats;

@@ -80,7 +80,8 @@ inline std::vector<Spread> trickySpreads() {
     std::memcpy(&value, &b, sizeof value);
     if (std::isfinite(value)) exponents.doses.push_back(value);
   }
-  for (const float end : {limits::max(), -limits::max(), limits::denorm_min(), -limits::denorm_min()})
+  for (const float end :
+       {limits::max(), -limits::max(), limits::denorm_min(), -limits::denorm_min()})
     exponents.doses.push_back(end);
   all.push_back(exponents);
   return all;
@@ -89,7 +90,8 @@ inline std::vector<Spread> trickySpreads() {
 // A row's ranks of n >= 1 doses, a repeated one among them.
 inline std::vector<std::size_t> rowRanksOf(std::size_t n) {
   std::vector<std::size_t> ranks{1};
-  for (const int percent : {5, 10, 25, 50, 50, 75, 90, 95}) ranks.push_back(nearestRank(percent, n));
+  for (const int percent : {5, 10, 25, 50, 50, 75, 90, 95})
+    ranks.push_back(nearestRank(percent, n));
   ranks.push_back(n);
   return ranks;
 }
