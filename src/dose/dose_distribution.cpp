@@ -116,10 +116,10 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
   const DoseSequence all(columns);
   std::size_t longest = 0;
   for (const DoseColumn& column : columns) longest = std::max(longest, dosesIn(column));
-  // Each thread's scratch holds at most a copy of the longest column (where
-  // its doses are nearly equal), and never more copies than the run has
-  // doses: a run of one long realization among short ones selects on one
-  // thread, in as much as the whole run.
+  // Each thread's scratch holds the buckets' counts (256 KiB) and at most a
+  // copy of the longest column (where its doses are nearly equal), and never
+  // more copies than the run has doses: a run of one long realization among
+  // short ones selects on one thread, in as much as the whole run.
   const int columnThreads = static_cast<int>(std::clamp<std::size_t>(
       longest > 0 ? all.size() / longest : 1, 1, static_cast<std::size_t>(std::max(threads, 1))));
   std::vector<ColumnRankScratch> scratch(static_cast<std::size_t>(columnThreads));
