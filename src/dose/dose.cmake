@@ -6,6 +6,7 @@ add_library(uvred_dose STATIC
   ${PROJECT_SOURCE_DIR}/src/dose/dose_distribution.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/dose_histogram.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/dose_response.cpp
+  ${PROJECT_SOURCE_DIR}/src/dose/rank_buckets.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/ranks_on_threads.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/realization_result.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/statistics.cpp

@@ -5,6 +5,7 @@
 #include "dose/dose_distribution.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -16,11 +17,12 @@
 
 #include "base/worker_threads.h"
 #include "dose/dose_order.h"
+#include "dose/rank_buckets.h"
 #include "dose/ranks_on_threads.h"
 
 namespace {
 
-using RankIterator = std::vector<std::size_t>::const_iterator;
+using RankIterator = const std::size_t*;
 
 // Every rank in [first, last) lies in values[low, high) (0-based places).
 void selectBetween(float* values, std::size_t low, std::size_t high, RankIterator first,
@@ -40,17 +42,22 @@ void selectBetween(float* values, std::size_t low, std::size_t high, RankIterato
 
 constexpr int percents[] = {5, 10, 25, 50, 75, 90, 95};
 
-// The ranks of a row of n >= 1 doses: the smallest, the percentiles', the
-// largest.
-std::vector<std::size_t> rowRanks(std::size_t n) {
-  std::vector<std::size_t> ranks{1};
-  for (const int percent : percents) ranks.push_back(nearestRank(percent, n));
-  ranks.push_back(n);
+// A row's ranks: the smallest, the percentiles', the largest.
+constexpr std::size_t rowRankCount = std::size(percents) + 2;
+using RowRanks = std::array<std::size_t, rowRankCount>;
+using RowValues = std::array<float, rowRankCount>;
+
+// The ranks of a row of n >= 1 doses.
+RowRanks rowRanks(std::size_t n) {
+  RowRanks ranks{};
+  ranks.front() = 1;
+  for (std::size_t i = 0; i < std::size(percents); ++i) ranks[i + 1] = nearestRank(percents[i], n);
+  ranks.back() = n;
   return ranks;
 }
 
 // The row's order statistics from the doses at rowRanks.
-void fillOrderStatistics(const std::vector<float>& atRanks, DoseDistribution& row) {
+void fillOrderStatistics(const RowValues& atRanks, DoseDistribution& row) {
   float* const at[] = {&row.p05, &row.p10, &row.p25, &row.p50, &row.p75, &row.p90, &row.p95};
   for (std::size_t i = 0; i < std::size(percents); ++i) *at[i] = atRanks[i + 1];
   row.min = atRanks.front();
@@ -60,11 +67,10 @@ void fillOrderStatistics(const std::vector<float>& atRanks, DoseDistribution& ro
 // Selects the row's ranks in doses[0..n), n >= 1, and fills its order
 // statistics.
 void fillOrderStatistics(float* doses, std::size_t n, DoseDistribution& row) {
-  const std::vector<std::size_t> ranks = rowRanks(n);
-  selectRanks(doses, n, ranks);
-  std::vector<float> atRanks;
-  atRanks.reserve(ranks.size());
-  for (const std::size_t rank : ranks) atRanks.push_back(doses[rank - 1]);
+  const RowRanks ranks = rowRanks(n);
+  selectRanks(doses, n, ranks.data(), ranks.data() + ranks.size());
+  RowValues atRanks{};
+  for (std::size_t i = 0; i < ranks.size(); ++i) atRanks[i] = doses[ranks[i] - 1];
   fillOrderStatistics(atRanks, row);
 }
 
@@ -79,10 +85,15 @@ std::size_t nearestRank(int percent, std::size_t n) {
 }
 
 void selectRanks(float* values, std::size_t n, const std::vector<std::size_t>& ranks) {
-  assert(std::is_sorted(ranks.begin(), ranks.end()));
-  assert(ranks.empty() || (ranks.front() >= 1 && ranks.back() <= n));
+  selectRanks(values, n, ranks.data(), ranks.data() + ranks.size());
+}
+
+void selectRanks(float* values, std::size_t n, const std::size_t* firstRank,
+                 const std::size_t* lastRank) {
+  assert(std::is_sorted(firstRank, lastRank));
+  assert(firstRank == lastRank || (*firstRank >= 1 && lastRank[-1] <= n));
   assert(std::all_of(values, values + n, [](float v) { return std::isfinite(v); }));
-  selectBetween(values, 0, n, ranks.begin(), ranks.end());
+  selectBetween(values, 0, n, firstRank, lastRank);
 }
 
 double meanDose(const float* doses, std::size_t n, DoseUnit unit) {
@@ -105,13 +116,13 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
   const DoseSequence all(columns);
   std::size_t longest = 0;
   for (const DoseColumn& column : columns) longest = std::max(longest, dosesIn(column));
-  // A copy of the longest column a thread, and never more copies than the
-  // run has doses: a run of one long realization among short ones copies
-  // on one thread, as much as the whole run.
+  // Each thread's scratch holds the buckets' counts (256 KiB) and at most a
+  // copy of the longest column (where its doses are nearly equal), and never
+  // more copies than the run has doses: a run of one long realization among
+  // short ones selects on one thread, in as much as the whole run.
   const int columnThreads = static_cast<int>(std::clamp<std::size_t>(
       longest > 0 ? all.size() / longest : 1, 1, static_cast<std::size_t>(std::max(threads, 1))));
-  std::vector<std::vector<float>> copies(static_cast<std::size_t>(columnThreads));
-  for (std::vector<float>& copy : copies) copy.resize(longest);
+  std::vector<ColumnRankScratch> scratch(static_cast<std::size_t>(columnThreads));
 
   // Task 0 is the whole run's mean, which runs on across the columns in file
   // order (it is not the sum of their sums), so no thread can share it; the
@@ -130,25 +141,31 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
     const DoseColumn& column = columns[task - 1];
     DoseDistribution& row = rows[task - 1];
     const std::size_t n = dosesIn(column);
-    float* const copy = copies[static_cast<std::size_t>(worker)].data();
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      copy[i] = column.doses[i];
-      sum += inUnit(column.doses[i], unit);
-    }
     row.particles = static_cast<int64_t>(n);
-    row.mean = sum / static_cast<double>(n);
+    row.mean = meanDose(column.doses, n, unit);
     try {
-      if (n > 0) fillOrderStatistics(copy, n, row);
+      if (n > 0) {
+        const RowRanks ranks = rowRanks(n);
+        RowValues atRanks{};
+        columnValuesAtRanks(column.doses, n, ranks.data(), ranks.size(),
+                            scratch[static_cast<std::size_t>(worker)], atRanks.data());
+        fillOrderStatistics(atRanks, row);
+      }
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failureLock);
       if (!failure) failure = std::current_exception();
     }
   });
   if (failure) std::rethrow_exception(failure);
-  copies.clear();
-  if (all.size() > 0)
-    fillOrderStatistics(valuesAtRanks(all, rowRanks(all.size()), threads), rows.back());
+  scratch.clear();
+  if (all.size() > 0) {
+    const RowRanks ranks = rowRanks(all.size());
+    const std::vector<float> found =
+        valuesAtRanks(all, std::vector<std::size_t>(ranks.begin(), ranks.end()), threads);
+    RowValues atRanks{};
+    std::copy(found.begin(), found.end(), atRanks.begin());
+    fillOrderStatistics(atRanks, rows.back());
+  }
   return rows;
 }
 

@@ -40,6 +40,9 @@ std::size_t nearestRank(int percent, std::size_t n);
 // put there. The values must be finite, as every stored dose is (the
 // particle file reader refuses any other).
 void selectRanks(float* values, std::size_t n, const std::vector<std::size_t>& ranks);
+// The same for the ranks firstRank..lastRank - 1.
+void selectRanks(float* values, std::size_t n, const std::size_t* firstRank,
+                 const std::size_t* lastRank);
 
 // The mean of doses[0..n) in `unit`, summed in their order.
 double meanDose(const float* doses, std::size_t n, DoseUnit unit);
@@ -50,9 +53,9 @@ DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit);
 // The distribution of every column, then one for all their particles
 // together (whose mean sums the columns in order, as one sequence): one more
 // entry than columns, the same whatever the threads. The columns are only
-// read: each column's selection runs in a copy of that column on the thread
-// that takes it (a copy of the longest column a thread), and the last row's
-// by buckets (ranks_on_threads.h).
+// read: each column's ranks are found by buckets on the thread that takes it
+// (rank_buckets.h, in memory kept by each thread, at most a copy of the
+// longest column), and the last row's on every thread (ranks_on_threads.h).
 std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
                                           int threads = 1);
 

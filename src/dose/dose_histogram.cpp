@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "base/worker_threads.h"
 #include "dose/dose_order.h"
@@ -30,6 +32,15 @@ BinGrid fileGrid(double low, double high, double q1, double q3, int64_t n, doubl
   return grid;
 }
 
+// The inverse of unsignedOrderKey.
+float floatOfOrderKey(uint32_t key) {
+  const uint32_t signFlipped = key ^ 0x80000000u;
+  const uint32_t bits = (signFlipped & 0x80000000u) != 0 ? signFlipped ^ 0x7fffffffu : signFlipped;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
 // The smallest finite float from `lowest` on, in the total order, whose
 // coordinate is at least `edge`; +infinity where none is. `coordinate` must not decrease
 // from one float to the next, as a conversion to double does and log10 of
@@ -38,84 +49,143 @@ BinGrid fileGrid(double low, double high, double q1, double q3, int64_t n, doubl
 // rounding of log10 can turn them round.
 template <typename Coordinate>
 float firstFloatFrom(double edge, float lowest, Coordinate coordinate) {
-  const auto floatOf = [](uint32_t key) {
-    // The inverse of unsignedOrderKey.
-    const uint32_t signFlipped = key ^ 0x80000000u;
-    const uint32_t bits =
-        (signFlipped & 0x80000000u) != 0 ? signFlipped ^ 0x7fffffffu : signFlipped;
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  };
   uint32_t low = unsignedOrderKey(lowest);
   uint32_t high = unsignedOrderKey(std::numeric_limits<float>::max()) + 1;  // none yet
   while (low < high) {
     const uint32_t middle = low + (high - low) / 2;
-    if (coordinate(floatOf(middle)) >= edge)
+    if (coordinate(floatOfOrderKey(middle)) >= edge)
       high = middle;
     else
       low = middle + 1;
   }
   return low > unsignedOrderKey(std::numeric_limits<float>::max())
              ? std::numeric_limits<float>::infinity()
-             : floatOf(low);
+             : floatOfOrderKey(low);
 }
 
 // Which of a file's bins each dose falls in, without the coordinate of any
 // dose: the first float of each bin but the lowest, by the edges as binIndex
-// has them, found once, and a branchless search among them per dose.
+// has them, found once. Most doses then take their bin from a table indexed
+// by the top bits of their order key: a bucket of consecutive floats that no
+// bin starts inside has one bin, and one that a single bin starts inside
+// has two, told apart by one comparison. Only a bucket that holds two or
+// more bins' starts (bins narrower than the bucket) searches them all.
 // Performance-critical: it runs once per dose per grid.
 class FileBins {
  public:
+  // The top bits of a dose's order key that name its bucket in the table.
+  static constexpr int bucketShift = 16;
+  static std::size_t bucketOf(uint32_t key) { return key >> bucketShift; }
+
+  // Bins 0 to top; every dose to be binned lies in the buckets of lowest
+  // to highest.
   template <typename Coordinate>
-  FileBins(const BinGrid& grid, int64_t first, int64_t top, float lowest, Coordinate coordinate) {
+  FileBins(const BinGrid& grid, int64_t first, int64_t top, float lowest, Coordinate coordinate,
+           float lowestDose, float highestDose) {
     std::size_t size = 1;
     while (size < static_cast<std::size_t>(top) + 1) size *= 2;
     starts_.assign(size, std::numeric_limits<float>::infinity());
     for (int64_t k = 1; k <= top; ++k)
       starts_[static_cast<std::size_t>(k - 1)] =
           firstFloatFrom(binEdge(grid, first + k), lowest, coordinate);
+    firstBucket_ = bucketOf(unsignedOrderKey(lowestDose));
+    const std::size_t lastBucket = bucketOf(unsignedOrderKey(highestDose));
+    buckets_.resize(lastBucket - firstBucket_ + 1);
+    for (std::size_t b = firstBucket_; b <= lastBucket; ++b) {
+      const auto key = static_cast<uint32_t>(b << bucketShift);
+      const std::size_t low = searched(floatOfOrderKey(key));
+      const std::size_t high = searched(floatOfOrderKey(key | ((1u << bucketShift) - 1)));
+      Bucket& bucket = buckets_[b - firstBucket_];
+      // A bin starting inside the bucket: the doses from its start on are in
+      // it. Two or more: a search.
+      bucket.bin = high > low + 1 ? searchAll : static_cast<uint32_t>(low);
+      bucket.nextStart = high == low + 1 ? starts_[low] : std::numeric_limits<float>::infinity();
+    }
   }
 
-  // The bin, 0 to top, of a finite dose: how many bins start at or below it.
-  std::size_t of(float dose) const {
+  // The bin, 0 to top, of a finite dose between the lowest and highest, its
+  // order key given: how many bins start at or below it.
+  std::size_t of(float dose, uint32_t key) const {
+    assert(bucketOf(key) >= firstBucket_ && bucketOf(key) - firstBucket_ < buckets_.size());
+    const Bucket& bucket = buckets_[bucketOf(key) - firstBucket_];
+    if (bucket.bin == searchAll) return searched(dose);
+    return bucket.bin + (bucket.nextStart <= dose ? 1u : 0u);
+  }
+
+ private:
+  struct Bucket {
+    float nextStart = 0.0f;  // where the doses of the next bin start; +infinity: none
+    uint32_t bin = 0;        // of the bucket's first float, or searchAll
+  };
+  static constexpr uint32_t searchAll = 0xffffffffu;
+
+  // The bin of any finite dose by a branchless search of the starts.
+  std::size_t searched(float dose) const {
     std::size_t bin = 0;
     for (std::size_t half = starts_.size() / 2; half > 0; half /= 2)
       bin += starts_[bin + half - 1] <= dose ? half : 0;
     return bin;
   }
 
- private:
   std::vector<float> starts_;  // padded with +infinity to a power of two
+  std::size_t firstBucket_ = 0;
+  std::vector<Bucket> buckets_;  // of the lowest dose's bucket on
 };
 
-// Adds a file whose coordinates run from low to high, each dose's coordinate
-// given by `coordinate`, every dose at least `lowest`, on a grid of its own.
-// Each thread counts a stretch of the doses on bins of its own, and the
-// counts are added: integers, so exactly.
-template <typename Coordinate>
-void addToGrid(GridHistogram& histogram, const DoseSequence& doses, double low, double high,
-               double q1, double q3, double flatWidth, float lowest, int threads,
-               Coordinate coordinate) {
-  const std::size_t n = doses.size();
+// A file's grid and the bins of its doses on it, before they are counted.
+struct GridOfFile {
   FileCounts file;
-  file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
-  file.first = binIndex(file.grid, low);
-  const int64_t last = binIndex(file.grid, high);
-  const auto bins = static_cast<std::size_t>(last - file.first + 1);
-  const FileBins fileBins(file.grid, file.first, last - file.first, lowest, coordinate);
+  std::optional<FileBins> bins;
+};
+
+// The grid of a file whose coordinates run from low to high, each dose's
+// given by `coordinate`, the doses from lowestDose to highestDose, every one
+// at least `lowest`.
+template <typename Coordinate>
+GridOfFile gridOfFile(std::size_t n, double low, double high, double q1, double q3,
+                      double flatWidth, float lowest, float lowestDose, float highestDose,
+                      Coordinate coordinate) {
+  GridOfFile grid;
+  grid.file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
+  grid.file.first = binIndex(grid.file.grid, low);
+  const int64_t last = binIndex(grid.file.grid, high);
+  grid.file.counts.assign(static_cast<std::size_t>(last - grid.file.first + 1), 0);
+  grid.bins.emplace(grid.file.grid, grid.file.first, last - grid.file.first, lowest, coordinate,
+                    lowestDose, highestDose);
+  return grid;
+}
+
+// Counts the doses on each of the grids (one or two), in one pass. Each
+// thread counts a stretch of the doses on bins of its own, and the counts
+// are added: integers, so exactly.
+void countOnGrids(const DoseSequence& doses, GridOfFile* grids, std::size_t gridCount,
+                  int threads) {
   const auto stretches = static_cast<std::size_t>(std::max(threads, 1));
-  std::vector<int64_t> counts(stretches * bins, 0);
+  std::size_t binsInAll = 0;
+  for (std::size_t g = 0; g < gridCount; ++g) binsInAll += grids[g].file.counts.size();
+  std::vector<int64_t> counts(stretches * binsInAll, 0);
+  const FileBins& firstBins = *grids[0].bins;
+  const FileBins* const secondBins = gridCount > 1 ? &*grids[1].bins : nullptr;
+  const std::size_t firstSize = grids[0].file.counts.size();
   runTasks(threads, stretches, [&](std::size_t stretch, int) {
-    int64_t* const own = counts.data() + stretch * bins;
-    doses.forEach(doses.stretchBegin(stretch, stretches),
-                  doses.stretchBegin(stretch + 1, stretches),
-                  [&](float dose) { ++own[fileBins.of(dose)]; });
+    int64_t* const own = counts.data() + stretch * binsInAll;
+    const std::size_t begin = doses.stretchBegin(stretch, stretches);
+    const std::size_t end = doses.stretchBegin(stretch + 1, stretches);
+    if (secondBins == nullptr) {
+      doses.forEach(begin, end,
+                    [&](float dose) { ++own[firstBins.of(dose, unsignedOrderKey(dose))]; });
+      return;
+    }
+    int64_t* const ownSecond = own + firstSize;
+    doses.forEach(begin, end, [&](float dose) {
+      const uint32_t key = unsignedOrderKey(dose);
+      ++own[firstBins.of(dose, key)];
+      ++ownSecond[secondBins->of(dose, key)];
+    });
   });
-  file.counts.assign(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(bins));
-  for (std::size_t stretch = 1; stretch < stretches; ++stretch)
-    for (std::size_t bin = 0; bin < bins; ++bin) file.counts[bin] += counts[stretch * bins + bin];
-  histogram.files.push_back(std::move(file));
+  for (std::size_t stretch = 0, offset = 0; stretch < stretches; ++stretch)
+    for (std::size_t g = 0; g < gridCount; ++g)
+      for (int64_t& count : grids[g].file.counts) count += counts[offset++];
 }
 
 // The same for weighted doses, on one thread: each bin's weight is summed
@@ -181,26 +251,39 @@ void addFile(DoseHistograms& histograms, const DoseSequence* sequence, const flo
       histograms.fileCount == 0 ? order.max : std::max(histograms.highest, order.max);
   ++histograms.fileCount;
 
-  const auto add = [&](GridHistogram& histogram, double low, double high, double q1, double q3,
-                       double flatWidth, float lowest, auto coordinate) {
-    if (sequence != nullptr)
-      addToGrid(histogram, *sequence, low, high, q1, q3, flatWidth, lowest, threads, coordinate);
-    else
-      addWeightedToGrid(histogram, doses, weights, n, low, high, q1, q3, flatWidth, coordinate);
-  };
   const double flatLinear =
       order.min != 0.0f ? std::fabs(static_cast<double>(order.min)) / 50.0 : 0.02;
-  add(histograms.linear, order.min, order.max, order.p25, order.p75, flatLinear,
-      -std::numeric_limits<float>::max(), [](float dose) { return static_cast<double>(dose); });
-
+  const auto linear = [](float dose) { return static_cast<double>(dose); };
+  const auto log = [](float dose) { return std::log10(static_cast<double>(dose)); };
   if (order.min <= 0.0f) histograms.logarithmicKept = false;
-  if (!histograms.logarithmicKept) {
-    histograms.logarithmic.files.clear();
+  const float lowestLinear = -std::numeric_limits<float>::max();
+  const float lowestLog = std::numeric_limits<float>::denorm_min();
+  const double flatLog = 0.01;
+
+  if (sequence == nullptr) {
+    addWeightedToGrid(histograms.linear, doses, weights, n, order.min, order.max, order.p25,
+                      order.p75, flatLinear, linear);
+    if (!histograms.logarithmicKept) {
+      histograms.logarithmic.files.clear();
+      return;
+    }
+    addWeightedToGrid(histograms.logarithmic, doses, weights, n, log(order.min), log(order.max),
+                      log(order.p25), log(order.p75), flatLog, log);
     return;
   }
-  const auto log = [](float dose) { return std::log10(static_cast<double>(dose)); };
-  add(histograms.logarithmic, log(order.min), log(order.max), log(order.p25), log(order.p75), 0.01,
-      std::numeric_limits<float>::denorm_min(), log);
+  // Both grids counted in one pass over the doses.
+  std::vector<GridOfFile> grids;
+  grids.push_back(gridOfFile(n, order.min, order.max, order.p25, order.p75, flatLinear,
+                             lowestLinear, order.min, order.max, linear));
+  if (histograms.logarithmicKept)
+    grids.push_back(gridOfFile(n, log(order.min), log(order.max), log(order.p25), log(order.p75),
+                               flatLog, lowestLog, order.min, order.max, log));
+  countOnGrids(*sequence, grids.data(), grids.size(), threads);
+  histograms.linear.files.push_back(std::move(grids[0].file));
+  if (!histograms.logarithmicKept)
+    histograms.logarithmic.files.clear();
+  else
+    histograms.logarithmic.files.push_back(std::move(grids[1].file));
 }
 
 }  // namespace

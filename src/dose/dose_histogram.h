@@ -67,7 +67,7 @@ struct DoseHistograms {
 // Counts the finite doses (at least one) of one more particle file, on up
 // to `threads` threads, the same counts whatever the threads; `order` is
 // their distribution (its min, quartiles and max are what the bin rule of
-// its grid needs).
+// its grid needs; its min and max must be the doses' own).
 void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
                      const DoseDistribution& order, int threads = 1);
 // The same for the n >= 1 doses at `doses`; with `weights` (one a dose),

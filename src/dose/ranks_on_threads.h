@@ -1,8 +1,8 @@
 // The values at given ranks of one large array, found on several threads:
-// the order keys' top bits are counted per thread (counts are integers, so
-// adding them is exact), the counts tell which few buckets hold the ranks,
-// only those buckets' values are gathered, and a selection runs inside each
-// of them on its own thread. The result is the very value a sort would put
+// the buckets of rank_buckets.h are counted per thread (counts are integers,
+// so adding them is exact), the counts tell which few buckets hold the
+// ranks, only those buckets' values are gathered, and a selection runs
+// inside each of them on its own thread. The result is the very value a sort would put
 // at each rank, in the total order of dose_distribution.h (-0 before +0).
 #pragma once
 

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <vector>
+
+#include "dose/dose_order.h"
 
 namespace {
 
@@ -230,6 +233,66 @@ TEST(AddParticleFile, DosesNextToEveryEdgeFallInTheBinsTheirCoordinatesGive) {
   }
   expectCountsOnEachFilesGrid(histograms.linear, {nearEdges}, false);
   expectCountsOnEachFilesGrid(histograms.logarithmic, {nearEdges}, true);
+}
+
+// Every `stride`-th float from `from` to `to` in the total order, both ends
+// and, when they lie between, both zeros included.
+std::vector<float> floatsBetween(float from, float to, uint32_t stride) {
+  std::vector<float> floats;
+  const auto floatOf = [](uint32_t key) {
+    const uint32_t bits = (key & 0x80000000u) != 0 ? key & 0x7fffffffu : ~key;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  };
+  for (uint32_t key = unsignedOrderKey(from); key < unsignedOrderKey(to); key += stride)
+    floats.push_back(floatOf(key));
+  floats.push_back(to);
+  if (from < 0.0f && to > 0.0f) floats.insert(floats.end(), {-0.0f, 0.0f});
+  return floats;
+}
+
+// With most of its doses equal, a file's interquartile range is 0 and it
+// gets mostBins bins.
+std::vector<float> withMostAt(std::vector<float> doses, float most) {
+  doses.insert(doses.end(), 4 * doses.size(), most);
+  return doses;
+}
+
+// Files whose bins are narrower than 2^16 consecutive floats, so that one,
+// two or many bins start among them; files across zero, where -0 and +0 are
+// one coordinate; and files over every exponent: each counted as binIndex
+// gives the coordinate of every dose.
+TEST(AddParticleFile, EveryFloatOfNarrowWideAndSignedFilesFallsInItsCoordinatesBin) {
+  const struct {
+    const char* name;
+    std::vector<float> doses;
+  } files[] = {
+      {"every float of 4096 above 100", floatsBetween(100.0f, 100.0f + 4096 * 0x1p-17f, 1)},
+      {"every float across two exponents", floatsBetween(127.0f, 129.0f, 1)},
+      {"every 7th float across 3 of 2^16", floatsBetween(96.0f, 96.0f + 3 * 0x1p-1f, 7)},
+      {"bins of 2^15 floats", withMostAt(floatsBetween(96.0f, 121.0f, 61), 110.0f)},
+      {"bins of 2^14 floats", withMostAt(floatsBetween(96.0f, 108.5f, 61), 100.0f)},
+      {"denormals on both sides of zero", floatsBetween(-2000 * 0x1p-149f, 2000 * 0x1p-149f, 1)},
+      {"small on both sides of zero", floatsBetween(-5e-39f, 5e-39f, 97)},
+      {"-1 to 1", floatsBetween(-1.0f, 1.0f, 4099)},
+      {"1e-30 to 1e30", floatsBetween(1e-30f, 1e30f, 65537)},
+      {"negative", floatsBetween(-300.0f, -0.5f, 1021)},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    for (const int threads : {1, 3}) {
+      DoseHistograms histograms;
+      addParticleFile(histograms,
+                      DoseSequence({{file.doses.data(), static_cast<int32_t>(file.doses.size())}}),
+                      orderOf(file.doses), threads);
+      expectCountsOnEachFilesGrid(histograms.linear, {file.doses}, false);
+      if (file.doses.front() > 0.0f)
+        expectCountsOnEachFilesGrid(histograms.logarithmic, {file.doses}, true);
+      else
+        EXPECT_TRUE(histograms.logarithmic.files.empty());
+    }
+  }
 }
 
 TEST(AddParticleFile, TheCountsAreTheSameWhateverTheThreads) {
