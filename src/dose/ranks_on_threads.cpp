@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 
 #include "base/worker_threads.h"
 #include "dose/dose_distribution.h"
@@ -43,10 +44,12 @@ std::vector<float> valuesAtRanks(const DoseSequence& doses, const std::vector<st
   const auto chunkBegin = [&](std::size_t chunk) { return doses.stretchBegin(chunk, chunks); };
 
   // Each chunk's count of every bucket, in 32 bits: no table holds 2^32
-  // doses (it would be over 4 GiB, which the tables refuse).
-  std::vector<uint32_t> counts(chunks * rankBucketCount, 0);
+  // doses (it would be over 4 GiB, which the tables refuse). Each chunk
+  // clears its own counts, on its own thread: a megabyte or more of them.
+  const std::unique_ptr<uint32_t[]> counts(new uint32_t[chunks * rankBucketCount]);
   runTasks(threads, chunks, [&](std::size_t chunk, int) {
-    uint32_t* const own = counts.data() + chunk * rankBucketCount;
+    uint32_t* const own = counts.get() + chunk * rankBucketCount;
+    std::fill(own, own + rankBucketCount, 0u);
     doses.forEach(chunkBegin(chunk), chunkBegin(chunk + 1),
                   [own](float dose) { ++own[rankBucketOf(dose)]; });
   });
