@@ -110,9 +110,13 @@ DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit) {
   return row;
 }
 
-std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
-                                          int threads) {
-  std::vector<DoseDistribution> rows(columns.size() + 1);
+namespace {
+
+// The columns' rows, each with its own mean and selection, then the last
+// row's order statistics, then `then`, on up to `threads` threads. Raises
+// std::bad_alloc (the memory of a selection's ranks) and what `then` raises.
+void describeApartFromTheMean(const std::vector<DoseColumn>& columns, DoseUnit unit, int threads,
+                              const WhileTheMeanRuns& then, std::vector<DoseDistribution>& rows) {
   const DoseSequence all(columns);
   std::size_t longest = 0;
   for (const DoseColumn& column : columns) longest = std::max(longest, dosesIn(column));
@@ -123,23 +127,11 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
   const int columnThreads = static_cast<int>(std::clamp<std::size_t>(
       longest > 0 ? all.size() / longest : 1, 1, static_cast<std::size_t>(std::max(threads, 1))));
   std::vector<ColumnRankScratch> scratch(static_cast<std::size_t>(columnThreads));
-
-  // Task 0 is the whole run's mean, which runs on across the columns in file
-  // order (it is not the sum of their sums), so no thread can share it; the
-  // others are the columns, each with its own mean and selection.
-  // The only failure, the memory of a selection's ranks, is raised here.
   std::exception_ptr failure;
   std::mutex failureLock;
-  runTasks(columnThreads, columns.size() + 1, [&](std::size_t task, int worker) {
-    if (task == 0) {
-      double sum = 0.0;
-      all.forEach(0, all.size(), [&](float dose) { sum += inUnit(dose, unit); });
-      rows.back().particles = static_cast<int64_t>(all.size());
-      rows.back().mean = sum / static_cast<double>(all.size());
-      return;
-    }
-    const DoseColumn& column = columns[task - 1];
-    DoseDistribution& row = rows[task - 1];
+  runTasks(columnThreads, columns.size(), [&](std::size_t task, int worker) {
+    const DoseColumn& column = columns[task];
+    DoseDistribution& row = rows[task];
     const std::size_t n = dosesIn(column);
     row.particles = static_cast<int64_t>(n);
     row.mean = meanDose(column.doses, n, unit);
@@ -158,14 +150,43 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
   });
   if (failure) std::rethrow_exception(failure);
   scratch.clear();
-  if (all.size() > 0) {
-    const RowRanks ranks = rowRanks(all.size());
-    const std::vector<float> found =
-        valuesAtRanks(all, std::vector<std::size_t>(ranks.begin(), ranks.end()), threads);
-    RowValues atRanks{};
-    std::copy(found.begin(), found.end(), atRanks.begin());
-    fillOrderStatistics(atRanks, rows.back());
-  }
+  if (all.size() == 0) return;
+  const RowRanks ranks = rowRanks(all.size());
+  const std::vector<float> found =
+      valuesAtRanks(all, std::vector<std::size_t>(ranks.begin(), ranks.end()), threads);
+  RowValues atRanks{};
+  std::copy(found.begin(), found.end(), atRanks.begin());
+  fillOrderStatistics(atRanks, rows.back());
+  if (then) then(rows.back(), threads);
+}
+
+}  // namespace
+
+std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
+                                          int threads, const WhileTheMeanRuns& then) {
+  std::vector<DoseDistribution> rows(columns.size() + 1);
+  const DoseSequence all(columns);
+  // Lane 0 is the whole run's mean, which runs on across the columns in file
+  // order (it is not the sum of their sums), so no thread can share it; lane
+  // 1 is everything else, on the other threads. The mean is kept apart
+  // until both have ended: lane 1 reads the last row meanwhile.
+  double sum = 0.0;
+  std::exception_ptr failure;
+  const int others = std::max(threads - 1, 1);
+  runTasks(threads > 1 ? 2 : 1, 2, [&](std::size_t lane, int) {
+    if (lane == 0) {
+      all.forEach(0, all.size(), [&](float dose) { sum += inUnit(dose, unit); });
+      return;
+    }
+    try {
+      describeApartFromTheMean(columns, unit, others, then, rows);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
+  rows.back().particles = static_cast<int64_t>(all.size());
+  rows.back().mean = sum / static_cast<double>(all.size());
   return rows;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "dose/dose_columns.h"
@@ -50,14 +51,22 @@ double meanDose(const float* doses, std::size_t n, DoseUnit unit);
 // The distribution of doses[0..n), stored doses in file order; reorders them.
 DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit);
 
+// What is done with the whole run's order statistics (`order`: its count
+// and mean not yet set) while its mean is still being summed, on up to
+// `threads` threads.
+using WhileTheMeanRuns = std::function<void(const DoseDistribution& order, int threads)>;
+
 // The distribution of every column, then one for all their particles
 // together (whose mean sums the columns in order, as one sequence): one more
 // entry than columns, the same whatever the threads. The columns are only
 // read: each column's ranks are found by buckets on the thread that takes it
 // (rank_buckets.h, in memory kept by each thread, at most a copy of the
 // longest column), and the last row's on every thread (ranks_on_threads.h).
+// That one sum is no work threads can share: on more than one thread it runs
+// on a thread of its own beside everything else, `then` included (called
+// once the last row's ranks are known, where there are any).
 std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
-                                          int threads = 1);
+                                          int threads = 1, const WhileTheMeanRuns& then = {});
 
 // The same for weighted columns (every column's weights given), on one
 // thread: each percentile p is the smallest dose whose cumulative weight, the doses in

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -41,15 +42,31 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
   std::vector<float> copy;
   std::vector<float> weights;
   std::vector<DoseDistribution> distributions;
+  // A particle file the picture has not shown yet adds its histogram; the
+  // unweighted one while the run's mean is summed, whatever it raises raised
+  // as it would be after.
+  const bool newFile =
+      outputs.picture && std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(),
+                                   run.particlePath) == outputs.particlePaths.end();
+  std::exception_ptr histogramFailure;
+  const auto addHistogram = [&](const DoseDistribution& order, int histogramThreads) {
+    if (!newFile) return;
+    try {
+      addParticleFile(outputs.drawing.histograms, DoseSequence(columns), order, histogramThreads);
+    } catch (...) {
+      histogramFailure = std::current_exception();
+    }
+  };
   try {
     distributions = weighted ? describeWeightedRun(columns, unit, copy, weights)
-                             : describeRun(columns, unit, threads);
+                             : describeRun(columns, unit, threads, addHistogram);
   } catch (const std::bad_alloc&) {
     throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                      "a copy of its " + std::to_string(doses) + " doses (" +
                          std::to_string(doses * int64_t{sizeof(float)}) +
                          " bytes) for the dose distribution of " + run.settings};
   }
+  if (histogramFailure) std::rethrow_exception(histogramFailure);
   const DoseDistribution& all = distributions.back();
   const float meanRed = run.summary ? run.summary->meanRed : run.redList[0];
 
@@ -81,8 +98,6 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
     if (known == outputs.particlePaths.end() && all.particles > 0) {
       if (weighted)
         addParticleFile(drawing.histograms, copy.data(), copy.size(), all, weights.data());
-      else
-        addParticleFile(drawing.histograms, DoseSequence(columns), all, threads);
       double weight = 0.0;
       for (const float w : weights) weight += w;
       drawing.files.push_back(

@@ -215,6 +215,12 @@ TEST(DescribeRun, AColumnWithoutParticlesGivesAnEmptyRow) {
   EXPECT_TRUE(std::isnan(rows[0].mean));
   EXPECT_EQ(rows[2].particles, 1);
   EXPECT_EQ(rows[2].mean, 2.0);
+  // A run without particles has no order statistics to hand on.
+  bool called = false;
+  const std::vector<DoseDistribution> none =
+      describeRun({{nullptr, 0}}, joules, 4, [&](const DoseDistribution&, int) { called = true; });
+  EXPECT_FALSE(called);
+  EXPECT_EQ(none.back().particles, 0);
 }
 
 TEST(DescribeRun, EveryRowIsTheSameBitsWhateverTheThreads) {
@@ -243,8 +249,22 @@ TEST(DescribeRun, EveryRowIsTheSameBitsWhateverTheThreads) {
     return bits;
   };
   const std::vector<DoseDistribution> one = describeRun(columns, millijoules, 1);
-  for (const int threads : {2, 5, 16}) {
-    const std::vector<DoseDistribution> many = describeRun(columns, millijoules, threads);
+  for (const int threads : {1, 2, 5, 16}) {
+    // What runs beside the run's mean sees the last row's order statistics,
+    // once, on the threads left beside it.
+    int calls = 0;
+    std::vector<uint64_t> seen;
+    const std::vector<DoseDistribution> many =
+        describeRun(columns, millijoules, threads, [&](const DoseDistribution& order, int left) {
+          ++calls;
+          seen = bitsOfRow(order);
+          EXPECT_EQ(left, std::max(threads - 1, 1));
+        });
+    EXPECT_EQ(calls, 1);
+    std::vector<uint64_t> expected = bitsOfRow(one.back());
+    expected.resize(expected.size() - 2);  // neither mean nor count yet
+    seen.resize(expected.size());
+    EXPECT_EQ(seen, expected);
     ASSERT_EQ(many.size(), one.size());
     for (std::size_t r = 0; r < one.size(); ++r) {
       if (one[r].particles == 0) {
