@@ -45,9 +45,10 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
   // A particle file the picture has not shown yet adds its histogram; the
   // unweighted one while the run's mean is summed, whatever it raises raised
   // as it would be after.
-  const bool newFile =
-      outputs.picture && std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(),
-                                   run.particlePath) == outputs.particlePaths.end();
+  const auto file = static_cast<std::size_t>(
+      std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath) -
+      outputs.particlePaths.begin());
+  const bool newFile = outputs.picture && file == outputs.particlePaths.size();
   std::exception_ptr histogramFailure;
   const auto addHistogram = [&](const DoseDistribution& order, int histogramThreads) {
     if (!newFile) return;
@@ -92,10 +93,7 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
   if (outputs.picture) {
     DosePicture& drawing = outputs.drawing;
     if (drawing.runs.empty()) drawing.unit = unit;
-    const auto known =
-        std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath);
-    const auto file = static_cast<std::size_t>(known - outputs.particlePaths.begin());
-    if (known == outputs.particlePaths.end() && all.particles > 0) {
+    if (newFile && all.particles > 0) {
       if (weighted)
         addParticleFile(drawing.histograms, copy.data(), copy.size(), all, weights.data());
       double weight = 0.0;
