@@ -50,9 +50,6 @@ struct PlannedFile {
 // "the summary table", "standard output"; name and owner where given.
 std::string shownAs(FileRole role, const std::string& name = "", const std::string& owner = "");
 
-// Whether two identities are known to be one file.
-bool sameIdentity(const os::FileIdentity& a, const os::FileIdentity& b);
-
 // Whether the role writes its file.
 bool writes(FileRole role);
 
