@@ -144,20 +144,22 @@ std::vector<PlannedFile> batchFiles(const BatchOptions& options,
   return files;
 }
 
-// The batch's own outputs: the tables are opened before the first run,
-// given every run the moment it ends (with the run's tables still there to
-// be read) and closed after the last run; the picture and the report page
-// are drawn once, after the last run, and written whole then
-// (replaceOutputFile), so that an interrupted or failed batch leaves an
-// earlier picture or page as it was. Each raises FatalError for a failure
-// of its own, which ends the batch.
+// The batch's own outputs, each opened before the first run through a new
+// file beside it (output_file.h) and put in place after the last run, so
+// that an interrupted or failed batch leaves every earlier output as it
+// was: the tables are given every run the moment it ends (with the run's
+// tables still there to be read); the picture and the report page are
+// drawn once, after the last run. Each raises FatalError for a failure of
+// its own, which ends the batch.
 struct BatchOutputs {
   bool runLines = false;  // the line per run on standard output
   bool tabled = false;
   SummaryTable table;
   OutputFile distribution;  // open when distributions.table
   std::string picture;      // its name; "" for none
+  OutputFile pictureFile;   // open where a picture is drawn
   std::string page;         // the report page's name; "" for none
+  OutputFile pageFile;
   DistributionOutputs distributions;
   // What the page shows beside the picture and the distribution rows.
   ReportPage shown;
@@ -166,17 +168,9 @@ struct BatchOutputs {
   PageParticleFile hashedFile;                // the current run's file as the page lists it
 };
 
-// A picture in a folder that is not there could never be written: the
-// batch says so before its runs.
-void refusePictureWithoutFolder(const std::string& name) {
-  if (name == "-" || os::identityOf(name).kind != os::FileKind::Absent) return;
-  const NameParts parts = partsOf(name);
-  if (os::identityOf(parts.folder.empty() ? "." : parts.folder).kind == os::FileKind::Absent)
-    throw openFailure(ENOENT, fullPathOf(name));
-}
-
-// Every output is opened before any is emptied: one that cannot be opened
-// ends the batch with the others as they were.
+// Every output is opened before the first run, each through a new file
+// beside it (output_file.h): one that cannot be opened ends the batch with
+// every file as it was.
 BatchOutputs openBatchOutputs(const BatchOptions& options) {
   BatchOutputs outputs;
   outputs.tabled = !options.summary.empty();
@@ -184,11 +178,11 @@ BatchOutputs openBatchOutputs(const BatchOptions& options) {
   outputs.distributions.table = !options.distribution.empty();
   if (outputs.distributions.table) outputs.distribution = openOutputFile(options.distribution);
   if (!options.plot.empty()) {
-    refusePictureWithoutFolder(options.plot);
+    outputs.pictureFile = openOutputFile(options.plot);
     outputs.picture = options.plot;
   }
   if (!options.page.empty()) {
-    refusePictureWithoutFolder(options.page);
+    outputs.pageFile = openOutputFile(options.page);
     outputs.page = options.page;
     outputs.distributions.page = true;
     outputs.shown.version = versionText();
@@ -198,10 +192,7 @@ BatchOutputs openBatchOutputs(const BatchOptions& options) {
   }
   outputs.distributions.picture = !options.plot.empty() || !options.page.empty();
   if (outputs.tabled) startSummaryTable(outputs.table, options.byColumns);
-  if (outputs.distributions.table) {
-    startOutputFile(outputs.distribution);
-    writeOutputFile(outputs.distribution, distributionHeader());
-  }
+  if (outputs.distributions.table) writeOutputFile(outputs.distribution, distributionHeader());
   // Lines between the records of a table on standard output would spoil it.
   outputs.runLines = !options.quiet && !outputs.table.standardOutput &&
                      !outputs.distribution.standardOutput && options.plot != "-" &&
@@ -322,12 +313,17 @@ std::vector<RunFailure> closeBatchOutputs(BatchOutputs& outputs,
     if (auto failure = failureOf(action)) failures.push_back(std::move(*failure));
   };
   if (outputs.tabled) step([&] { closeSummaryTable(outputs.table); });
-  if (outputs.distributions.table) step([&] { closeOutputFile(outputs.distribution); });
+  if (outputs.distributions.table) step([&] { finishOutputFile(outputs.distribution); });
   if (!outputs.picture.empty())
-    step(
-        [&] { replaceOutputFile(outputs.picture, dosePictureSvg(outputs.distributions.drawing)); });
+    step([&] {
+      writeOutputFile(outputs.pictureFile, dosePictureSvg(outputs.distributions.drawing));
+      finishOutputFile(outputs.pictureFile);
+    });
   if (!outputs.page.empty())
-    step([&] { replaceOutputFile(outputs.page, pageOf(outputs, warnings)); });
+    step([&] {
+      writeOutputFile(outputs.pageFile, pageOf(outputs, warnings));
+      finishOutputFile(outputs.pageFile);
+    });
   return failures;
 }
 
@@ -348,6 +344,7 @@ int runBatch(const BatchOptions& options) {
   face.nameLength = static_cast<int32_t>(textWorkAreaLength);
   face.namesBesideSettingsFile = true;
   face.settingsChecked = true;
+  face.leaveNoNewReport = true;
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, face);
   BatchOutputs outputs;
   if (const auto failure = failureOf([&] {
@@ -418,6 +415,7 @@ SummaryRow runSettingsFileAlone(const std::string& settings, int threads,
   face.nameLength = static_cast<int32_t>(textWorkAreaLength);
   face.namesBesideSettingsFile = true;
   face.settingsChecked = true;
+  face.leaveNoNewReport = true;
   face.threads = threads;
   try {
     runSettingsFile(settings, face, run);

@@ -109,7 +109,7 @@ void runOnSettings(const RunFace& face, SettingsFileRun& run) {
     return;
   }
   run.particleFd = particleFd;
-  run.report = openReportFile(run.reportName);
+  run.report = openReportFile(run.reportName, face.leaveNoNewReport);
   if (face.checkReport) refuseOpenFileAsReport(run);
   if (face.particleFileOpened) face.particleFileOpened(run);
   LineSource particleSource;
@@ -133,7 +133,14 @@ void runOnSettings(const RunFace& face, SettingsFileRun& run) {
     if (reusable && particleReadOf(run.particleFd, table, after, face.columns) && after == read)
       run.particleRead = read;
   }
-  evaluateAndReport(run, face);
+  try {
+    evaluateAndReport(run, face);
+  } catch (const FatalError& error) {
+    // The math stop's report is the lines before it.
+    if (error.kind == FailureKind::MathError) finishReport(run.report);
+    throw;
+  }
+  finishReport(run.report);
 }
 
 void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run) {
@@ -146,9 +153,10 @@ void closeRunFiles(SettingsFileRun& run) {
     if (*fd >= 0) (void)os::closeFile(*fd);
     *fd = -1;
   }
+  abandonReport(run.report);
   if (run.report.fd < 0) return;
   const int error = os::closeFile(run.report.fd);
   run.report.fd = -1;
-  if (error < 0 && run.report.writeRefused == 0)
+  if (error < 0 && run.report.straight)
     throw FatalError{FailureKind::WriteFailure, run.report.path, os::errorText(-error)};
 }
