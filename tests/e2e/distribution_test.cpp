@@ -129,7 +129,7 @@ TEST(DistributionTable, PercentilesAtTheirBoundariesUnderBothModelsOnTwoParticle
   EXPECT_EQ(readFile(folder.file("dist.csv")), header + quadRows + linRows + otherRows);
 }
 
-TEST(DistributionTable, OfTheReadmeExampleBeginsAsTheReadmeShowsIt) {
+TEST(DistributionTable, OfTheExampleBeginsAsItsPageShowsIt) {
   TemporaryFolder folder;
   for (const char* name : {"output.dpm", "ms2.txt", "t1uv.txt", "qbeta.txt"})
     writeFile(folder.file(name), sourceFile(std::string("examples/") + name));
@@ -137,7 +137,8 @@ TEST(DistributionTable, OfTheReadmeExampleBeginsAsTheReadmeShowsIt) {
                                                    "ms2.txt", "t1uv.txt", "qbeta.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string table = readFile(folder.file("distribution.csv"));
-  const std::string shown = readmeBlock("settings,realization,", "\r\n");
+  const std::string shown =
+      documentedBlock("docs/distribution.md", "settings,realization,", "\r\n");
   EXPECT_EQ(table.substr(0, shown.size()), shown);
   // Each run: five realizations and "all".
   std::size_t records = 0;

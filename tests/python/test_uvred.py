@@ -360,9 +360,9 @@ def test_version_and_documentation():
     assert "MathError" in uvred.red.__doc__
 
 
-def readme_block(start):
-    """The README's fenced block whose first line begins with `start`."""
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as file:
+def documented_block(start):
+    """The fenced block of docs/python.md whose first line begins with `start`."""
+    with open(os.path.join(ROOT, "docs", "python.md"), encoding="utf-8") as file:
         blocks = file.read().split("```")
     for block in blocks[1::2]:
         body = block.split("\n", 1)[1]
@@ -371,19 +371,19 @@ def readme_block(start):
     raise LookupError(start)
 
 
-def test_the_readme_example_prints_what_the_readme_says(examples):
+def test_the_documented_example_prints_what_its_page_says(examples):
     pytest.importorskip("matplotlib")
     (examples / "cases" / "a").mkdir(parents=True)
     shutil.copy(examples / "output.dpm", examples / "cases" / "a")
     (examples / "cases" / "b").mkdir()
     (examples / "cases" / "b" / "output.dpm").write_text("(a header only)\n")
-    (examples / "example.py").write_text(readme_block("import glob"))
+    (examples / "example.py").write_text(documented_block("import glob"))
     done = subprocess.run([sys.executable, "example.py"], cwd=examples, capture_output=True,
                           env={**os.environ, "MPLBACKEND": "Agg",
                                "PYTHONPATH": os.pathsep.join(sys.path)})
     assert done.returncode == 0, done.stderr
     lines = done.stdout.decode().splitlines()
-    assert lines[:3] == readme_block("MS2 ").splitlines()
+    assert lines[:3] == documented_block("MS2 ").splitlines()
     assert lines[3] == "cases/a/output.dpm 13.303694 +- 0.38241664"
     assert lines[4].startswith("cases/b/output.dpm failed: uvred: end of file during a read: ")
     assert (examples / "doses.png").stat().st_size > 0
