@@ -287,7 +287,7 @@ py::dict distribution(const CompletedRun& run, int threads) {
   const std::size_t n = described.rows.size();
   py::array_t<int32_t> realization(n);
   py::array_t<int64_t> particles(n);
-  std::vector<py::array_t<double>> doses;
+  std::vector<py::array_t<float>> doses;
   for (std::size_t k = 0; k < shownDoses; ++k) doses.emplace_back(n);
   py::array_t<double> mean(n);
   py::array_t<float> red(n);
@@ -300,7 +300,8 @@ py::dict distribution(const CompletedRun& run, int threads) {
     particles.mutable_at(i) = row.particles;
     const std::array<float, shownDoses> values = shownDosesOf(row);
     for (std::size_t k = 0; k < shownDoses; ++k)
-      doses[k].mutable_at(i) = empty ? none : inUnit(values[k], described.unit);
+      doses[k].mutable_at(i) = empty ? std::numeric_limits<float>::quiet_NaN()
+                                     : distributionDose(values[k], described.unit);
     mean.mutable_at(i) = empty ? none : row.mean;
     red.mutable_at(i) = described.reds[i];
     ratio.mutable_at(i) = redToMeanDose(described.reds[i], row);
