@@ -105,8 +105,9 @@ py::object errorsModule() { return py::module_::import("uvred._errors"); }
   while (!diagnostic.empty() && diagnostic.back() == '\n') diagnostic.pop_back();
   // The math stop's three lines begin with an empty one.
   if (!diagnostic.empty() && diagnostic.front() == '\n') diagnostic.erase(0, 1);
-  const py::object exception = errorsModule().attr("_from_engine")(
-      kindText(error.kind), error.path, error.reason, diagnostic, exitStatus(error.kind));
+  const py::object exception =
+      errorsModule().attr("_from_engine")(kindText(error.kind), error.path, diagnostic,
+                                          exitStatus(error.kind), error.line, error.column);
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
   throw py::error_already_set();
 }
