@@ -3,6 +3,8 @@
 # realizations; the distribution of the particle doses and its histogram.
 # Pure arithmetic on base/ alone.
 add_library(uvred_dose STATIC
+  ${PROJECT_SOURCE_DIR}/src/dose/bootstrap.cpp
+  ${PROJECT_SOURCE_DIR}/src/dose/convergence.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/dose_distribution.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/dose_histogram.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/dose_response.cpp

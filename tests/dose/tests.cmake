@@ -1,6 +1,8 @@
 # The dose evaluation: models, realization results, statistics, Student-t, the
 # dose distribution and its histogram.
 add_executable(dose_tests
+  ${PROJECT_SOURCE_DIR}/tests/dose/bootstrap_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/dose/convergence_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/dose_distribution_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/dose_histogram_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/dose_response_test.cpp
