@@ -16,10 +16,12 @@ if(UVRED_SANITIZE)
   target_compile_definitions(uvred_test_files PUBLIC UVRED_SANITIZED)
 endif()
 
+add_executable(peak_memory ${PROJECT_SOURCE_DIR}/tests/support/peak_memory.cpp)
 add_library(uvred_test_runner STATIC ${PROJECT_SOURCE_DIR}/tests/support/run_uvred.cpp)
 target_link_libraries(uvred_test_runner PUBLIC uvred_test_files)
-target_compile_definitions(uvred_test_runner PRIVATE UVRED_PATH="$<TARGET_FILE:uvred>")
-add_dependencies(uvred_test_runner uvred)
+target_compile_definitions(uvred_test_runner PRIVATE UVRED_PATH="$<TARGET_FILE:uvred>"
+                                                     UVRED_PEAK_MEMORY_PATH="$<TARGET_FILE:peak_memory>")
+add_dependencies(uvred_test_runner uvred peak_memory)
 
 add_library(uvred_scripted_faults STATIC ${PROJECT_SOURCE_DIR}/tests/support/scripted_faults.cpp)
 target_include_directories(uvred_scripted_faults PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
