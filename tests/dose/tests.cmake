@@ -1,5 +1,4 @@
-# The dose evaluation: models, realization results, statistics, Student-t, the
-# dose distribution and its histogram.
+# The tests of dose/.
 add_executable(dose_tests
   ${PROJECT_SOURCE_DIR}/tests/dose/dose_distribution_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/dose_histogram_test.cpp

@@ -1,13 +1,10 @@
 # What the tests share, in two libraries, so that a layer's unit tests build
-# that layer and what lies under it, never the whole program:
-# - uvred_test_files, for every test: temporary folders and files and the
-#   checks of a picture (the headers beside them: temporary inputs, the
-#   statement checks, the printf reference, solver files, float midpoints);
-# - uvred_test_runner, for the end-to-end tests and the fault sweeps only:
-#   the runner of the built program, which it needs built first, and the
-#   inputs and expected pieces of whole runs (fixtures.h, source_files.h).
-# The scripted fault point is a library of its own, since linking it
-# replaces the product's fault point.
+# that layer and what lies under it, never the whole program: uvred_test_files
+# for every test, and uvred_test_runner for the end-to-end tests and the
+# fault sweeps only, since the runner needs the program (and peak_memory,
+# which measures a run's memory apart from the test's) built first. The
+# scripted fault point is a library of its own, since linking it replaces
+# the product's fault point.
 add_library(uvred_test_files STATIC
   ${PROJECT_SOURCE_DIR}/tests/support/picture_checks.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/temporary_folder.cpp)
