@@ -82,17 +82,14 @@ DOSES = ("dose_min", "dose_p05", "dose_p10", "dose_p50", "dose_p90", "dose_p95",
 
 def expect_distribution(table, rows, unit):
     """The structured rows against the CLI's, value for value: doubles as
-    doubles, floats (doses in J/m^2, REDs) as floats."""
+    doubles, floats (the doses in either unit, REDs) as floats."""
     assert len(table) == len(rows)
     for got, want in zip(table, rows):
         assert got["realization"] == (0 if want["realization"] == "all" else int(want["realization"]))
         assert got["particles"] == int(want["particles"])
         for name in DOSES:
-            if unit == "J/m^2":
-                assert got[name] == np.float64(np.float32(got[name])), name
-                assert np.float32(got[name]) == f32(want[name]), name
-            else:
-                assert got[name] == float(want[name]), name
+            assert got[name].dtype == np.float32, name
+            assert got[name].tobytes() == f32(want[name]).tobytes(), name
         for name in ("dose_mean", "red_to_mean"):
             assert got[name] == float(want[name]), name
         assert np.float32(got["red"]).tobytes() == f32(want["red"]).tobytes()
@@ -199,7 +196,7 @@ class TestFiguresAsTheCommandLine:
         assert [np.float32(row["dose_p50"]) for row in table] == [f32(row["dose_p50"]) for row in want]
         assert np.isnan(table["red"]).all()
         frame = uvred.distribution(sample, unit="mJ/cm^2").to_pandas()
-        assert list(frame["dose_max"]) == [float(r["dose_max"]) for r in batch["distribution"]["ms2.txt"]]
+        assert list(frame["dose_max"]) == [f32(r["dose_max"]) for r in batch["distribution"]["ms2.txt"]]
         with pytest.raises(ValueError):
             uvred.distribution(sample)
 
