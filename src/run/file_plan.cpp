@@ -1,5 +1,6 @@
 #include "run/file_plan.h"
 
+#include <cerrno>
 #include <cstddef>
 
 #include "base/fatal_error.h"
