@@ -25,9 +25,10 @@ constexpr std::size_t mostPageRealizationRows = 200;
 
 // Opened before the first run through a new file beside it (output_file.h),
 // drawn once after the last run and put in place then, so that an
-// interrupted or failed batch leaves an earlier page as it was. Each particle file is hashed the first time a run
-// reads it, beside the run's reading; a hash that fails fails its run, whose
-// figures the page could not tie to the file's bytes.
+// interrupted or failed batch leaves an earlier page as it was. Each
+// particle file is hashed the first time a run reads it, beside the run's
+// reading; a hash that fails fails its run, whose figures the page could
+// not tie to the file's bytes.
 class ReportPageOutput final : public BatchOutput {
  public:
   ReportPageOutput(const std::string& name, const BatchOptions& options) : name_(name) {
