@@ -1,5 +1,5 @@
 """The exceptions of uvred, one class per kind of failure the command line
-reports, each carrying what its diagnostic says."""
+reports, each carrying what its diagnostic says, and its one warning class."""
 
 import re
 
@@ -54,6 +54,29 @@ class TableError(Error, MemoryError):
 
 class MathError(Error, ArithmeticError):
     """The math error stop: a square root or logarithm outside its domain."""
+
+
+class Warning(UserWarning):
+    """A figure that may not be what was meant, or input that was not read,
+    as the command line warns of it on standard error.
+
+    message  -- the warning's text, with the file and line it concerns
+    path     -- the full path of that file ("" when none)
+    line     -- that line, else None
+    """
+
+    def __init__(self, message, path="", line=None):
+        super().__init__(message)
+        self.message = message
+        self.path = path
+        self.line = line
+
+    def __str__(self):
+        return self.message
+
+
+def _warning(message, path, line):
+    return Warning(message, path, line)
 
 
 def _from_engine(kind, path, reason, message, status):

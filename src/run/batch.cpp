@@ -348,6 +348,9 @@ int runBatch(const BatchOptions& options) {
   face.nameLength = static_cast<int32_t>(textWorkAreaLength);
   face.namesBesideSettingsFile = true;
   face.settingsChecked = true;
+  face.doses = ImpossibleDoses::Refused;
+  face.splitChecked = true;
+  face.warned = [&progress](const Warning& warning) { progress.warn(warning); };
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, face);
   BatchOutputs outputs;
   if (const auto failure = failureOf([&] {
@@ -402,7 +405,7 @@ int runBatch(const BatchOptions& options) {
       failed(*outputFailure);
       return status;
     }
-    if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables);
+    if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables, run.readingWarnings);
   }
   for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
   for (const RunFailure& failure : closeBatchOutputs(outputs, warnings)) failed(failure);
@@ -418,6 +421,8 @@ SummaryRow runSettingsFileAlone(const std::string& settings, int threads,
   face.nameLength = static_cast<int32_t>(textWorkAreaLength);
   face.namesBesideSettingsFile = true;
   face.settingsChecked = true;
+  face.doses = ImpossibleDoses::Refused;
+  face.splitChecked = true;
   face.threads = threads;
   try {
     runSettingsFile(settings, face, run);

@@ -11,6 +11,7 @@
 #include "base/os.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
+#include "output/batch_lines.h"
 #include "output/console_lines.h"
 #include "particles/realization_progress.h"
 #include "run/batch.h"
@@ -68,6 +69,7 @@ void runDialogue(Console& console, int threads) {
   RunFace face{progress};
   face.resultConsole = &console;
   face.threads = threads;
+  face.warned = [](const Warning& warning) { writeToStandardError(dialogueWarningLine(warning)); };
   SettingsFileRun run;
   runSettingsFile(trimmedName(answer), face, run);
   if (run.particleFd < 0) writeMessageLine(console, "Could not find output.dpm file");

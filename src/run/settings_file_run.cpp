@@ -13,6 +13,8 @@
 #include "input/line_source.h"
 #include "output/console_lines.h"
 #include "particles/particle_file_reader.h"
+#include "particles/sample_file_reader.h"
+#include "particles/suspicious_split.h"
 #include "run/file_plan.h"
 #include "run/reading_threads.h"
 #include "run/settings_check.h"
@@ -44,6 +46,11 @@ void refuseOpenFileAsReport(const SettingsFileRun& run) {
 // evaluation fails (a math error) stops the run after the lines of those
 // before it, as evaluating them one by one would.
 constexpr int32_t batchRealizations = 1024;
+
+void warn(SettingsFileRun& run, const RunFace& face, const Warning& warning) {
+  run.warnings.push_back(warning);
+  if (face.warned) face.warned(warning);
+}
 
 void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
   const DoseTable& table = run.tables.doseTable;
@@ -118,21 +125,23 @@ void runOnSettings(const RunFace& face, SettingsFileRun& run) {
   ParticleRead read;
   const bool reusable =
       face.keptRead != nullptr && particleReadOf(run.particleFd, table, read, face.columns);
-  if (reusable && takeKeptRead(*face.keptRead, read, table, face.progress)) {
+  if (reusable && takeKeptRead(*face.keptRead, read, table, face.progress, run.readingWarnings)) {
     run.particleRead = read;
   } else {
     if (face.keptRead != nullptr) face.keptRead->tables.reset();
-    ParallelReading parallel;
-    parallel.threads = face.threads;
-    if (face.columns != nullptr)
-      readColumnFile(particleSource, table, face.progress, *face.columns, parallel);
-    else
-      readParticleFile(particleSource, table, face.progress, parallel);
+    SampleFileReading reading;
+    reading.columns = face.columns;
+    reading.doses = face.doses;
+    reading.parallel.threads = face.threads;
+    readSampleFile(particleSource, table, face.progress, reading, run.readingWarnings);
     // Kept only when the file is still as it was when it was opened.
     ParticleRead after;
     if (reusable && particleReadOf(run.particleFd, table, after, face.columns) && after == read)
       run.particleRead = read;
   }
+  for (const Warning& warning : run.readingWarnings) warn(run, face, warning);
+  if (face.splitChecked)
+    for (const Warning& warning : suspiciousSplitWarnings(table)) warn(run, face, warning);
   evaluateAndReport(run, face);
 }
 

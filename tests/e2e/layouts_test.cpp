@@ -223,7 +223,10 @@ TEST(LayoutFailures, TheDefaultReadingOfAShortRecordStopsAndDoseReadsIt) {
   EXPECT_EQ(plain.out, "steady.txt: failed: value syntax error\n");
   EXPECT_EQ(plain.err,
             runDiagnostic("steady.txt", "value syntax error", folder.file("steady_12_columns.dpm"),
-                          "line 3, column 173: \")\" is not a number"));
+                          "line 3, column 173: \")\" is not a number; the header names 13 "
+                          "columns, while the default reading takes a 14th number as the dose: "
+                          "name the dose column with --dose (uvred --columns FILE lists the "
+                          "columns)"));
   EXPECT_EQ(plain.status, 1);
   const RunResult read =
       runUvredWith(folder.path, {"--dose", "uv-dose", "--split", "name", "steady.txt"});
@@ -241,6 +244,14 @@ TEST(LayoutFailures, TheDoseAfterAUserColumnIsTakenByName) {
   EXPECT_EQ(
       plain.out,
       "upper.txt: 5 realizations of 60 particles: RED 0.091473 mJ/cm^2 +- 0.00011445 (95%)\n");
+  // The header names the columns: the 14th is no dose, and the run says so.
+  const std::string taken =
+      "line 2: the header names 15 columns, the 14th \"UVT\", which the default reading takes "
+      "as the dose: name the dose column with --dose (uvred --columns FILE lists the columns)";
+  EXPECT_EQ(plain.err, runWarningLine("upper.txt", folder.file("upper_case_uvt.dpm"), taken));
+  const RunResult dialogue = runUvred(folder.path, "upper.txt\n\n");
+  EXPECT_EQ(dialogue.err, warningLine(folder.file("upper_case_uvt.dpm"), taken));
+  EXPECT_EQ(dialogue.status, 0);
   const RunResult read = runUvredWith(folder.path, {"--dose", "uv-dose", "upper.txt"});
   EXPECT_EQ(read.out,
             "upper.txt: 5 realizations of 60 particles: RED 14.638 mJ/cm^2 +- 1.7738 (95%)\n");
