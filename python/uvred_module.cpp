@@ -310,8 +310,8 @@ py::dict distribution(const std::vector<DoseColumn>& columns, DoseUnit unit,
   py::array_t<int64_t> particles(n);
   const char* const doseNames[] = {"dose_min", "dose_p05", "dose_p10", "dose_p50",
                                    "dose_p90", "dose_p95", "dose_max"};
-  std::vector<py::array_t<double>> doses(7, py::array_t<double>(0));
-  for (auto& column : doses) column = py::array_t<double>(n);
+  std::vector<py::array_t<float>> doses(7, py::array_t<float>(0));
+  for (auto& column : doses) column = py::array_t<float>(n);
   py::array_t<double> mean(n);
   py::array_t<float> red(n);
   py::array_t<double> ratio(n);
@@ -323,7 +323,8 @@ py::dict distribution(const std::vector<DoseColumn>& columns, DoseUnit unit,
     particles.mutable_at(i) = row.particles;
     const float values[] = {row.min, row.p05, row.p10, row.p50, row.p90, row.p95, row.max};
     for (std::size_t k = 0; k < 7; ++k)
-      doses[k].mutable_at(i) = empty ? none : inUnit(values[k], unit);
+      doses[k].mutable_at(i) =
+          empty ? std::numeric_limits<float>::quiet_NaN() : distributionDose(values[k], unit);
     mean.mutable_at(i) = empty ? none : row.mean;
     const float value = reds == nullptr ? std::numeric_limits<float>::quiet_NaN()
                         : i + 1 < n     ? (*reds)[i]

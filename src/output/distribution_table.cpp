@@ -4,11 +4,11 @@
 
 namespace {
 
-// A stored dose keeps its float form in J/m^2; in mJ/cm^2 it is the double
-// quotient of the division by 10.
+// A single in either unit, in as many digits as it needs: the stored dose
+// 184.64 shows as 18.464 in mJ/cm^2, not as the 17 digits of its double
+// quotient, which claim a precision the particle file never had.
 std::string doseText(float stored, DoseUnit unit) {
-  if (unit == DoseUnit::JoulePerSquareMetre) return shortestReal(stored);
-  return shortestReal(inUnit(stored, unit));
+  return shortestReal(distributionDose(stored, unit));
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // particles together, each with the nearest-rank percentiles, the extremes
 // and the mean of the doses in the unit of the run's RED, the RED as the
 // report holds it and its ratio to the mean dose. Values are in their
-// shortest round-trip form: doses in mJ/cm^2 (a stored dose over 10) and
-// means as doubles, doses in J/m^2 and REDs as the floats they are. Nothing
-// here fails; writing the records is the caller's.
+// shortest round-trip form: the doses as singles (in mJ/cm^2 the single
+// nearest a stored dose over 10, dose_unit.h) and the REDs as the floats
+// they are, the mean and the ratio as doubles. Nothing here fails; writing
+// the records is the caller's.
 #pragma once
 
 #include <string>

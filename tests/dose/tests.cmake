@@ -4,6 +4,7 @@ add_executable(dose_tests
   ${PROJECT_SOURCE_DIR}/tests/dose/dose_distribution_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/dose_histogram_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/dose_response_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/dose/dose_unit_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/rank_buckets_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/ranks_on_threads_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/realization_result_test.cpp
