@@ -142,6 +142,14 @@ bool namesColumns(const ColumnHeader& header) {
   return header.firstRecordNumbers > 0 && namedColumns(header) == header.firstRecordNumbers;
 }
 
+void requireColumnCount(const ColumnHeader& header, const std::string& path) {
+  if (header.counted != ColumnCount::None) return;
+  throw FatalError{FailureKind::ValueSyntaxError, path,
+                   "line 1: " + excerpt(header.firstLine.data(), header.firstLine.size()) +
+                       " gives no count of numeric columns \"(<surface name> <number of "
+                       "columns>)\", and no record follows the header to count them in"};
+}
+
 std::string countOrigin(const ColumnHeader& header) {
   const std::string integer = std::to_string(header.firstLineInteger);
   switch (header.counted) {

@@ -60,6 +60,10 @@ bool namesColumns(const ColumnHeader& header);
 // its LF), -1 for a line that is no record.
 int32_t recordNumbers(const char* line);
 
+// Raises FatalError ValueSyntaxError, naming the file by `path`, where
+// nothing gives the count (ColumnCount::None).
+void requireColumnCount(const ColumnHeader& header, const std::string& path);
+
 // What --columns says of the count: "as the first header line gives it", ...
 std::string countOrigin(const ColumnHeader& header);
 

@@ -115,11 +115,7 @@ std::string splitRuleText(const ColumnReading& reading) {
 
 ColumnLayout columnLayoutOf(const ColumnHeader& header, const ColumnReading& reading,
                             const std::string& path) {
-  if (header.counted == ColumnCount::None)
-    throw FatalError{FailureKind::ValueSyntaxError, path,
-                     "line 1: " + excerpt(header.firstLine.data(), header.firstLine.size()) +
-                         " gives no count of numeric columns \"(<surface name> <number of "
-                         "columns>)\", and no record follows the header to count them in"};
+  requireColumnCount(header, path);
   ColumnLayout layout;
   layout.numbers = header.numbers;
   layout.dose = findColumn(header, reading.dose);

@@ -337,7 +337,8 @@ TEST(Columns, ListsTheColumnsWithTheFirstRecordsValues) {
   prepare(folder, "steady.txt", "steady_12_columns.dpm");
   const RunResult run = runUvredWith(folder.path, {"--columns", "steady_12_columns.dpm"});
   EXPECT_EQ(run.out,
-            "steady_12_columns.dpm: surface outlet, 13 numeric columns\n"
+            "steady_12_columns.dpm: surface outlet, 13 numeric columns, as the first header line "
+            "gives them and the second names them\n"
             "column  name       first record\n"
             "     1  x          -4.750000e-01\n"
             "     2  y          0.000000e+00\n"
@@ -372,7 +373,8 @@ TEST(Columns, SaysWhichColumnTheDefaultReadingTakes) {
   const RunResult run = runUvredWith(folder.path, {"--columns", "upper_case_uvt.dpm"});
   const std::string out = run.out;
   EXPECT_EQ(out.substr(0, out.find('\n') + 1),
-            "upper_case_uvt.dpm: surface OUTLET.2_a=b-3, 15 numeric columns\n");
+            "upper_case_uvt.dpm: surface OUTLET.2_a=b-3, 15 numeric columns, as the first header "
+            "line gives them and the second names them\n");
   EXPECT_EQ(out.substr(out.rfind("    14")),
             "    14  UVT          9.369175e-01\n"
             "    15  UV-Dose      1.250355e+02\n"
@@ -381,6 +383,21 @@ TEST(Columns, SaysWhichColumnTheDefaultReadingTakes) {
 
 // The histogram of weighted particles shows each bin's share of the
 // weight, and its axes say so.
+// The example's first header line ends in its seed, 2026: the count is the
+// first record's, which the second line's names agree with.
+TEST(Columns, CountsTheFirstRecordWhereTheFirstLineEndsInAnotherNumber) {
+  TemporaryFolder folder;
+  writeFile(folder.file("output.dpm"), sourceFile("examples/output.dpm"));
+  const RunResult run = runUvredWith(folder.path, {"--columns", "output.dpm"});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+            "output.dpm: surface particle sample file \"reactor-outlet\", fluent 19.2.0, dpm "
+            "sample of 300 particles per release, seed 2026, 14 numeric columns, counted in the "
+            "first record; the first header line's 2026 is not the count, the second line names "
+            "14\n");
+  EXPECT_NE(run.out.find("\n    14  uv-dose      7.448358e+02\n"), std::string::npos);
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(LayoutPicture, WeightedParticlesAreDrawnAsWeightFractions) {
   TemporaryFolder folder;
   prepare(folder, "parcels.txt", "fractional_parcels.dpm");

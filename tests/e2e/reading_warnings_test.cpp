@@ -6,6 +6,8 @@
 // standard error and on the report page, or refuses.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,9 +83,21 @@ TEST(EndMark, OnAFifoTheBytesAfterItAreCountedToItsEnd) {
   writeFile(folder.file("run.txt"), settingsFile({}));
   ASSERT_EQ(::mkfifo(folder.file("output.dpm").c_str(), 0644), 0);
   const std::string tail(3u << 20, 'x');  // beyond a block of the reader
-  std::thread writer([&] { writeFile(folder.file("output.dpm"), fiveRecords + "\x1a\n" + tail); });
+  // A reader that stops at the mark closes the FIFO on the writer.
+  const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    const std::string bytes = fiveRecords + "\x1a\n" + tail;
+    const int fd = ::open(folder.file("output.dpm").c_str(), O_WRONLY);
+    for (std::size_t at = 0; fd >= 0 && at < bytes.size();) {
+      const ssize_t written = ::write(fd, bytes.data() + at, bytes.size() - at);
+      if (written <= 0) break;
+      at += static_cast<std::size_t>(written);
+    }
+    if (fd >= 0) ::close(fd);
+  });
   const RunResult run = runUvredWith(folder.path, {"run.txt"});
   writer.join();
+  std::signal(SIGPIPE, oldPipe);
   EXPECT_EQ(run.err, runWarningLine("run.txt", folder.file("output.dpm"),
                                     "line 8: the line 0x1A ends the file here, as it always "
                                     "does, and the " +
