@@ -1,8 +1,10 @@
 // The one error type of the program. Whatever cannot be used (a file that will
 // not open, a value that cannot be read, a table that cannot be had, a math
 // domain error) is raised as a FatalError where the fault is found and caught
-// once, by the run sequence, which writes diagnosticText() to standard error
-// and ends the process with exitStatus().
+// once per run, where the run was started: the dialogue writes
+// diagnosticText() to standard error and ends with exitStatus(); a batch does
+// so for each failed run and goes on with the next settings file; the Python
+// module raises it as a Python exception.
 #pragma once
 
 #include <string>

@@ -1,7 +1,5 @@
-# The top floor: the run sequence with its dialogue, the command line and
-# its batch, the engine that runs a settings file, the settings, the tables
-# and the threads of a run, the dose distribution's share of a batch, tying
-# the layers below together.
+# The top floor, tying the layers below together for the program and the
+# Python module.
 add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/batch.cpp
   ${PROJECT_SOURCE_DIR}/src/run/batch_progress.cpp

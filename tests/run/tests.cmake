@@ -1,6 +1,5 @@
-# The top floor's parts: the command line, the dose distribution's share of a
-# batch, the plan of a batch's files, the reading threads, the settings and the
-# tables.
+# The tests of run/, with the scripted fault point in place of the
+# product's.
 add_executable(run_tests
   ${PROJECT_SOURCE_DIR}/tests/run/command_line_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/distribution_outputs_test.cpp
