@@ -144,10 +144,13 @@ bool namesColumns(const ColumnHeader& header) {
 
 void requireColumnCount(const ColumnHeader& header, const std::string& path) {
   if (header.counted != ColumnCount::None) return;
-  throw FatalError{FailureKind::ValueSyntaxError, path,
-                   "line 1: " + excerpt(header.firstLine.data(), header.firstLine.size()) +
+  throw FatalError{FailureKind::ValueSyntaxError,
+                   path,
+                   excerpt(header.firstLine.data(), header.firstLine.size()) +
                        " gives no count of numeric columns \"(<surface name> <number of "
-                       "columns>)\", and no record follows the header to count them in"};
+                       "columns>)\", and no record follows the header to count them in",
+                   1,
+                   {}};
 }
 
 std::string countOrigin(const ColumnHeader& header) {

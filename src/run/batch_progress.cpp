@@ -6,8 +6,7 @@
 
 BatchProgress::BatchProgress(int32_t runs) : runs_(runs), showing_(os::isTerminal(2)) {}
 
-void BatchProgress::startRun(int32_t run, const std::string& settings,
-                             const SettingsFileRun& current) {
+void BatchProgress::startRun(int32_t run, const std::string& settings, const RunState& current) {
   run_ = run;
   settings_ = &settings;
   current_ = &current;
