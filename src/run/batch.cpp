@@ -170,6 +170,8 @@ RunSetup batchRunSetup(RealizationProgress& progress, int threads) {
   setup.namesBesideSettingsFile = true;
   setup.settingsChecked = true;
   setup.leaveNoNewReport = true;
+  setup.doses = ImpossibleDoses::Refused;
+  setup.splitChecked = true;
   setup.threads = threads;
   return setup;
 }
@@ -185,6 +187,7 @@ int runBatch(const BatchOptions& options) {
   BatchProgress progress(runs);
   RunSetup setup = batchRunSetup(progress, 1);
   setup.checkReport = false;  // the plan below checks every file at once
+  setup.warned = [&progress](const Warning& warning) { progress.warn(warning); };
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, setup);
   const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options);
   if (const auto failure = failureOf([&] {
@@ -244,7 +247,7 @@ int runBatch(const BatchOptions& options) {
       failed(*outputFailure);
       return status;
     }
-    if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables);
+    if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables, run.readingWarnings);
   }
   for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
   for (const RunFailure& failure : finishOutputs(outputs, FinishedBatch{warnings, picture.drawing}))

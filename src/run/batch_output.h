@@ -104,3 +104,10 @@ class BatchOutput {
   virtual void runEnded(const EndedRun& run) = 0;
   virtual void batchFinished(const FinishedBatch& batch) = 0;
 };
+
+// The plan of an output that writes the file `name` in `role`: nothing for
+// "-", standard output, which the plan holds already.
+inline std::vector<PlannedFile> plannedOutputFile(FileRole role, const std::string& name) {
+  if (name == "-") return {};
+  return {plannedByName(role, name, shownAs(role))};
+}

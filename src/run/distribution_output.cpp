@@ -18,9 +18,7 @@ class DistributionOutput final : public BatchOutput {
   explicit DistributionOutput(const std::string& name) : name_(name) {}
 
   std::vector<PlannedFile> plannedFiles() const override {
-    if (name_ == "-") return {};
-    return {
-        plannedByName(FileRole::DistributionTable, name_, shownAs(FileRole::DistributionTable))};
+    return plannedOutputFile(FileRole::DistributionTable, name_);
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   void open() override { table_ = openOutputFile(name_); }

@@ -16,8 +16,7 @@ class PictureOutput final : public BatchOutput {
   explicit PictureOutput(const std::string& name) : name_(name) {}
 
   std::vector<PlannedFile> plannedFiles() const override {
-    if (name_ == "-") return {};
-    return {plannedByName(FileRole::Picture, name_, shownAs(FileRole::Picture))};
+    return plannedOutputFile(FileRole::Picture, name_);
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   bool drawsPicture() const override { return true; }

@@ -40,8 +40,7 @@ class ReportPageOutput final : public BatchOutput {
   }
 
   std::vector<PlannedFile> plannedFiles() const override {
-    if (name_ == "-") return {};
-    return {plannedByName(FileRole::ReportPage, name_, shownAs(FileRole::ReportPage))};
+    return plannedOutputFile(FileRole::ReportPage, name_);
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   bool drawsPicture() const override { return true; }

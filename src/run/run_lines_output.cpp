@@ -8,6 +8,7 @@ namespace {
 
 class RunLinesOutput final : public BatchOutput {
  public:
+  bool writesStandardOutput() const override { return true; }
   void runEnded(const EndedRun& run) override {
     const SummaryRow& row = run.row();
     writeToStandardOutput(run.completed() ? runLine(run.settings(), *row.figures, row.modelCode)

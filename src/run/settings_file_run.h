@@ -12,9 +12,11 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/warning.h"
 #include "dose/statistics.h"
 #include "output/report_file.h"
 #include "particles/column_reader.h"
+#include "particles/particle_file_reader.h"
 #include "particles/realization_progress.h"
 #include "run/kept_read.h"
 #include "run/settings.h"
@@ -54,6 +56,15 @@ struct RunSetup {
   // Read the particle file in the solver's own layout by these columns and
   // split rule (column_reader.h); none: the default reading.
   const ColumnReading* columns = nullptr;
+  // A dose that cannot be is read as written and warned of (the dialogue),
+  // or refused (particle_file_reader.h).
+  ImpossibleDoses doses = ImpossibleDoses::ReadAsWritten;
+  // A split into realizations that looks wrong is warned of, as a batch
+  // does (suspicious_split.h).
+  bool splitChecked = false;
+  // Told of each warning of the run as it is found, after it is kept in
+  // the run; none: only kept.
+  std::function<void(const Warning&)> warned = nullptr;
   // Told of the particle file the moment it is open, before it is read, so
   // that the face can work on it beside the reading threads; what it raises
   // fails the run.
@@ -78,6 +89,10 @@ struct RunState {
   // The read the dose table holds, once the particle file has been read to
   // its end (or its read taken over), when a later run may take it over.
   std::optional<ParticleRead> particleRead;
+  // Every warning of the run, in order; of them, those of the particle
+  // file's reading, which go with a kept read.
+  Warnings warnings;
+  Warnings readingWarnings;
 };
 
 // Opens the settings file of the (trimmed) name and reads its seven

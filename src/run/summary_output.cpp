@@ -14,8 +14,7 @@ class SummaryOutput final : public BatchOutput {
   SummaryOutput(const std::string& name, bool reading) : name_(name), reading_(reading) {}
 
   std::vector<PlannedFile> plannedFiles() const override {
-    if (name_ == "-") return {};
-    return {plannedByName(FileRole::SummaryTable, name_, shownAs(FileRole::SummaryTable))};
+    return plannedOutputFile(FileRole::SummaryTable, name_);
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   void open() override { table_ = openSummaryTable(name_); }
