@@ -152,10 +152,9 @@ template <bool valued = true>
 }
 
 // The next number token, checked to convert without converting it where it
-// cannot fail: a solver's number that surely converts, or one that the
-// one-operation path of toFloat takes, which gives only normal floats below
-// the largest (number_token.h); only a token beyond both needs converting to
-// know.
+// cannot fail: a solver's number that surely converts, or one that
+// exactDouble would take, whose value lies among the normal floats
+// (number_token.h); only a token beyond both needs converting to know.
 [[gnu::always_inline]] inline bool checkNumber(const char*& p, const char* end) {
   NumberToken token;
   while (isBlank(*p)) ++p;
