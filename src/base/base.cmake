@@ -1,8 +1,8 @@
-# The ground floor: the operating-system seam, fatal errors, file names, SHA-256, the
-# console's line forms, the interrupt handling and tasks shared out among
-# threads. Every other layer may use it; it uses nothing of theirs. The
-# operating-system seam and the interrupt handling are the only sources with
-# one file per platform.
+# The ground floor: the operating-system seam, fatal errors, file names,
+# SHA-256, the processor's vector instructions, the console's line forms,
+# the interrupt handling and tasks shared out among threads. Every other
+# layer may use it; it uses nothing of theirs. The operating-system seam and
+# the interrupt handling are the only sources with one file per platform.
 if(WIN32)
   set(UVRED_PLATFORM windows)
 else()
@@ -10,6 +10,7 @@ else()
 endif()
 add_library(uvred_base STATIC
   ${PROJECT_SOURCE_DIR}/src/base/console.cpp
+  ${PROJECT_SOURCE_DIR}/src/base/cpu_features.cpp
   ${PROJECT_SOURCE_DIR}/src/base/fatal_error.cpp
   ${PROJECT_SOURCE_DIR}/src/base/file_name.cpp
   ${PROJECT_SOURCE_DIR}/src/base/interrupts_${UVRED_PLATFORM}.cpp

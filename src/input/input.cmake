@@ -1,8 +1,10 @@
-# Reading text: the line source, the free-form value reader, number tokens
-# and the wording of the readers' diagnostics, on base/ alone.
+# Reading text: the line source, the free-form value reader, number tokens,
+# the vector check of the numbers only checked, and the wording of the
+# readers' diagnostics, on base/ alone.
 add_library(uvred_input STATIC
   ${PROJECT_SOURCE_DIR}/src/input/free_form_reader.cpp
   ${PROJECT_SOURCE_DIR}/src/input/line_source.cpp
   ${PROJECT_SOURCE_DIR}/src/input/number_token.cpp
-  ${PROJECT_SOURCE_DIR}/src/input/reader_diagnostics.cpp)
+  ${PROJECT_SOURCE_DIR}/src/input/reader_diagnostics.cpp
+  ${PROJECT_SOURCE_DIR}/src/input/solver_number_check.cpp)
 target_link_libraries(uvred_input PUBLIC uvred_base)

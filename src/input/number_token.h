@@ -241,6 +241,18 @@ inline TokenFault toDouble(const NumberToken& token, double& value) {
   return numberToken::doubleSlowly(token, value);
 }
 
+// Whether the token converts to a float (its fault, None where it does),
+// converting it only where that can fail: a token exactDouble would take
+// lies among the normal floats.
+inline TokenFault checkToFloat(const NumberToken& token) {
+  if (token.fault != TokenFault::None) return token.fault;
+  if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
+      token.exponent >= -22 && token.exponent <= 22)
+    return TokenFault::None;
+  float value;
+  return toFloat(token, value);
+}
+
 // Integer form: the value, a conversion fault outside the int32 range or for
 // a sign after a digit. Real form: the double value truncated toward zero, a
 // conversion fault when that lies outside the int32 range.

@@ -23,6 +23,7 @@
 
 #include "input/free_form_reader.h"
 #include "input/number_token.h"
+#include "input/solver_number_check.h"
 #include "particles/record_layout.h"
 
 struct PlainRecord {
@@ -153,8 +154,7 @@ template <bool valued = true>
 
 // The next number token, checked to convert without converting it where it
 // cannot fail: a solver's number that surely converts, or one that
-// exactDouble would take, whose value lies among the normal floats
-// (number_token.h); only a token beyond both needs converting to know.
+// checkToFloat passes without converting.
 [[gnu::always_inline]] inline bool checkNumber(const char*& p, const char* end) {
   NumberToken token;
   while (isBlank(*p)) ++p;
@@ -162,12 +162,7 @@ template <bool valued = true>
     p = token.end;
     return true;
   }
-  if (!scanNumber(p, end, token) || token.fault != TokenFault::None) return false;
-  if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
-      token.exponent >= -22 && token.exponent <= 22)
-    return true;
-  float value;
-  return toFloat(token, value) == TokenFault::None;
+  return scanNumber(p, end, token) && checkToFloat(token) == TokenFault::None;
 }
 
 }  // namespace plainRecord
@@ -184,7 +179,11 @@ template <bool valued = true>
   const char* const end = line + length;
   for (float& coordinate : record.position)
     if (!readNumber(p, end, coordinate)) return false;
-  for (int i = positionValueCount; i < numbersBeforeDose; ++i)
+  // The numbers only checked, as many as the vector check confirms at once,
+  // the rest (a form it leaves, a fault) one by one.
+  while (isBlank(*p)) ++p;
+  const int confirmed = solverNumberCheck()(p, end, numbersBeforeDose - positionValueCount);
+  for (int i = positionValueCount + confirmed; i < numbersBeforeDose; ++i)
     if (!checkNumber(p, end)) return false;
   if (!readNumber(p, end, record.dose)) return false;
   const char* shortText;
