@@ -48,11 +48,6 @@ ByteClasses classifyScalar(const char* window);
 ByteClasses classifySse2(const char* window);
 ByteClasses classifyAvx2(const char* window);
 
-// How many numbers, up to `count`, the masks of a window that begins at a
-// number's first byte confirm, and in `next` the index of the byte after
-// the last of them.
-int confirmedNumbers(const ByteClasses& classes, int count, int& next);
-
 // The checks by each classifier; checkNone confirms nothing, which leaves
 // every number to the caller's scalar check, the reference.
 int checkScalar(const char*& p, const char* end, int count);
