@@ -1,8 +1,12 @@
 // Where a realization of a sample file in the solver's own layout begins,
-// one rule wherever its records are read (record by record, and in both
-// passes of a parallel read): at a record at the first record's position,
-// at a record of the first record's name, or every `count` records. The
-// first record of the file opens realization 1 under every rule.
+// one rule wherever its records are read (record by record, and in a
+// parallel read's scan, prefix and placing): at a record at the first
+// record's position, at a record of the first record's name, or every
+// `count` records. The first record of the file opens realization 1 under
+// every rule. Position and name are known of a record alone, so a parallel
+// read's scan notes them; a count is known only from the slot a record
+// fills, so the prefix over the ranges and the placing of their doses ask
+// closingSlot for it.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +32,10 @@ inline void startSplit(ColumnSplit& split, RecordState& state, const ColumnRecor
     split.referenceName.assign(record.name, record.nameLength);
 }
 
+// The slot whose record closes a realization under count:N: the record
+// after the realization's N, which opens the next.
+inline int32_t closingSlot(int32_t count) { return count + 1; }
+
 // Whether a later record, read into slot `slot` of the open realization,
 // closes it and opens the next.
 inline bool startsRealization(const ColumnSplit& split, const RecordState& state,
@@ -37,7 +45,7 @@ inline bool startsRealization(const ColumnSplit& split, const RecordState& state
     case SplitRule::Name:
       return record.nameLength == split.referenceName.size() &&
              std::memcmp(record.name, split.referenceName.data(), record.nameLength) == 0;
-    case SplitRule::Count: return slot == split.count + 1;
+    case SplitRule::Count: return slot == closingSlot(split.count);
   }
   return false;
 }

@@ -108,7 +108,7 @@ void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, Do
   int32_t r = start.realization;
   int32_t j = start.slot;
   int32_t neededSlots = 0;              // the layout has them
-  const int32_t full = closeEvery + 1;  // the slot whose record closes, by count
+  const int32_t full = closingSlot(closeEvery);
   std::size_t closing = 0;
   for (std::size_t record = 0; record < scan.doses.size(); ++record) {
     const float dose = scan.doses[record];
