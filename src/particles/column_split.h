@@ -1,12 +1,11 @@
-// Where a realization of a sample file in the solver's own layout begins,
-// one rule wherever its records are read (record by record, and in a
-// parallel read's scan, prefix and placing): at a record at the first
-// record's position, at a record of the first record's name, or every
-// `count` records. The first record of the file opens realization 1 under
-// every rule. Position and name are known of a record alone, so a parallel
-// read's scan notes them; a count is known only from the slot a record
-// fills, so the prefix over the ranges and the placing of their doses ask
-// closingSlot for it.
+// Where a realization of a sample file in the solver's own layout begins: at
+// a record at the first record's position, at a record of the first record's
+// name, or every `count` records. The first record of the file opens
+// realization 1 under every rule. Position and name are told by the record
+// itself, here, wherever it is read. A count is told by the slot a record
+// fills, which a parallel read knows only once the ranges before it are laid
+// out: its prefix and placing passes ask closingSlot, as the record-by-record
+// reader does through startsRealization.
 #pragma once
 
 #include <cstdint>

@@ -82,17 +82,14 @@ DOSES = ("dose_min", "dose_p05", "dose_p10", "dose_p50", "dose_p90", "dose_p95",
 
 def expect_distribution(table, rows, unit):
     """The structured rows against the CLI's, value for value: doubles as
-    doubles, floats (doses in J/m^2, REDs) as floats."""
+    doubles, floats (the doses in either unit, REDs) as floats."""
     assert len(table) == len(rows)
     for got, want in zip(table, rows):
         assert got["realization"] == (0 if want["realization"] == "all" else int(want["realization"]))
         assert got["particles"] == int(want["particles"])
         for name in DOSES:
-            if unit == "J/m^2":
-                assert got[name] == np.float64(np.float32(got[name])), name
-                assert np.float32(got[name]) == f32(want[name]), name
-            else:
-                assert got[name] == float(want[name]), name
+            assert got[name].dtype == np.float32, name
+            assert got[name].tobytes() == f32(want[name]).tobytes(), name
         for name in ("dose_mean", "red_to_mean"):
             assert got[name] == float(want[name]), name
         assert np.float32(got["red"]).tobytes() == f32(want["red"]).tobytes()
@@ -199,7 +196,7 @@ class TestFiguresAsTheCommandLine:
         assert [np.float32(row["dose_p50"]) for row in table] == [f32(row["dose_p50"]) for row in want]
         assert np.isnan(table["red"]).all()
         frame = uvred.distribution(sample, unit="mJ/cm^2").to_pandas()
-        assert list(frame["dose_max"]) == [float(r["dose_max"]) for r in batch["distribution"]["ms2.txt"]]
+        assert list(frame["dose_max"]) == [f32(r["dose_max"]) for r in batch["distribution"]["ms2.txt"]]
         with pytest.raises(ValueError):
             uvred.distribution(sample)
 
@@ -363,9 +360,9 @@ def test_version_and_documentation():
     assert "MathError" in uvred.red.__doc__
 
 
-def readme_block(start):
-    """The README's fenced block whose first line begins with `start`."""
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as file:
+def documented_block(start):
+    """The fenced block of docs/python.md whose first line begins with `start`."""
+    with open(os.path.join(ROOT, "docs", "python.md"), encoding="utf-8") as file:
         blocks = file.read().split("```")
     for block in blocks[1::2]:
         body = block.split("\n", 1)[1]
@@ -374,19 +371,19 @@ def readme_block(start):
     raise LookupError(start)
 
 
-def test_the_readme_example_prints_what_the_readme_says(examples):
+def test_the_documented_example_prints_what_its_page_says(examples):
     pytest.importorskip("matplotlib")
     (examples / "cases" / "a").mkdir(parents=True)
     shutil.copy(examples / "output.dpm", examples / "cases" / "a")
     (examples / "cases" / "b").mkdir()
     (examples / "cases" / "b" / "output.dpm").write_text("(a header only)\n")
-    (examples / "example.py").write_text(readme_block("import glob"))
+    (examples / "example.py").write_text(documented_block("import glob"))
     done = subprocess.run([sys.executable, "example.py"], cwd=examples, capture_output=True,
                           env={**os.environ, "MPLBACKEND": "Agg",
                                "PYTHONPATH": os.pathsep.join(sys.path)})
     assert done.returncode == 0, done.stderr
     lines = done.stdout.decode().splitlines()
-    assert lines[:3] == readme_block("MS2 ").splitlines()
+    assert lines[:3] == documented_block("MS2 ").splitlines()
     assert lines[3] == "cases/a/output.dpm 13.303694 +- 0.38241664"
     assert lines[4].startswith("cases/b/output.dpm failed: uvred: end of file during a read: ")
     assert (examples / "doses.png").stat().st_size > 0
@@ -496,3 +493,47 @@ def test_weights_change_the_figures(tmp_path):
     plain = uvred.red(uvred.read_sample(path, dose="uv-dose"), uvred.LINEAR, 0.05, 0.0085)
     assert weighted.counts.tolist() == plain.counts.tolist()
     assert weighted.reds.tobytes() != plain.reds.tobytes()
+
+
+def cli_warnings(tmp_path, name, *options):
+    """The warnings the command line gives reading the data file `name`, as
+    their text after "uvred: run.txt: warning: "."""
+    shutil.copy(os.path.join(DATA, name), tmp_path / name)
+    (tmp_path / "run.txt").write_text(f"{name}\n2000\n60\n2\n0.05\n0.0085\nlayout.red\n")
+    done = uvred_cli(tmp_path, "-q", *options, "run.txt")
+    prefix = "uvred: run.txt: warning: "
+    lines = done.stderr.decode().splitlines()
+    assert all(line.startswith(prefix) for line in lines), lines
+    return [line[len(prefix):] for line in lines]
+
+
+@pytest.mark.parametrize("name, sample_options, cli_options", [
+    ("steady_12_columns.dpm", {"dose": "uv-dose"}, ["--dose", "uv-dose"]),
+    ("upper_case_uvt.dpm", {}, []),
+])
+def test_every_warning_of_the_command_line_is_said_and_kept(tmp_path, name, sample_options,
+                                                            cli_options):
+    expected = cli_warnings(tmp_path, name, *cli_options)
+    assert expected, "the command line warns of this file"
+    with pytest.warns(uvred.Warning) as said:
+        sample = uvred.read_sample(tmp_path / name, **sample_options)
+    assert [str(w.message) for w in said] == expected
+    assert all(issubclass(w.category, UserWarning) for w in said)
+    assert [str(w) for w in sample.warnings] == expected
+    assert all(isinstance(w, uvred.Warning) for w in sample.warnings)
+    result = uvred.red(sample, uvred.LINEAR, 0.05, 0.0085)
+    assert [str(w) for w in result.warnings] == expected
+
+
+def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
+    path = tmp_path / "negative.dpm"
+    path.write_text("(outlet 4)\n(x y z uv-dose name)\n((1 2 3 4) a)\n((1 2 5 -4.5) b)\n")
+    with pytest.raises(uvred.InputError) as raised:
+        uvred.read_sample(path, dose="uv-dose")
+    assert (raised.value.line, raised.value.column) == (4, 9)
+    assert "a dose cannot be negative" in str(raised.value)
+    plain = tmp_path / "plain.dpm"
+    plain.write_text("(a)\n(b)\n((1 2 3 4 5 6 7 8 9 10 11 12 13 -1.5) p:0)\n")
+    with pytest.raises(uvred.InputError) as raised:
+        uvred.read_sample(plain)
+    assert (raised.value.line, raised.value.column) == (3, 33)
