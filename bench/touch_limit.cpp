@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const unsigned hardware = std::thread::hardware_concurrency();
-  const int threads = argc == 3 ? std::atoi(argv[2]) : hardware > 0 ? static_cast<int>(hardware) : 1;
+  const int threads = argc == 3      ? std::atoi(argv[2])
+                      : hardware > 0 ? static_cast<int>(hardware)
+                                     : 1;
   const int fd = open(argv[1], O_RDONLY);
   if (fd < 0 || threads < 1) {
     std::fprintf(stderr, "touch_limit: %s: %s\n", argv[1], std::strerror(errno));

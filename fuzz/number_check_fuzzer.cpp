@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const VectorLevel best = processorVectorLevel();
   Check checks[3] = {{solverNumbers::checkScalar, solverNumbers::classifyScalar}};
   int count = 1;
-  if (best != VectorLevel::Scalar) checks[count++] = {solverNumbers::checkSse2, solverNumbers::classifySse2};
-  if (best == VectorLevel::Avx2) checks[count++] = {solverNumbers::checkAvx2, solverNumbers::classifyAvx2};
+  if (best != VectorLevel::Scalar)
+    checks[count++] = {solverNumbers::checkSse2, solverNumbers::classifySse2};
+  if (best == VectorLevel::Avx2)
+    checks[count++] = {solverNumbers::checkAvx2, solverNumbers::classifyAvx2};
 
   for (std::size_t at = 0; at < line.size(); ++at) {
     const solverNumbers::ByteClasses expected = solverNumbers::classifyScalar(padded.data() + at);

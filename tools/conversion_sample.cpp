@@ -71,7 +71,8 @@ void sample(uint64_t seed, int thread, int64_t count, Tally& tally) {
     uint32_t expectedBits, gotBits;
     std::memcpy(&expectedBits, &expected, sizeof expectedBits);
     std::memcpy(&gotBits, &got, sizeof gotBits);
-    if (gotFault != expectedFault || (expectedFault == TokenFault::None && gotBits != expectedBits)) {
+    if (gotFault != expectedFault ||
+        (expectedFault == TokenFault::None && gotBits != expectedBits)) {
       if (++different <= 5)
         std::fprintf(stderr, "conversion_sample: %.*s got %a, by division %a\n",
                      static_cast<int>(std::strlen(text) - 1), text, static_cast<double>(got),

@@ -67,7 +67,8 @@ struct PowerTable {
 
 inline constexpr PowerTable powersOfFive = [] {
   PowerTable table{};
-  for (int q = smallestPower; q <= largestPower; ++q) table.powers[q - smallestPower] = powerOfFive(q);
+  for (int q = smallestPower; q <= largestPower; ++q)
+    table.powers[q - smallestPower] = powerOfFive(q);
   return table;
 }();
 
@@ -107,9 +108,10 @@ inline constexpr int largestExponent = 127;
     ++exponent;
   }
   if (exponent < smallestNormalExponent || exponent > largestExponent) return false;
-  const uint32_t bits = (negative ? uint32_t{1} << 31 : 0) |
-                        static_cast<uint32_t>(exponent + floatExponentBias) << floatFractionBits |
-                        (static_cast<uint32_t>(significand) & ((uint32_t{1} << floatFractionBits) - 1));
+  const uint32_t bits =
+      (negative ? uint32_t{1} << 31 : 0) |
+      static_cast<uint32_t>(exponent + floatExponentBias) << floatFractionBits |
+      (static_cast<uint32_t>(significand) & ((uint32_t{1} << floatFractionBits) - 1));
   std::memcpy(&value, &bits, sizeof value);
   return true;
 }

@@ -42,8 +42,8 @@ namespace {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(value))));
   };
   const auto atMost = [&fromZero](char most) {
-    return static_cast<uint32_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(most)), fromZero)));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(most)), fromZero)));
   };
   const auto lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
   return {is(' ') | is('\t'),
@@ -57,7 +57,8 @@ namespace {
 
 [[gnu::always_inline]] inline ByteClasses classify16Each(const char* window) {
   ByteClasses c;
-  for (int offset = 0; offset < windowBytes; offset += 16) place(c, classify16(window + offset), offset);
+  for (int offset = 0; offset < windowBytes; offset += 16)
+    place(c, classify16(window + offset), offset);
   return c;
 }
 
@@ -68,7 +69,6 @@ ByteClasses classifySse2(const char* window) { return classify16Each(window); }
 int checkSse2(const char*& p, const char* end, int count) {
   return checkWith<classify16Each>(p, end, count);
 }
-
 
 #else
 

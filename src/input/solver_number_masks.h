@@ -26,7 +26,6 @@
 
 namespace solverNumbers {
 
-
 inline constexpr int windowBytes = 64;
 inline constexpr uint64_t lastByte = uint64_t{1} << (windowBytes - 1);
 
@@ -45,7 +44,7 @@ static inline const char* windowAt(const char* p, const char* end, char (&padded
 // last of them, `following` that of the number after it, or of the
 // window's end where it does not begin in the window.
 [[gnu::always_inline]] static inline int confirmedNumbers(const ByteClasses& c, int count,
-                                                         int& next, int& following) {
+                                                          int& next, int& following) {
   const uint64_t inNumber = ~c.blank;
   const uint64_t sign = c.plus | c.minus;
   const uint64_t starts = inNumber & ~(inNumber << 1);

@@ -107,7 +107,7 @@ RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t rang
 void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, DoseTable& table) {
   int32_t r = start.realization;
   int32_t j = start.slot;
-  int32_t neededSlots = 0;              // the layout has them
+  int32_t neededSlots = 0;  // the layout has them
   const int32_t full = closingSlot(closeEvery);
   std::size_t closing = 0;
   for (std::size_t record = 0; record < scan.doses.size(); ++record) {

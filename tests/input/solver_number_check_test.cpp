@@ -56,7 +56,9 @@ std::string numberNear(std::mt19937_64& random) {
   const uint64_t exponentDigits = pick(8) == 0 ? 1 + pick(4) : 2;
   for (uint64_t i = 0; i < exponentDigits; ++i)
     number += static_cast<char>('0' + (i == 0 && pick(4) != 0 ? pick(3) : pick(10)));
-  static const char bytes[] = "0123456789.eEdDqQ+-*,/)( \t\x1a\xff" "x";
+  static const char bytes[] =
+      "0123456789.eEdDqQ+-*,/)( \t\x1a\xff"
+      "x";
   switch (pick(6)) {
     case 0: number[pick(number.size())] = bytes[pick(sizeof bytes - 1)]; break;
     case 1: number.insert(pick(number.size() + 1), 1, bytes[pick(sizeof bytes - 1)]); break;
@@ -150,8 +152,8 @@ TEST(SolverNumberCheck, ConfirmsTheSolversNumbersWhereverTheLineEnds) {
       "9.6026370e-07 1.5e-100 0.0000e+00 -0.0e+29 ";
   for (const Level& level : levels()) {
     if (!level.available) continue;
-    for (const std::string& after : {std::string("\n"), std::string(" injection-0:1\n"),
-                                     std::string(100, 'x') + "\n"}) {
+    for (const std::string& after :
+         {std::string("\n"), std::string(" injection-0:1\n"), std::string(100, 'x') + "\n"}) {
       const std::string line = numbers + after;
       const char* p = line.data();
       EXPECT_EQ(level.check(p, line.data() + line.size() - 1, 18), 18) << level.name << after;
@@ -164,26 +166,26 @@ TEST(SolverNumberCheck, ConfirmsTheSolversNumbersWhereverTheLineEnds) {
 // the three before it are confirmed, it is not.
 TEST(SolverNumberCheck, LeavesEveryOtherFormToTheScalarCheck) {
   const char* const others[] = {
-      "1.0e+30",       // a positive exponent of 30 or more: the scalar check knows
-      "1.0e+5",        // one digit from 3 up
-      "1.0e+001",      // three digits of a positive exponent
-      "1.0e-0001",     // four of a negative one
-      "12.5e+00",      // two digits before the period
-      "+1.0e+00",      // a plus sign before the number
-      ".5e+00",        // no digit before the period
-      "1.0",           // no exponent
-      "1.0d+00",       // another exponent letter
-      "1.0e00",        // no exponent sign
-      "1.0e+00,",      // a comma after it
-      "1.0e+00*",      // a repeat count
-      "1.0e+00)",      // the end of a record
-      "1.0e+00e+00",   // two exponents
-      "1.0.0e+00",     // two periods
-      "1.0e+-00",      // two signs
-      "1.0e+00\x1a",   // any other byte
-      "1.0e-000e+0",   // a second exponent after three digits
-      "1.0e+",         // no exponent digit, which the scalar check refuses
-      "-",             // a sign alone, which it refuses too
+      "1.0e+30",      // a positive exponent of 30 or more: the scalar check knows
+      "1.0e+5",       // one digit from 3 up
+      "1.0e+001",     // three digits of a positive exponent
+      "1.0e-0001",    // four of a negative one
+      "12.5e+00",     // two digits before the period
+      "+1.0e+00",     // a plus sign before the number
+      ".5e+00",       // no digit before the period
+      "1.0",          // no exponent
+      "1.0d+00",      // another exponent letter
+      "1.0e00",       // no exponent sign
+      "1.0e+00,",     // a comma after it
+      "1.0e+00*",     // a repeat count
+      "1.0e+00)",     // the end of a record
+      "1.0e+00e+00",  // two exponents
+      "1.0.0e+00",    // two periods
+      "1.0e+-00",     // two signs
+      "1.0e+00\x1a",  // any other byte
+      "1.0e-000e+0",  // a second exponent after three digits
+      "1.0e+",        // no exponent digit, which the scalar check refuses
+      "-",            // a sign alone, which it refuses too
   };
   for (const Level& level : levels()) {
     if (!level.available) continue;

@@ -32,7 +32,8 @@ TEST(CutRanges, SharesOutTheBytesEvenly) {
 // Each range a quarter of what is left for two threads, down to the
 // smallest, the last one what remains, less than twice the smallest.
 TEST(CutRanges, GrowFinerToTheEnd) {
-  EXPECT_EQ(cutRangesFinerToTheEnd(0, 1000, 2, 100), (std::vector<int64_t>{0, 250, 437, 577, 682, 782, 882}));
+  EXPECT_EQ(cutRangesFinerToTheEnd(0, 1000, 2, 100),
+            (std::vector<int64_t>{0, 250, 437, 577, 682, 782, 882}));
   EXPECT_EQ(cutRangesFinerToTheEnd(10, 60, 4, 100), (std::vector<int64_t>{10}));
   EXPECT_EQ(cutRangesFinerToTheEnd(5, 5, 4, 1), (std::vector<int64_t>{5}));
   // Many threads on a large file: every range after the first no larger
