@@ -10,12 +10,11 @@
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 
-double survivalExponent(ModelCode modelCode, float a, float b, float dose) {
+double survivalExponent(ModelCode modelCode, float a, float b, double dose) {
   const double aD = a;
   const double bD = b;
-  const double doseD = dose;
   if (modelCode == ModelCode::Quadratic) {
-    const double doseMilli = doseD / 10.0;  // J/m^2 to mJ/cm^2
+    const double doseMilli = dose / 10.0;  // J/m^2 to mJ/cm^2
     const double fourB = bD * 4.0;
     const double product = doseMilli * fourB;
     const double aSquared = aD * aD;
@@ -27,7 +26,7 @@ double survivalExponent(ModelCode modelCode, float a, float b, float dose) {
     return -quotient;
   }
   if (modelCode == ModelCode::Linear) {
-    const double product = bD * doseD;
+    const double product = bD * dose;
     return aD - product;
   }
   return std::numeric_limits<double>::quiet_NaN();

@@ -9,11 +9,12 @@
 #include "dose/model_code.h"
 
 // The base-10 logarithm x of one particle's surviving fraction after `dose`
-// (J/m^2). Quadratic (coefficients for mJ/cm^2):
-// x = -(sqrt(A*A + (D/10)*(4*B)) - A) / (2*B); linear: x = A - B*D.
+// (J/m^2: a stored dose, or a RED put back on its curve). Quadratic
+// (coefficients for mJ/cm^2): x = -(sqrt(A*A + (D/10)*(4*B)) - A) / (2*B);
+// linear: x = A - B*D.
 // Defined for the two models only (any other code gives NaN).
 // Raises the math error stop "sqrt" DOMAIN on a negative or NaN discriminant.
-double survivalExponent(ModelCode modelCode, float a, float b, float dose);
+double survivalExponent(ModelCode modelCode, float a, float b, double dose);
 
 // sqrt(x); raises FatalError MathError "sqrt" DOMAIN for x < 0 (but not -0)
 // and for NaN. sqrt(-0) = -0 and sqrt(+inf) = +inf go through.
