@@ -226,10 +226,11 @@ int runBatch(const BatchOptions& options) {
     progress.startRun(i + 1, settings, run);
     std::optional<RunFailure> failure =
         plan.failure ? plan.failure : failureOf([&] { runOnSettings(setup, run); });
-    // What the outputs started beside the reading is finished even when the
-    // run failed; a failure of theirs fails the run.
+    // What the outputs started beside the reading is finished, or stopped
+    // where the run failed; a failure of theirs fails the run.
+    const bool runFailed = failure.has_value();
     for (const auto& output : outputs)
-      if (auto outputFailure = failureOf([&] { output->particleFileDone(); });
+      if (auto outputFailure = failureOf([&] { output->particleFileDone(runFailed); });
           outputFailure && !failure)
         failure = std::move(outputFailure);
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });

@@ -97,9 +97,10 @@ class BatchOutput {
   // The run's particle file is open and about to be read (or its earlier
   // read taken over); whatever is started here beside the reading is
   // finished by particleFileDone, which is called after every run, the run
-  // failed or not, before the run's files are closed.
+  // failed or not, before the run's files are closed. Of a run that failed
+  // nothing is waited for.
   virtual void particleFileOpened(const RunState& /*run*/) {}
-  virtual void particleFileDone() {}
+  virtual void particleFileDone(bool /*runFailed*/) {}
 
   virtual void runEnded(const EndedRun& run) = 0;
   virtual void batchFinished(const FinishedBatch& batch) = 0;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +27,10 @@ constexpr std::size_t mostPageRealizationRows = 200;
 // Opened before the first run through a new file beside it (output_file.h),
 // drawn once after the last run and put in place then, so that an
 // interrupted or failed batch leaves an earlier page as it was. Each
-// particle file is hashed the first time a run reads it, beside the run's
-// reading; a hash that fails fails its run, whose figures the page could
-// not tie to the file's bytes.
+// version of each particle file that a run read is listed, with the runs
+// that read it, and hashed the first time a run reads it, beside the run's
+// reading (particle_file_hash.h); a hash that fails fails its run, whose
+// figures the page could not tie to the file's bytes.
 class ReportPageOutput final : public BatchOutput {
  public:
   ReportPageOutput(const std::string& name, const BatchOptions& options) : name_(name) {
@@ -46,32 +48,39 @@ class ReportPageOutput final : public BatchOutput {
   bool drawsPicture() const override { return true; }
   void open() override { file_ = openOutputFile(name_); }
 
+  // A version of a file the page does not list yet, if it is a regular
+  // file, is hashed beside the run's reading; one it lists was hashed.
   void particleFileOpened(const RunState& run) override {
-    const std::string path = fullPathOf(run.particleName);
-    if (std::find(hashedPaths_.begin(), hashedPaths_.end(), path) != hashedPaths_.end()) return;
-    hashedFile_ = PageParticleFile{};
-    hashedFile_.name = trimmedName(run.settings.particleFileName);
-    hashedFile_.path = path;
-    hashedFile_.size = os::fileSize(run.particleFd);
-    hashedFile_.modifiedKnown = os::modificationTime(run.particleFd, hashedFile_.modified);
+    current_ = PageParticleFile{};
+    current_.name = trimmedName(run.settings.particleFileName);
+    current_.path = fullPathOf(run.particleName);
+    currentState_ = run.particleState;
+    if (!currentState_) return;
+    current_.size = currentState_->size;
+    current_.modifiedKnown = os::modificationTime(run.particleFd, current_.modified);
+    if (listed(current_.path, currentState_) != nullptr) return;
     hashing_ = std::make_unique<ParticleFileHash>();
-    startHashing(*hashing_, run.particleName, path, run.particleFd);
+    startHashing(*hashing_, run.particleName, current_.path, run.particleFd, *currentState_);
   }
 
-  // The hash is waited for even when the run failed.
-  void particleFileDone() override {
-    if (!hashing_) {
-      hashedFile_ = PageParticleFile{};
-      return;
-    }
+  // A run that failed has no figures to tie to the file's bytes: its hash
+  // is stopped, not waited for.
+  void particleFileDone(bool runFailed) override {
+    if (!hashing_) return;
     const std::unique_ptr<ParticleFileHash> hashing = std::move(hashing_);
-    hashedFile_.sha256 = finishHashing(*hashing);
+    if (runFailed)
+      stopHashing(*hashing);
+    else
+      current_.sha256 = finishHashing(*hashing);
   }
 
-  // The run's row, its distribution's rows and, for a run that completed on
-  // a particle file not listed yet, that file.
+  // The run's row, its distribution's rows and, for a run that completed,
+  // the version of its particle file it read: listed with this run, or with
+  // the runs before that read the same version.
   void runEnded(const EndedRun& run) override {
     page_.runs.push_back(run.row());
+    const PageParticleFile file = std::exchange(current_, PageParticleFile{});
+    const std::optional<os::FileState> state = std::exchange(currentState_, std::nullopt);
     if (!run.completed()) return;
     const RunDistribution& distribution = run.distribution();
     const std::size_t realizations = distribution.rows.size() - 1;
@@ -81,10 +90,14 @@ class ReportPageOutput final : public BatchOutput {
       page_.distribution.rows.push_back(
           distributionFields(run.settings(), realizationLabel(distribution, row),
                              distribution.rows[row], distribution.unit, distribution.reds[row]));
-    if (hashedFile_.sha256.empty()) return;
-    hashedFile_.records = run.row().figures->particles;
-    hashedPaths_.push_back(hashedFile_.path);
-    page_.files.push_back(hashedFile_);
+    if (PageParticleFile* version = listed(file.path, state)) {
+      version->runs.push_back(run.settings());
+      return;
+    }
+    page_.files.push_back(file);
+    page_.files.back().records = run.row().figures->particles;
+    page_.files.back().runs = {run.settings()};
+    states_.push_back(state);
   }
 
   void batchFinished(const FinishedBatch& batch) override {
@@ -103,9 +116,20 @@ class ReportPageOutput final : public BatchOutput {
   OutputFile file_;
   ReportPage page_;
   bool pageRowsLeftOut_ = false;               // a run's realization rows were left off the page
-  std::vector<std::string> hashedPaths_;       // of the particle files on the page
+  // The version of page_.files[i] that was read: a file in another state
+  // is another version, listed again; one with no state (a pipe, a FIFO,
+  // a device) is listed for each run, since each read it afresh.
+  std::vector<std::optional<os::FileState>> states_;
   std::unique_ptr<ParticleFileHash> hashing_;  // of the current run's particle file, if new
-  PageParticleFile hashedFile_;                // the current run's file as the page lists it
+  PageParticleFile current_;                   // the current run's file as the page lists it
+  std::optional<os::FileState> currentState_;
+
+  PageParticleFile* listed(const std::string& path, const std::optional<os::FileState>& state) {
+    if (!state) return nullptr;
+    for (std::size_t i = 0; i < page_.files.size(); ++i)
+      if (page_.files[i].path == path && states_[i] == state) return &page_.files[i];
+    return nullptr;
+  }
 };
 
 }  // namespace
