@@ -4,11 +4,11 @@
 
 namespace {
 
-// A stored dose keeps its float form in J/m^2; in mJ/cm^2 it is the double
-// quotient of the division by 10.
-std::string doseText(float stored, DoseUnit unit) {
-  if (unit == DoseUnit::JoulePerSquareMetre) return shortestReal(stored);
-  return shortestReal(inUnit(stored, unit));
+// A stored dose keeps its float form in the file's own unit; in the other
+// it is the double quotient or product of the conversion by 10.
+std::string doseText(float dose, DoseUnit unit, DoseUnit stored) {
+  if (unit == stored) return shortestReal(dose);
+  return shortestReal(inUnit(dose, unit, stored));
 }
 
 }  // namespace
@@ -22,9 +22,12 @@ std::string distributionHeader() { return csvRecord(distributionHeaderFields());
 
 std::vector<std::string> distributionFields(const std::string& settings,
                                             const std::string& realization,
-                                            const DoseDistribution& row, DoseUnit unit, float red) {
+                                            const DoseDistribution& row, DoseUnit unit, float red,
+                                            DoseUnit stored) {
   const bool empty = row.particles <= 0;
-  const auto dose = [&](float stored) { return empty ? std::string() : doseText(stored, unit); };
+  const auto dose = [&](float value) {
+    return empty ? std::string() : doseText(value, unit, stored);
+  };
   return {settings,
           realization,
           std::to_string(row.particles),
@@ -41,6 +44,7 @@ std::vector<std::string> distributionFields(const std::string& settings,
 }
 
 std::string distributionRecord(const std::string& settings, const std::string& realization,
-                               const DoseDistribution& row, DoseUnit unit, float red) {
-  return csvRecord(distributionFields(settings, realization, row, unit, red));
+                               const DoseDistribution& row, DoseUnit unit, float red,
+                               DoseUnit stored) {
+  return csvRecord(distributionFields(settings, realization, row, unit, red, stored));
 }

@@ -21,10 +21,13 @@ std::string distributionHeader();
 std::vector<std::string> distributionHeaderFields();
 std::vector<std::string> distributionFields(const std::string& settings,
                                             const std::string& realization,
-                                            const DoseDistribution& row, DoseUnit unit, float red);
+                                            const DoseDistribution& row, DoseUnit unit, float red,
+                                            DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
 // One row's record, CR LF included: settings, the realization's number or
 // "all", the particles, the seven doses, the mean, the RED and red / mean.
 // A row without particles leaves the doses, the mean and the ratio empty.
+// The row's doses are in `stored`, the particle file's unit.
 std::string distributionRecord(const std::string& settings, const std::string& realization,
-                               const DoseDistribution& row, DoseUnit unit, float red);
+                               const DoseDistribution& row, DoseUnit unit, float red,
+                               DoseUnit stored = DoseUnit::JoulePerSquareMetre);

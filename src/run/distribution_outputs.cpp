@@ -21,19 +21,18 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
   return takeCompletedColumns(outputs, run, columns);
 }
 
-std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRun& run,
-                                 const std::vector<DoseColumn>& columns) {
-  std::string rows;
-  if (!outputs.table && !outputs.picture && !outputs.page) return rows;
-  const auto n = static_cast<int32_t>(columns.size());
+RunDoses describeRunDoses(const DistributionOutputs& outputs, const CompletedRun& run,
+                          const std::vector<DoseColumn>& columns) {
+  RunDoses described;
   const std::optional<DoseUnit> modelUnit = redUnitOf(run.modelCode);
   if (!modelUnit) throw std::logic_error("a completed run without a dose-response model");
-  const DoseUnit unit = *modelUnit;
+  described.unit = *modelUnit;
+  described.stored = run.stored;
   // Weighted when the columns carry weights, as a run's do when its table has
   // them (every column then does).
-  const bool weighted = std::any_of(columns.begin(), columns.end(), [](const DoseColumn& column) {
-    return column.weights != nullptr;
-  });
+  described.weighted =
+      std::any_of(columns.begin(), columns.end(),
+                  [](const DoseColumn& column) { return column.weights != nullptr; });
   int64_t doses = 0;
   for (const DoseColumn& column : columns) doses += std::max(column.count, 0);
   const int threads = threadsForDoses(outputs.threads, doses);
@@ -41,26 +40,29 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
   // return; the unweighted rows and histogram read the columns themselves.
   std::vector<float> copy;
   std::vector<float> weights;
-  std::vector<DoseDistribution> distributions;
-  // A particle file the picture has not shown yet adds its histogram; the
+  // A particle file the picture has not shown yet is counted; the
   // unweighted one while the run's mean is summed, whatever it raises raised
   // as it would be after.
-  const auto file = static_cast<std::size_t>(
-      std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath) -
-      outputs.particlePaths.begin());
-  const bool newFile = outputs.picture && file == outputs.particlePaths.size();
+  const bool newFile = outputs.picture && std::find(outputs.particlePaths.begin(),
+                                                    outputs.particlePaths.end(),
+                                                    run.particlePath) == outputs.particlePaths.end();
   std::exception_ptr histogramFailure;
-  const auto addHistogram = [&](const DoseDistribution& order, int histogramThreads) {
+  const auto countFile = [&](const DoseDistribution& order, int histogramThreads) {
     if (!newFile) return;
     try {
-      addParticleFile(outputs.drawing.histograms, DoseSequence(columns), order, histogramThreads);
+      described.histogram = countParticleFile(DoseSequence(columns), order, histogramThreads);
     } catch (...) {
       histogramFailure = std::current_exception();
     }
   };
   try {
-    distributions = weighted ? describeWeightedRun(columns, unit, copy, weights)
-                             : describeRun(columns, unit, threads, addHistogram);
+    described.rows =
+        described.weighted
+            ? describeWeightedRun(columns, described.unit, copy, weights, run.stored)
+            : describeRun(columns, described.unit, threads, countFile, run.stored);
+    if (described.weighted && newFile && described.rows.back().particles > 0)
+      described.histogram =
+          countParticleFile(copy.data(), copy.size(), described.rows.back(), weights.data());
   } catch (const std::bad_alloc&) {
     throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                      "a copy of its " + std::to_string(doses) + " doses (" +
@@ -68,43 +70,58 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
                          " bytes) for the dose distribution of " + run.settings};
   }
   if (histogramFailure) std::rethrow_exception(histogramFailure);
+  for (const float w : weights) described.weight += w;
+  return described;
+}
+
+std::string takeDescribedRun(DistributionOutputs& outputs, const CompletedRun& run,
+                             const RunDoses& described) {
+  std::string rows;
+  const std::vector<DoseDistribution>& distributions = described.rows;
+  const auto n = static_cast<int32_t>(distributions.size()) - 1;
+  const DoseUnit unit = described.unit;
   const DoseDistribution& all = distributions.back();
   const float meanRed = run.summary ? run.summary->meanRed : run.redList[0];
+  const std::string& label = run.settings;
 
   if (outputs.table) {
     for (int32_t r = 1; r <= n; ++r)
-      rows += distributionRecord(run.settings, std::to_string(r),
+      rows += distributionRecord(label, std::to_string(r),
                                  distributions[static_cast<std::size_t>(r - 1)], unit,
-                                 run.redList[r - 1]);
-    rows += distributionRecord(run.settings, "all", all, unit, meanRed);
+                                 run.redList[r - 1], described.stored);
+    rows += distributionRecord(label, "all", all, unit, meanRed, described.stored);
   }
   if (outputs.page) {
     if (n <= mostPageRealizationRows) {
       for (int32_t r = 1; r <= n; ++r)
         outputs.pageRows.push_back(distributionFields(
-            run.settings, std::to_string(r), distributions[static_cast<std::size_t>(r - 1)], unit,
-            run.redList[r - 1]));
+            label, std::to_string(r), distributions[static_cast<std::size_t>(r - 1)], unit,
+            run.redList[r - 1], described.stored));
     } else {
       outputs.pageRowsLeftOut = true;
     }
-    outputs.pageRows.push_back(distributionFields(run.settings, "all", all, unit, meanRed));
+    outputs.pageRows.push_back(
+        distributionFields(label, "all", all, unit, meanRed, described.stored));
   }
 
   if (outputs.picture) {
     DosePicture& drawing = outputs.drawing;
-    if (drawing.runs.empty()) drawing.unit = unit;
-    if (newFile && all.particles > 0) {
-      if (weighted)
-        addParticleFile(drawing.histograms, copy.data(), copy.size(), all, weights.data());
-      double weight = 0.0;
-      for (const float w : weights) weight += w;
-      drawing.files.push_back(
-          {run.particleName, all.particles, convertDose(all.mean, unit, drawing.unit), weight});
+    if (drawing.runs.empty()) {
+      drawing.unit = unit;
+      drawing.stored = described.stored;
+    }
+    const auto file = static_cast<std::size_t>(
+        std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(), run.particlePath) -
+        outputs.particlePaths.begin());
+    if (file == outputs.particlePaths.size() && described.histogram && all.particles > 0) {
+      addCountedFile(drawing.histograms, *described.histogram);
+      drawing.files.push_back({run.particleName, all.particles,
+                               convertDose(all.mean, unit, drawing.unit), described.weight});
       outputs.particlePaths.push_back(run.particlePath);
     }
     if (file < drawing.files.size()) {
       PictureRun shown;
-      shown.settings = run.settings;
+      shown.settings = label;
       shown.file = file;
       shown.unit = unit;
       shown.reds.assign(run.redList, run.redList + n);
@@ -114,4 +131,10 @@ std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRu
     }
   }
   return rows;
+}
+
+std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRun& run,
+                                 const std::vector<DoseColumn>& columns) {
+  if (!outputs.table && !outputs.picture && !outputs.page) return {};
+  return takeDescribedRun(outputs, run, describeRunDoses(outputs, run, columns));
 }

@@ -28,6 +28,7 @@ struct CompletedRun {
   const DoseTable* table = nullptr;  // read to its end
   const float* redList = nullptr;    // the RED of realization r at r - 1
   std::optional<RunSummary> summary;
+  DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // of the particle file's doses
 };
 
 // A report page shows each realization's row only for runs of up to this
@@ -59,3 +60,27 @@ std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& r
 // first (run.table is not read).
 std::string takeCompletedColumns(DistributionOutputs& outputs, const CompletedRun& run,
                                  const std::vector<DoseColumn>& columns);
+
+// What a run's doses give the outputs, worked out once from its columns
+// and kept by a results file (--json), so that the outputs can be made
+// again without the particle file (--merge): each realization's
+// distribution and then all particles' (in the run's unit), the total
+// weight of weighted particles (0 unweighted), and the histogram counts of
+// a particle file that the picture has not shown yet.
+struct RunDoses {
+  DoseUnit unit = DoseUnit::JoulePerSquareMetre;    // of the RED, the rows' means
+  DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // of the particle file's doses
+  bool weighted = false;
+  std::vector<DoseDistribution> rows;
+  double weight = 0.0;
+  std::optional<CountedFile> histogram;
+};
+
+// The two halves of takeCompletedColumns: the doses described (raises what
+// it raises), then the rows and the picture's share taken from them
+// (raises nothing). A run's RunDoses with its histogram give a batch of
+// other runs the same outputs as its columns would.
+RunDoses describeRunDoses(const DistributionOutputs& outputs, const CompletedRun& run,
+                          const std::vector<DoseColumn>& columns);
+std::string takeDescribedRun(DistributionOutputs& outputs, const CompletedRun& run,
+                             const RunDoses& described);

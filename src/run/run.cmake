@@ -9,6 +9,7 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/command_line.cpp
   ${PROJECT_SOURCE_DIR}/src/run/distribution_outputs.cpp
   ${PROJECT_SOURCE_DIR}/src/run/file_plan.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/organisms_table.cpp
   ${PROJECT_SOURCE_DIR}/src/run/particle_file_hash.cpp
   ${PROJECT_SOURCE_DIR}/src/run/particle_sample.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp
