@@ -81,9 +81,11 @@ bool isDigits(const std::string& text) {
 // would be one decimal number: the comma the spreadsheet wrote for a
 // decimal point, which the table reads as the end of a field.
 void refuseDecimalComma(const std::vector<CsvField>& row, std::size_t headerFields,
+                        const std::array<std::size_t, columnCount>& places,
                         const TablePlace& place) {
   if (row.size() <= headerFields) return;
-  for (std::size_t f = 0; f + 1 < row.size(); ++f) {
+  for (const std::size_t f : {places[aColumn], places[bColumn]}) {
+    if (f + 1 >= row.size()) continue;
     const CsvField& whole = row[f];
     const CsvField& fraction = row[f + 1];
     if (whole.quoted || fraction.quoted || !isDigits(fraction.text) ||
@@ -181,12 +183,13 @@ std::vector<Organism> readOrganismsTable(const std::string& name) {
     refuse(FailureKind::ValueSyntaxError, place, 0,
            "the table is empty; it begins with the line name,model,A,B");
   const std::string headerLine(source.line, source.lineLength);
+  const int64_t headerNumber = place.line;
   const std::vector<CsvField> header = fields;
   const std::array<std::size_t, columnCount> places = headerPlaces(header, headerLine, place);
   std::vector<Organism> organisms;
   std::vector<int64_t> lines;
   while (nextFields()) {
-    refuseDecimalComma(fields, header.size(), place);
+    refuseDecimalComma(fields, header.size(), places, place);
     if (fields.size() != header.size())
       refuse(FailureKind::ValueSyntaxError, place, 0,
              std::to_string(fields.size()) + " fields where the header has " +
@@ -200,8 +203,10 @@ std::vector<Organism> readOrganismsTable(const std::string& name) {
     organisms.push_back(std::move(organism));
     lines.push_back(place.line);
   }
-  if (organisms.empty())
+  if (organisms.empty()) {
+    place.line = headerNumber;
     refuse(FailureKind::ValueSyntaxError, place, 0,
            "the table names no organism: one row per organism follows its header");
+  }
   return organisms;
 }

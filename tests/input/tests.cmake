@@ -1,6 +1,7 @@
 # The line source, the number tokens, the free-form reader and the readers'
 # diagnostics.
 add_executable(input_tests
+  ${PROJECT_SOURCE_DIR}/tests/input/csv_fields_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_integer_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_real_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_test.cpp
