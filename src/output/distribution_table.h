@@ -14,11 +14,13 @@
 #include "dose/dose_distribution.h"
 #include "dose/dose_unit.h"
 
-// The header line, CR LF included.
-std::string distributionHeader();
+// The header line, CR LF included; with `study`, the columns organism and
+// particle_file follow settings (study_results.h says which batches have
+// them).
+std::string distributionHeader(bool study = false);
 
 // The header's names and a row's fields, as the records hold them.
-std::vector<std::string> distributionHeaderFields();
+std::vector<std::string> distributionHeaderFields(bool study = false);
 std::vector<std::string> distributionFields(const std::string& settings,
                                             const std::string& realization,
                                             const DoseDistribution& row, DoseUnit unit, float red,

@@ -11,6 +11,29 @@
 
 #include "base/fatal_error.h"
 #include "base/worker_threads.h"
+#include "output/csv.h"
+
+std::string completedRunLabel(const CompletedRun& run) {
+  return run.organism.empty() ? run.settings : run.organism + " on " + run.particleName;
+}
+
+namespace {
+
+// A row's fields, with the study's columns where the rows have them.
+std::vector<std::string> rowFields(const DistributionOutputs& outputs, const CompletedRun& run,
+                                   const std::string& realization, const DoseDistribution& row,
+                                   const RunDoses& described, float red) {
+  std::vector<std::string> fields = distributionFields(completedRunLabel(run), realization, row,
+                                                       described.unit, red, described.stored);
+  if (outputs.study) {
+    fields[0] = run.settings;
+    fields.insert(fields.begin() + 1,
+                  {run.organism.empty() ? run.settings : run.organism, run.particleName});
+  }
+  return fields;
+}
+
+}  // namespace
 
 std::string takeCompletedRun(DistributionOutputs& outputs, const CompletedRun& run) {
   if (!outputs.table && !outputs.picture && !outputs.page) return {};
@@ -67,7 +90,7 @@ RunDoses describeRunDoses(const DistributionOutputs& outputs, const CompletedRun
     throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                      "a copy of its " + std::to_string(doses) + " doses (" +
                          std::to_string(doses * int64_t{sizeof(float)}) +
-                         " bytes) for the dose distribution of " + run.settings};
+                         " bytes) for the dose distribution of " + completedRunLabel(run)};
   }
   if (histogramFailure) std::rethrow_exception(histogramFailure);
   for (const float w : weights) described.weight += w;
@@ -82,26 +105,23 @@ std::string takeDescribedRun(DistributionOutputs& outputs, const CompletedRun& r
   const DoseUnit unit = described.unit;
   const DoseDistribution& all = distributions.back();
   const float meanRed = run.summary ? run.summary->meanRed : run.redList[0];
-  const std::string& label = run.settings;
+  const std::string label = completedRunLabel(run);
+  const auto realizationRow = [&](int32_t r) {
+    return rowFields(outputs, run, std::to_string(r), distributions[static_cast<std::size_t>(r - 1)],
+                     described, run.redList[r - 1]);
+  };
 
   if (outputs.table) {
-    for (int32_t r = 1; r <= n; ++r)
-      rows += distributionRecord(label, std::to_string(r),
-                                 distributions[static_cast<std::size_t>(r - 1)], unit,
-                                 run.redList[r - 1], described.stored);
-    rows += distributionRecord(label, "all", all, unit, meanRed, described.stored);
+    for (int32_t r = 1; r <= n; ++r) rows += csvRecord(realizationRow(r));
+    rows += csvRecord(rowFields(outputs, run, "all", all, described, meanRed));
   }
   if (outputs.page) {
     if (n <= mostPageRealizationRows) {
-      for (int32_t r = 1; r <= n; ++r)
-        outputs.pageRows.push_back(distributionFields(
-            label, std::to_string(r), distributions[static_cast<std::size_t>(r - 1)], unit,
-            run.redList[r - 1], described.stored));
+      for (int32_t r = 1; r <= n; ++r) outputs.pageRows.push_back(realizationRow(r));
     } else {
       outputs.pageRowsLeftOut = true;
     }
-    outputs.pageRows.push_back(
-        distributionFields(label, "all", all, unit, meanRed, described.stored));
+    outputs.pageRows.push_back(rowFields(outputs, run, "all", all, described, meanRed));
   }
 
   if (outputs.picture) {

@@ -22,6 +22,7 @@
 // A run that has been evaluated to its end.
 struct CompletedRun {
   std::string settings;              // the settings file as the command line names it
+  std::string organism;              // a study's organism (--organisms); "" with a settings file
   std::string particleName;          // the particle file as the settings name it, trimmed
   std::string particlePath;          // its full path, which tells particle files apart
   ModelCode modelCode{};             // one of the two models: the run completed
@@ -30,6 +31,10 @@ struct CompletedRun {
   std::optional<RunSummary> summary;
   DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // of the particle file's doses
 };
+
+// The name of the run in the rows and the picture: its settings file, or
+// "MS2 on run01.dpm" for an organism's.
+std::string completedRunLabel(const CompletedRun& run);
 
 // A report page shows each realization's row only for runs of up to this
 // many realizations (and every run's "all" row), so that a run of ten
@@ -41,6 +46,7 @@ struct DistributionOutputs {
   bool table = false;    // rows are wanted
   bool picture = false;  // the picture is wanted, for its file or the page
   bool page = false;     // the report page's rows are wanted
+  bool study = false;    // the rows name the organism and the particle file (distributionHeader)
   std::vector<std::vector<std::string>> pageRows;  // their fields
   bool pageRowsLeftOut = false;  // a run's realization rows were left off the page
   int threads = 1;               // for the selections and the counting

@@ -17,6 +17,7 @@ constexpr RoleRow roleRows[] = {
     {"standard output", true},        {"standard error", true},  {"the settings file", false},
     {"the particle file", false},     {"the report file", true}, {"the summary table", true},
     {"the distribution table", true}, {"the picture", true},     {"the report page", true},
+    {"the organisms table", false},   {"the results file", true}, {"the results file", false},
 };
 
 const RoleRow& rowOf(FileRole role) { return roleRows[static_cast<std::size_t>(role)]; }

@@ -11,7 +11,9 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/file_plan.cpp
   ${PROJECT_SOURCE_DIR}/src/run/organisms_table.cpp
   ${PROJECT_SOURCE_DIR}/src/run/particle_file_hash.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/particle_operands.cpp
   ${PROJECT_SOURCE_DIR}/src/run/particle_sample.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/results_file.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp
   ${PROJECT_SOURCE_DIR}/src/run/reading_threads.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_program.cpp
@@ -19,6 +21,9 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/kept_read.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_check.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_file_run.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/study.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/study_outputs.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/study_results.cpp
   ${PROJECT_SOURCE_DIR}/src/run/tables.cpp)
 target_link_libraries(uvred_run PUBLIC uvred_output uvred_particles uvred_input uvred_dose uvred_base)
 # The version reaches --version from project(), its one source.

@@ -14,6 +14,7 @@
 #include "output/console_lines.h"
 #include "particles/realization_progress.h"
 #include "run/batch.h"
+#include "run/study.h"
 #include "run/column_listing.h"
 #include "run/command_line.h"
 #include "run/reading_threads.h"
@@ -89,7 +90,10 @@ int runProgram(const std::vector<std::string>& arguments) {
   const CommandLine line = parseCommandLine(arguments);
   switch (line.action) {
     case CommandAction::Dialogue: break;
-    case CommandAction::Batch: return runBatch(line.batch);
+    case CommandAction::Batch:
+      if (line.batch.merge) return runMerge(line.batch);
+      if (!line.batch.organisms.empty()) return runStudy(line.batch);
+      return runBatch(line.batch);
     case CommandAction::Help:
     case CommandAction::Version: {
       const std::string text = line.action == CommandAction::Help ? helpText() : versionText();
