@@ -115,6 +115,7 @@ FatalError mathError(const char* function, const char* errorKind) {
 
 int exitStatusOfKindText(const std::string& text) {
   for (int k = 0; k <= static_cast<int>(FailureKind::DuplicateRun); ++k)
-    if (text == kindText(static_cast<FailureKind>(k))) return exitStatus(static_cast<FailureKind>(k));
+    if (text == kindText(static_cast<FailureKind>(k)))
+      return exitStatus(static_cast<FailureKind>(k));
   return internalFailureStatus;
 }

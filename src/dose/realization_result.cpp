@@ -89,12 +89,11 @@ std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, i
     try {
       const DoseColumn& column = columns[i];
       const int32_t realization = first + static_cast<int32_t>(i);
-      results[i] =
-          column.weights != nullptr
-              ? evaluateWeightedRealization(realization, column.doses, column.weights, column.count,
-                                            modelCode, a, b, stored)
-              : evaluateRealization(realization, column.doses, column.count, modelCode, a, b,
-                                    stored);
+      results[i] = column.weights != nullptr
+                       ? evaluateWeightedRealization(realization, column.doses, column.weights,
+                                                     column.count, modelCode, a, b, stored)
+                       : evaluateRealization(realization, column.doses, column.count, modelCode, a,
+                                             b, stored);
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failureLock);
       if (i < failedAt) {

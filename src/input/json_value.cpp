@@ -36,9 +36,9 @@ class JsonParser {
                            ": the text ends inside a value (" + what +
                            "); a results file cut short, by a full disk or an interrupted copy, "
                            "has to be written again"};
-    throw FatalError{FailureKind::ValueSyntaxError, path_,
-                     "line " + std::to_string(line_) + ", column " + std::to_string(column()) +
-                         ": " + what};
+    throw FatalError{
+        FailureKind::ValueSyntaxError, path_,
+        "line " + std::to_string(line_) + ", column " + std::to_string(column()) + ": " + what};
   }
 
   int64_t column() const { return static_cast<int64_t>(at_ - lineStart_) + 1; }

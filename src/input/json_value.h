@@ -17,7 +17,7 @@ enum class JsonKind { Null, False, True, Number, String, Array, Object };
 
 struct JsonValue {
   JsonKind kind = JsonKind::Null;
-  std::string text;  // a string's characters (UTF-8) or a number's digits as written
+  std::string text;              // a string's characters (UTF-8) or a number's digits as written
   std::vector<JsonValue> items;  // an array's
   // An object's members in the order written; a name given twice is refused.
   std::vector<std::pair<std::string, JsonValue>> members;

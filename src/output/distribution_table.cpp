@@ -14,10 +14,9 @@ std::string doseText(float dose, DoseUnit unit, DoseUnit stored) {
 }  // namespace
 
 std::vector<std::string> distributionHeaderFields(bool study) {
-  std::vector<std::string> fields = {"settings", "realization", "particles", "dose_min",
-                                     "dose_p05", "dose_p10",    "dose_p50",  "dose_p90",
-                                     "dose_p95", "dose_max",    "dose_mean", "red",
-                                     "red_to_mean"};
+  std::vector<std::string> fields = {
+      "settings", "realization", "particles", "dose_min",  "dose_p05", "dose_p10",   "dose_p50",
+      "dose_p90", "dose_p95",    "dose_max",  "dose_mean", "red",      "red_to_mean"};
   if (study) fields.insert(fields.begin() + 1, {"organism", "particle_file"});
   return fields;
 }

@@ -278,14 +278,13 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
   cumulative.ticks = linearTicks(0.0, 1.0, RoundStep{2, -1});
 
   svg.label(plotLeft, stripTop - 10.0, "Particle doses", 12.0, "start", "font-weight=\"bold\"");
-  horizontalAxis(
-      svg, dose.axis, histogramBottom, histogramTop, plotLeft, plotRight,
-      unitTitle("Particle dose", picture,
-                std::string(picture.stored != DoseUnit::JoulePerSquareMetre
-                                ? "; files read as mJ/cm²"
-                                : "") +
-                    (dose.logarithmic ? ", logarithmic scale" : ""),
-                false));
+  horizontalAxis(svg, dose.axis, histogramBottom, histogramTop, plotLeft, plotRight,
+                 unitTitle("Particle dose", picture,
+                           std::string(picture.stored != DoseUnit::JoulePerSquareMetre
+                                           ? "; files read as mJ/cm²"
+                                           : "") +
+                               (dose.logarithmic ? ", logarithmic scale" : ""),
+                           false));
   verticalAxis(svg, fraction, plotLeft, false, true, plotLeft, plotRight,
                weighted ? "Fraction of weight per bin" : "Fraction of particles per bin", 28.0);
   verticalAxis(svg, cumulative, plotRight, true, false, plotLeft, plotRight,

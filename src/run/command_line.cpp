@@ -72,8 +72,8 @@ constexpr OptionRow optionTable[] = {
        options.reports = value;
        return std::string();
      }},
-    {"dose-unit", 0, "UNIT",
-     "the unit of the particle files' dose: J/m2 (the default) or mJ/cm2", CommandAction::Batch,
+    {"dose-unit", 0, "UNIT", "the unit of the particle files' dose: J/m2 (the default) or mJ/cm2",
+     CommandAction::Batch,
      [](BatchOptions& options, const std::string& value) {
        if (value == "J/m2" || value == "J/m^2") {
          options.doseUnit = DoseUnit::JoulePerSquareMetre;
@@ -222,9 +222,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     // A merge reads no particle file: what would say how to read one has
     // no place with it.
     const std::pair<bool, const char*> reading[] = {
-        {!given.organisms.empty(), "--organisms"}, {!given.reports.empty(), "--reports"},
-        {given.byColumns, "--dose"},               {given.splitGiven, "--split"},
-        {!given.columns.weight.empty(), "--weight"}, {given.threads != 0, "--threads"},
+        {!given.organisms.empty(), "--organisms"},
+        {!given.reports.empty(), "--reports"},
+        {given.byColumns, "--dose"},
+        {given.splitGiven, "--split"},
+        {!given.columns.weight.empty(), "--weight"},
+        {given.threads != 0, "--threads"},
         {given.doseUnit != DoseUnit::JoulePerSquareMetre, "--dose-unit"}};
     for (const auto& [present, name] : reading)
       if (present)
@@ -235,7 +238,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (!given.reports.empty() && given.organisms.empty())
     return usageError("option '--reports' needs --organisms (a settings file names its report)");
   if (given.settingsFiles.empty())
-    return usageError(given.organisms.empty() ? "no settings file given" : "no particle file given");
+    return usageError(given.organisms.empty() ? "no settings file given"
+                                              : "no particle file given");
   if (!line.batch.byColumns && (line.batch.splitGiven || !line.batch.columns.weight.empty()))
     return usageError(std::string("option '") + (line.batch.splitGiven ? "--split" : "--weight") +
                       "' needs --dose");

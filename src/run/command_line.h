@@ -29,8 +29,8 @@ struct BatchOptions {
   // --dose-unit: what the particle files' dose column holds.
   DoseUnit doseUnit = DoseUnit::JoulePerSquareMetre;
   bool merge = false;  // --merge: the operands are results files
-  bool quiet = false;        // -q: no line per run on standard output
-  int threads = 0;           // --threads N: the threads that read; 0 as UVRED_THREADS says
+  bool quiet = false;  // -q: no line per run on standard output
+  int threads = 0;     // --threads N: the threads that read; 0 as UVRED_THREADS says
   // --dose COLUMN, --split RULE, --weight COLUMN: the particle files read in
   // the solver's own layout (column_reader.h); only with --dose.
   bool byColumns = false;

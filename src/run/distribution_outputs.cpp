@@ -53,9 +53,9 @@ RunDoses describeRunDoses(const DistributionOutputs& outputs, const CompletedRun
   described.stored = run.stored;
   // Weighted when the columns carry weights, as a run's do when its table has
   // them (every column then does).
-  described.weighted =
-      std::any_of(columns.begin(), columns.end(),
-                  [](const DoseColumn& column) { return column.weights != nullptr; });
+  described.weighted = std::any_of(columns.begin(), columns.end(), [](const DoseColumn& column) {
+    return column.weights != nullptr;
+  });
   int64_t doses = 0;
   for (const DoseColumn& column : columns) doses += std::max(column.count, 0);
   const int threads = threadsForDoses(outputs.threads, doses);
@@ -66,9 +66,9 @@ RunDoses describeRunDoses(const DistributionOutputs& outputs, const CompletedRun
   // A particle file the picture has not shown yet is counted; the
   // unweighted one while the run's mean is summed, whatever it raises raised
   // as it would be after.
-  const bool newFile = outputs.picture && std::find(outputs.particlePaths.begin(),
-                                                    outputs.particlePaths.end(),
-                                                    run.particlePath) == outputs.particlePaths.end();
+  const bool newFile =
+      outputs.picture && std::find(outputs.particlePaths.begin(), outputs.particlePaths.end(),
+                                   run.particlePath) == outputs.particlePaths.end();
   std::exception_ptr histogramFailure;
   const auto countFile = [&](const DoseDistribution& order, int histogramThreads) {
     if (!newFile) return;
@@ -79,10 +79,9 @@ RunDoses describeRunDoses(const DistributionOutputs& outputs, const CompletedRun
     }
   };
   try {
-    described.rows =
-        described.weighted
-            ? describeWeightedRun(columns, described.unit, copy, weights, run.stored)
-            : describeRun(columns, described.unit, threads, countFile, run.stored);
+    described.rows = described.weighted
+                         ? describeWeightedRun(columns, described.unit, copy, weights, run.stored)
+                         : describeRun(columns, described.unit, threads, countFile, run.stored);
     if (described.weighted && newFile && described.rows.back().particles > 0)
       described.histogram =
           countParticleFile(copy.data(), copy.size(), described.rows.back(), weights.data());
@@ -107,8 +106,8 @@ std::string takeDescribedRun(DistributionOutputs& outputs, const CompletedRun& r
   const float meanRed = run.summary ? run.summary->meanRed : run.redList[0];
   const std::string label = completedRunLabel(run);
   const auto realizationRow = [&](int32_t r) {
-    return rowFields(outputs, run, std::to_string(r), distributions[static_cast<std::size_t>(r - 1)],
-                     described, run.redList[r - 1]);
+    return rowFields(outputs, run, std::to_string(r),
+                     distributions[static_cast<std::size_t>(r - 1)], described, run.redList[r - 1]);
   };
 
   if (outputs.table) {

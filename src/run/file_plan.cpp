@@ -14,9 +14,9 @@ struct RoleRow {
 
 // In the order of FileRole.
 constexpr RoleRow roleRows[] = {
-    {"standard output", true},        {"standard error", true},  {"the settings file", false},
-    {"the particle file", false},     {"the report file", true}, {"the summary table", true},
-    {"the distribution table", true}, {"the picture", true},     {"the report page", true},
+    {"standard output", true},        {"standard error", true},   {"the settings file", false},
+    {"the particle file", false},     {"the report file", true},  {"the summary table", true},
+    {"the distribution table", true}, {"the picture", true},      {"the report page", true},
     {"the organisms table", false},   {"the results file", true}, {"the results file", false},
 };
 

@@ -33,8 +33,8 @@ enum class FileRole {
   Picture,
   ReportPage,
   OrganismsTable,
-  ResultsFile,     // written by --json
-  MergedResults,   // read by --merge
+  ResultsFile,    // written by --json
+  MergedResults,  // read by --merge
 };
 
 struct PlannedFile {

@@ -105,7 +105,8 @@ void refuseName(const CsvField& field, const TablePlace& place) {
   if (field.text.empty())
     refuse(FailureKind::ValueSyntaxError, place, field.column, "the organism has no name");
   for (const char c : field.text)
-    if (static_cast<unsigned char>(c) < 0x20 || std::string("/\\:*?\"<>|").find(c) != std::string::npos)
+    if (static_cast<unsigned char>(c) < 0x20 ||
+        std::string("/\\:*?\"<>|").find(c) != std::string::npos)
       refuse(FailureKind::ValueSyntaxError, place, field.column,
              "the name " + excerpt(field.text.data(), field.text.size()) +
                  " holds a character that no file name may hold (/ \\ : * ? \" < > |)");

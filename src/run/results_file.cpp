@@ -42,8 +42,8 @@ class ObjectText {
  public:
   explicit ObjectText(int indent) : indent_(static_cast<std::size_t>(indent)) {}
   ObjectText& add(const std::string& name, const std::string& value) {
-    out_ += (out_.empty() ? "{\n" : ",\n") + std::string(indent_ + 2, ' ') + text(name) + ": " +
-            value;
+    out_ +=
+        (out_.empty() ? "{\n" : ",\n") + std::string(indent_ + 2, ' ') + text(name) + ": " + value;
     return *this;
   }
   std::string done() const {
@@ -76,11 +76,12 @@ std::string distributionText(const StudyFile& file, int indent) {
   };
   std::string rows = "[";
   for (std::size_t i = 0; i < file.rows.size(); ++i)
-    rows += std::string(i > 0 ? "," : "") + "\n" + std::string(static_cast<std::size_t>(indent) + 4, ' ') +
-            rowText(file.rows[i]);
+    rows += std::string(i > 0 ? "," : "") + "\n" +
+            std::string(static_cast<std::size_t>(indent) + 4, ' ') + rowText(file.rows[i]);
   rows += "]";
   ObjectText means(indent + 2);
-  for (const DoseUnit unit : {DoseUnit::JoulePerSquareMetre, DoseUnit::MilliJoulePerSquareCentimetre})
+  for (const DoseUnit unit :
+       {DoseUnit::JoulePerSquareMetre, DoseUnit::MilliJoulePerSquareCentimetre})
     if (!meansIn(file, unit).empty())
       means.add(doseUnitText(unit), list(meansIn(file, unit), [](double m) { return number(m); }));
   ObjectText object(indent);
@@ -190,9 +191,9 @@ class Reader {
   explicit Reader(const std::string& path) : path_(path) {}
 
   [[noreturn]] void fault(const JsonValue& at, const std::string& what) const {
-    throw FatalError{FailureKind::ValueSyntaxError, path_,
-                     "line " + std::to_string(at.line) + ", column " + std::to_string(at.column) +
-                         ": " + what};
+    throw FatalError{
+        FailureKind::ValueSyntaxError, path_,
+        "line " + std::to_string(at.line) + ", column " + std::to_string(at.column) + ": " + what};
   }
 
   const JsonValue& member(const JsonValue& object, const char* name, JsonKind kind,
@@ -225,7 +226,8 @@ class Reader {
 
   template <typename Value, typename Convert>
   Value converted(const JsonValue& value, Convert convert, const char* what) const {
-    if (value.kind != JsonKind::Number) fault(value, std::string("a number is expected (") + what + ")");
+    if (value.kind != JsonKind::Number)
+      fault(value, std::string("a number is expected (") + what + ")");
     const std::string digits = value.text + '\n';
     const NumberToken token = scanNumberToken(digits.data());
     Value result{};
@@ -276,9 +278,11 @@ class Reader {
     counts.grid.origin = real(object, "origin");
     counts.grid.width = real(object, "width");
     counts.first = integer(object, "first");
-    for (const JsonValue& item : array(object, "counts").items) counts.counts.push_back(integer(item));
+    for (const JsonValue& item : array(object, "counts").items)
+      counts.counts.push_back(integer(item));
     if (has(object, "weights"))
-      for (const JsonValue& item : array(object, "weights").items) counts.weights.push_back(real(item));
+      for (const JsonValue& item : array(object, "weights").items)
+        counts.weights.push_back(real(item));
     return counts;
   }
 
@@ -303,8 +307,9 @@ class Reader {
       file.weight = real(distribution, "weight");
       for (const JsonValue& row : array(distribution, "rows").items) {
         if (row.kind != JsonKind::Array || row.items.size() != 10)
-          fault(row, "a row of ten numbers is expected: particles, min, p05, p10, p25, p50, p75, "
-                     "p90, p95, max");
+          fault(row,
+                "a row of ten numbers is expected: particles, min, p05, p10, p25, p50, p75, "
+                "p90, p95, max");
         DoseDistribution d;
         d.particles = integer(row.items[0]);
         float* const at[] = {&d.min, &d.p05, &d.p10, &d.p25, &d.p50,
@@ -313,10 +318,12 @@ class Reader {
         file.rows.push_back(d);
       }
       const JsonValue& means = member(distribution, "means", JsonKind::Object, "an object");
-      for (const DoseUnit u : {DoseUnit::JoulePerSquareMetre, DoseUnit::MilliJoulePerSquareCentimetre}) {
+      for (const DoseUnit u :
+           {DoseUnit::JoulePerSquareMetre, DoseUnit::MilliJoulePerSquareCentimetre}) {
         if (!has(means, doseUnitText(u))) continue;
         const JsonValue& values = array(means, doseUnitText(u));
-        if (values.items.size() != file.rows.size()) fault(values, "a mean is expected for each row");
+        if (values.items.size() != file.rows.size())
+          fault(values, "a mean is expected for each row");
         for (const JsonValue& item : values.items)
           meansIn(file, u).push_back(item.kind == JsonKind::Null ? NAN : real(item));
       }
@@ -328,7 +335,8 @@ class Reader {
       counted.highest = single(histogram, "highest");
       counted.linear = counts(member(histogram, "linear", JsonKind::Object, "an object"));
       if (has(histogram, "logarithmic"))
-        counted.logarithmic = counts(member(histogram, "logarithmic", JsonKind::Object, "an object"));
+        counted.logarithmic =
+            counts(member(histogram, "logarithmic", JsonKind::Object, "an object"));
       file.histogram = std::move(counted);
     }
     return file;
@@ -435,18 +443,21 @@ StudyResults readResultsFile(const std::string& name) {
   const Reader reader(path);
   if (document.kind != JsonKind::Object || document.member("format") == nullptr ||
       document.member("format")->text != formatName)
-    reader.fault(document, "this is no results file of uvred (--json): it has no member \"format\" "
-                           "of \"uvred results\"");
+    reader.fault(document,
+                 "this is no results file of uvred (--json): it has no member \"format\" "
+                 "of \"uvred results\"");
   const int64_t version = reader.integer(document, "version");
   if (version != resultsFileVersion)
     reader.fault(*document.member("version"),
-                 "a results file of version " + std::to_string(version) + "; this uvred reads version " +
-                     std::to_string(resultsFileVersion) + ": merge it with the uvred that wrote it");
+                 "a results file of version " + std::to_string(version) +
+                     "; this uvred reads version " + std::to_string(resultsFileVersion) +
+                     ": merge it with the uvred that wrote it");
   const JsonValue& study = reader.member(document, "study", JsonKind::Object, "an object");
   const std::string digest = reader.string(document, "sha256");
   if (digest != digestOf(bytes.substr(study.begin, study.end - study.begin)))
-    reader.fault(study, "the results file was changed after uvred wrote it: its study does not "
-                        "match its sha256; write it again with --json rather than edit it");
+    reader.fault(study,
+                 "the results file was changed after uvred wrote it: its study does not "
+                 "match its sha256; write it again with --json rather than edit it");
   StudyResults results;
   results.version = reader.string(study, "program");
   results.arguments = reader.strings(study, "command_line");

@@ -14,13 +14,13 @@
 #include "output/console_lines.h"
 #include "particles/realization_progress.h"
 #include "run/batch.h"
-#include "run/study.h"
 #include "run/column_listing.h"
 #include "run/command_line.h"
 #include "run/reading_threads.h"
 #include "run/run_failure.h"
 #include "run/settings.h"
 #include "run/settings_file_run.h"
+#include "run/study.h"
 
 namespace {
 

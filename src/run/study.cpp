@@ -44,8 +44,7 @@ class QuietProgress final : public RealizationProgress {
 std::string reportNameOf(const std::string& folder, const std::string& particleFile,
                          const std::string& organism) {
   std::string stem = partsOf(particleFile).leaf;
-  if (const std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
-    stem.erase(dot);
+  if (const std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.erase(dot);
   return nameBeside(folder + "/x", stem + "_" + organism + "_report.txt");
 }
 
@@ -65,20 +64,20 @@ std::vector<PlannedFile> studyFiles(const BatchOptions& options, const PlannedSt
   const std::size_t firstParticle = files.size();
   for (const std::string& name : study.particleFiles)
     files.push_back(plannedByName(FileRole::Particle, name, shownAs(FileRole::Particle, name)));
-  for (const auto& [name, role] : {std::pair{&options.summary, FileRole::SummaryTable},
-                                   std::pair{&options.distribution, FileRole::DistributionTable},
-                                   std::pair{&options.plot, FileRole::Picture},
-                                   std::pair{&options.page, FileRole::ReportPage},
-                                   std::pair{&options.json, FileRole::ResultsFile}})
+  for (const auto& [name, role] :
+       {std::pair{&options.summary, FileRole::SummaryTable},
+        std::pair{&options.distribution, FileRole::DistributionTable},
+        std::pair{&options.plot, FileRole::Picture}, std::pair{&options.page, FileRole::ReportPage},
+        std::pair{&options.json, FileRole::ResultsFile}})
     if (!name->empty() && *name != "-") files.push_back(plannedByName(role, *name, shownAs(role)));
   for (std::size_t f = 0; f < study.reports.size(); ++f)
     for (std::size_t o = 0; o < study.reports[f].size(); ++o) {
       const std::string& report = study.reports[f][o];
       if (report.empty()) continue;
-      files.push_back(plannedByName(
-          FileRole::Report, report,
-          shownAs(FileRole::Report, report,
-                  study.organisms[o].name + " on " + study.particleFiles[f])));
+      files.push_back(
+          plannedByName(FileRole::Report, report,
+                        shownAs(FileRole::Report, report,
+                                study.organisms[o].name + " on " + study.particleFiles[f])));
       files.back().owner = files[firstParticle + f].identity;
     }
   return files;
@@ -121,14 +120,12 @@ StudyFile studyFileOf(const std::string& name, const BatchOptions& options) {
 // stop (after the report's lines of the realizations before it) and the
 // report's failures.
 void evaluateOrganism(const Organism& organism, const std::vector<DoseColumn>& columns,
-                      DoseUnit stored, int threads, const std::string& reportName,
-                      StudyRun& run) {
+                      DoseUnit stored, int threads, const std::string& reportName, StudyRun& run) {
   std::vector<RealizationResult> results(columns.size());
   std::exception_ptr failure;
-  const std::size_t failedAt =
-      evaluateRealizations(columns.data(), columns.size(), 1, organism.modelCode,
-                           organism.coefficientA, organism.coefficientB, threads, results.data(),
-                           failure, stored);
+  const std::size_t failedAt = evaluateRealizations(
+      columns.data(), columns.size(), 1, organism.modelCode, organism.coefficientA,
+      organism.coefficientB, threads, results.data(), failure, stored);
   ReportFile report;
   const auto closeReport = [&report] {
     if (report.fd < 0) return;
@@ -258,8 +255,7 @@ int runStudy(const BatchOptions& options) {
           startHashing(*hashing, name, file.shown.path, fd);
         }
         QuietProgress progress;
-        readParticleSample(name, threads.threads, progress, sample,
-                           reading ? &*reading : nullptr);
+        readParticleSample(name, threads.threads, progress, sample, reading ? &*reading : nullptr);
         if (hashing) file.shown.sha256 = finishHashing(*hashing);
       } catch (...) {
         hashing.reset();
@@ -344,12 +340,12 @@ namespace {
 // What tells one run from another across results files: its particle
 // file (identity and reading) and its organism or settings file.
 std::string runKey(const StudyResults& results, const StudyRun& run) {
-  std::string key = run.row.organism.empty() ? "settings\n" + run.row.settings
-                                             : "organism\n" + run.row.organism;
+  std::string key =
+      run.row.organism.empty() ? "settings\n" + run.row.settings : "organism\n" + run.row.organism;
   if (run.file) {
     const StudyFile& file = results.files[*run.file];
-    key += "\n" + studyFileKey(file) + "\n" + doseUnitText(file.stored) + "\n" +
-           file.doseColumn + "\n" + file.weightColumn + "\n" + file.split;
+    key += "\n" + studyFileKey(file) + "\n" + doseUnitText(file.stored) + "\n" + file.doseColumn +
+           "\n" + file.weightColumn + "\n" + file.split;
   } else {
     key += "\n" + run.row.particleFile;
   }
@@ -373,7 +369,8 @@ std::size_t mergedFile(StudyResults& merged, const StudyFile& file) {
       known.weight = file.weight;
       known.rows = file.rows;
     }
-    for (const DoseUnit unit : {DoseUnit::JoulePerSquareMetre, DoseUnit::MilliJoulePerSquareCentimetre})
+    for (const DoseUnit unit :
+         {DoseUnit::JoulePerSquareMetre, DoseUnit::MilliJoulePerSquareCentimetre})
       if (meansIn(known, unit).empty()) meansIn(known, unit) = meansIn(file, unit);
     if (!known.histogram) known.histogram = file.histogram;
     if (known.shown.sha256.empty()) known.shown.sha256 = file.shown.sha256;
@@ -384,7 +381,7 @@ std::size_t mergedFile(StudyResults& merged, const StudyFile& file) {
 }
 
 struct RunOrigin {
-  std::string path;  // of the results file
+  std::string path;     // of the results file
   std::size_t run = 0;  // from 1
 };
 
@@ -405,11 +402,11 @@ int runMerge(const BatchOptions& options) {
   if (const auto failure = failureOf([&] {
         std::vector<PlannedFile> files;
         for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
-          files.push_back(plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "",
-                                      shownAs(stream)));
+          files.push_back(
+              plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "", shownAs(stream)));
         for (const std::string& name : options.settingsFiles)
-          files.push_back(plannedByName(FileRole::MergedResults, name,
-                                        shownAs(FileRole::MergedResults, name)));
+          files.push_back(
+              plannedByName(FileRole::MergedResults, name, shownAs(FileRole::MergedResults, name)));
         for (const auto& [name, role] :
              {std::pair{&options.summary, FileRole::SummaryTable},
               std::pair{&options.distribution, FileRole::DistributionTable},

@@ -78,7 +78,8 @@ void takeStudyRun(StudyOutputs& outputs, const StudyResults& results, std::size_
     }
   }
   DistributionOutputs& distributions = outputs.distributions;
-  if (completed && run.file && (distributions.table || distributions.picture || distributions.page)) {
+  if (completed && run.file &&
+      (distributions.table || distributions.picture || distributions.page)) {
     const StudyFile& file = results.files[*run.file];
     CompletedRun completed;
     completed.settings = row.settings;
@@ -109,9 +110,8 @@ std::vector<RunFailure> closeStudyOutputs(StudyOutputs& outputs, const StudyResu
   if (outputs.tabled) step([&] { closeSummaryTable(outputs.table); });
   if (outputs.distributions.table) step([&] { closeOutputFile(outputs.distribution); });
   if (!outputs.picture.empty())
-    step([&] {
-      replaceOutputFile(outputs.picture, dosePictureSvg(outputs.distributions.drawing));
-    });
+    step(
+        [&] { replaceOutputFile(outputs.picture, dosePictureSvg(outputs.distributions.drawing)); });
   if (!outputs.page.empty())
     step([&] {
       ReportPage& page = outputs.shown;

@@ -20,13 +20,13 @@ TEST(OrganismsTable, ReadsEachRowAsTheSettingsLinesOfItsModelWouldBeRead) {
   const TemporaryFolder folder;
   // A byte order mark, CR LF, a column of the user's own, another order,
   // blanks around fields, a quoted name holding a comma, a blank line.
-  const std::vector<Organism> organisms = organismsOf(
-      folder,
-      "\xEF\xBB\xBFModel, name ,b,a,notes\r\n"
-      "1,MS2,1.5,17.5,from the 2024 collimated beam\r\n"
-      "\r\n"
-      " 2 , \"Qbeta, strain 3\" ,0.0085,0.05,\r\n"
-      "1,T1UV,.11,4.2e0,\r\n");
+  const std::vector<Organism> organisms =
+      organismsOf(folder,
+                  "\xEF\xBB\xBFModel, name ,b,a,notes\r\n"
+                  "1,MS2,1.5,17.5,from the 2024 collimated beam\r\n"
+                  "\r\n"
+                  " 2 , \"Qbeta, strain 3\" ,0.0085,0.05,\r\n"
+                  "1,T1UV,.11,4.2e0,\r\n");
   ASSERT_EQ(organisms.size(), 3u);
   EXPECT_EQ(organisms[0].name, "MS2");
   EXPECT_EQ(organisms[0].modelCode, ModelCode::Quadratic);
@@ -56,8 +56,7 @@ TEST(OrganismsTable, RefusesWhatCannotBeRightNamingTheLineAndWhatToWrite) {
        FailureKind::ValueSyntaxError,
        "line 1: the header has no column \"name\"; an organisms table begins with the line "
        "name,model,A,B (its fields are separated by semicolons: save the table with commas)"},
-      {"an unknown model", "name,model,A,B\nMS2,1,17.5,1.5\nX,3,1,1\n",
-       FailureKind::InvalidSetting,
+      {"an unknown model", "name,model,A,B\nMS2,1,17.5,1.5\nX,3,1,1\n", FailureKind::InvalidSetting,
        "line 3, column 3: model code 3 is neither 1 (quadratic) nor 2 (linear)"},
       {"a decimal comma", "name,model,A,B\nMS2,1,17,5,1.5\n", FailureKind::InvalidSetting,
        "line 2, column 7: \"17,5\" is read as two fields, 17 and 5, since a comma separates "
@@ -67,7 +66,8 @@ TEST(OrganismsTable, RefusesWhatCannotBeRightNamingTheLineAndWhatToWrite) {
        "line 2, column 7: \"17,5\" is no number for coefficient A; write a decimal point, not "
        "a comma"},
       {"a duplicate name", "name,model,A,B\nMS2,1,17.5,1.5\nT1UV,1,4.2,0.11\nms2,2,0,1\n",
-       FailureKind::InvalidSetting, "line 4, column 1: the organism \"ms2\" is named on line 2 already"},
+       FailureKind::InvalidSetting,
+       "line 4, column 1: the organism \"ms2\" is named on line 2 already"},
       {"model 1 with B = 0", "name,model,A,B\nMS2,1,17.5,0\n", FailureKind::InvalidSetting,
        "line 2, column 12: model 1 with B = 0 has no root; for a first-order curve use model 2 "
        "with A = 0 and B = 1/D10 (m\u00b2/J)"},
@@ -91,8 +91,8 @@ TEST(OrganismsTable, RefusesWhatCannotBeRightNamingTheLineAndWhatToWrite) {
   const TemporaryFolder folder;
   for (const BadTable& bad : cases) {
     SCOPED_TRACE(bad.what);
-    expectFatal([&] { organismsOf(folder, bad.bytes); }, bad.kind,
-                folder.file("organisms.csv"), bad.reason);
+    expectFatal([&] { organismsOf(folder, bad.bytes); }, bad.kind, folder.file("organisms.csv"),
+                bad.reason);
   }
 }
 
