@@ -29,7 +29,10 @@
 #include "run/particle_file_hash.h"
 #include "run/reading_threads.h"
 #include "run/run_failure.h"
+#include "run/results_file.h"
 #include "run/settings_file_run.h"
+#include "run/study_outputs.h"
+#include "run/study_results.h"
 
 namespace {
 
@@ -102,8 +105,10 @@ std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const
   return runs;
 }
 
-// The reading's fields of every row of a batch that reads by columns.
+// The reading's fields of every row of a batch that reads by columns, and
+// the unit its doses were read in.
 void noteReading(SummaryRow& row, const BatchOptions& options) {
+  row.doseUnit = doseUnitText(options.doseUnit);
   row.doseColumn = options.columns.dose;
   row.weightColumn = options.columns.weight;
   if (options.columns.split != SplitRule::Position) row.split = splitRuleText(options.columns);
@@ -126,7 +131,8 @@ std::vector<PlannedFile> batchFiles(const BatchOptions& options,
   for (const auto& [name, role] : {std::pair{&options.summary, FileRole::SummaryTable},
                                    std::pair{&options.distribution, FileRole::DistributionTable},
                                    std::pair{&options.plot, FileRole::Picture},
-                                   std::pair{&options.page, FileRole::ReportPage}})
+                                   std::pair{&options.page, FileRole::ReportPage},
+                                   std::pair{&options.json, FileRole::ResultsFile}})
     if (!name->empty() && *name != "-") files.push_back(plannedByName(role, *name, shownAs(role)));
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const PlannedRun& run = runs[r];
@@ -164,15 +170,16 @@ struct BatchOutputs {
   std::vector<std::string> hashedPaths;       // of the particle files on the page
   std::unique_ptr<ParticleFileHash> hashing;  // of the current run's particle file, if new
   PageParticleFile hashedFile;                // the current run's file as the page lists it
+  bool study = false;   // the tables name the dose unit (--dose-unit mJ/cm2)
+  std::string json;     // the results file's name; "" for none
+  StudyResults results;  // what it will hold
+  std::size_t warningsKept = 0;  // of the progress's warnings, those given to a run already
 };
 
-// A picture in a folder that is not there could never be written: the
-// batch says so before its runs.
-void refusePictureWithoutFolder(const std::string& name) {
-  if (name == "-" || os::identityOf(name).kind != os::FileKind::Absent) return;
-  const NameParts parts = partsOf(name);
-  if (os::identityOf(parts.folder.empty() ? "." : parts.folder).kind == os::FileKind::Absent)
-    throw openFailure(ENOENT, fullPathOf(name));
+// Whether the batch hashes each particle file and keeps its identity: for
+// the page, and for the results file, whose merge makes a page.
+bool namesFiles(const BatchOutputs& outputs) {
+  return !outputs.page.empty() || !outputs.json.empty();
 }
 
 // Every output is opened before any is emptied: one that cannot be opened
@@ -180,37 +187,48 @@ void refusePictureWithoutFolder(const std::string& name) {
 BatchOutputs openBatchOutputs(const BatchOptions& options) {
   BatchOutputs outputs;
   outputs.tabled = !options.summary.empty();
+  outputs.study = options.doseUnit != DoseUnit::JoulePerSquareMetre;
   if (outputs.tabled) outputs.table = openSummaryTable(options.summary);
   outputs.distributions.table = !options.distribution.empty();
+  outputs.distributions.study = outputs.study;
   if (outputs.distributions.table) outputs.distribution = openOutputFile(options.distribution);
   if (!options.plot.empty()) {
-    refusePictureWithoutFolder(options.plot);
+    refuseOutputWithoutFolder(options.plot);
     outputs.picture = options.plot;
   }
+  refuseOutputWithoutFolder(options.json);
+  outputs.json = options.json;
   if (!options.page.empty()) {
-    refusePictureWithoutFolder(options.page);
+    refuseOutputWithoutFolder(options.page);
     outputs.page = options.page;
     outputs.distributions.page = true;
     outputs.shown.version = versionText();
     outputs.shown.version.pop_back();  // its line end
     outputs.shown.commandLine = commandLineText("uvred", options.arguments);
-    outputs.shown.summary.header = summaryHeaderFields(options.byColumns);
+    outputs.shown.summary.header = summaryHeaderFields(options.byColumns, outputs.study);
   }
-  outputs.distributions.picture = !options.plot.empty() || !options.page.empty();
-  if (outputs.tabled) startSummaryTable(outputs.table, options.byColumns);
+  // The results file keeps each file's histogram, as the picture counts it.
+  outputs.distributions.picture =
+      !options.plot.empty() || !options.page.empty() || !options.json.empty();
+  if (outputs.tabled) startSummaryTable(outputs.table, options.byColumns, outputs.study);
   if (outputs.distributions.table) {
     startOutputFile(outputs.distribution);
-    writeOutputFile(outputs.distribution, distributionHeader());
+    writeOutputFile(outputs.distribution, distributionHeader(outputs.study));
   }
   // Lines between the records of a table on standard output would spoil it.
   outputs.runLines = !options.quiet && !outputs.table.standardOutput &&
                      !outputs.distribution.standardOutput && options.plot != "-" &&
-                     options.page != "-";
+                     options.page != "-" && options.json != "-";
+  outputs.results.version = versionText();
+  outputs.results.version.pop_back();
+  outputs.results.arguments = options.arguments;
   return outputs;
 }
 
-CompletedRun completedRunOf(const std::string& settings, const SettingsFileRun& run) {
+CompletedRun completedRunOf(const std::string& settings, const SettingsFileRun& run,
+                            DoseUnit stored = DoseUnit::JoulePerSquareMetre) {
   CompletedRun completed;
+  completed.stored = stored;
   completed.settings = settings;
   completed.particleName = trimmedName(run.settings.particleFileName);
   completed.particlePath = fullPathOf(run.particleName);
@@ -242,15 +260,55 @@ PageRun pageRunOf(const std::string& settings, const SettingsFileRun& run,
 // The report page's share of a run: its row, its settings and, for a run
 // that completed on a particle file not listed yet, that file.
 void takeForPage(BatchOutputs& outputs, const BatchOptions& options, const std::string& settings,
-                 const SettingsFileRun& run, const std::optional<RunFailure>& failure) {
+                 const SettingsFileRun& run, const std::optional<RunFailure>& failure,
+                 bool newFile) {
   SummaryRow row = rowOf(settings, run, failure);
-  if (options.byColumns) noteReading(row, options);
-  outputs.shown.summary.rows.push_back(summaryFields(row, options.byColumns));
+  noteReading(row, options);
+  outputs.shown.summary.rows.push_back(summaryFields(row, options.byColumns, outputs.study));
   outputs.shown.runs.push_back(pageRunOf(settings, run, failure));
-  if (failure || outputs.hashedFile.sha256.empty()) return;
+  if (!newFile) return;
   outputs.hashedFile.records = row.figures->particles;
-  outputs.hashedPaths.push_back(outputs.hashedFile.path);
   outputs.shown.files.push_back(outputs.hashedFile);
+}
+
+// The results file's share of a run: its row, settings and REDs, and the
+// file it read with the distribution its doses gave (where described).
+void takeForResults(BatchOutputs& outputs, const BatchOptions& options,
+                    const std::string& settings, const SettingsFileRun& run,
+                    const std::optional<RunFailure>& failure, bool newFile,
+                    const std::optional<RunDoses>& doses,
+                    const std::vector<std::string>& warnings) {
+  StudyResults& results = outputs.results;
+  StudyRun kept;
+  kept.row = rowOf(settings, run, failure);
+  noteReading(kept.row, options);
+  kept.page = pageRunOf(settings, run, failure);
+  kept.warnings = warnings;
+  if (!failure) {
+    const DoseTable& table = run.tables.doseTable;
+    for (int32_t r = 1; r <= table.realizations; ++r) kept.counts.push_back(countOf(table, r));
+    kept.reds.assign(run.tables.redList, run.tables.redList + table.realizations);
+  }
+  if (newFile) {
+    StudyFile file;
+    file.shown = outputs.hashedFile;
+    file.shown.records = kept.row.figures->particles;
+    file.stored = options.doseUnit;
+    file.doseColumn = kept.row.doseColumn;
+    file.weightColumn = kept.row.weightColumn;
+    file.split = kept.row.split;
+    results.files.push_back(std::move(file));
+  }
+  if (run.settingsRead) {
+    const std::string path = fullPathOf(run.particleName);
+    for (std::size_t f = results.files.size(); f-- > 0;)
+      if (results.files[f].shown.path == path) {
+        kept.file = f;
+        break;
+      }
+  }
+  if (kept.file && doses) keepRunDoses(results.files[*kept.file], *doses);
+  results.runs.push_back(std::move(kept));
 }
 
 // Called when a run has opened its particle file: a file the page does not
@@ -296,19 +354,32 @@ std::string pageOf(BatchOutputs& outputs, const std::vector<std::string>& warnin
 
 void writeRunOutputs(BatchOutputs& outputs, const BatchOptions& options,
                      const std::string& settings, const SettingsFileRun& run,
-                     const std::optional<RunFailure>& failure) {
+                     const std::optional<RunFailure>& failure,
+                     const std::vector<std::string>& warnings) {
   if (outputs.tabled) {
     SummaryRow row = rowOf(settings, run, failure);
-    if (options.byColumns) noteReading(row, options);
-    writeSummaryRow(outputs.table, row, options.byColumns);
+    noteReading(row, options);
+    writeSummaryRow(outputs.table, row, options.byColumns, outputs.study);
   }
-  if (!outputs.page.empty()) takeForPage(outputs, options, settings, run, failure);
+  // A particle file completed for the first time: the page lists it.
+  const bool newFile = !failure && !outputs.hashedFile.sha256.empty();
+  if (newFile) outputs.hashedPaths.push_back(outputs.hashedFile.path);
+  if (!outputs.page.empty()) takeForPage(outputs, options, settings, run, failure, newFile);
   // A run that failed has no distribution: its table rows and its part of
   // the picture are left out.
+  std::optional<RunDoses> doses;
   if (!failure && (outputs.distributions.table || outputs.distributions.picture)) {
-    const std::string rows = takeCompletedRun(outputs.distributions, completedRunOf(settings, run));
+    const CompletedRun completed = completedRunOf(settings, run, options.doseUnit);
+    const DoseTable& table = run.tables.doseTable;
+    std::vector<DoseColumn> columns;
+    for (int32_t r = 1; r <= table.realizations; ++r)
+      columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
+    doses = describeRunDoses(outputs.distributions, completed, columns);
+    const std::string rows = takeDescribedRun(outputs.distributions, completed, *doses);
     if (outputs.distributions.table) writeOutputFile(outputs.distribution, rows);
   }
+  if (!outputs.json.empty())
+    takeForResults(outputs, options, settings, run, failure, newFile, doses, warnings);
   if (outputs.runLines)
     writeToStandardOutput(failure ? failedRunLine(settings, failure->kind)
                                   : runLine(settings, figuresOf(run), run.settings.modelCode));
@@ -328,6 +399,8 @@ std::vector<RunFailure> closeBatchOutputs(BatchOutputs& outputs,
         [&] { replaceOutputFile(outputs.picture, dosePictureSvg(outputs.distributions.drawing)); });
   if (!outputs.page.empty())
     step([&] { replaceOutputFile(outputs.page, pageOf(outputs, warnings)); });
+  if (!outputs.json.empty())
+    step([&] { replaceOutputFile(outputs.json, resultsJson(outputs.results)); });
   return failures;
 }
 
@@ -364,12 +437,14 @@ int runBatch(const BatchOptions& options) {
   std::vector<std::string> warnings;
   if (!threads.warning.empty())
     warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
+  outputs.results.warnings = warnings;
   face.threads = threads.threads;
+  face.doseUnit = options.doseUnit;
   KeptRead keptRead;
   face.keptRead = &keptRead;
   outputs.distributions.threads = threads.threads;
   if (options.byColumns) face.columns = &options.columns;
-  if (!outputs.page.empty())
+  if (namesFiles(outputs))
     face.particleFileOpened = [&outputs](const SettingsFileRun& run) {
       startPageHash(outputs, run);
     };
@@ -397,8 +472,13 @@ int runBatch(const BatchOptions& options) {
       failed(ofSettingsFile(*closing, settings));
       if (!failure) failure = closing;
     }
-    if (const auto outputFailure =
-            failureOf([&] { writeRunOutputs(outputs, options, settings, run, failure); })) {
+    // The warnings the run's reading gave, for the results file.
+    const std::vector<std::string>& given = progress.warnings();
+    const std::vector<std::string> runWarnings(
+        given.begin() + static_cast<std::ptrdiff_t>(outputs.warningsKept), given.end());
+    outputs.warningsKept = given.size();
+    if (const auto outputFailure = failureOf(
+            [&] { writeRunOutputs(outputs, options, settings, run, failure, runWarnings); })) {
       failed(*outputFailure);
       return status;
     }

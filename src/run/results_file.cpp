@@ -118,6 +118,7 @@ std::string fileText(const StudyFile& file, int indent) {
       .add("dose_column", text(file.doseColumn))
       .add("weight_column", text(file.weightColumn))
       .add("split", text(file.split))
+      .add("warnings", texts(file.warnings))
       .add("distribution", distributionText(file, indent + 2))
       .add("histogram", histogramText(file, indent + 2));
   return object.done();
@@ -300,6 +301,7 @@ class Reader {
     file.doseColumn = string(object, "dose_column");
     file.weightColumn = string(object, "weight_column");
     file.split = string(object, "split");
+    file.warnings = strings(object, "warnings");
     if (has(object, "distribution")) {
       const JsonValue& distribution = member(object, "distribution", JsonKind::Object, "an object");
       file.described = true;

@@ -60,7 +60,7 @@ void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
     const int32_t failedAt = first + static_cast<int32_t>(evaluateRealizations(
                                          columns.data(), columns.size(), first, settings.modelCode,
                                          settings.coefficientA, settings.coefficientB, face.threads,
-                                         results.data(), failure));
+                                         results.data(), failure, face.doseUnit));
     for (int32_t r = first; r < first + count; ++r) {
       if (r == failedAt) std::rethrow_exception(failure);
       const RealizationResult& result = results[static_cast<std::size_t>(r - first)];

@@ -281,6 +281,7 @@ int runStudy(const BatchOptions& options) {
           at = end + 1;
         }
         warnings.insert(warnings.end(), fileWarnings.begin(), fileWarnings.end());
+        file.warnings = fileWarnings;
       }
     } else {
       failed(ofSettingsFile(*readFailure, name));
@@ -295,7 +296,6 @@ int runStudy(const BatchOptions& options) {
       StudyFile& current = results.files[fileIndex];
       StudyRun run = plannedRun(organism, current, study.reports[f][o], options);
       run.file = fileIndex;
-      run.warnings = fileWarnings;
       // The page lists the capacities a settings file would need for
       // the file: the tables were sized from it.
       for (std::size_t r = 0; r < columns.size(); ++r)
@@ -439,10 +439,12 @@ int runMerge(const BatchOptions& options) {
               const std::size_t at = mergedFile(merged, read.files[*run.file]);
               if (std::find(fileSeen.begin(), fileSeen.end(), at) == fileSeen.end()) {
                 fileSeen.push_back(at);
-                warnings.insert(warnings.end(), run.warnings.begin(), run.warnings.end());
+                const std::vector<std::string>& fileWarnings = merged.files[at].warnings;
+                warnings.insert(warnings.end(), fileWarnings.begin(), fileWarnings.end());
               }
               run.file = at;
             }
+            warnings.insert(warnings.end(), run.warnings.begin(), run.warnings.end());
             merged.runs.push_back(std::move(run));
           }
         }

@@ -28,6 +28,9 @@ struct StudyFile {
   std::string doseColumn;
   std::string weightColumn;
   std::string split;
+  // The warnings of its reading (a suspicious split) where it was read
+  // once for several runs; a run that read it for itself keeps its own.
+  std::vector<std::string> warnings;
   // Its distribution, once a run has described its doses: every
   // realization's and then all particles', with each row's mean in the
   // unit of a run that asked for it (the other stays empty).
