@@ -2,7 +2,8 @@
 """Expected rows of the dose-distribution table, worked out apart from uvred
 (tests/e2e/distribution_test.cpp holds what it prints): the RED with the
 program's single-precision rounding points, emulated by packing each stored
-value into 4 bytes; percentiles from a sort; every number in the shortest
+value into 4 bytes; percentiles from a sort; a dose in mJ/cm^2 as the single nearest its
+quotient by 10, found with exact fractions; every number in the shortest
 form that reads back, as std::to_chars writes it (the shorter of plain and
 exponent form, plain on a tie, an integral plain form exact to the last
 digit).
@@ -15,9 +16,26 @@ prints for them): one record a line, the columns by the header's names,
 the realizations split by position, name or count, and with a weight
 column the weighted mean surviving fraction and weighted percentiles."""
 import math, struct, sys
+from fractions import Fraction
 
 def f32(x):
     return struct.unpack('<f', struct.pack('<f', x))[0]
+
+def next_single(x, step):
+    """The single beside the positive single x, above it (step 1) or below (-1)."""
+    bits = struct.unpack('<I', struct.pack('<f', x))[0]
+    return struct.unpack('<f', struct.pack('<I', bits + step))[0]
+
+def single_over_ten(stored):
+    """The single nearest stored / 10, exactly: the quotient as a fraction,
+    against the singles on either side of a first guess."""
+    if stored == 0:
+        return stored
+    quotient = Fraction(stored) / 10
+    guess = abs(f32(stored / 10.0))
+    candidates = [guess, next_single(guess, 1)] + ([next_single(guess, -1)] if guess > 0 else [])
+    best = min(candidates, key=lambda c: abs(Fraction(c) - abs(quotient)))
+    return -best if stored < 0 else best
 
 def shortest_digits(x, single):
     """(digits, exponent) of the shortest decimal that reads back as x."""
@@ -78,7 +96,8 @@ def rank(percent, n):
 
 def row(settings, label, doses, model, red):
     conv = (lambda d: d / 10.0) if model == 1 else (lambda d: d)
-    shown = (lambda v: to_chars(v)) if model == 1 else (lambda v: to_chars(v, True))
+    shown = (lambda d: to_chars(single_over_ten(d), True)) if model == 1 else \
+            (lambda d: to_chars(d, True))
     values = sorted(doses)
     n = len(values)
     picks = [values[0]] + [values[rank(p, n) - 1] for p in (5, 10, 50, 90, 95)] + [values[-1]]
@@ -86,7 +105,7 @@ def row(settings, label, doses, model, red):
     for d in doses:
         total += conv(d)
     mean = total / n
-    fields = [settings, label, str(n)] + [shown(conv(v)) for v in picks] + \
+    fields = [settings, label, str(n)] + [shown(v) for v in picks] + \
              [to_chars(mean), to_chars(red, True), to_chars(red / mean)]
     return ','.join(fields)
 
@@ -130,7 +149,8 @@ def red_weighted(doses, weights, model, a, b):
 
 def weighted_row(settings, label, doses, weights, model, red):
     conv = (lambda d: d / 10.0) if model == 1 else (lambda d: d)
-    shown = (lambda v: to_chars(v)) if model == 1 else (lambda v: to_chars(v, True))
+    shown = (lambda d: to_chars(single_over_ten(d), True)) if model == 1 else \
+            (lambda d: to_chars(d, True))
     pairs = sorted(zip(doses, weights), key=lambda pair: pair[0])
     total = 0.0
     for _, w in pairs:
@@ -148,7 +168,7 @@ def weighted_row(settings, label, doses, weights, model, red):
         weighted += w * conv(d)
         weight += w
     mean = weighted / weight
-    fields = [settings, label, str(len(doses))] + [shown(conv(v)) for v in picks] + \
+    fields = [settings, label, str(len(doses))] + [shown(v) for v in picks] + \
              [to_chars(mean), to_chars(red, True), to_chars(red / mean)]
     return ','.join(fields)
 
@@ -228,6 +248,7 @@ if __name__ == '__main__':
     assert to_chars(0.0001) == '1e-04' and to_chars(1234567.0) == '1234567'
     assert to_chars(f32(0.1), True) == '0.1' and to_chars(f32(0.1)) == '0.10000000149011612'
     assert to_chars(f32(91135804.0), True) == '91135808'
+    assert to_chars(single_over_ten(f32(184.64)), True) == '18.464'
     second = [["80", "160", "240"], ["100", "50", "75", "300", "125"]]
     for line in (table("quad.txt", boundary_realizations(), 1, 18.5, 2.0) +
                  table("lin.txt", boundary_realizations(), 2, 0.0, 0.01) +

@@ -123,28 +123,20 @@ class Distribution(_np.ndarray):
         return f"<table><tr>{head}</tr>{body}</table>"
 
 
-_DISTRIBUTION_FIELDS = [
-    ("realization", _np.int32), ("particles", _np.int64),
-    ("dose_min", _np.float64), ("dose_p05", _np.float64), ("dose_p10", _np.float64),
-    ("dose_p50", _np.float64), ("dose_p90", _np.float64), ("dose_p95", _np.float64),
-    ("dose_max", _np.float64), ("dose_mean", _np.float64), ("red", _np.float32),
-    ("red_to_mean", _np.float64),
-]
-
-
 def distribution(sample, unit=None):
     """The dose distribution of a Sample or a Result, as the --distribution
     table gives it; return a Distribution (a structured array).
 
     sample   -- a Result (of red or run): doses in the unit of its REDs, with
                 its red and red_to_mean; or a Sample, with the unit named
-    unit     -- for a Sample: "mJ/cm^2" (a stored dose over 10, in double
-                precision) or "J/m^2" (the stored dose); red and red_to_mean
-                are then NaN
+    unit     -- for a Sample: "mJ/cm^2" (a stored dose over 10) or "J/m^2"
+                (the stored dose); red and red_to_mean are then NaN
 
     Fields: realization (0 on the row of all particles), particles, dose_min,
-    dose_p05, dose_p10, dose_p50, dose_p90, dose_p95, dose_max (nearest-rank),
-    dose_mean, red, red_to_mean. .to_pandas() gives a DataFrame.
+    dose_p05, dose_p10, dose_p50, dose_p90, dose_p95, dose_max (nearest-rank,
+    float32: in mJ/cm^2 the single nearest the stored dose over 10, as the
+    table writes it), dose_mean (float64), red (float32), red_to_mean
+    (float64). .to_pandas() gives a DataFrame.
     """
     if isinstance(sample, Result):
         if unit is not None and unit != sample.unit:
@@ -154,9 +146,11 @@ def distribution(sample, unit=None):
         if unit is None:
             raise ValueError('the distribution of a Sample needs its unit: "mJ/cm^2" or "J/m^2"')
         columns = _uvred.sample_distribution(sample, unit)
-    rows = _np.empty(len(columns["realization"]), dtype=_DISTRIBUTION_FIELDS)
-    for name, _ in _DISTRIBUTION_FIELDS:
-        rows[name] = columns[name]
+    # The engine names the columns, in the table's order, and types them.
+    rows = _np.empty(len(columns["realization"]),
+                     dtype=[(name, array.dtype) for name, array in columns.items()])
+    for name, array in columns.items():
+        rows[name] = array
     return rows.view(Distribution)
 
 

@@ -1,14 +1,15 @@
-# Dose evaluation: the dose-response models, each realization's log
-# inactivation and RED from its column of doses, and the statistics across
-# realizations; the distribution of the particle doses and its histogram.
-# Pure arithmetic on base/ alone.
+# Dose arithmetic: pure, on base/ alone.
 add_library(uvred_dose STATIC
+  ${PROJECT_SOURCE_DIR}/src/dose/bootstrap.cpp
+  ${PROJECT_SOURCE_DIR}/src/dose/convergence.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/dose_distribution.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/dose_histogram.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/dose_response.cpp
+  ${PROJECT_SOURCE_DIR}/src/dose/fractions_below.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/rank_buckets.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/ranks_on_threads.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/realization_result.cpp
+  ${PROJECT_SOURCE_DIR}/src/dose/red_bias.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/statistics.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/student_t.cpp)
 target_link_libraries(uvred_dose PUBLIC uvred_base)

@@ -14,53 +14,24 @@
 
 namespace {
 
-// The grid of a file, on coordinates low..high with quartiles q1, q3.
+// The grid of a file, on coordinates low..high with quartiles q1, q3, in
+// `asked` bins or, for 0, as many as the Freedman-Diaconis rule gives.
 // A single value gets bins of `flatWidth` around it, itself in the sixth.
-BinGrid fileGrid(double low, double high, double q1, double q3, int64_t n, double flatWidth) {
+BinGrid fileGrid(double low, double high, double q1, double q3, int64_t n, double flatWidth,
+                 int32_t asked) {
   BinGrid grid;
   if (!(high > low)) {
     grid.width = flatWidth;
     grid.origin = low - 5.0 * flatWidth;
     return grid;
   }
-  const int32_t bins = freedmanDiaconisBins(high - low, q3 - q1, n);
+  const int32_t bins = asked > 0 ? asked : freedmanDiaconisBins(high - low, q3 - q1, n);
   grid.origin = low;
   grid.width = (high - low) / bins;
   // The highest value belongs in the last bin, not on the edge after it.
   while (binEdge(grid, bins) <= high)
     grid.width = std::nextafter(grid.width, std::numeric_limits<double>::infinity());
   return grid;
-}
-
-// The inverse of unsignedOrderKey.
-float floatOfOrderKey(uint32_t key) {
-  const uint32_t signFlipped = key ^ 0x80000000u;
-  const uint32_t bits = (signFlipped & 0x80000000u) != 0 ? signFlipped ^ 0x7fffffffu : signFlipped;
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-// The smallest finite float from `lowest` on, in the total order, whose
-// coordinate is at least `edge`; +infinity where none is. `coordinate` must not decrease
-// from one float to the next, as a conversion to double does and log10 of
-// a positive float does too: neighbouring floats differ by 2^-24 of their
-// value at least, so their logarithms lie many doubles apart and no
-// rounding of log10 can turn them round.
-template <typename Coordinate>
-float firstFloatFrom(double edge, float lowest, Coordinate coordinate) {
-  uint32_t low = unsignedOrderKey(lowest);
-  uint32_t high = unsignedOrderKey(std::numeric_limits<float>::max()) + 1;  // none yet
-  while (low < high) {
-    const uint32_t middle = low + (high - low) / 2;
-    if (coordinate(floatOfOrderKey(middle)) >= edge)
-      high = middle;
-    else
-      low = middle + 1;
-  }
-  return low > unsignedOrderKey(std::numeric_limits<float>::max())
-             ? std::numeric_limits<float>::infinity()
-             : floatOfOrderKey(low);
 }
 
 // Which of a file's bins each dose falls in, without the coordinate of any
@@ -143,10 +114,10 @@ struct GridOfFile {
 // at least `lowest`.
 template <typename Coordinate>
 GridOfFile gridOfFile(std::size_t n, double low, double high, double q1, double q3,
-                      double flatWidth, float lowest, float lowestDose, float highestDose,
-                      Coordinate coordinate) {
+                      double flatWidth, int32_t asked, float lowest, float lowestDose,
+                      float highestDose, Coordinate coordinate) {
   GridOfFile grid;
-  grid.file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
+  grid.file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth, asked);
   grid.file.first = binIndex(grid.file.grid, low);
   const int64_t last = binIndex(grid.file.grid, high);
   grid.file.counts.assign(static_cast<std::size_t>(last - grid.file.first + 1), 0);
@@ -193,9 +164,9 @@ void countOnGrids(const DoseSequence& doses, GridOfFile* grids, std::size_t grid
 template <typename Coordinate>
 void addWeightedToGrid(GridHistogram& histogram, const float* doses, const float* weights,
                        std::size_t n, double low, double high, double q1, double q3,
-                       double flatWidth, Coordinate coordinate) {
+                       double flatWidth, int32_t asked, Coordinate coordinate) {
   FileCounts file;
-  file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth);
+  file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth, asked);
   file.first = binIndex(file.grid, low);
   const int64_t last = binIndex(file.grid, high);
   file.counts.assign(static_cast<std::size_t>(last - file.first + 1), 0);
@@ -259,28 +230,32 @@ void addFile(DoseHistograms& histograms, const DoseSequence* sequence, const flo
   const float lowestLinear = -std::numeric_limits<float>::max();
   const float lowestLog = std::numeric_limits<float>::denorm_min();
   const double flatLog = 0.01;
+  const int32_t asked = histograms.binsAsked;
+  // The linear grid is kept even where a logarithmic axis is asked for, in
+  // case a later file has a dose of 0 or below.
+  const bool logarithmic = histograms.logarithmicKept && histograms.axis != HistogramAxis::Linear;
 
   if (sequence == nullptr) {
     addWeightedToGrid(histograms.linear, doses, weights, n, order.min, order.max, order.p25,
-                      order.p75, flatLinear, linear);
-    if (!histograms.logarithmicKept) {
+                      order.p75, flatLinear, asked, linear);
+    if (!logarithmic) {
       histograms.logarithmic.files.clear();
       return;
     }
     addWeightedToGrid(histograms.logarithmic, doses, weights, n, log(order.min), log(order.max),
-                      log(order.p25), log(order.p75), flatLog, log);
+                      log(order.p25), log(order.p75), flatLog, asked, log);
     return;
   }
   // Both grids counted in one pass over the doses.
   std::vector<GridOfFile> grids;
-  grids.push_back(gridOfFile(n, order.min, order.max, order.p25, order.p75, flatLinear,
+  grids.push_back(gridOfFile(n, order.min, order.max, order.p25, order.p75, flatLinear, asked,
                              lowestLinear, order.min, order.max, linear));
-  if (histograms.logarithmicKept)
+  if (logarithmic)
     grids.push_back(gridOfFile(n, log(order.min), log(order.max), log(order.p25), log(order.p75),
-                               flatLog, lowestLog, order.min, order.max, log));
+                               flatLog, asked, lowestLog, order.min, order.max, log));
   countOnGrids(*sequence, grids.data(), grids.size(), threads);
   histograms.linear.files.push_back(std::move(grids[0].file));
-  if (!histograms.logarithmicKept)
+  if (!logarithmic)
     histograms.logarithmic.files.clear();
   else
     histograms.logarithmic.files.push_back(std::move(grids[1].file));
@@ -347,6 +322,11 @@ void addCountedFile(DoseHistograms& histograms, const CountedFile& file) {
 }
 
 bool usesLogAxis(const DoseHistograms& histograms) {
-  return histograms.fileCount > 0 && histograms.logarithmicKept &&
-         wantsLogAxis(histograms.lowest, histograms.highest);
+  if (histograms.fileCount == 0 || !histograms.logarithmicKept) return false;
+  switch (histograms.axis) {
+    case HistogramAxis::Linear: return false;
+    case HistogramAxis::Logarithmic: return true;
+    case HistogramAxis::Chosen: break;
+  }
+  return wantsLogAxis(histograms.lowest, histograms.highest);
 }

@@ -56,7 +56,15 @@ struct GridHistogram {
   std::vector<FileCounts> files;
 };
 
+// The axis the histogram is drawn on: chosen from the doses (wantsLogAxis),
+// or as the user asks.
+enum class HistogramAxis { Chosen, Linear, Logarithmic };
+
 struct DoseHistograms {
+  // Set before the first file: the bins of every file's grid (0: each
+  // file's by the Freedman-Diaconis rule) and the axis.
+  int32_t binsAsked = 0;
+  HistogramAxis axis = HistogramAxis::Chosen;
   int64_t fileCount = 0;
   float lowest = 0.0f;  // the smallest and largest dose of all files
   float highest = 0.0f;
@@ -97,6 +105,6 @@ CountedFile countParticleFile(const float* doses, std::size_t n, const DoseDistr
 // counted them there.
 void addCountedFile(DoseHistograms& histograms, const CountedFile& file);
 
-// Whether the picture's axis is logarithmic: every file is in, and the
-// pooled doses call for it.
+// Whether the picture's axis is logarithmic: every file is in, no dose is 0
+// or below, and the pooled doses call for it or the user asked for it.
 bool usesLogAxis(const DoseHistograms& histograms);

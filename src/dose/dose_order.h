@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 inline int32_t orderKey(float value) {
   int32_t bits;
@@ -22,3 +23,34 @@ inline uint32_t unsignedOrderKey(float value) {
 }
 
 inline constexpr auto before = [](float a, float b) { return orderKey(a) < orderKey(b); };
+
+// The inverse of unsignedOrderKey.
+inline float floatOfOrderKey(uint32_t key) {
+  const uint32_t signFlipped = key ^ 0x80000000u;
+  const uint32_t bits = (signFlipped & 0x80000000u) != 0 ? signFlipped ^ 0x7fffffffu : signFlipped;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The smallest finite float from `lowest` on, in the total order, whose
+// coordinate is at least `edge`; +infinity where none is. `coordinate` must not decrease
+// from one float to the next, as a conversion to double does and log10 of
+// a positive float does too: neighbouring floats differ by 2^-24 of their
+// value at least, so their logarithms lie many doubles apart and no
+// rounding of log10 can turn them round.
+template <typename Coordinate>
+float firstFloatFrom(double edge, float lowest, Coordinate coordinate) {
+  uint32_t low = unsignedOrderKey(lowest);
+  uint32_t high = unsignedOrderKey(std::numeric_limits<float>::max()) + 1;  // none yet
+  while (low < high) {
+    const uint32_t middle = low + (high - low) / 2;
+    if (coordinate(floatOfOrderKey(middle)) >= edge)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low > unsignedOrderKey(std::numeric_limits<float>::max())
+             ? std::numeric_limits<float>::infinity()
+             : floatOfOrderKey(low);
+}

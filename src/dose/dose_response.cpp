@@ -10,13 +10,12 @@
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 
-double survivalExponent(ModelCode modelCode, float a, float b, float dose, DoseUnit stored) {
+double survivalExponent(ModelCode modelCode, float a, float b, double dose, DoseUnit stored) {
   const double aD = a;
   const double bD = b;
-  const double doseD = dose;
   const bool milli = stored == DoseUnit::MilliJoulePerSquareCentimetre;
   if (modelCode == ModelCode::Quadratic) {
-    const double doseMilli = milli ? doseD : doseD / 10.0;  // J/m^2 to mJ/cm^2
+    const double doseMilli = milli ? dose : dose / 10.0;  // J/m^2 to mJ/cm^2
     const double fourB = bD * 4.0;
     const double product = doseMilli * fourB;
     const double aSquared = aD * aD;
@@ -28,7 +27,7 @@ double survivalExponent(ModelCode modelCode, float a, float b, float dose, DoseU
     return -quotient;
   }
   if (modelCode == ModelCode::Linear) {
-    const double doseJoule = milli ? doseD * 10.0 : doseD;  // mJ/cm^2 to J/m^2
+    const double doseJoule = milli ? dose * 10.0 : dose;  // mJ/cm^2 to J/m^2
     const double product = bD * doseJoule;
     return aD - product;
   }

@@ -21,6 +21,20 @@ inline double inUnit(float storedDose, DoseUnit unit,
   return convertDose(storedDose, stored, unit);
 }
 
+// A stored dose as the dose-distribution table gives it: a single in either
+// unit, in J/m^2 the stored float, in mJ/cm^2 the single nearest the
+// quotient. Rounding the double quotient gives that single: a float over 10
+// is a binary fraction repeating every four bits and never holding more than
+// two equal bits in a row, so it cannot lie within a double's rounding of the
+// midpoint between two singles. It never reverses the order of two doses,
+// though two neighbouring stored doses may show as one single in mJ/cm^2.
+// A dose stored in mJ/cm^2 shown in J/m^2 is its exact double product by
+// 10, rounded once.
+inline float distributionDose(float storedDose, DoseUnit unit,
+                              DoseUnit stored = DoseUnit::JoulePerSquareMetre) {
+  return static_cast<float>(inUnit(storedDose, unit, stored));
+}
+
 // The unit's name as the tables write it: "J/m^2" or "mJ/cm^2".
 inline const char* doseUnitText(DoseUnit unit) {
   return unit == DoseUnit::MilliJoulePerSquareCentimetre ? "mJ/cm^2" : "J/m^2";

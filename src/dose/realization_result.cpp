@@ -13,9 +13,6 @@
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 
-namespace {
-
-// The result from the realization's mean surviving fraction.
 RealizationResult resultOfMean(int32_t realization, int32_t count, double mean, ModelCode modelCode,
                                float a, float b) {
   const double logFraction = checkedLog10(mean);                   // P
@@ -35,8 +32,6 @@ RealizationResult resultOfMean(int32_t realization, int32_t count, double mean, 
   }
   return RealizationResult{realization, count, logInactivation, red};
 }
-
-}  // namespace
 
 RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
                                       ModelCode modelCode, float a, float b, DoseUnit stored) {

@@ -37,6 +37,12 @@ RealizationResult evaluateWeightedRealization(int32_t realization, const float* 
                                               ModelCode modelCode, float a, float b,
                                               DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
+// The result from a realization's mean surviving fraction, as the two
+// functions above form it from their particles: raises the math error stop
+// for a mean of 0 or NaN, as they do.
+RealizationResult resultOfMean(int32_t realization, int32_t count, double mean, ModelCode modelCode,
+                               float a, float b);
+
 // The results of a run of realizations, realization first + i from
 // columns[i], on up to `threads` threads (threadsForDoses, worker_threads.h).
 // Each is worked out from its own column alone, so the threads change no

@@ -46,11 +46,9 @@ std::optional<RunSummary> summarizeRealizations(const float* redList, int32_t n)
   if (n < 2) return std::nullopt;
   const float nf = static_cast<float>(n);
 
-  float mean = 0.0f;
-  for (int32_t k = 0; k < n; ++k) {
-    const double quotient = static_cast<double>(redList[k]) / static_cast<double>(nf);
-    mean = static_cast<float>(static_cast<double>(mean) + quotient);  // stored: rounds each step
-  }
+  RunningMeanRed running(n);
+  for (int32_t k = 0; k < n; ++k) running.add(redList[k]);
+  const float mean = running.mean();
 
   double squares = 0.0;  // never rounded to float
   for (int32_t k = 0; k < n; ++k) {

@@ -1,4 +1,7 @@
-// The quantile is the root t of P(0 < T < t) = 0.475, found by Newton steps
+// Up to 120 degrees of freedom the quantile is the root of the closed form
+// of P(|T| < t) for an integer v (a finite sum of at most 60 positive
+// terms), found by bisection. Beyond, it is the root t of
+// P(0 < T < t) = 0.475, found by Newton steps
 // from the Cornish-Fisher expansion; two or three steps suffice. With
 // v degrees of freedom P(0 < T < t) = c * integral_0^t h(s) ds, where
 // h(s) = (1 + s^2/v)^(-(v+1)/2) and c = Gamma((v+1)/2) / (sqrt(v pi) Gamma(v/2)).
@@ -105,9 +108,49 @@ Real centralProbability(const Distribution& d, const Quadrature& q, Real t) {
   return half * sum;
 }
 
+// P(|T| < t) for an integer v >= 1, with cos^2(theta) = v / (v + t^2): for
+// even v, sin(theta) (1 + sum of cos^(2k) terms), for odd v,
+// (2 / pi) (theta + sin(theta) cos(theta) (1 + sum)); every term is
+// positive, so nothing cancels.
+Real centralTwoSided(Real t, int32_t v) {
+  const Real vv = static_cast<Real>(v);
+  const Real cosSquared = vv / (vv + t * t);
+  Real sum = 1.0L;
+  Real term = 1.0L;
+  if (v % 2 == 0) {
+    for (int32_t k = 1; k <= (v - 2) / 2; ++k) {
+      term *= cosSquared * static_cast<Real>(2 * k - 1) / static_cast<Real>(2 * k);
+      sum += term;
+    }
+    return t / std::sqrt(vv + t * t) * sum;
+  }
+  if (v == 1) sum = 0.0L;  // no sin-cos term at all
+  for (int32_t k = 1; k <= (v - 3) / 2; ++k) {
+    term *= cosSquared * static_cast<Real>(2 * k) / static_cast<Real>(2 * k + 1);
+    sum += term;
+  }
+  const Real pi = 3.141592653589793238462643383279502884L;
+  const Real theta = std::atan(t / std::sqrt(vv));
+  return 2.0L / pi * (theta + t * std::sqrt(vv) / (vv + t * t) * sum);
+}
+
+// The root by bisection down to the resolution of long double: the
+// two-sided quantile lies between 1.9 (beyond the normal's 1.96) and 13
+// (beyond the 12.71 of one degree of freedom).
+float closedFormQuantile(int32_t v) {
+  Real low = 1.9L;
+  Real high = 13.0L;
+  for (int i = 0; i < 80; ++i) {
+    const Real middle = 0.5L * (low + high);
+    (centralTwoSided(middle, v) < 0.95L ? low : high) = middle;
+  }
+  return static_cast<float>(0.5L * (low + high));
+}
+
 }  // namespace
 
 float studentT975(int32_t degreesOfFreedom) {
+  if (degreesOfFreedom <= largestClosedFormDegrees) return closedFormQuantile(degreesOfFreedom);
   static const Quadrature quadrature = makeQuadrature();
   const Real v = static_cast<Real>(degreesOfFreedom);
   const Distribution d = makeDistribution(v);

@@ -32,13 +32,11 @@ class JsonParser {
   [[noreturn]] void fault(const std::string& what) const {
     if (at_ >= text_.size() && what.rfind("text after", 0) != 0)
       throw FatalError{FailureKind::ValueSyntaxError, path_,
-                       "line " + std::to_string(line_) + ", column " + std::to_string(column()) +
-                           ": the text ends inside a value (" + what +
+                       "the text ends inside a value (" + what +
                            "); a results file cut short, by a full disk or an interrupted copy, "
-                           "has to be written again"};
-    throw FatalError{
-        FailureKind::ValueSyntaxError, path_,
-        "line " + std::to_string(line_) + ", column " + std::to_string(column()) + ": " + what};
+                           "has to be written again",
+                       line_, column()};
+    throw FatalError{FailureKind::ValueSyntaxError, path_, what, line_, column()};
   }
 
   int64_t column() const { return static_cast<int64_t>(at_ - lineStart_) + 1; }

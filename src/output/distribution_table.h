@@ -3,16 +3,33 @@
 // particles together, each with the nearest-rank percentiles, the extremes
 // and the mean of the doses in the unit of the run's RED, the RED as the
 // report holds it and its ratio to the mean dose. Values are in their
-// shortest round-trip form: doses in mJ/cm^2 (a stored dose over 10) and
-// means as doubles, doses in J/m^2 and REDs as the floats they are. Nothing
-// here fails; writing the records is the caller's.
+// shortest round-trip form: the doses as singles (in mJ/cm^2 the single
+// nearest a stored dose over 10, dose_unit.h) and the REDs as the floats
+// they are, the mean and the ratio as doubles. Nothing here fails; writing
+// the records is the caller's.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "dose/dose_distribution.h"
 #include "dose/dose_unit.h"
+
+// The names of the columns, in order: the settings file, the realization,
+// the particles, the seven doses of shownDosesOf, the mean, the RED and red
+// / mean. The Python module names a run's rows by them too.
+inline constexpr std::size_t shownDoses = 7;
+inline constexpr std::array<const char*, 6 + shownDoses> distributionColumnNames = {
+    "settings", "realization", "particles", "dose_min",  "dose_p05", "dose_p10",   "dose_p50",
+    "dose_p90", "dose_p95",    "dose_max",  "dose_mean", "red",      "red_to_mean"};
+
+// The doses a row shows, as stored (in the particle file's unit), in the
+// order of their columns.
+inline std::array<float, shownDoses> shownDosesOf(const DoseDistribution& row) {
+  return {row.min, row.p05, row.p10, row.p50, row.p90, row.p95, row.max};
+}
 
 // The header line, CR LF included; with `study`, the columns organism and
 // particle_file follow settings (study_results.h says which batches have

@@ -1,7 +1,9 @@
 #include "output/report_page.h"
 
+#include <cstdint>
 #include <string_view>
 
+#include "output/csv.h"
 #include "output/xml_text.h"
 
 namespace {
@@ -70,9 +72,12 @@ std::string tableHtml(const std::string& name, const PageTable& table) {
   return html + "</tbody>\n</table>\n";
 }
 
-std::string settingsTable(const std::vector<PageRun>& runs) {
+// A run's settings as its settings file gave them: trimmed names, the
+// coefficients in their shortest form; all empty for a settings file that
+// failed before its end.
+std::string settingsTable(const std::vector<SummaryRow>& runs, bool study) {
   PageTable table;
-  table.header = {"settings",
+  table.header = {study ? "settings or organism" : "settings",
                   "particle file",
                   "particle capacity",
                   "realization capacity",
@@ -81,14 +86,18 @@ std::string settingsTable(const std::vector<PageRun>& runs) {
                   "B",
                   "report file",
                   "status"};
-  for (const PageRun& run : runs) {
+  for (const SummaryRow& run : runs) {
     if (!run.settingsRead) {
       table.rows.push_back({run.settings, "", "", "", "", "", "", "", run.status});
       continue;
     }
-    table.rows.push_back({run.settings, run.particleFile, std::to_string(run.particleCapacity),
-                          std::to_string(run.realizationCapacity), std::to_string(run.modelCode),
-                          run.coefficientA, run.coefficientB, run.reportFile, run.status});
+    // An organism's capacities are those its particle file needs: its
+    // tables were sized from it.
+    table.rows.push_back(
+        {run.organism.empty() ? run.settings : run.organism, run.particleFile,
+         std::to_string(run.particleCapacity), std::to_string(run.realizationCapacity),
+         std::to_string(static_cast<int32_t>(run.modelCode)), shortestReal(run.coefficientA),
+         shortestReal(run.coefficientB), run.reportFile, run.status});
   }
   return tableHtml("settings", table);
 }
@@ -125,7 +134,11 @@ std::string reportPageHtml(const ReportPage& page) {
   html += "<p class=\"about\">Written by " + escaped(page.version) + " from <code>" +
           escaped(page.commandLine) + "</code></p>\n";
 
-  html += "<h2>Summary</h2>\n" + tableHtml("summary", page.summary);
+  PageTable summary;
+  summary.header = summaryHeaderFields(page.reading, page.study);
+  for (const SummaryRow& run : page.runs)
+    summary.rows.push_back(summaryFields(run, page.reading, page.study));
+  html += "<h2>Summary</h2>\n" + tableHtml("summary", summary);
   html += "<h2>Dose distribution</h2>\n<figure>\n" + inlineSvg(page.pictureSvg) + "</figure>\n";
   html += "<h2>Warnings</h2>\n";
   if (page.warnings.empty()) {
@@ -135,7 +148,7 @@ std::string reportPageHtml(const ReportPage& page) {
     for (const std::string& warning : page.warnings) html += "<li>" + escaped(warning) + "</li>\n";
     html += "</ul>\n";
   }
-  html += "<h2>Settings of each run</h2>\n" + settingsTable(page.runs);
+  html += "<h2>Settings of each run</h2>\n" + settingsTable(page.runs, page.study);
   html += "<h2>Particle files</h2>\n" + filesTable(page.files);
   html += "<h2>Dose distribution table</h2>\n";
   if (!page.distributionNote.empty()) html += "<p>" + escaped(page.distributionNote) + "</p>\n";

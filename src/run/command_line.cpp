@@ -45,7 +45,7 @@ constexpr OptionRow optionTable[] = {
      "write a self-contained HTML report page of the batch to FILE ('-': standard output)",
      CommandAction::Batch,
      [](BatchOptions& options, const std::string& value) {
-       options.page = value;
+       options.reportPage = value;
        return std::string();
      }},
     {"json", 0, "FILE",
@@ -246,7 +246,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   // Two outputs on standard output would interleave into neither.
   const BatchOptions& batch = line.batch;
   if ((batch.summary == "-") + (batch.distribution == "-") + (batch.plot == "-") +
-          (batch.page == "-") + (batch.json == "-") >
+          (batch.reportPage == "-") + (batch.json == "-") >
       1)
     return usageError(
         "only one of --summary, --distribution, --plot, --report and --json can be '-'");

@@ -20,7 +20,7 @@ struct BatchOptions {
   std::string summary;       // --summary FILE: the summary table; "" none
   std::string distribution;  // --distribution FILE: the dose-distribution table; "" none
   std::string plot;          // --plot FILE: the picture (SVG); "" none
-  std::string page;          // --report FILE: the report page (HTML); "" none
+  std::string reportPage;    // --report FILE: the report page (HTML); "" none
   std::string json;          // --json FILE: the results file (JSON); "" none
   // --organisms FILE: the organisms of a study, whose operands are particle
   // files (or folders of them); "" for a batch of settings files.

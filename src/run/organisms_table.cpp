@@ -32,9 +32,9 @@ struct TablePlace {
 
 [[noreturn]] void refuse(FailureKind kind, const TablePlace& place, std::size_t column,
                          const std::string& what) {
-  std::string where = "line " + std::to_string(place.line);
-  if (column > 0) where += ", column " + std::to_string(column);
-  throw FatalError{kind, place.path, where + ": " + what};
+  std::optional<int64_t> at;
+  if (column > 0) at = static_cast<int64_t>(column);
+  throw FatalError{kind, place.path, what, place.line, at};
 }
 
 // Where each of the four columns stands in the header.

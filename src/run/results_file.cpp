@@ -133,8 +133,8 @@ std::string runText(const StudyRun& run, int indent) {
       .add("particle_file", text(row.particleFile))
       .add("file", run.file ? number(static_cast<int64_t>(*run.file)) : "null")
       .add("report_file", text(row.reportFile))
-      .add("particle_capacity", number(int64_t{run.page.particleCapacity}))
-      .add("realization_capacity", number(int64_t{run.page.realizationCapacity}))
+      .add("particle_capacity", number(int64_t{row.particleCapacity}))
+      .add("realization_capacity", number(int64_t{row.realizationCapacity}))
       .add("model", number(int64_t{static_cast<int32_t>(row.modelCode)}))
       .add("A", number(row.coefficientA))
       .add("B", number(row.coefficientB))
@@ -192,9 +192,7 @@ class Reader {
   explicit Reader(const std::string& path) : path_(path) {}
 
   [[noreturn]] void fault(const JsonValue& at, const std::string& what) const {
-    throw FatalError{
-        FailureKind::ValueSyntaxError, path_,
-        "line " + std::to_string(at.line) + ", column " + std::to_string(at.column) + ": " + what};
+    throw FatalError{FailureKind::ValueSyntaxError, path_, what, at.line, at.column};
   }
 
   const JsonValue& member(const JsonValue& object, const char* name, JsonKind kind,
@@ -367,19 +365,10 @@ class Reader {
     row.split = string(object, "split");
     row.status = string(object, "status");
     run.warnings = strings(object, "warnings");
-    PageRun& page = run.page;
-    page.settings = runLabel(row);
-    page.settingsRead = row.settingsRead;
-    page.particleFile = row.particleFile;
-    page.particleCapacity = static_cast<int32_t>(integer(object, "particle_capacity"));
-    page.realizationCapacity = static_cast<int32_t>(integer(object, "realization_capacity"));
-    page.modelCode = static_cast<int32_t>(row.modelCode);
-    page.coefficientA = shortestReal(row.coefficientA);
-    page.coefficientB = shortestReal(row.coefficientB);
-    page.reportFile = row.reportFile;
-    page.status = row.status;
+    row.particleCapacity = static_cast<int32_t>(integer(object, "particle_capacity"));
+    row.realizationCapacity = static_cast<int32_t>(integer(object, "realization_capacity"));
     if (!has(object, "realizations")) return run;
-    RunFigures figures;
+    RedFigures figures;
     for (const JsonValue& realization : array(object, "realizations").items) {
       run.counts.push_back(static_cast<int32_t>(integer(realization, "particles")));
       run.reds.push_back(single(realization, "red"));

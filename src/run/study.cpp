@@ -4,7 +4,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +16,8 @@
 #include "output/csv.h"
 #include "output/report_file.h"
 #include "output/report_page.h"
+#include "run/batch.h"
+#include "run/batch_outputs.h"
 #include "run/batch_progress.h"
 #include "run/file_plan.h"
 #include "run/organisms_table.h"
@@ -24,9 +25,10 @@
 #include "run/particle_operands.h"
 #include "run/particle_sample.h"
 #include "run/reading_threads.h"
+#include "run/recorded_run.h"
 #include "run/results_file.h"
 #include "run/run_failure.h"
-#include "run/study_outputs.h"
+#include "run/study_results.h"
 
 namespace {
 
@@ -54,7 +56,8 @@ struct PlannedStudy {
   std::vector<std::vector<std::string>> reports;  // [file][organism], "" without --reports
 };
 
-std::vector<PlannedFile> studyFiles(const BatchOptions& options, const PlannedStudy& study) {
+std::vector<PlannedFile> studyFiles(const BatchOptions& options, const PlannedStudy& study,
+                                    const std::vector<std::unique_ptr<BatchOutput>>& outputs) {
   std::vector<PlannedFile> files;
   for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
     files.push_back(
@@ -64,12 +67,8 @@ std::vector<PlannedFile> studyFiles(const BatchOptions& options, const PlannedSt
   const std::size_t firstParticle = files.size();
   for (const std::string& name : study.particleFiles)
     files.push_back(plannedByName(FileRole::Particle, name, shownAs(FileRole::Particle, name)));
-  for (const auto& [name, role] :
-       {std::pair{&options.summary, FileRole::SummaryTable},
-        std::pair{&options.distribution, FileRole::DistributionTable},
-        std::pair{&options.plot, FileRole::Picture}, std::pair{&options.page, FileRole::ReportPage},
-        std::pair{&options.json, FileRole::ResultsFile}})
-    if (!name->empty() && *name != "-") files.push_back(plannedByName(role, *name, shownAs(role)));
+  for (const auto& output : outputs)
+    for (PlannedFile& file : output->plannedFiles()) files.push_back(std::move(file));
   for (std::size_t f = 0; f < study.reports.size(); ++f)
     for (std::size_t o = 0; o < study.reports[f].size(); ++o) {
       const std::string& report = study.reports[f][o];
@@ -145,7 +144,7 @@ void evaluateOrganism(const Organism& organism, const std::vector<DoseColumn>& c
       run.counts.push_back(results[r].particleCount);
       run.reds.push_back(results[r].red);
     }
-    RunFigures figures;
+    RedFigures figures;
     figures.realizations = static_cast<int32_t>(run.reds.size());
     figures.minParticles = figures.maxParticles = run.counts.empty() ? 0 : run.counts[0];
     for (const int32_t count : run.counts) {
@@ -182,25 +181,56 @@ StudyRun plannedRun(const Organism& organism, const StudyFile& file, const std::
   row.doseColumn = file.doseColumn;
   row.weightColumn = file.weightColumn;
   row.split = file.split;
-  run.page.settings = runLabel(row);
-  run.page.settingsRead = true;
-  run.page.particleFile = row.particleFile;
-  run.page.modelCode = static_cast<int32_t>(organism.modelCode);
-  run.page.coefficientA = shortestReal(organism.coefficientA);
-  run.page.coefficientB = shortestReal(organism.coefficientB);
-  run.page.reportFile = report;
   return run;
-}
-
-void setStatus(StudyRun& run, const std::string& status) {
-  run.row.status = status;
-  run.page.status = status;
 }
 
 // Whether any output asks for the doses' distribution.
 bool describes(const BatchOptions& options) {
-  return !options.distribution.empty() || !options.plot.empty() || !options.page.empty() ||
+  return !options.distribution.empty() || !options.plot.empty() || !options.reportPage.empty() ||
          !options.json.empty();
+}
+
+// The file read into `sample`, with its identity, its hash where the
+// outputs list files, and the warnings of a suspicious split.
+void readStudyFile(const std::string& name, const BatchOptions& options, int threads, bool hashed,
+                   StudyFile& file, ParticleSample& sample) {
+  const std::optional<ColumnReading> reading =
+      options.byColumns ? std::optional<ColumnReading>(options.columns) : std::nullopt;
+  const int fd = os::openForReading(name);
+  if (fd < 0) throw openFailure(-fd, file.shown.path);
+  FileListing listing;
+  try {
+    if (hashed) listing.opened(name, name, fd);
+    QuietProgress progress;
+    readParticleSample(name, threads, progress, sample, reading ? &*reading : nullptr);
+    listing.done();
+  } catch (...) {
+    (void)failureOf([&] { listing.done(); });
+    (void)os::closeFile(fd);
+    throw;
+  }
+  (void)os::closeFile(fd);
+  const std::vector<DoseColumn> columns = sampleColumns(sample);
+  file.shown.records = sample.starts.back();
+  if (const PageParticleFile* listed = listing.listed(file.shown.records)) {
+    file.shown = *listed;
+  } else {
+    const int again = os::openForReading(name);
+    if (again >= 0) {
+      file.shown.size = os::fileSize(again);
+      file.shown.modifiedKnown = os::modificationTime(again, file.shown.modified);
+      (void)os::closeFile(again);
+    }
+  }
+  std::vector<int32_t> counts;
+  for (const DoseColumn& column : columns) counts.push_back(column.count);
+  const std::string split = suspiciousSplitWarnings(name, counts);
+  writeToStandardError(split);
+  for (std::size_t at = 0; at < split.size();) {
+    const std::size_t end = split.find('\n', at);
+    file.warnings.push_back(split.substr(at, end - at));
+    at = end + 1;
+  }
 }
 
 }  // namespace
@@ -211,258 +241,86 @@ int runStudy(const BatchOptions& options) {
     writeToStandardError(failure.diagnostic);
     if (status == 0) status = failure.status;
   };
+  const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options, true);
   PlannedStudy study;
-  StudyOutputs outputs;
   if (const auto failure = failureOf([&] {
         study = planStudy(options);
-        refuseClashes(studyFiles(options, study));
-        outputs = openStudyOutputs(options, true, options.byColumns);
+        refuseClashes(studyFiles(options, study, outputs));
+        prepareOutputs(outputs);
       })) {
     failed(*failure);
     return status;
   }
-  ThreadChoice threads;
-  threads.threads = options.threads;
-  if (threads.threads == 0) threads = readingThreads();
-  StudyResults results;
-  results.version = versionText();
-  results.version.pop_back();
-  results.arguments = options.arguments;
+  const ThreadChoice threads = batchThreads(options);
+  std::vector<std::string> warnings;
   if (!threads.warning.empty()) {
     writeToStandardError(threads.warning);
-    results.warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
+    warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
   }
-  std::vector<std::string> warnings = results.warnings;
-  outputs.distributions.threads = threads.threads;
-  const std::optional<ColumnReading> reading =
-      options.byColumns ? std::optional<ColumnReading>(options.columns) : std::nullopt;
-
+  RunsPicture picture;
+  RunsPicture* const drawn = anyDraws(outputs) ? &picture : nullptr;
+  const bool hashed = anyNamesFiles(outputs);
+  // One file's records at a time: the outputs keep what they need of them.
+  StudyResults results;
   for (std::size_t f = 0; f < study.particleFiles.size(); ++f) {
     const std::string& name = study.particleFiles[f];
-    StudyFile file = studyFileOf(name, options);
+    results.files.assign(1, studyFileOf(name, options));
+    results.runs.clear();
+    StudyFile& file = results.files[0];
     ParticleSample sample;
-    std::unique_ptr<ParticleFileHash> hashing;
-    std::optional<RunFailure> readFailure = failureOf([&] {
-      const int fd = os::openForReading(name);
-      if (fd < 0) throw openFailure(-fd, file.shown.path);
-      file.shown.size = os::fileSize(fd);
-      file.shown.modifiedKnown = os::modificationTime(fd, file.shown.modified);
-      try {
-        // The page names the bytes its figures came from, and so does a
-        // results file, whose merge makes such a page.
-        if (!options.page.empty() || !options.json.empty()) {
-          hashing = std::make_unique<ParticleFileHash>();
-          startHashing(*hashing, name, file.shown.path, fd);
-        }
-        QuietProgress progress;
-        readParticleSample(name, threads.threads, progress, sample, reading ? &*reading : nullptr);
-        if (hashing) file.shown.sha256 = finishHashing(*hashing);
-      } catch (...) {
-        hashing.reset();
-        (void)os::closeFile(fd);
-        throw;
-      }
-      hashing.reset();
-      (void)os::closeFile(fd);
-    });
-    std::vector<DoseColumn> columns;
-    std::vector<std::string> fileWarnings;
-    if (!readFailure) {
-      columns = sampleColumns(sample);
-      file.shown.records = sample.starts.back();
-      std::vector<int32_t> counts;
-      for (const DoseColumn& column : columns) counts.push_back(column.count);
-      const std::string split = suspiciousSplitWarnings(name, counts);
-      if (!split.empty()) {
-        writeToStandardError(split);
-        for (std::size_t at = 0; at < split.size();) {
-          const std::size_t end = split.find('\n', at);
-          fileWarnings.push_back(split.substr(at, end - at));
-          at = end + 1;
-        }
-        warnings.insert(warnings.end(), fileWarnings.begin(), fileWarnings.end());
-        file.warnings = fileWarnings;
-      }
-    } else {
-      failed(ofSettingsFile(*readFailure, name));
-    }
-    const std::size_t fileIndex = results.files.size();
-    results.files.push_back(std::move(file));
-    // The distribution in each unit that an organism's RED is in, worked
-    // out once for all the organisms of that unit.
-    std::set<DoseUnit> described;
+    const std::optional<RunFailure> readFailure =
+        failureOf([&] { readStudyFile(name, options, threads.threads, hashed, file, sample); });
+    if (readFailure) failed(ofSettingsFile(*readFailure, name));
+    warnings.insert(warnings.end(), file.warnings.begin(), file.warnings.end());
+    const std::vector<DoseColumn> columns =
+        readFailure ? std::vector<DoseColumn>() : sampleColumns(sample);
+    bool listed = false;
     for (std::size_t o = 0; o < study.organisms.size(); ++o) {
       const Organism& organism = study.organisms[o];
-      StudyFile& current = results.files[fileIndex];
-      StudyRun run = plannedRun(organism, current, study.reports[f][o], options);
-      run.file = fileIndex;
-      // The page lists the capacities a settings file would need for
-      // the file: the tables were sized from it.
+      StudyRun run = plannedRun(organism, file, study.reports[f][o], options);
+      run.file = 0;
+      // The capacities a settings file would need for the file: the
+      // tables were sized from it.
       for (std::size_t r = 0; r < columns.size(); ++r)
-        run.page.particleCapacity =
-            std::max(run.page.particleCapacity, columns[r].count + (r + 1 < columns.size()));
-      run.page.realizationCapacity = static_cast<int32_t>(columns.size());
+        run.row.particleCapacity =
+            std::max(run.row.particleCapacity, columns[r].count + (r + 1 < columns.size() ? 1 : 0));
+      run.row.realizationCapacity = static_cast<int32_t>(columns.size());
       std::optional<RunFailure> failure = readFailure;
       if (!failure)
         failure = failureOf([&] {
           evaluateOrganism(organism, columns, options.doseUnit, threads.threads,
                            study.reports[f][o], run);
           const DoseUnit unit = *redUnitOf(organism.modelCode);
-          if (describes(options) && described.insert(unit).second) {
-            DistributionOutputs counting;
-            counting.picture = !current.histogram;
-            counting.threads = threads.threads;
+          if (describes(options) && meansIn(file, unit).empty()) {
             CompletedRun completed;
-            completed.organism = organism.name;
+            completed.settings = runLabel(run.row);
             completed.particleName = name;
-            completed.particlePath = current.shown.path;
-            completed.modelCode = organism.modelCode;
+            completed.particlePath = file.shown.path;
+            completed.unit = unit;
+            completed.columns = columns;
             completed.stored = options.doseUnit;
-            keepRunDoses(current, describeRunDoses(counting, completed, columns));
+            // A picture of its own, so that the file's histogram is counted
+            // once, with its first unit.
+            RunsPicture alone;
+            keepDistribution(file, distributionOfRun(completed, threads.threads,
+                                                     file.histogram ? nullptr : &alone));
           }
         });
       if (failure && !readFailure) failed(ofSettingsFile(*failure, runLabel(run.row)));
-      setStatus(run, failure ? failure->kind : "ok");
+      run.row.status = failure ? failure->kind : "ok";
+      if (failure) run.row.figures.reset();
       results.runs.push_back(std::move(run));
-      if (const auto outputFailure =
-              failureOf([&] { takeStudyRun(outputs, results, results.runs.size() - 1); })) {
+      const bool first = !failure && !listed;
+      listed = listed || first;
+      if (const auto outputFailure = failureOf(
+              [&] { tellRecordedRun(outputs, results, results.runs.size() - 1, first, drawn); })) {
         failed(*outputFailure);
         return status;
       }
     }
   }
-  for (const RunFailure& failure : closeStudyOutputs(outputs, results, warnings)) failed(failure);
-  return status;
-}
-
-namespace {
-
-// What tells one run from another across results files: its particle
-// file (identity and reading) and its organism or settings file.
-std::string runKey(const StudyResults& results, const StudyRun& run) {
-  std::string key =
-      run.row.organism.empty() ? "settings\n" + run.row.settings : "organism\n" + run.row.organism;
-  if (run.file) {
-    const StudyFile& file = results.files[*run.file];
-    key += "\n" + studyFileKey(file) + "\n" + doseUnitText(file.stored) + "\n" + file.doseColumn +
-           "\n" + file.weightColumn + "\n" + file.split;
-  } else {
-    key += "\n" + run.row.particleFile;
-  }
-  return key;
-}
-
-std::string fileKey(const StudyFile& file) {
-  return studyFileKey(file) + "\n" + doseUnitText(file.stored) + "\n" + file.doseColumn + "\n" +
-         file.weightColumn + "\n" + file.split;
-}
-
-// Adds the file, or finds it among those merged; a description the other
-// lacks is taken over, so that a file shows its rows in every unit asked.
-std::size_t mergedFile(StudyResults& merged, const StudyFile& file) {
-  for (std::size_t i = 0; i < merged.files.size(); ++i) {
-    StudyFile& known = merged.files[i];
-    if (fileKey(known) != fileKey(file)) continue;
-    if (!known.described && file.described) {
-      known.described = true;
-      known.weighted = file.weighted;
-      known.weight = file.weight;
-      known.rows = file.rows;
-    }
-    for (const DoseUnit unit :
-         {DoseUnit::JoulePerSquareMetre, DoseUnit::MilliJoulePerSquareCentimetre})
-      if (meansIn(known, unit).empty()) meansIn(known, unit) = meansIn(file, unit);
-    if (!known.histogram) known.histogram = file.histogram;
-    if (known.shown.sha256.empty()) known.shown.sha256 = file.shown.sha256;
-    return i;
-  }
-  merged.files.push_back(file);
-  return merged.files.size() - 1;
-}
-
-struct RunOrigin {
-  std::string path;     // of the results file
-  std::size_t run = 0;  // from 1
-};
-
-}  // namespace
-
-int runMerge(const BatchOptions& options) {
-  int status = 0;
-  const auto failed = [&status](const RunFailure& failure) {
-    writeToStandardError(failure.diagnostic);
-    if (status == 0) status = failure.status;
-  };
-  StudyResults merged;
-  merged.version = versionText();
-  merged.version.pop_back();
-  merged.arguments = options.arguments;
-  std::vector<std::string> warnings;
-  StudyOutputs outputs;
-  if (const auto failure = failureOf([&] {
-        std::vector<PlannedFile> files;
-        for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
-          files.push_back(
-              plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "", shownAs(stream)));
-        for (const std::string& name : options.settingsFiles)
-          files.push_back(
-              plannedByName(FileRole::MergedResults, name, shownAs(FileRole::MergedResults, name)));
-        for (const auto& [name, role] :
-             {std::pair{&options.summary, FileRole::SummaryTable},
-              std::pair{&options.distribution, FileRole::DistributionTable},
-              std::pair{&options.plot, FileRole::Picture},
-              std::pair{&options.page, FileRole::ReportPage},
-              std::pair{&options.json, FileRole::ResultsFile}})
-          if (!name->empty() && *name != "-")
-            files.push_back(plannedByName(role, *name, shownAs(role)));
-        refuseClashes(files);
-        std::vector<std::pair<std::string, RunOrigin>> seen;
-        std::vector<std::size_t> fileSeen;
-        for (const std::string& name : options.settingsFiles) {
-          const StudyResults read = readResultsFile(name);
-          for (const std::string& warning : read.warnings)
-            if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
-              warnings.push_back(warning);
-              merged.warnings.push_back(warning);
-            }
-          for (std::size_t r = 0; r < read.runs.size(); ++r) {
-            StudyRun run = read.runs[r];
-            const std::string key = runKey(read, run);
-            for (const auto& [other, origin] : seen)
-              if (other == key)
-                throw FatalError{FailureKind::DuplicateRun, fullPathOf(name),
-                                 "its run " + std::to_string(r + 1) + " (" + runLabel(run.row) +
-                                     ") is run " + std::to_string(origin.run) + " of " +
-                                     origin.path + " again; merge each run's results once"};
-            seen.push_back({key, RunOrigin{fullPathOf(name), r + 1}});
-            if (run.file) {
-              const std::size_t at = mergedFile(merged, read.files[*run.file]);
-              if (std::find(fileSeen.begin(), fileSeen.end(), at) == fileSeen.end()) {
-                fileSeen.push_back(at);
-                const std::vector<std::string>& fileWarnings = merged.files[at].warnings;
-                warnings.insert(warnings.end(), fileWarnings.begin(), fileWarnings.end());
-              }
-              run.file = at;
-            }
-            warnings.insert(warnings.end(), run.warnings.begin(), run.warnings.end());
-            merged.runs.push_back(std::move(run));
-          }
-        }
-        bool reading = false;
-        for (const StudyRun& run : merged.runs) reading = reading || !run.row.doseColumn.empty();
-        outputs = openStudyOutputs(options, studyColumns(merged), reading);
-      })) {
-    failed(*failure);
-    return status;
-  }
-  for (std::size_t r = 0; r < merged.runs.size(); ++r) {
-    const StudyRun& run = merged.runs[r];
-    if (run.row.status != "ok" && status == 0) status = exitStatusOfKindText(run.row.status);
-    if (const auto failure = failureOf([&] { takeStudyRun(outputs, merged, r); })) {
-      failed(*failure);
-      return status;
-    }
-  }
-  for (const RunFailure& failure : closeStudyOutputs(outputs, merged, warnings)) failed(failure);
+  for (const RunFailure& failure :
+       finishOutputs(outputs, FinishedBatch{warnings, picture.drawing, true}))
+    failed(failure);
   return status;
 }

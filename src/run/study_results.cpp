@@ -21,29 +21,32 @@ const std::vector<double>& meansIn(const StudyFile& file, DoseUnit unit) {
   return unit == DoseUnit::MilliJoulePerSquareCentimetre ? file.meansMilli : file.meansJoule;
 }
 
-void keepRunDoses(StudyFile& file, const RunDoses& doses) {
+void keepDistribution(StudyFile& file, const RunDistribution& distribution) {
   if (!file.described) {
     file.described = true;
-    file.weighted = doses.weighted;
-    file.weight = doses.weight;
-    file.rows = doses.rows;
+    file.weighted = distribution.weighted;
+    file.weight = distribution.weight;
+    file.rows = distribution.rows;
   }
-  if (!file.histogram && doses.histogram) file.histogram = doses.histogram;
-  std::vector<double>& means = meansIn(file, doses.unit);
+  if (!file.histogram && distribution.histogram) file.histogram = distribution.histogram;
+  std::vector<double>& means = meansIn(file, distribution.unit);
   if (!means.empty()) return;
-  for (const DoseDistribution& row : doses.rows) means.push_back(row.mean);
+  for (const DoseDistribution& row : distribution.rows) means.push_back(row.mean);
 }
 
-RunDoses runDosesOf(const StudyFile& file, DoseUnit unit) {
-  RunDoses doses;
-  doses.unit = unit;
-  doses.stored = file.stored;
-  doses.weighted = file.weighted;
-  doses.weight = file.weight;
-  doses.rows = file.rows;
+RunDistribution distributionOf(const StudyFile& file, DoseUnit unit, const StudyRun& run) {
+  RunDistribution distribution;
+  distribution.unit = unit;
+  distribution.stored = file.stored;
+  distribution.weighted = file.weighted;
+  distribution.weight = file.weight;
+  distribution.rows = file.rows;
   const std::vector<double>& means = meansIn(file, unit);
-  for (std::size_t i = 0; i < doses.rows.size() && i < means.size(); ++i)
-    doses.rows[i].mean = means[i];
-  doses.histogram = file.histogram;
-  return doses;
+  for (std::size_t i = 0; i < distribution.rows.size() && i < means.size(); ++i)
+    distribution.rows[i].mean = means[i];
+  distribution.histogram = file.histogram;
+  distribution.reds = run.reds;
+  const std::optional<RunSummary>& summary = run.row.figures->summary;
+  distribution.reds.push_back(summary ? summary->meanRed : run.reds.at(0));
+  return distribution;
 }

@@ -3,8 +3,9 @@
 // file's identity, reading and dose distribution with its histogram
 // counts. It is all that the summary and distribution tables, the picture
 // and the report page show, so the outputs made from it (study_outputs.h)
-// are the same bytes whether the runs were just read or were read back
-// from results files (results_file.h) written on other machines.
+// (batch_output.h) are the same bytes whether the runs were just read or
+// were read back from results files (results_file.h) written on other
+// machines.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,7 @@
 #include "dose/dose_unit.h"
 #include "output/report_page.h"
 #include "output/summary_table.h"
-#include "run/distribution_outputs.h"
+#include "run/run_distribution.h"
 
 struct StudyFile {
   PageParticleFile shown;  // name, full path, size, time of last write, records, SHA-256 or ""
@@ -44,8 +45,7 @@ struct StudyFile {
 };
 
 struct StudyRun {
-  SummaryRow row;  // as the summary table shows it, figures included
-  PageRun page;    // as the report page lists its settings
+  SummaryRow row;  // as the summary table and the page show it, figures included
   // A completed run's realizations, realization 1 first.
   std::vector<int32_t> counts;
   std::vector<float> reds;
@@ -67,20 +67,19 @@ struct StudyResults {
 // its dose, J/m^2, keeps its tables as they have always been.
 bool studyColumns(const StudyResults& results);
 
-// The run's name in the tables and the picture: its settings file as the
-// command line gave it, or "MS2 on run01.dpm".
-std::string runLabel(const SummaryRow& row);
-
 // The means of the rows in `unit`, empty where no run asked for them.
 std::vector<double>& meansIn(StudyFile& file, DoseUnit unit);
 const std::vector<double>& meansIn(const StudyFile& file, DoseUnit unit);
 
-// Keeps what the run's doses gave (describeRunDoses) with its file: the
+// Keeps what a run's doses gave (distributionOfRun) with its file: the
 // rows, the weight and the histogram the first time, the means in the
 // run's unit the first time that unit is asked for.
-void keepRunDoses(StudyFile& file, const RunDoses& doses);
+void keepDistribution(StudyFile& file, const RunDistribution& distribution);
 
-// What takeDescribedRun needs of a completed run of the file: its rows
-// with the means in `unit` and the file's histogram counts. The file has
-// been described in that unit.
-RunDoses runDosesOf(const StudyFile& file, DoseUnit unit);
+// The distribution of a completed run of the file in `unit`, the file
+// described in it, with the run's REDs and mean RED beside the rows.
+RunDistribution distributionOf(const StudyFile& file, DoseUnit unit, const StudyRun& run);
+
+// The name of the run in the tables and the picture: its settings file, or
+// "MS2 on run01.dpm" for an organism's.
+std::string runLabel(const SummaryRow& row);

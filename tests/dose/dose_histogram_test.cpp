@@ -163,6 +163,32 @@ TEST(AddParticleFile, ADoseOfZeroOrBelowRulesOutTheLogAxis) {
   expectCountsOnEachFilesGrid(histograms.linear, {range(1, 1000), range(0, 10)}, false);
 }
 
+TEST(AddParticleFile, TheBinsAndTheAxisAsked) {
+  // 1..100 on 25 bins of 3.96 instead of the rule's 10; a log axis asked
+  // for although 100 / 1 does not call for one.
+  DoseHistograms histograms;
+  histograms.binsAsked = 25;
+  histograms.axis = HistogramAxis::Logarithmic;
+  addFile(histograms, range(1, 100));
+  EXPECT_EQ(histograms.linear.files[0].counts.size(), 25u);
+  EXPECT_EQ(histograms.linear.files[0].counts[0], 4);
+  EXPECT_EQ(histograms.logarithmic.files[0].counts.size(), 25u);
+  expectCountsOnEachFilesGrid(histograms.logarithmic, {range(1, 100)}, true);
+  EXPECT_TRUE(usesLogAxis(histograms));
+  // Asked for, but a dose of 0 leaves only the linear axis.
+  addFile(histograms, range(0, 10));
+  EXPECT_FALSE(usesLogAxis(histograms));
+  EXPECT_EQ(histograms.linear.files.size(), 2u);
+
+  // A linear axis asked for where the doses call for a logarithmic one:
+  // the logarithmic grid is not even counted.
+  DoseHistograms linear;
+  linear.axis = HistogramAxis::Linear;
+  addFile(linear, range(1, 1000));
+  EXPECT_FALSE(usesLogAxis(linear));
+  EXPECT_TRUE(linear.logarithmic.files.empty());
+}
+
 }  // namespace
 
 namespace {

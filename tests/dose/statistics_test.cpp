@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "dose/student_t.h"
 #include "math_error_expectation.h"
 
 namespace {
@@ -126,6 +127,21 @@ TEST(SummarizeRealizations, TValueFromDf121MatchesPublishedValues) {
     const std::vector<float> reds(static_cast<std::size_t>(row.df) + 1, 1.0f);
     EXPECT_NEAR(summarize(reds)->tValue, row.t, 0.00005) << row.df;
   }
+}
+
+// What the documentation says of the fitted t: within 0.69% of the exact
+// quantile, farthest at 33 degrees of freedom (2.0205 against 2.034515).
+TEST(SummarizeRealizations, TheFittedTValueStaysWithinSevenTenthsOfAPercentOfTheQuantile) {
+  double worst = 0.0;
+  int32_t worstAt = 0;
+  for (int32_t df = 1; df <= 120; ++df) {
+    const std::vector<float> reds(static_cast<std::size_t>(df) + 1, 1.0f);
+    const double exact = studentT975(df);
+    const double off = (static_cast<double>(summarize(reds)->tValue) - exact) / exact;
+    if (std::fabs(off) > std::fabs(worst)) worst = off, worstAt = df;
+  }
+  EXPECT_EQ(worstAt, 33);
+  EXPECT_NEAR(worst, -0.00689, 0.000005);
 }
 
 }  // namespace

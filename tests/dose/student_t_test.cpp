@@ -75,6 +75,33 @@ TEST(StudentT975, MatchesPublishedValues) {
   }
 }
 
+TEST(StudentT975, MatchesPublishedQuantilesAtFewDegreesOfFreedom) {
+  // Six-decimal tables of the 97.5th percentile (e.g. NIST/SEMATECH's).
+  const struct {
+    int32_t df;
+    double t;
+  } rows[] = {
+      {1, 12.706205}, {2, 4.302653},  {3, 3.182446},  {4, 2.776445},
+      {5, 2.570582},  {10, 2.228139}, {30, 2.042272}, {120, 1.979930},
+  };
+  for (const auto& row : rows) {
+    // Half a unit of the sixth decimal and half the float spacing.
+    EXPECT_NEAR(studentT975(row.df), row.t, 5e-7 + 6e-8 * row.t) << row.df;
+  }
+}
+
+TEST(StudentT975, TheClosedFormAndTheIntegralMeetAt120DegreesOfFreedom) {
+  float previous = studentT975(1);
+  for (int32_t v = 2; v <= 400; ++v) {
+    const float t = studentT975(v);
+    ASSERT_LT(t, previous) << v;
+    previous = t;
+  }
+  // The exact quantiles 1.979930 at 120 and 1.979764 at 121 lie 14 floats apart.
+  EXPECT_EQ(studentT975(largestClosedFormDegrees), static_cast<float>(referenceQuantile(120)));
+  EXPECT_EQ(studentT975(largestClosedFormDegrees + 1), static_cast<float>(referenceQuantile(121)));
+}
+
 TEST(StudentT975, TendsToTheNormalQuantile) {
   // z(0.975) = 1.95996398454005; beyond df 1e8 the float no longer moves.
   // 1.959963984540054 + 2.37 / 2^31 is 1.9599639857, nearest float

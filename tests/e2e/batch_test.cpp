@@ -21,15 +21,20 @@ const std::string header =
     "settings,particle_file,report_file,model,A,B,unit,realizations,particles,min_particles,"
     "max_particles,mean_red,sd_red,se_red,t,ci95,status\r\n";
 
+// The README's batch, as it stands there; the summary table's page shows
+// the same batch and the table it writes.
 TEST(Batch, ThreeOrganismsOnOneParticleFileAsTheReadmeShowsThem) {
+  const std::vector<std::vector<std::string>> commands = documentedExampleCommands("README.md");
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(documentedExampleCommands("docs/command-line.md").front(), commands.front());
   TemporaryFolder folder;
   copyExamples(folder);
-  const RunResult run =
-      runUvredWith(folder.path, {"--summary", "summary.csv", "ms2.txt", "t1uv.txt", "qbeta.txt"});
-  EXPECT_EQ(run.out, readmeBlock("ms2.txt: "));
+  const RunResult run = runUvredWith(folder.path, commands.front());
+  EXPECT_EQ(run.out, documentedBlock("README.md", "ms2.txt: "));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(readFile(folder.file("summary.csv")), readmeBlock("settings,", "\r\n"));
+  EXPECT_EQ(readFile(folder.file("summary.csv")),
+            documentedBlock("docs/command-line.md", "settings,", "\r\n"));
 
   // Each report is the dialogue's, byte for byte.
   for (const char* settings : organisms) {

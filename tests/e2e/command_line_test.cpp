@@ -1,5 +1,5 @@
-// The command line seen from outside: the help, which the README shows as
-// it is, the version of CMakeLists.txt's project(), and the usage errors.
+// The command line seen from outside: the help, which docs/command-line.md
+// shows as it is, the version of CMakeLists.txt's project(), and the usage errors.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -12,8 +12,8 @@
 
 namespace {
 
-TEST(CommandLine, HelpIsTheReadmesHelp) {
-  const std::string help = readmeBlock("Usage: uvred");
+TEST(CommandLine, HelpIsTheDocumentedHelp) {
+  const std::string help = documentedBlock("docs/command-line.md", "Usage: uvred");
   ASSERT_EQ(help.substr(0, 12), "Usage: uvred");
   TemporaryFolder folder;
   for (const std::vector<std::string>& arguments :

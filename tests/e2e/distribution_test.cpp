@@ -79,33 +79,32 @@ struct Folder : TemporaryFolder {
   }
 };
 
-// Model 1 gives its doses as the double quotients of the stored floats over
-// 10 (9.1 over 10 is 0.9100000381469726), model 2 as the stored floats.
+// Model 1 gives its doses as the singles nearest the stored floats over 10
+// (9.1 over 10 is 0.91; 18.1 over 10, 1.81000003815, is nearer the single
+// 1.8100001 than the single 1.81), model 2 as the stored floats.
 const std::string quadRows =
     "quad.txt,1,1,15.05,15.05,15.05,15.05,15.05,15.05,15.05,15.05,15.049999,0.9999999493063486\r\n"
     "quad.txt,2,2,9.025,9.025,9.025,9.025,21,21,21,15.0125,13.068142,0.8704840591011397\r\n"
-    "quad.txt,3,19,1.05,1.05,2.05,10.05,18.05,19.05,19.05,10.050000000000002,8.273508,"
-    "0.823234634019842\r\n"
-    "quad.txt,4,20,1.225,1.225,2.425,12.025,21.625,22.825,24.025,12.625,9.896568,"
-    "0.7838865978883045\r\n"
-    "quad.txt,5,21,0.9100000381469726,1.8100000381469727,2.7100000381469727,9.90999984741211,"
-    "17.110000610351562,18.01000061035156,18.910000610351563,9.9100001289731,8.148313,"
-    "0.8222313282158251\r\n"
-    "quad.txt,6,4,12.34000015258789,12.34000015258789,12.34000015258789,12.34000015258789,"
-    "12.34000015258789,12.34000015258789,12.34000015258789,12.34000015258789,12.34,1\r\n"
-    "quad.txt,all,67,0.9100000381469726,1.8100000381469727,2.7100000381469727,11.70999984741211,"
-    "19.05,21,24.025,11.134253780877414,11.129421,0.9995659747979829\r\n";
+    "quad.txt,3,19,1.05,1.05,2.05,10.05,18.05,19.05,19.05,10.050000000000002,8.273508,0."
+    "823234634019842\r\n"
+    "quad.txt,4,20,1.225,1.225,2.425,12.025,21.625,22.825,24.025,12.625,9.896568,0."
+    "7838865978883045\r\n"
+    "quad.txt,5,21,0.91,1.8100001,2.71,9.91,17.11,18.01,18.91,9.9100001289731,8.148313,0."
+    "8222313282158251\r\n"
+    "quad.txt,6,4,12.34,12.34,12.34,12.34,12.34,12.34,12.34,12.34000015258789,12.34,1\r\n"
+    "quad.txt,all,67,0.91,1.8100001,2.71,11.71,19.05,21,24.025,11.134253780877414,11.129421,0."
+    "9995659747979829\r\n";
 const std::string linRows =
     "lin.txt,1,1,150.5,150.5,150.5,150.5,150.5,150.5,150.5,150.5,150.5,1\r\n"
     "lin.txt,2,2,90.25,90.25,90.25,90.25,210,210,210,150.125,117.680885,0.7838859971020243\r\n"
     "lin.txt,3,19,10.5,10.5,20.5,100.5,180.5,190.5,190.5,100.5,70.24304,0.698935741215796\r\n"
-    "lin.txt,4,20,12.25,12.25,24.25,120.25,216.25,228.25,240.25,126.25,80.804,"
-    "0.6400316899365718\r\n"
-    "lin.txt,5,21,9.1,18.1,27.1,99.1,171.1,180.1,189.1,99.10000128973098,69.10855,"
-    "0.6973617570734769\r\n"
+    "lin.txt,4,20,12.25,12.25,24.25,120.25,216.25,228.25,240.25,126.25,80.804,0."
+    "6400316899365718\r\n"
+    "lin.txt,5,21,9.1,18.1,27.1,99.1,171.1,180.1,189.1,99.10000128973098,69.10855,0."
+    "6973617570734769\r\n"
     "lin.txt,6,4,123.4,123.4,123.4,123.4,123.4,123.4,123.4,123.4000015258789,123.4,1\r\n"
-    "lin.txt,all,67,9.1,18.1,27.1,117.1,190.5,210,240.25,111.34253780877413,101.95608,"
-    "0.91569744665591\r\n";
+    "lin.txt,all,67,9.1,18.1,27.1,117.1,190.5,210,240.25,111.34253780877413,101.95608,0."
+    "91569744665591\r\n";
 const std::string otherRows =
     "other.txt,1,3,80,80,80,160,240,240,240,160,124.625336,0.7789083480834961\r\n"
     "other.txt,2,5,50,50,50,100,300,300,300,130,91.328064,0.7025235689603365\r\n"
@@ -130,7 +129,7 @@ TEST(DistributionTable, PercentilesAtTheirBoundariesUnderBothModelsOnTwoParticle
   EXPECT_EQ(readFile(folder.file("dist.csv")), header + quadRows + linRows + otherRows);
 }
 
-TEST(DistributionTable, OfTheReadmeExampleBeginsAsTheReadmeShowsIt) {
+TEST(DistributionTable, OfTheExampleBeginsAsItsPageShowsIt) {
   TemporaryFolder folder;
   for (const char* name : {"output.dpm", "ms2.txt", "t1uv.txt", "qbeta.txt"})
     writeFile(folder.file(name), sourceFile(std::string("examples/") + name));
@@ -138,7 +137,8 @@ TEST(DistributionTable, OfTheReadmeExampleBeginsAsTheReadmeShowsIt) {
                                                    "ms2.txt", "t1uv.txt", "qbeta.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string table = readFile(folder.file("distribution.csv"));
-  const std::string shown = readmeBlock("settings,realization,", "\r\n");
+  const std::string shown =
+      documentedBlock("docs/distribution.md", "settings,realization,", "\r\n");
   EXPECT_EQ(table.substr(0, shown.size()), shown);
   // Each run: five realizations and "all".
   std::size_t records = 0;

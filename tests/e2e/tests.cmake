@@ -7,6 +7,7 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/command_line_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/dialogue_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/distribution_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/documentation_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/fault_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/file_name_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/file_plan_test.cpp
@@ -22,7 +23,7 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/study_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/whole_run_test.cpp)
 target_link_libraries(e2e_tests PRIVATE uvred_test_runner GTest::gtest_main util)
-# The README and the examples are what the command line's tests compare with.
+# The README, docs/ and examples/ are what the documentation's tests compare with.
 target_compile_definitions(e2e_tests PRIVATE UVRED_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # Labelled, so that the same tests can run against another build of the
 # program (UVRED_PROGRAM, see tests/support/run_uvred.h): ctest -L e2e.

@@ -45,7 +45,7 @@ TEST(ShortestReal, IsTheShortestTextOfTheFloat) {
       {18.5f, "18.5"},
       {2.0f, "2"},
       {0x1.99999ap-4f, "0.1"},        // the float nearest 0.1
-      {0x1.a9b7dcp+3f, "13.303694"},  // a mean RED of the README's example
+      {0x1.a9b7dcp+3f, "13.303694"},  // a mean RED of the examples/ batch
       {0x1.629fbep+1f, "2.7705"},     // the t-value at 4 degrees of freedom
       {0x1p-149f, "1e-45"},           // the smallest denormal
       {FLT_MAX, "3.4028235e+38"},

@@ -33,13 +33,13 @@ TEST(DistributionTable, JoulesPerSquareMetreKeepTheStoredFloats) {
             "run.txt,1,3,0.1,0.1,0.1,2.5,7,7,7,3.2,1.9,0.5937499925494194\r\n");
 }
 
-TEST(DistributionTable, MillijoulesPerSquareCentimetreAreTheDoubleQuotients) {
-  // 0.1f / 10 in double shows all the float's digits; 2.5 / 10 and 7 / 10
-  // are the doubles nearest 0.25 and 0.7. The name is quoted for its comma.
+TEST(DistributionTable, MillijoulesPerSquareCentimetreAreTheSinglesNearestTheQuotients) {
+  // 0.1f / 10 is 0.010000000149011612 in double, nearest the single 0.01;
+  // 2.5 / 10 and 7 / 10 are the singles 0.25 and 0.7; the mean stays a
+  // double. The name is quoted for its comma.
   EXPECT_EQ(distributionRecord("a,b.txt", "all", threeParticles(0.32),
                                DoseUnit::MilliJoulePerSquareCentimetre, 0x1.e66666p+0f),
-            "\"a,b.txt\",all,3,0.010000000149011612,0.010000000149011612,0.010000000149011612,"
-            "0.25,0.7,0.7,0.7,0.32,1.9,5.937499925494194\r\n");
+            "\"a,b.txt\",all,3,0.01,0.01,0.01,0.25,0.7,0.7,0.7,0.32,1.9,5.937499925494194\r\n");
 }
 
 TEST(DistributionTable, ARowWithoutParticlesLeavesItsDosesEmpty) {

@@ -82,17 +82,14 @@ DOSES = ("dose_min", "dose_p05", "dose_p10", "dose_p50", "dose_p90", "dose_p95",
 
 def expect_distribution(table, rows, unit):
     """The structured rows against the CLI's, value for value: doubles as
-    doubles, floats (doses in J/m^2, REDs) as floats."""
+    doubles, floats (the doses in either unit, REDs) as floats."""
     assert len(table) == len(rows)
     for got, want in zip(table, rows):
         assert got["realization"] == (0 if want["realization"] == "all" else int(want["realization"]))
         assert got["particles"] == int(want["particles"])
         for name in DOSES:
-            if unit == "J/m^2":
-                assert got[name] == np.float64(np.float32(got[name])), name
-                assert np.float32(got[name]) == f32(want[name]), name
-            else:
-                assert got[name] == float(want[name]), name
+            assert got[name].dtype == np.float32, name
+            assert got[name].tobytes() == f32(want[name]).tobytes(), name
         for name in ("dose_mean", "red_to_mean"):
             assert got[name] == float(want[name]), name
         assert np.float32(got["red"]).tobytes() == f32(want["red"]).tobytes()
@@ -199,7 +196,7 @@ class TestFiguresAsTheCommandLine:
         assert [np.float32(row["dose_p50"]) for row in table] == [f32(row["dose_p50"]) for row in want]
         assert np.isnan(table["red"]).all()
         frame = uvred.distribution(sample, unit="mJ/cm^2").to_pandas()
-        assert list(frame["dose_max"]) == [float(r["dose_max"]) for r in batch["distribution"]["ms2.txt"]]
+        assert list(frame["dose_max"]) == [f32(r["dose_max"]) for r in batch["distribution"]["ms2.txt"]]
         with pytest.raises(ValueError):
             uvred.distribution(sample)
 
@@ -363,9 +360,9 @@ def test_version_and_documentation():
     assert "MathError" in uvred.red.__doc__
 
 
-def readme_block(start):
-    """The README's fenced block whose first line begins with `start`."""
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as file:
+def documented_block(start):
+    """The fenced block of docs/python.md whose first line begins with `start`."""
+    with open(os.path.join(ROOT, "docs", "python.md"), encoding="utf-8") as file:
         blocks = file.read().split("```")
     for block in blocks[1::2]:
         body = block.split("\n", 1)[1]
@@ -374,19 +371,19 @@ def readme_block(start):
     raise LookupError(start)
 
 
-def test_the_readme_example_prints_what_the_readme_says(examples):
+def test_the_documented_example_prints_what_its_page_says(examples):
     pytest.importorskip("matplotlib")
     (examples / "cases" / "a").mkdir(parents=True)
     shutil.copy(examples / "output.dpm", examples / "cases" / "a")
     (examples / "cases" / "b").mkdir()
     (examples / "cases" / "b" / "output.dpm").write_text("(a header only)\n")
-    (examples / "example.py").write_text(readme_block("import glob"))
+    (examples / "example.py").write_text(documented_block("import glob"))
     done = subprocess.run([sys.executable, "example.py"], cwd=examples, capture_output=True,
                           env={**os.environ, "MPLBACKEND": "Agg",
                                "PYTHONPATH": os.pathsep.join(sys.path)})
     assert done.returncode == 0, done.stderr
     lines = done.stdout.decode().splitlines()
-    assert lines[:3] == readme_block("MS2 ").splitlines()
+    assert lines[:3] == documented_block("MS2 ").splitlines()
     assert lines[3] == "cases/a/output.dpm 13.303694 +- 0.38241664"
     assert lines[4].startswith("cases/b/output.dpm failed: uvred: end of file during a read: ")
     assert (examples / "doses.png").stat().st_size > 0

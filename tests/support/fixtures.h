@@ -89,7 +89,7 @@ inline std::string runMathStop(const std::string& settings, const std::string& f
   return fixedLines + "uvred: " + settings + ": stopped by the math error above\n";
 }
 
-// The exit status that the README's table gives for a failure of this kind.
+// The exit status that docs/failures.md gives for a failure of this kind.
 inline int statusOfKind(const std::string& kind) {
   if (kind == "end of file during a read" || kind == "end of line during a read" ||
       kind == "value syntax error" || kind == "value conversion error" || kind == "invalid setting")

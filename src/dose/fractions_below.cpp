@@ -1,0 +1,77 @@
+#include "dose/fractions_below.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "base/worker_threads.h"
+#include "dose/dose_order.h"
+#include "dose/dose_unit.h"
+
+namespace {
+
+struct Shares {
+  std::vector<double> below;  // particles or weight below each threshold
+  double total = 0.0;
+};
+
+Shares sharesOf(const DoseColumn& column, const std::vector<float>& thresholds) {
+  Shares shares;
+  shares.below.assign(thresholds.size(), 0.0);
+  const std::size_t n = dosesIn(column);
+  if (column.weights == nullptr) {
+    shares.total = static_cast<double>(n);
+    for (std::size_t t = 0; t < thresholds.size(); ++t) {
+      const float threshold = thresholds[t];
+      int64_t count = 0;
+      for (std::size_t p = 0; p < n; ++p) count += column.doses[p] < threshold ? 1 : 0;
+      shares.below[t] = static_cast<double>(count);
+    }
+    return shares;
+  }
+  for (std::size_t p = 0; p < n; ++p) {
+    const double weight = column.weights[p];
+    shares.total += weight;
+    for (std::size_t t = 0; t < thresholds.size(); ++t)
+      if (column.doses[p] < thresholds[t]) shares.below[t] += weight;
+  }
+  return shares;
+}
+
+std::vector<double> fractionsOf(const Shares& shares) {
+  std::vector<double> fractions;
+  for (const double below : shares.below)
+    fractions.push_back(shares.total > 0.0 ? below / shares.total
+                                           : std::numeric_limits<double>::quiet_NaN());
+  return fractions;
+}
+
+}  // namespace
+
+float storedDoseFrom(double milliJoules) {
+  return firstFloatFrom(milliJoules, -std::numeric_limits<float>::max(), [](float stored) {
+    return inUnit(stored, DoseUnit::MilliJoulePerSquareCentimetre);
+  });
+}
+
+std::vector<std::vector<double>> fractionsBelow(const std::vector<DoseColumn>& columns,
+                                                const std::vector<double>& milliJoules,
+                                                int threads) {
+  std::vector<float> thresholds;
+  for (const double dose : milliJoules) thresholds.push_back(storedDoseFrom(dose));
+  std::vector<Shares> shares(columns.size());
+  int64_t doses = 0;
+  for (const DoseColumn& column : columns) doses += std::max(column.count, 0);
+  runTasks(threadsForDoses(threads, doses), columns.size(),
+           [&](std::size_t c, int) { shares[c] = sharesOf(columns[c], thresholds); });
+  Shares all;
+  all.below.assign(thresholds.size(), 0.0);
+  std::vector<std::vector<double>> rows;
+  for (const Shares& column : shares) {
+    rows.push_back(fractionsOf(column));
+    all.total += column.total;
+    for (std::size_t t = 0; t < thresholds.size(); ++t) all.below[t] += column.below[t];
+  }
+  rows.push_back(fractionsOf(all));
+  return rows;
+}
