@@ -1,12 +1,6 @@
 """The exceptions of uvred, one class per kind of failure the command line
 reports, each carrying what its diagnostic says."""
 
-import re
-
-# Where a reader diagnostic says the value stands: "line 3, column 173: ..."
-# or, at the end of a file, "line 1000: ...".
-_PLACE = re.compile(r"^line (\d+)(?:, column (\d+))?: ")
-
 
 class Error(Exception):
     """A failure of uvred, as the command line reports it.
@@ -56,10 +50,32 @@ class MathError(Error, ArithmeticError):
     """The math error stop: a square root or logarithm outside its domain."""
 
 
-def _from_engine(kind, path, reason, message, status):
-    match = _PLACE.match(reason)
-    line = int(match.group(1)) if match else None
-    column = int(match.group(2)) if match and match.group(2) else None
+class Warning(UserWarning):
+    """A figure that may not be what was meant, or input that was not read,
+    as the command line warns of it on standard error.
+
+    message  -- the warning's text, with the file and line it concerns
+    path     -- the full path of that file ("" when none)
+    line     -- that line, else None
+    """
+
+    def __init__(self, message, path="", line=None):
+        super().__init__(message)
+        self.message = message
+        self.path = path
+        self.line = line
+
+    def __str__(self):
+        return self.message
+
+
+def _warning(message, path, line):
+    return Warning(message, path, line)
+
+
+def _from_engine(kind, path, message, status, line, column):
+    # line and column are the engine's own fields (None where the failure
+    # has no place), never read back out of the message.
     # Grouped as the command line's exit status groups them: 1 a value, 2 a
     # file that cannot be opened, 3 the math stop, 4 a read or a write, 5
     # memory and tables; a table too small for its file is a value of the

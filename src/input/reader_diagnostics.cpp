@@ -4,6 +4,7 @@
 #include "input/reader_diagnostics.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "input/free_form_reader.h"
 
@@ -24,9 +25,7 @@ std::string ended(const LineSource& source) {
 
 FatalError faultAt(FailureKind kind, const LineSource& source, int64_t lineNumber,
                    std::size_t column, const std::string& what) {
-  return FatalError{
-      kind, source.path,
-      "line " + std::to_string(lineNumber) + ", column " + std::to_string(column) + ": " + what};
+  return FatalError{kind, source.path, what, lineNumber, static_cast<int64_t>(column)};
 }
 
 // A fault of the value at `at` in the source's current line.
@@ -37,8 +36,7 @@ FatalError faultAt(FailureKind kind, const LineSource& source, const char* at,
 }
 
 FatalError endOfInput(const LineSource& source, const std::string& what) {
-  return FatalError{FailureKind::EndOfFileDuringRead, source.path,
-                    "line " + std::to_string(source.lineNumber) + ": " + what};
+  return FatalError{FailureKind::EndOfFileDuringRead, source.path, what, source.lineNumber, {}};
 }
 
 // The quoted text as it was written, from its opening mark: its characters
@@ -212,15 +210,20 @@ FatalError endedInsideQuotedText(const LineSource& source, const QuoteStart& sta
 }
 
 FatalError lineTooLong(const LineSource& source, int64_t lineNumber) {
-  return FatalError{FailureKind::ValueSyntaxError, source.path,
-                    "line " + std::to_string(lineNumber) + ": the line is longer than " +
-                        std::to_string(longestLine) + " bytes (" +
-                        std::to_string(longestLine >> 20) + " MiB), the longest a line may be"};
+  return FatalError{FailureKind::ValueSyntaxError,
+                    source.path,
+                    "the line is longer than " + std::to_string(longestLine) + " bytes (" +
+                        std::to_string(longestLine >> 20) + " MiB), the longest a line may be",
+                    lineNumber,
+                    {}};
 }
 
 FatalError byteOrderMarkOf(const LineSource& source, const char* encoding) {
-  return FatalError{FailureKind::ValueSyntaxError, source.path,
-                    std::string("line 1: the file is ") + encoding + " text; save it as UTF-8"};
+  return FatalError{FailureKind::ValueSyntaxError,
+                    source.path,
+                    std::string("the file is ") + encoding + " text; save it as UTF-8",
+                    1,
+                    {}};
 }
 
 FatalError nulOnFirstLine(const LineSource& source, std::size_t column) {
@@ -269,6 +272,31 @@ FatalError notAWeight(const LineSource& source, const char* at) {
   return faultAt(FailureKind::ValueConversionError, source, at,
                  excerpt(at, static_cast<std::size_t>(scanNumberToken(at).end - at)) +
                      " is not a weight: a weight is a number from 0 up");
+}
+
+namespace {
+
+const char* const doseRule = " is not a dose: a dose cannot be negative, NaN or infinite";
+
+std::string shortestText(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
+
+FatalError notADose(const LineSource& source, const char* at) {
+  return faultAt(FailureKind::ValueConversionError, source, at,
+                 excerpt(at, static_cast<std::size_t>(scanNumberToken(at).end - at)) + doseRule);
+}
+
+FatalError notADoseOnLine(const LineSource& source, float dose) {
+  return FatalError{FailureKind::ValueConversionError,
+                    source.path,
+                    "the record's dose " + shortestText(dose) + doseRule,
+                    source.lineNumber,
+                    {}};
 }
 
 FatalError nameMissing(const LineSource& source, const char* at) {

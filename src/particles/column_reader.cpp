@@ -32,6 +32,7 @@ namespace {
       throw numberFault(source, record.at, record.token, NumberUse::Real);
     case ColumnFault::MoreNumbers: throw moreNumbers(source, record.at, layout.numbers);
     case ColumnFault::NotAWeight: throw notAWeight(source, record.at);
+    case ColumnFault::NotADose: throw notADose(source, record.at);
     case ColumnFault::NotClosed:
     case ColumnFault::None: break;
   }
@@ -114,6 +115,7 @@ std::string splitRuleText(const ColumnReading& reading) {
 
 ColumnLayout columnLayoutOf(const ColumnHeader& header, const ColumnReading& reading,
                             const std::string& path) {
+  requireColumnCount(header, path);
   ColumnLayout layout;
   layout.numbers = header.numbers;
   layout.dose = findColumn(header, reading.dose);
@@ -131,9 +133,15 @@ ColumnLayout columnLayoutOf(const ColumnHeader& header, const ColumnReading& rea
 void readColumnFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
                     const ColumnReading& reading, const ParallelReading& parallel) {
   const ColumnHeader header = readColumnHeader(source);
+  RecordState state;
+  readColumnRecordsAfter(header, source, table, progress, reading, parallel, state);
+}
+
+void readColumnRecordsAfter(const ColumnHeader& header, LineSource& source, DoseTable& table,
+                            RealizationProgress& progress, const ColumnReading& reading,
+                            const ParallelReading& parallel, RecordState& state) {
   const ColumnLayout layout = columnLayoutOf(header, reading, source.path);
   ColumnSplit split{reading.split, reading.splitCount, {}};
-  RecordState state;
   if (!readColumnsInParallel(source, table, progress, parallel, layout, split, state))
     readColumnRecords(source, table, progress, layout, reading, split, state);
   closeLastRealization(source, table, progress, state);

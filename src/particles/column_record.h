@@ -1,5 +1,6 @@
 // One record of a sample file in the solver's own layout, on one line:
 //   [<id> <id>] (( <N numbers> ) [<name>] )
+// or, as users' rewritten files have it, "(( <N numbers> )" alone;
 // the numbers separated by any run of blanks or tabs, "((" with or without
 // a blank after it, the two integers before it written by sampling routines
 // run in parallel. Lines that are not records but belong to such a file are
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "input/number_token.h"
+#include "particles/dose_table.h"
 #include "particles/plain_record.h"
 #include "particles/record_layout.h"
 
@@ -45,6 +47,7 @@ enum class ColumnFault : uint8_t {
   MoreNumbers,   // at: the first number beyond N
   NotClosed,     // at: what stands where ")" was to
   NotAWeight,    // at: the weight's token, negative
+  NotADose,      // at: the dose's token, negative
 };
 
 struct ColumnRecord {
@@ -164,7 +167,10 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
       record.token = fault;
       return columnRecord::fault(record, ColumnFault::NotANumber, p);
     }
-    if (column == layout.dose) record.dose = value;
+    if (column == layout.dose) {
+      if (!isDose(value)) return fault(record, ColumnFault::NotADose, p);
+      record.dose = value;
+    }
     if (column == layout.weight) {
       // A weight must count a particle in, however little: a negative one
       // would take it out of its realization's mean.
@@ -188,6 +194,9 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   while (!isBlank(*p) && *p != ')' && *p != '\n') ++p;
   record.name = name;
   record.nameLength = static_cast<std::size_t>(p - name);
+  // "((<numbers>)" alone, as users' own rewriting scripts write a record
+  // without its name, is whole.
+  if (*p == '\n' && p == name) return ColumnLine::Record;
   p = skipBlanks(p);
   if (*p != ')') return fault(record, ColumnFault::NotClosed, p);
   p = skipBlanks(p + 1);

@@ -44,10 +44,27 @@ namespace {
   throw shortDataLine(source);
 }
 
+[[gnu::noinline, gnu::cold]] void noteJoinedRecord(const LineSource& source, RecordState& state) {
+  if (state.joinedLines++ == 0) state.firstJoinedLine = source.lineNumber;
+}
+
+// `at`: the dose's number in the current line, or nullptr where the
+// record's statement read it.
+[[gnu::noinline, gnu::cold]] void impossibleDose(const LineSource& source, const char* at,
+                                                 float dose, ImpossibleDoses doses,
+                                                 RecordState& state) {
+  if (doses == ImpossibleDoses::Refused)
+    throw at != nullptr ? notADose(source, at) : notADoseOnLine(source, dose);
+  if (state.impossibleDoses++ == 0) {
+    state.firstImpossibleDoseLine = source.lineNumber;
+    state.firstImpossibleDose = dose;
+  }
+}
+
 // Performance-critical (bench/run): the loop over every record of a file
 // read on one thread.
 void readRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                 RecordState& state) {
+                 ImpossibleDoses doses, RecordState& state) {
   FreeFormReader reader;
   reader.source = &source;
   // A dose beyond the table's extents is read into this and dropped; every
@@ -79,9 +96,15 @@ void readRecords(LineSource& source, DoseTable& table, RealizationProgress& prog
     if (readPlainRecord(source.line, source.lineLength, plain)) {
       std::memcpy(state.numbers, plain.position, sizeof plain.position);
       *dose = plain.dose;
+      if (plain.joined) noteJoinedRecord(source, state);
+      if (!isDose(*dose)) impossibleDose(source, plain.doseAt, *dose, doses, state);
     } else {
       record[doseValue] = realDestination(*dose);
       readStatement(reader, record);
+      if (plainRecord::holdsFurtherRecord(source.line + source.position,
+                                          source.line + source.lineLength))
+        noteJoinedRecord(source, state);
+      if (!isDose(*dose)) impossibleDose(source, nullptr, *dose, doses, state);
     }
 
     if (j == 1) {
@@ -111,10 +134,15 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
   // destinations would take them, and passed over without being kept.
   for (int header = 0; header < headerLineCount; ++header)
     if (!skipLine(source)) failHeaderMissing(source);
-
   RecordState state;
+  readParticleRecords(source, table, progress, parallel, ImpossibleDoses::Refused, state);
+}
+
+void readParticleRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                         const ParallelReading& parallel, ImpossibleDoses doses,
+                         RecordState& state) {
   if (!readInParallel(source, table, progress, parallel, state))
-    readRecords(source, table, progress, state);
+    readRecords(source, table, progress, doses, state);
   closeLastRealization(source, table, progress, state);
 }
 

@@ -28,8 +28,10 @@
 struct PlainRecord {
   float position[positionValueCount];  // x, y, z
   float dose;
-  const char* name;  // in the line
+  const char* doseAt;  // its number in the line
+  const char* name;    // in the line
   std::size_t nameLength;
+  bool joined;  // a further record's "((" follows on the line, unread
 };
 
 namespace plainRecord {
@@ -171,6 +173,14 @@ template <bool valued = true>
   return toFloat(token, value) == TokenFault::None;
 }
 
+// Whether the rest of a record line, from p to its LF at `end`, holds the
+// "((" of a further record, which the record's statement leaves unread.
+inline bool holdsFurtherRecord(const char* p, const char* end) {
+  for (; p + 1 < end; ++p)
+    if (p[0] == '(' && p[1] == '(') return true;
+  return false;
+}
+
 }  // namespace plainRecord
 
 // Reads the record line of `length` characters, followed by its LF, as the
@@ -187,8 +197,14 @@ template <bool valued = true>
     if (!readNumber(p, end, coordinate)) return false;
   for (int i = positionValueCount; i < numbersBeforeDose; ++i)
     if (!checkNumber(p, end)) return false;
+  while (isBlank(*p)) ++p;
+  record.doseAt = p;
   if (!readNumber(p, end, record.dose)) return false;
   const char* shortText;
   std::size_t shortTextLength;
-  return readText(p, shortText, shortTextLength) && readText(p, record.name, record.nameLength);
+  if (!readText(p, shortText, shortTextLength) || !readText(p, record.name, record.nameLength))
+    return false;
+  while (isBlank(*p)) ++p;
+  record.joined = *p != '\n' && holdsFurtherRecord(p, end);
+  return true;
 }
