@@ -20,8 +20,10 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/run_program.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings.cpp
   ${PROJECT_SOURCE_DIR}/src/run/kept_read.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/manual_page.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_check.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_file_run.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/shell_completion.cpp
   ${PROJECT_SOURCE_DIR}/src/run/summary_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/tables.cpp)
 target_link_libraries(uvred_run PUBLIC uvred_output uvred_particles uvred_input uvred_dose uvred_base)
