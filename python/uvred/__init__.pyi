@@ -1,12 +1,13 @@
 import enum
 import os
-from typing import Iterable, List, Optional, Union
+from typing import Iterable, List, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
 
 from ._errors import Error as Error, FileError as FileError, InputError as InputError
 from ._errors import MathError as MathError, TableError as TableError
+from ._errors import Warning as Warning
 
 __version__: str
 
@@ -40,6 +41,8 @@ class Sample:
     def realizations(self) -> int: ...
     @property
     def threads(self) -> int: ...
+    @property
+    def warnings(self) -> Tuple[Warning, ...]: ...
     def _repr_html_(self) -> str: ...
 
 class Result:
@@ -81,6 +84,8 @@ class Result:
     def report_file(self) -> Optional[str]: ...
     @property
     def status(self) -> str: ...
+    @property
+    def warnings(self) -> Tuple[Warning, ...]: ...
     def _repr_html_(self) -> str: ...
 
 class Distribution(np.ndarray):

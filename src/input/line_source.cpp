@@ -8,6 +8,7 @@
 // so the buffer never holds more than that line and a block.
 #include "input/line_source.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -78,6 +79,15 @@ bool readMore(LineSource& source) {
   return true;
 }
 
+// The end mark's line is the current one's successor; the bytes from
+// `next` on are never handed out.
+void noteEndMark(LineSource& source, std::size_t next) {
+  source.endMarkLine = source.lineNumber + 1;
+  source.afterEndMark = source.bufferOffset + static_cast<int64_t>(next);
+  source.inputEnded = true;
+  source.dataBegin = source.dataEnd;
+}
+
 }  // namespace
 
 void openLineSource(LineSource& source, int fd, std::string path, bool byteAtATime) {
@@ -96,6 +106,8 @@ void openLineSource(LineSource& source, int fd, std::string path, bool byteAtATi
   source.bytesRead = 0;
   source.bufferOffset = 0;
   source.readOffset = -1;
+  source.endMarkLine = 0;
+  source.afterEndMark = 0;
 }
 
 void restartLineSourceAt(LineSource& source, int64_t offset, int64_t lineNumber) {
@@ -146,8 +158,7 @@ bool nextLine(LineSource& source) {
   source.dataBegin = cut.next;
   if (cut.length == 1 && cut.line[0] == '\x1a') {
     // Whatever follows the end mark stays unread.
-    source.inputEnded = true;
-    source.dataBegin = source.dataEnd;
+    noteEndMark(source, cut.next);
     return endOfInput(source);
   }
   source.line = cut.line;
@@ -190,8 +201,7 @@ bool skipLine(LineSource& source) {
   if (length > 0 && (here > 0 ? source.buffer[lineEnd - 1] == '\r' : passedCr)) --length;
   if (length > longestLine) failLineTooLong(source);
   if (passed == 0 && length == 1 && source.buffer[source.dataBegin] == '\x1a') {
-    source.inputEnded = true;
-    source.dataBegin = source.dataEnd;
+    noteEndMark(source, lineEnd < source.dataEnd ? lineEnd + 1 : lineEnd);
     return endOfInput(source);
   }
   source.dataBegin = lineEnd < source.dataEnd ? lineEnd + 1 : lineEnd;
@@ -199,6 +209,41 @@ bool skipLine(LineSource& source) {
   source.line = noLine;
   source.lineLength = 0;
   source.position = 0;
+  return true;
+}
+
+int64_t bytesAfterEndMark(LineSource& source) {
+  if (source.endMarkLine == 0) return 0;
+  const long long size = os::fileSize(source.fd);
+  if (size >= 0) return std::max<int64_t>(0, size - source.afterEndMark);
+  // What the last read took in after the mark, then the rest of the stream.
+  int64_t count = static_cast<int64_t>(source.dataEnd) + source.bufferOffset - source.afterEndMark;
+  source.dataBegin = source.dataEnd = 0;
+  if (source.buffer.size() < blockSize) source.buffer.resize(blockSize);
+  for (;;) {
+    const long got = os::readSome(source.fd, source.buffer.data(), source.buffer.size());
+    if (got < 0)
+      throw FatalError{FailureKind::ReadFailure, source.path,
+                       os::errorText(static_cast<int>(-got))};
+    if (got == 0) return count;
+    count += got;
+  }
+}
+
+bool peekNextLine(LineSource& source, std::string& line) {
+  const int64_t lineNumber = source.lineNumber;
+  line.clear();
+  if (!nextLine(source)) return false;
+  line.assign(source.line, source.lineLength);
+  // Back to the line's first byte, its CR given back where the LF was
+  // written over it (a CR LF line end); over a lone CR at the input's end
+  // the LF is left, which cuts the line the same.
+  const auto begin = static_cast<std::size_t>(source.line - source.buffer.data());
+  if (begin + source.lineLength + 1 < source.dataBegin)
+    source.buffer[begin + source.lineLength] = '\r';
+  source.dataBegin = begin;
+  source.lineNumber = lineNumber;
+  (void)endOfInput(source);
   return true;
 }
 

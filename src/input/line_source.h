@@ -44,6 +44,11 @@ struct LineSource {
   int64_t bytesRead = 0;     // all the bytes read from fd, for a progress display
   int64_t bufferOffset = 0;  // offset in the input of buffer[0]
   int64_t readOffset = -1;   // from restartLineSourceAt: where the next positioned read starts
+  // The line of the 0x1A end mark, 0 while none was met, and the offset of
+  // the first byte after it (as unreadOffset counts), for a warning that
+  // says what the mark left unread.
+  int64_t endMarkLine = 0;
+  int64_t afterEndMark = 0;
 };
 
 // Sets up a source over an open descriptor; path names it in diagnostics.
@@ -71,6 +76,17 @@ bool nextLine(LineSource& source);
 // long line costs no more memory than a block. The current line is then
 // empty. Returns and raises as nextLine.
 bool skipLine(LineSource& source);
+
+// The bytes after the 0x1A end mark that were not read: 0 when no mark was
+// met or nothing follows it. A regular file's are counted from its size;
+// a pipe's or a FIFO's are read to its end and dropped. Raises ReadFailure.
+int64_t bytesAfterEndMark(LineSource& source);
+
+// The next line as nextLine would hand it out, copied into `line`, while
+// the source stays where it is: the next nextLine hands out the same line.
+// False, with `line` empty, where there is none (the source has then met
+// its end). Raises as nextLine.
+bool peekNextLine(LineSource& source, std::string& line);
 
 // Prepares a settings file's source before its first line is read: skips a
 // UTF-8 byte order mark at its start (no name begins with one, and an

@@ -4,6 +4,7 @@
 #include "input/reader_diagnostics.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "input/free_form_reader.h"
 
@@ -271,6 +272,31 @@ FatalError notAWeight(const LineSource& source, const char* at) {
   return faultAt(FailureKind::ValueConversionError, source, at,
                  excerpt(at, static_cast<std::size_t>(scanNumberToken(at).end - at)) +
                      " is not a weight: a weight is a number from 0 up");
+}
+
+namespace {
+
+const char* const doseRule = " is not a dose: a dose cannot be negative, NaN or infinite";
+
+std::string shortestText(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
+
+FatalError notADose(const LineSource& source, const char* at) {
+  return faultAt(FailureKind::ValueConversionError, source, at,
+                 excerpt(at, static_cast<std::size_t>(scanNumberToken(at).end - at)) + doseRule);
+}
+
+FatalError notADoseOnLine(const LineSource& source, float dose) {
+  return FatalError{FailureKind::ValueConversionError,
+                    source.path,
+                    "the record's dose " + shortestText(dose) + doseRule,
+                    source.lineNumber,
+                    {}};
 }
 
 FatalError nameMissing(const LineSource& source, const char* at) {

@@ -106,4 +106,9 @@ FatalError fewerNumbers(const LineSource& source, const char* at, int32_t count,
 FatalError moreNumbers(const LineSource& source, const char* at, int32_t expected);
 FatalError recordNotClosed(const LineSource& source, const char* at);
 FatalError notAWeight(const LineSource& source, const char* at);
+// A dose that is negative, NaN or infinite (value conversion errors): at the
+// number where the record is on one line; for a record read otherwise, at
+// the line where its statement ended, with the value read.
+FatalError notADose(const LineSource& source, const char* at);
+FatalError notADoseOnLine(const LineSource& source, float dose);
 FatalError nameMissing(const LineSource& source, const char* at);

@@ -87,7 +87,6 @@ std::string summaryRecord(const SummaryRow& row, bool reading, bool study) {
 SummaryTable openSummaryTable(const std::string& name) { return openOutputFile(name); }
 
 void startSummaryTable(SummaryTable& table, bool reading, bool study) {
-  startOutputFile(table);
   writeOutputFile(table, summaryHeader(reading, study));
 }
 
@@ -95,4 +94,4 @@ void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading, b
   writeOutputFile(table, summaryRecord(row, reading, study));
 }
 
-void closeSummaryTable(SummaryTable& table) { closeOutputFile(table); }
+void closeSummaryTable(SummaryTable& table) { finishOutputFile(table); }

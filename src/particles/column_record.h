@@ -1,5 +1,6 @@
 // One record of a sample file in the solver's own layout, on one line:
 //   [<id> <id>] (( <N numbers> ) [<name>] )
+// or, as users' rewritten files have it, "(( <N numbers> )" alone;
 // the numbers separated by any run of blanks or tabs, "((" with or without
 // a blank after it, the two integers before it written by sampling routines
 // run in parallel. Lines that are not records but belong to such a file are
@@ -22,6 +23,8 @@
 #include <string>
 
 #include "input/number_token.h"
+#include "input/solver_number_check.h"
+#include "particles/dose_table.h"
 #include "particles/plain_record.h"
 #include "particles/record_layout.h"
 
@@ -45,6 +48,7 @@ enum class ColumnFault : uint8_t {
   MoreNumbers,   // at: the first number beyond N
   NotClosed,     // at: what stands where ")" was to
   NotAWeight,    // at: the weight's token, negative
+  NotADose,      // at: the dose's token, negative
 };
 
 struct ColumnRecord {
@@ -102,16 +106,6 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   return next;
 }
 
-// Whether the token converts, converting it only where that can fail (as
-// plainRecord::checkNumber).
-[[gnu::always_inline]] inline TokenFault checkToken(const NumberToken& token) {
-  if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
-      token.exponent >= -22 && token.exponent <= 22)
-    return TokenFault::None;
-  float value;
-  return toFloat(token, value);
-}
-
 }  // namespace columnRecord
 
 // Reads the line of `length` characters, followed by its LF. Record: the
@@ -135,8 +129,18 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   }
   p += 2;
   int32_t column = 0;
+  int32_t vectorFrom = 0;  // the first column the vector check may try
   for (int32_t converted = nextConverted(layout, column); column < layout.numbers; ++column) {
     p = skipBlanks(p);
+    if (column != converted && column >= vectorFrom) {
+      const int32_t confirmed = solverNumberCheck()(p, line + length, converted - column);
+      // The number after those confirmed is the scalar check's.
+      vectorFrom = column + confirmed + 1;
+      if (confirmed > 0) {
+        column += confirmed - 1;
+        continue;
+      }
+    }
     NumberToken token;
     if (column != converted && plainRecord::solverNumberConverts(p, line + length, token)) {
       p = token.end;
@@ -152,7 +156,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
       return fault(record, ColumnFault::NotANumber, p);
     }
     if (column != converted) {
-      if (const TokenFault checked = checkToken(token); checked != TokenFault::None) {
+      if (const TokenFault checked = checkToFloat(token); checked != TokenFault::None) {
         record.token = checked;
         return fault(record, ColumnFault::NotANumber, p);
       }
@@ -164,7 +168,10 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
       record.token = fault;
       return columnRecord::fault(record, ColumnFault::NotANumber, p);
     }
-    if (column == layout.dose) record.dose = value;
+    if (column == layout.dose) {
+      if (!isDose(value)) return fault(record, ColumnFault::NotADose, p);
+      record.dose = value;
+    }
     if (column == layout.weight) {
       // A weight must count a particle in, however little: a negative one
       // would take it out of its realization's mean.
@@ -188,6 +195,9 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   while (!isBlank(*p) && *p != ')' && *p != '\n') ++p;
   record.name = name;
   record.nameLength = static_cast<std::size_t>(p - name);
+  // "((<numbers>)" alone, as users' own rewriting scripts write a record
+  // without its name, is whole.
+  if (*p == '\n' && p == name) return ColumnLine::Record;
   p = skipBlanks(p);
   if (*p != ')') return fault(record, ColumnFault::NotClosed, p);
   p = skipBlanks(p + 1);

@@ -23,6 +23,10 @@ struct DoseTable {
   int32_t realizations = 0;  // n, once the particle file has been read
 };
 
+// Whether a value read as a dose can be one: a dose is never negative, and
+// NaN or an infinity would stand for none. -0.0 is a dose of 0.
+inline bool isDose(float value) { return value >= 0.0f && value <= 3.40282347e+38f; }
+
 inline std::size_t slotIndex(const DoseTable& table, int32_t slot, int32_t realization) {
   return static_cast<std::size_t>(realization - 1) * static_cast<std::size_t>(table.particleSlots) +
          static_cast<std::size_t>(slot - 1);

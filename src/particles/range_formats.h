@@ -14,6 +14,7 @@
 
 #include "particles/column_record.h"
 #include "particles/column_split.h"
+#include "particles/dose_table.h"
 #include "particles/plain_record.h"
 #include "particles/record_layout.h"
 #include "particles/record_state.h"
@@ -32,14 +33,18 @@ struct PlainFormat {
   int32_t closeEvery = 0;
   bool first(const char* line, std::size_t length, RecordState& state) const {
     PlainRecord record;
-    if (!readPlainRecord(line, length, record)) return false;
+    if (!readPlainRecord(line, length, record) || record.joined || !isDose(record.dose))
+      return false;
     std::memcpy(state.reference, record.position, sizeof state.reference);
     return true;
   }
   [[gnu::always_inline]] LineKind scan(const char* line, std::size_t length,
                                        const RecordState& state, LineScan& scanned) const {
     PlainRecord record;
-    if (!readPlainRecord(line, length, record)) return LineKind::Stop;
+    // A record joined by another and a dose that cannot be are the
+    // record-by-record reader's to warn of or refuse.
+    if (!readPlainRecord(line, length, record) || record.joined || !isDose(record.dose))
+      return LineKind::Stop;
     scanned.dose = record.dose;
     scanned.closes = atReference(state, record.position);
     std::memcpy(scanned.position, record.position, sizeof scanned.position);

@@ -37,6 +37,14 @@ struct RecordState {
   // twice.
   int32_t realizationsReported = 0;
   int64_t bytesReported = 0;
+  // What the reading met without stopping, for its warnings: record lines
+  // that hold a further record, and doses that cannot be (read as written
+  // where the reading takes them). Lines from 1, 0 for none.
+  int64_t joinedLines = 0;
+  int64_t firstJoinedLine = 0;
+  int64_t impossibleDoses = 0;
+  int64_t firstImpossibleDoseLine = 0;
+  float firstImpossibleDose = 0.0f;
 };
 
 inline bool atReference(const RecordState& state, const float* position) {

@@ -156,6 +156,9 @@ RunSetup batchRunSetup(RealizationProgress& progress, int threads) {
   setup.nameLength = static_cast<int32_t>(textWorkAreaLength);
   setup.namesBesideSettingsFile = true;
   setup.settingsChecked = true;
+  setup.leaveNoNewReport = true;
+  setup.doses = ImpossibleDoses::Refused;
+  setup.splitChecked = true;
   setup.threads = threads;
   return setup;
 }
@@ -171,6 +174,7 @@ int runBatch(const BatchOptions& options) {
   BatchProgress progress(runs);
   RunSetup setup = batchRunSetup(progress, 1);
   setup.checkReport = false;  // the plan below checks every file at once
+  setup.warned = [&progress](const Warning& warning) { progress.warn(warning); };
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, setup);
   // A batch that reads its doses in mJ/cm^2 says so in its tables.
   const bool study = options.doseUnit != DoseUnit::JoulePerSquareMetre;
@@ -243,7 +247,7 @@ int runBatch(const BatchOptions& options) {
       failed(*outputFailure);
       return status;
     }
-    if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables);
+    if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables, run.readingWarnings);
   }
   for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
   for (const RunFailure& failure :

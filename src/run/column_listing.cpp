@@ -47,7 +47,7 @@ std::string listingOf(const std::string& name, const ColumnHeader& header,
   for (int32_t i = 0; i < header.numbers; ++i)
     width = std::max(width, columnName(header, i).size());
   std::string text = name + ": surface " + header.surface + ", " + std::to_string(header.numbers) +
-                     " numeric columns\n";
+                     " numeric columns, " + countOrigin(header) + "\n";
   text += "column  " + padded("name", width) + "  first record\n";
   for (int32_t i = 0; i < header.numbers; ++i) {
     const std::string number = std::to_string(i + 1);
@@ -82,6 +82,7 @@ std::string columnListing(const std::string& name) {
   LineSource source;
   openLineSource(source, fd, path, false);
   const ColumnHeader header = readColumnHeader(source);
+  requireColumnCount(header, path);
   ColumnLayout layout;
   layout.numbers = header.numbers;
   layout.firstHeaderLine = header.firstLine;

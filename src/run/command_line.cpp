@@ -253,25 +253,43 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
+std::vector<OptionHelp> optionHelp() {
+  std::vector<OptionHelp> options;
+  for (const OptionRow& row : optionTable)
+    options.push_back({row.longName, row.shortName, row.valueName != nullptr ? row.valueName : "",
+                       row.description});
+  return options;
+}
+
+std::string_view batchDescription() {
+  return "Run each settings file in the order given, as the dialogue runs one, each\n"
+         "writing its report file, and write one line per settings file to standard\n"
+         "output. With --organisms, read each particle file once (a folder stands for\n"
+         "its .dpm files) and run every organism on it. With --merge, make one study\n"
+         "of results files. Without arguments, uvred asks at the console for one\n"
+         "settings file.\n";
+}
+
 std::string helpText() {
   std::string text =
       "Usage: uvred [OPTION]... SETTINGS...\n"
       "  or:  uvred --organisms FILE [OPTION]... PARTICLES...\n"
       "  or:  uvred --merge [OPTION]... RESULTS...\n"
-      "  or:  uvred\n"
-      "Run each settings file in the order given, as the dialogue runs one, each\n"
-      "writing its report file, and write one line per settings file to standard\n"
-      "output. With --organisms, read each particle file once (a folder stands for\n"
-      "its .dpm files) and run every organism on it. With --merge, make one study\n"
-      "of results files. Without arguments, uvred asks at the console for one\n"
-      "settings file.\n"
+      "  or:  uvred\n";
+  text += batchDescription();
+  text +=
+      "\n"
+      "A settings file holds seven values, one a line, each line's remark after it:\n"
+      "the particle file, the particle capacity, the realization capacity, the model\n"
+      "(1 quadratic, 2 linear), its coefficients A and B, and the report file.\n"
       "\n";
   std::vector<std::string> names;
   std::size_t width = 0;
-  for (const OptionRow& row : optionTable) {
-    std::string name = row.shortName != 0 ? std::string("-") + row.shortName + ", " : "    ";
-    name += std::string("--") + row.longName;
-    if (row.valueName != nullptr) name += std::string(" ") + row.valueName;
+  for (const OptionHelp& option : optionHelp()) {
+    std::string name =
+        option.shortName != 0 ? std::string("-") + option.shortName + ", " : std::string("    ");
+    name += "--" + std::string(option.longName);
+    if (!option.valueName.empty()) name += " " + std::string(option.valueName);
     width = std::max(width, name.size());
     names.push_back(std::move(name));
   }
@@ -299,7 +317,11 @@ std::string helpText() {
       "\n"
       "Exit status: 0 when every run succeeded; otherwise the status of the first\n"
       "failure, as for the dialogue (1 a value, 2 a file, 3 math, 4 read or write,\n"
-      "5 memory or table size, 70 internal); 64 for a usage error.\n";
+      "5 memory or table size, 70 internal); 64 for a usage error.\n"
+      "\n"
+      "The manual: 'man uvred', which describes the settings file line by line; all\n"
+      "the documentation: share/doc/uvred where uvred is installed, or docs/ of the\n"
+      "sources.\n";
   return text;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dose/dose_unit.h"
@@ -56,9 +57,25 @@ struct CommandLine {
 // the first fault ends it too.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// The usage, the options with their descriptions (wrapped within 80
-// columns), and the exit statuses.
+// An option as --help, the manual page and the shell completion show it:
+// the rows of the parser's own table, in its order, so that none of them
+// can name an option the parser does not take.
+struct OptionHelp {
+  std::string_view longName;   // without "--"
+  char shortName = 0;          // 0 for none
+  std::string_view valueName;  // empty for a flag
+  std::string_view description;
+};
+std::vector<OptionHelp> optionHelp();
+
+// The usage, what a batch does, a word on the settings file, the options
+// with their descriptions (wrapped within 80 columns), the exit statuses
+// and where the manual is.
 std::string helpText();
+
+// The help's paragraph on what a batch does, its line ends where the help
+// breaks it.
+std::string_view batchDescription();
 
 // "uvred " and the version of the build, then LF.
 std::string versionText();

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "base/os.h"
+#include "base/warning.h"
 #include "particles/column_reader.h"
 #include "particles/realization_progress.h"
 #include "run/tables.h"
@@ -42,6 +43,7 @@ struct ParticleRead {
 struct KeptRead {
   ParticleRead read;
   std::unique_ptr<Tables> tables;  // none when nothing is kept
+  Warnings warnings;               // the read's, said again by each run that takes it
 };
 
 // The read that the particle file open on fd would be into `table`, whose
@@ -53,12 +55,13 @@ bool particleReadOf(int fd, const DoseTable& table, ParticleRead& read,
 
 // When the kept read is `read`, moves its table into `table` (the run's own
 // empty one, of the same extents, is let go) and reports the file's bytes
-// and every realization to `progress` as the read reported them: true.
-// Otherwise false, with nothing moved. Raises what the progress raises.
+// and every realization to `progress` as the read reported them, and sets
+// `warnings` to the read's: true. Otherwise false, with nothing moved.
+// Raises what the progress raises.
 bool takeKeptRead(KeptRead& kept, const ParticleRead& read, DoseTable& table,
-                  RealizationProgress& progress);
+                  RealizationProgress& progress, Warnings& warnings);
 
 // Keeps the table a run read to its end by `read` (or took over), for the
 // runs after it, in place of the one kept before; the run's dose table is
 // left empty, without slots.
-void keepRead(KeptRead& kept, const ParticleRead& read, Tables& tables);
+void keepRead(KeptRead& kept, const ParticleRead& read, Tables& tables, const Warnings& warnings);

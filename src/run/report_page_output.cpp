@@ -23,10 +23,11 @@ namespace {
 // distribution table holds them all.
 constexpr std::size_t mostPageRealizationRows = 200;
 
-// Drawn once, after the last run, and written whole then
-// (replaceOutputFile), so that an interrupted or failed batch leaves an
-// earlier page as it was. The batch hashes each particle file the first time
-// a run reads it (namesFiles), beside the run's reading.
+// Opened before the first run through a new file beside it (output_file.h),
+// drawn once after the last run and put in place then, so that an
+// interrupted or failed batch leaves an earlier page as it was. The batch
+// hashes each particle file the first time a run reads it (namesFiles),
+// beside the run's reading.
 class ReportPageOutput final : public BatchOutput {
  public:
   ReportPageOutput(const std::string& name, const BatchOptions& options, bool study) : name_(name) {
@@ -44,7 +45,7 @@ class ReportPageOutput final : public BatchOutput {
   bool writesStandardOutput() const override { return name_ == "-"; }
   bool drawsPicture() const override { return true; }
   bool namesFiles() const override { return true; }
-  void open() override { refuseMissingFolder(name_); }
+  void open() override { file_ = openOutputFile(name_); }
 
   // The run's row, its distribution's rows and, for a run that completed on
   // a particle file not listed yet, that file.
@@ -67,11 +68,13 @@ class ReportPageOutput final : public BatchOutput {
                                " realizations show only their row of all particles here; the "
                                "distribution table (--distribution) holds every realization's row.";
     page_.warnings = batch.warnings;
-    replaceOutputFile(name_, reportPageHtml(page_));
+    writeOutputFile(file_, reportPageHtml(page_));
+    finishOutputFile(file_);
   }
 
  private:
   std::string name_;
+  OutputFile file_;
   ReportPage page_;
   bool pageRowsLeftOut_ = false;  // a run's realization rows were left off the page
 

@@ -10,8 +10,9 @@
 
 namespace {
 
-// Every run's record kept as it ends, and the whole results file written
-// after the last run (replaceOutputFile), so that an interrupted or failed
+// Opened before the first run through a new file beside it (output_file.h);
+// every run's record kept as it ends, and the whole results file written
+// and put in place after the last run, so that an interrupted or failed
 // batch leaves an earlier results file as it was. Each particle file is
 // kept once, at the first run to complete on it, with its distribution
 // and histogram counts; a later run of another unit adds its means.
@@ -30,7 +31,7 @@ class ResultsFileOutput final : public BatchOutput {
   // The histogram counts are the picture's.
   bool drawsPicture() const override { return true; }
   bool namesFiles() const override { return true; }
-  void open() override { refuseMissingFolder(name_); }
+  void open() override { file_ = openOutputFile(name_); }
 
   void runEnded(const EndedRun& run) override {
     StudyRun kept;
@@ -72,11 +73,13 @@ class ResultsFileOutput final : public BatchOutput {
       else
         results_.warnings.push_back(warning);
     }
-    replaceOutputFile(name_, resultsJson(results_));
+    writeOutputFile(file_, resultsJson(results_));
+    finishOutputFile(file_);
   }
 
  private:
   std::string name_;
+  OutputFile file_;
   StudyResults results_;
   std::vector<std::string> keys_;   // of results_.files, in order
   std::vector<std::string> given_;  // the warnings the runs gave

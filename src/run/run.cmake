@@ -26,8 +26,10 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/run_program.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings.cpp
   ${PROJECT_SOURCE_DIR}/src/run/kept_read.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/manual_page.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_check.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_file_run.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/shell_completion.cpp
   ${PROJECT_SOURCE_DIR}/src/run/study.cpp
   ${PROJECT_SOURCE_DIR}/src/run/study_results.cpp
   ${PROJECT_SOURCE_DIR}/src/run/summary_output.cpp

@@ -11,6 +11,7 @@
 #include "base/os.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
+#include "output/batch_lines.h"
 #include "output/console_lines.h"
 #include "particles/realization_progress.h"
 #include "run/batch.h"
@@ -69,6 +70,7 @@ void runDialogue(Console& console, int threads) {
   RunSetup setup{progress};
   setup.resultConsole = &console;
   setup.threads = threads;
+  setup.warned = [](const Warning& warning) { writeToStandardError(dialogueWarningLine(warning)); };
   RunState run;
   runSettingsFile(trimmedName(answer), setup, run);
   if (run.particleFd < 0) writeMessageLine(console, "Could not find output.dpm file");

@@ -13,6 +13,8 @@
 #include "input/line_source.h"
 #include "output/console_lines.h"
 #include "particles/particle_file_reader.h"
+#include "particles/sample_file_reader.h"
+#include "particles/suspicious_split.h"
 #include "run/file_plan.h"
 #include "run/reading_threads.h"
 #include "run/settings_check.h"
@@ -44,6 +46,11 @@ void refuseOpenFileAsReport(const RunState& run) {
 // evaluation fails (a math error) stops the run after the lines of those
 // before it, as evaluating them one by one would.
 constexpr int32_t batchRealizations = 1024;
+
+void warn(RunState& run, const RunSetup& setup, const Warning& warning) {
+  run.warnings.push_back(warning);
+  if (setup.warned) setup.warned(warning);
+}
 
 void evaluateAndReport(RunState& run, const RunSetup& setup) {
   const DoseTable& table = run.tables.doseTable;
@@ -107,7 +114,7 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     return;
   }
   run.particleFd = particleFd;
-  run.report = openReportFile(run.reportName);
+  run.report = openReportFile(run.reportName, setup.leaveNoNewReport);
   if (setup.checkReport) refuseOpenFileAsReport(run);
   if (setup.particleFileOpened) setup.particleFileOpened(run);
   LineSource particleSource;
@@ -116,22 +123,31 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
   ParticleRead read;
   const bool reusable =
       setup.keptRead != nullptr && particleReadOf(run.particleFd, table, read, setup.columns);
-  if (reusable && takeKeptRead(*setup.keptRead, read, table, setup.progress)) {
+  if (reusable && takeKeptRead(*setup.keptRead, read, table, setup.progress, run.readingWarnings)) {
     run.particleRead = read;
   } else {
     if (setup.keptRead != nullptr) setup.keptRead->tables.reset();
-    ParallelReading parallel;
-    parallel.threads = setup.threads;
-    if (setup.columns != nullptr)
-      readColumnFile(particleSource, table, setup.progress, *setup.columns, parallel);
-    else
-      readParticleFile(particleSource, table, setup.progress, parallel);
+    SampleFileReading reading;
+    reading.columns = setup.columns;
+    reading.doses = setup.doses;
+    reading.parallel.threads = setup.threads;
+    readSampleFile(particleSource, table, setup.progress, reading, run.readingWarnings);
     // Kept only when the file is still as it was when it was opened.
     ParticleRead after;
     if (reusable && particleReadOf(run.particleFd, table, after, setup.columns) && after == read)
       run.particleRead = read;
   }
-  evaluateAndReport(run, setup);
+  for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);
+  if (setup.splitChecked)
+    for (const Warning& warning : suspiciousSplitWarnings(table)) warn(run, setup, warning);
+  try {
+    evaluateAndReport(run, setup);
+  } catch (const FatalError& error) {
+    // The math stop's report is the lines before it.
+    if (error.kind == FailureKind::MathError) finishReport(run.report);
+    throw;
+  }
+  finishReport(run.report);
 }
 
 void runSettingsFile(const std::string& name, const RunSetup& setup, RunState& run) {
@@ -144,9 +160,10 @@ void closeRunFiles(RunState& run) {
     if (*fd >= 0) (void)os::closeFile(*fd);
     *fd = -1;
   }
+  abandonReport(run.report);
   if (run.report.fd < 0) return;
   const int error = os::closeFile(run.report.fd);
   run.report.fd = -1;
-  if (error < 0 && run.report.writeRefused == 0)
+  if (error < 0 && run.report.straight)
     throw FatalError{FailureKind::WriteFailure, run.report.path, os::errorText(-error)};
 }

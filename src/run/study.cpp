@@ -13,6 +13,7 @@
 #include "base/os.h"
 #include "dose/realization_result.h"
 #include "dose/statistics.h"
+#include "output/batch_lines.h"
 #include "output/csv.h"
 #include "output/report_file.h"
 #include "output/report_page.h"
@@ -125,21 +126,27 @@ void evaluateOrganism(const Organism& organism, const std::vector<DoseColumn>& c
   const std::size_t failedAt = evaluateRealizations(
       columns.data(), columns.size(), 1, organism.modelCode, organism.coefficientA,
       organism.coefficientB, threads, results.data(), failure, stored);
+  // The report as a settings file's run writes it: put in place once
+  // whole, and after the math stop with the lines before it.
   ReportFile report;
   const auto closeReport = [&report] {
+    abandonReport(report);
     if (report.fd < 0) return;
     const int error = os::closeFile(report.fd);
     report.fd = -1;
-    if (error < 0 && report.writeRefused == 0)
+    if (error < 0 && report.straight)
       throw FatalError{FailureKind::WriteFailure, report.path, os::errorText(-error)};
   };
   try {
     if (!reportName.empty()) {
-      report = openReportFile(reportName);
+      report = openReportFile(reportName, true);
       writeReportHeader(report);
     }
     for (std::size_t r = 0; r < columns.size(); ++r) {
-      if (r == failedAt) std::rethrow_exception(failure);
+      if (r == failedAt) {
+        if (report.fd >= 0) finishReport(report);
+        std::rethrow_exception(failure);
+      }
       if (report.fd >= 0) writeRealizationLine(report, results[r]);
       run.counts.push_back(results[r].particleCount);
       run.reds.push_back(results[r].red);
@@ -154,8 +161,10 @@ void evaluateOrganism(const Organism& organism, const std::vector<DoseColumn>& c
     }
     if (!run.reds.empty()) figures.firstRed = run.reds[0];
     figures.summary = summarizeRealizations(run.reds.data(), figures.realizations);
-    if (figures.summary && report.fd >= 0)
-      writeSummaryBlock(report, *figures.summary, organism.modelCode);
+    if (report.fd >= 0) {
+      if (figures.summary) writeSummaryBlock(report, *figures.summary, organism.modelCode);
+      finishReport(report);
+    }
     closeReport();
     run.row.figures = figures;
   } catch (...) {
@@ -198,6 +207,8 @@ void readStudyFile(const std::string& name, const BatchOptions& options, int thr
       options.byColumns ? std::optional<ColumnReading>(options.columns) : std::nullopt;
   const int fd = os::openForReading(name);
   if (fd < 0) throw openFailure(-fd, file.shown.path);
+  file.shown.size = os::fileSize(fd);
+  file.shown.modifiedKnown = os::modificationTime(fd, file.shown.modified);
   FileListing listing;
   try {
     if (hashed) listing.opened(name, name, fd);
@@ -212,24 +223,14 @@ void readStudyFile(const std::string& name, const BatchOptions& options, int thr
   (void)os::closeFile(fd);
   const std::vector<DoseColumn> columns = sampleColumns(sample);
   file.shown.records = sample.starts.back();
-  if (const PageParticleFile* listed = listing.listed(file.shown.records)) {
-    file.shown = *listed;
-  } else {
-    const int again = os::openForReading(name);
-    if (again >= 0) {
-      file.shown.size = os::fileSize(again);
-      file.shown.modifiedKnown = os::modificationTime(again, file.shown.modified);
-      (void)os::closeFile(again);
-    }
-  }
-  std::vector<int32_t> counts;
-  for (const DoseColumn& column : columns) counts.push_back(column.count);
-  const std::string split = suspiciousSplitWarnings(name, counts);
-  writeToStandardError(split);
-  for (std::size_t at = 0; at < split.size();) {
-    const std::size_t end = split.find('\n', at);
-    file.warnings.push_back(split.substr(at, end - at));
-    at = end + 1;
+  if (const PageParticleFile* listed = listing.listed(file.shown.records)) file.shown = *listed;
+  // The reading's warnings, a suspicious split among them, once for the
+  // file's every organism.
+  for (const Warning& warning : sample.warnings) {
+    std::string line = batchWarningLine(name, warning);
+    writeToStandardError(line);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    file.warnings.push_back(line);
   }
 }
 

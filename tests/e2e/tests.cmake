@@ -16,6 +16,7 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/parallel_read_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/particle_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/picture_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/reading_warnings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/settings_test.cpp

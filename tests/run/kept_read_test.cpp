@@ -52,7 +52,7 @@ TEST(KeptRead, TheSameReadIsTakenOverWithItsProgressAnyOtherIsNot) {
   ParticleRead first;
   ASSERT_TRUE(particleReadOf(fd, read.doseTable, first));
   KeptRead kept;
-  keepRead(kept, first, read);
+  keepRead(kept, first, read, {});
   EXPECT_EQ(read.doseTable.doses, nullptr);
 
   // Other capacities are another read.
@@ -61,7 +61,8 @@ TEST(KeptRead, TheSameReadIsTakenOverWithItsProgressAnyOtherIsNot) {
   ParticleRead other;
   ASSERT_TRUE(particleReadOf(fd, wider.doseTable, other));
   Recorded progress;
-  EXPECT_FALSE(takeKeptRead(kept, other, wider.doseTable, progress));
+  Warnings warnings;
+  EXPECT_FALSE(takeKeptRead(kept, other, wider.doseTable, progress, warnings));
   EXPECT_TRUE(progress.calls.empty());
 
   // The same file of the same size, written again: another read.
@@ -72,10 +73,10 @@ TEST(KeptRead, TheSameReadIsTakenOverWithItsProgressAnyOtherIsNot) {
   createTables(capacities(10, 4), "/run.txt", same);
   ParticleRead rewritten;
   ASSERT_TRUE(particleReadOf(fd, same.doseTable, rewritten));
-  EXPECT_FALSE(takeKeptRead(kept, rewritten, same.doseTable, progress));
+  EXPECT_FALSE(takeKeptRead(kept, rewritten, same.doseTable, progress, warnings));
 
   // The read as it was: taken over, reported as the reader reports it.
-  EXPECT_TRUE(takeKeptRead(kept, first, same.doseTable, progress));
+  EXPECT_TRUE(takeKeptRead(kept, first, same.doseTable, progress, warnings));
   EXPECT_EQ(same.doseTable.realizations, 2);
   EXPECT_EQ(doseAt(same.doseTable, 2, 2), 7.5f);
   EXPECT_EQ(progress.calls, (std::vector<std::string>{"12 bytes", "1:3", "2:2 last"}));
@@ -96,7 +97,7 @@ TEST(KeptRead, AnotherReadingOfTheColumnsIsAnotherRead) {
   ParticleRead byColumn;
   ASSERT_TRUE(particleReadOf(fd, read.doseTable, byColumn, &reading));
   KeptRead kept;
-  keepRead(kept, byColumn, read);
+  keepRead(kept, byColumn, read, {});
 
   const auto takenOver = [&](const ColumnReading* columns) {
     Tables run;
@@ -104,7 +105,8 @@ TEST(KeptRead, AnotherReadingOfTheColumnsIsAnotherRead) {
     ParticleRead other;
     EXPECT_TRUE(particleReadOf(fd, run.doseTable, other, columns));
     Recorded progress;
-    return takeKeptRead(kept, other, run.doseTable, progress);
+    Warnings warnings;
+    return takeKeptRead(kept, other, run.doseTable, progress, warnings);
   };
   // The default reading, another dose column, a weight, another split.
   EXPECT_FALSE(takenOver(nullptr));

@@ -5,6 +5,7 @@ add_executable(run_tests
   ${PROJECT_SOURCE_DIR}/tests/run/command_line_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/run_distribution_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/kept_read_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/run/manual_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/file_plan_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/organisms_table_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/particle_sample_test.cpp
