@@ -91,7 +91,8 @@ bool peekNextLine(LineSource& source, std::string& line);
 // Prepares a settings file's source before its first line is read: skips a
 // UTF-8 byte order mark at its start (no name begins with one, and an
 // editor may write it unseen). Raises FatalError ValueSyntaxError for a
-// file that starts with a UTF-16 or UTF-32 byte order mark, or that holds a
-// NUL byte on its first line (UTF-16 or UTF-32 text without its mark, or no
-// text at all), saying so; and what reading raises.
+// file that starts with a UTF-16 or UTF-32 byte order mark, or whose first
+// four bytes have the NULs of such text without its mark (or are NULs, no
+// text at all), saying so; and what reading raises. A NUL elsewhere is read
+// as a byte of the text.
 void startTextFile(LineSource& source);
