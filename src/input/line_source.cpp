@@ -213,22 +213,11 @@ bool skipLine(LineSource& source) {
   return true;
 }
 
-int64_t bytesAfterEndMark(LineSource& source) {
-  if (source.endMarkLine == 0) return 0;
+BytesAfterEndMark bytesAfterEndMark(const LineSource& source) {
+  if (source.endMarkLine == 0) return {};
   const long long size = os::fileSize(source.fd);
-  if (size >= 0) return std::max<int64_t>(0, size - source.afterEndMark);
-  // What the last read took in after the mark, then the rest of the stream.
-  int64_t count = static_cast<int64_t>(source.dataEnd) + source.bufferOffset - source.afterEndMark;
-  source.dataBegin = source.dataEnd = 0;
-  if (source.buffer.size() < blockSize) source.buffer.resize(blockSize);
-  for (;;) {
-    const long got = os::readSome(source.fd, source.buffer.data(), source.buffer.size());
-    if (got < 0)
-      throw FatalError{FailureKind::ReadFailure, source.path,
-                       os::errorText(static_cast<int>(-got))};
-    if (got == 0) return count;
-    count += got;
-  }
+  if (size >= 0) return {std::max<int64_t>(0, size - source.afterEndMark), true};
+  return {static_cast<int64_t>(source.dataEnd) + source.bufferOffset - source.afterEndMark, false};
 }
 
 bool peekNextLine(LineSource& source, std::string& line) {

@@ -77,10 +77,16 @@ bool nextLine(LineSource& source);
 // empty. Returns and raises as nextLine.
 bool skipLine(LineSource& source);
 
-// The bytes after the 0x1A end mark that were not read: 0 when no mark was
-// met or nothing follows it. A regular file's are counted from its size;
-// a pipe's or a FIFO's are read to its end and dropped. Raises ReadFailure.
-int64_t bytesAfterEndMark(LineSource& source);
+// The bytes after the 0x1A end mark that were not read: none when no mark
+// was met or nothing follows it. A regular file's are counted from its
+// size. Of a pipe or a FIFO only the bytes already read past the mark are
+// counted, as at least so many: its writer may never close it, and the
+// mark says that nothing after it is read, so the stream is not waited on.
+struct BytesAfterEndMark {
+  int64_t count = 0;
+  bool exact = true;
+};
+BytesAfterEndMark bytesAfterEndMark(const LineSource& source);
 
 // The next line as nextLine would hand it out, copied into `line`, while
 // the source stays where it is: the next nextLine hands out the same line.
