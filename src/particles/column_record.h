@@ -23,6 +23,7 @@
 #include <string>
 
 #include "input/number_token.h"
+#include "input/solver_number_check.h"
 #include "particles/dose_table.h"
 #include "particles/plain_record.h"
 #include "particles/record_layout.h"
@@ -105,16 +106,6 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   return next;
 }
 
-// Whether the token converts, converting it only where that can fail (as
-// plainRecord::checkNumber).
-[[gnu::always_inline]] inline TokenFault checkToken(const NumberToken& token) {
-  if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
-      token.exponent >= -22 && token.exponent <= 22)
-    return TokenFault::None;
-  float value;
-  return toFloat(token, value);
-}
-
 }  // namespace columnRecord
 
 // Reads the line of `length` characters, followed by its LF. Record: the
@@ -138,8 +129,18 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   }
   p += 2;
   int32_t column = 0;
+  int32_t vectorFrom = 0;  // the first column the vector check may try
   for (int32_t converted = nextConverted(layout, column); column < layout.numbers; ++column) {
     p = skipBlanks(p);
+    if (column != converted && column >= vectorFrom) {
+      const int32_t confirmed = solverNumberCheck()(p, line + length, converted - column);
+      // The number after those confirmed is the scalar check's.
+      vectorFrom = column + confirmed + 1;
+      if (confirmed > 0) {
+        column += confirmed - 1;
+        continue;
+      }
+    }
     NumberToken token;
     if (column != converted && plainRecord::solverNumberConverts(p, line + length, token)) {
       p = token.end;
@@ -155,7 +156,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
       return fault(record, ColumnFault::NotANumber, p);
     }
     if (column != converted) {
-      if (const TokenFault checked = checkToken(token); checked != TokenFault::None) {
+      if (const TokenFault checked = checkToFloat(token); checked != TokenFault::None) {
         record.token = checked;
         return fault(record, ColumnFault::NotANumber, p);
       }

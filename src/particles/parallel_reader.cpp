@@ -33,9 +33,9 @@
 
 namespace {
 
-// Ranges a thread, so that threads the machine runs slowly hold the others
-// back by a small range only.
-constexpr std::size_t rangesPerThread = 4;
+// The finest ranges at the end: a few blocks of a range's reads, so that
+// threads the machine runs slowly hold the others back by little.
+constexpr int64_t smallestRange = int64_t{2} * rangeBlockSize;
 
 constexpr int64_t toTheEnd = std::numeric_limits<int64_t>::max();
 
@@ -107,8 +107,8 @@ RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t rang
 void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, DoseTable& table) {
   int32_t r = start.realization;
   int32_t j = start.slot;
-  int32_t neededSlots = 0;              // the layout has them
-  const int32_t full = closeEvery + 1;  // the slot whose record closes, by count
+  int32_t neededSlots = 0;  // the layout has them
+  const int32_t full = closingSlot(closeEvery);
   std::size_t closing = 0;
   for (std::size_t record = 0; record < scan.doses.size(); ++record) {
     const float dose = scan.doses[record];
@@ -155,8 +155,7 @@ Ranges cutFile(const LineSource& source, const ParallelReading& parallel, int& t
   threads =
       static_cast<int>(std::min<int64_t>(parallel.threads, (size - ranges.first) / bytesPerThread));
   if (threads < 2) return ranges;
-  ranges.starts =
-      cutRanges(ranges.first, size, static_cast<std::size_t>(threads) * rangesPerThread);
+  ranges.starts = cutRangesFinerToTheEnd(ranges.first, size, threads, smallestRange);
   return ranges;
 }
 

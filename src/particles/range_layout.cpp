@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "particles/column_split.h"
 #include "particles/realization_closing.h"
 
 void layOutRange(RangeLayout& layout, const RangeScan& scan) {
@@ -10,8 +11,7 @@ void layOutRange(RangeLayout& layout, const RangeScan& scan) {
   int32_t& j = layout.slot;
   layout.starts.push_back({r, j});
   if (layout.closeEvery > 0) {
-    // A record read into slot closeEvery + 1 closes the realization.
-    const int32_t full = layout.closeEvery + 1;
+    const int32_t full = closingSlot(layout.closeEvery);
     for (int64_t left = scan.records; left > 0;) {
       if (j == full) {
         layout.closedCounts.push_back(closeRealization(r, j, layout.neededSlots));

@@ -6,6 +6,8 @@
 // wherever that lies.
 #include "particles/range_lines.h"
 
+#include <algorithm>
+
 #include "base/os.h"
 #include "input/line_cut.h"
 
@@ -99,5 +101,17 @@ std::vector<int64_t> cutRanges(int64_t first, int64_t end, std::size_t count) {
   // i * bytes / n without forming i * bytes, which could pass 2^63.
   for (int64_t i = 0; i < n; ++i)
     starts[static_cast<std::size_t>(i)] = first + bytes / n * i + bytes % n * i / n;
+  return starts;
+}
+
+std::vector<int64_t> cutRangesFinerToTheEnd(int64_t first, int64_t end, int threads,
+                                            int64_t smallest) {
+  std::vector<int64_t> starts{first};
+  const int64_t share = 2 * static_cast<int64_t>(threads < 1 ? 1 : threads);
+  for (int64_t start = first; end - start >= 2 * smallest;) {
+    const int64_t left = end - start;
+    start += std::max(left / share, smallest);
+    starts.push_back(start);
+  }
   return starts;
 }

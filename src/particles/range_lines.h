@@ -56,3 +56,12 @@ inline int64_t nextLineOffset(const RangeLines& range) {
 // The first byte of each of `count` ranges of about equal size that cut the
 // bytes [first, end).
 std::vector<int64_t> cutRanges(int64_t first, int64_t end, std::size_t count);
+
+// The first byte of each range of [first, end) for `threads` threads that
+// take the next range as they come free: each range a 2 * threads-th of
+// the bytes left, but not below `smallest` bytes (the last one below twice
+// that), so that the ranges grow
+// finer toward the end and the threads finish within a small range of
+// each other, however unevenly the machine runs them.
+std::vector<int64_t> cutRangesFinerToTheEnd(int64_t first, int64_t end, int threads,
+                                            int64_t smallest);

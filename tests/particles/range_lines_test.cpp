@@ -29,6 +29,24 @@ TEST(CutRanges, SharesOutTheBytesEvenly) {
             (std::vector<int64_t>{1, 3074457345618258602, 6148914691236517204}));
 }
 
+// Each range a quarter of what is left for two threads, down to the
+// smallest, the last one what remains, less than twice the smallest.
+TEST(CutRanges, GrowFinerToTheEnd) {
+  EXPECT_EQ(cutRangesFinerToTheEnd(0, 1000, 2, 100),
+            (std::vector<int64_t>{0, 250, 437, 577, 682, 782, 882}));
+  EXPECT_EQ(cutRangesFinerToTheEnd(10, 60, 4, 100), (std::vector<int64_t>{10}));
+  EXPECT_EQ(cutRangesFinerToTheEnd(5, 5, 4, 1), (std::vector<int64_t>{5}));
+  // Many threads on a large file: every range after the first no larger
+  // than the one before, the last ones the smallest.
+  const std::vector<int64_t> starts = cutRangesFinerToTheEnd(0, int64_t{4} << 30, 15, 1 << 20);
+  for (std::size_t i = 2; i < starts.size(); ++i)
+    EXPECT_LE(starts[i] - starts[i - 1], starts[i - 1] - starts[i - 2]) << i;
+  EXPECT_EQ(starts[starts.size() - 2] - starts[starts.size() - 3], 1 << 20);
+  EXPECT_LT((int64_t{4} << 30) - starts.back(), 2 << 20);
+  EXPECT_GT(starts.size(), 150u);
+  EXPECT_LT(starts.size(), 400u);
+}
+
 struct Line {
   std::string text;
   int64_t offset;
