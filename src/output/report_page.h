@@ -21,9 +21,9 @@ struct PageParticleFile {
   std::string path;     // full path
   long long size = -1;  // bytes; -1 unknown
   bool modifiedKnown = false;
-  long long modified = 0;  // seconds since 1970-01-01 00:00 UTC
-  int64_t records = 0;     // the particle records read
-  std::string sha256;      // 64 hexadecimal digits; "" for a file that is not a regular file
+  long long modified = 0;         // seconds since 1970-01-01 00:00 UTC
+  int64_t records = 0;            // the particle records read
+  std::string sha256;             // 64 hexadecimal digits; "" for a file that is not a regular file
   std::vector<std::string> runs;  // the settings files of the runs that read this version
 };
 
@@ -40,6 +40,7 @@ struct ReportPage {
   // reading's columns where `reading`, and with the settings of each run.
   std::vector<SummaryRow> runs;
   bool reading = false;
+  bool study = false;  // the tables name each run's organism and dose unit (summary_table.h)
   PageTable distribution;
   std::string distributionNote;  // what the page's distribution table leaves out, if anything
   std::vector<PageParticleFile> files;

@@ -1,8 +1,10 @@
 #include "run/particle_file_hash.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/file_name.h"
 #include "base/sha256.h"
 #include "run/particle_file_state.h"
 
@@ -65,4 +67,44 @@ std::string finishHashing(ParticleFileHash& hash) {
 void stopHashing(ParticleFileHash& hash) {
   hash.stopped.store(true, std::memory_order_relaxed);
   waitForThread(hash);
+}
+
+void FileListing::nextRun() {
+  file_ = PageParticleFile{};
+  key_.clear();
+}
+
+void FileListing::opened(const std::string& name, const std::string& given, int fd,
+                         const std::optional<os::FileState>& state) {
+  file_ = PageParticleFile{};
+  file_.name = given;
+  file_.path = fullPathOf(name);
+  if (!state) {
+    key_ = file_.path + "\nread " + std::to_string(++streamsRead_);
+    return;
+  }
+  key_ = file_.path + '\n' + std::to_string(state->device) + ':' + std::to_string(state->file) +
+         ':' + std::to_string(state->size) + ':' + std::to_string(state->modified) + ':' +
+         std::to_string(state->changed);
+  if (std::find(keys_.begin(), keys_.end(), key_) != keys_.end()) return;
+  file_.size = state->size;
+  file_.modifiedKnown = os::modificationTime(fd, file_.modified);
+  hashing_ = std::make_unique<ParticleFileHash>();
+  startHashing(*hashing_, name, file_.path, fd, *state);
+}
+
+void FileListing::done(bool runFailed) {
+  if (!hashing_) return;
+  const std::unique_ptr<ParticleFileHash> hashing = std::move(hashing_);
+  if (runFailed)
+    stopHashing(*hashing);
+  else
+    file_.sha256 = finishHashing(*hashing);
+}
+
+const PageParticleFile* FileListing::listed(int64_t records) {
+  if (key_.empty() || std::find(keys_.begin(), keys_.end(), key_) != keys_.end()) return nullptr;
+  file_.records = records;
+  keys_.push_back(key_);
+  return &file_;
 }

@@ -221,9 +221,9 @@ TEST(ReportPage, AnEndlessDeviceEndsTheRunAndTheBatchAtOnce) {
   siginfo_t ended{};
   bool done = false;
   for (int tenths = 0; tenths < 600 && !done; ++tenths) {
-    done = ::waitid(P_PID, static_cast<id_t>(child.pid), &ended, WEXITED | WNOHANG | WNOWAIT) ==
-               0 &&
-           ended.si_pid == child.pid;
+    done =
+        ::waitid(P_PID, static_cast<id_t>(child.pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == child.pid;
     if (!done) ::usleep(100000);
   }
   if (!done) ::kill(child.pid, SIGKILL);

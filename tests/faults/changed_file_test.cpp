@@ -53,7 +53,8 @@ long firstCallOfTheSecondRun(const std::vector<LoggedCall>& trace) {
   for (const LoggedCall& call : trace) allocations += call.call == "Allocate";
   long seen = 0;
   for (std::size_t i = 0; i < trace.size(); ++i)
-    if (trace[i].call == "Allocate" && ++seen == allocations / 2 + 1) return static_cast<long>(i + 1);
+    if (trace[i].call == "Allocate" && ++seen == allocations / 2 + 1)
+      return static_cast<long>(i + 1);
   return 0;
 }
 
@@ -144,8 +145,8 @@ TEST(ChangedFile, AppendedWhileReadFailsTheRun) {
   writeFile(scene.folder.file("a.red"), "an earlier report\r\n");
   for (const bool dialogue : {false, true}) {
     SCOPED_TRACE(dialogue ? "the dialogue" : "a batch");
-    scene.arguments = dialogue ? std::vector<std::string>{}
-                               : std::vector<std::string>{"--threads", "1", "a.txt"};
+    scene.arguments =
+        dialogue ? std::vector<std::string>{} : std::vector<std::string>{"--threads", "1", "a.txt"};
     const std::string input = dialogue ? "a.txt\n\n" : "";
     const FaultyRun normal =
         runFaulty(UVRED_FAULTY_PATH, scene.folder, scene.arguments, input, 0, false);
@@ -160,8 +161,8 @@ TEST(ChangedFile, AppendedWhileReadFailsTheRun) {
     }
     ASSERT_GT(k, 0);
     writeFile(scene.folder.file("a.red"), "an earlier report\r\n");
-    const FaultyRun run = runFaulty(
-        UVRED_FAULTY_PATH, scene.folder, scene.arguments, input, k, false, SIGSTOP, [&] {
+    const FaultyRun run =
+        runFaulty(UVRED_FAULTY_PATH, scene.folder, scene.arguments, input, k, false, SIGSTOP, [&] {
           const std::string more = record("1.1e-01 2.0e-01 9.5e-01", "100");
           writeFile(scene.folder.file("output.dpm"),
                     readFile(scene.folder.file("output.dpm")) + more);

@@ -4,8 +4,8 @@
 // output size it met and whether it was made to fail.
 #pragma once
 
-#include <dirent.h>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <set>
