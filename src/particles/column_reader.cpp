@@ -7,7 +7,7 @@
 #include "base/fatal_error.h"
 #include "input/reader_diagnostics.h"
 #include "particles/column_split.h"
-#include "particles/parallel_reader.h"
+#include "particles/parallel/parallel_reader.h"
 #include "particles/plain_record.h"
 #include "particles/record_loop.h"
 #include "particles/record_state.h"

@@ -26,7 +26,7 @@
 #include "input/solver_number_check.h"
 #include "particles/dose_table.h"
 #include "particles/plain_record.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 // What the record scanner needs of the file's header and the options.
 struct ColumnLayout {

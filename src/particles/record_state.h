@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 struct RecordState {
   float numbers[numbersBeforeDose] = {};  // x, y, z and the ten further numbers

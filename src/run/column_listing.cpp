@@ -10,7 +10,7 @@
 #include "input/line_source.h"
 #include "particles/column_header.h"
 #include "particles/column_record.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 #include "run/run_failure.h"
 
 namespace {

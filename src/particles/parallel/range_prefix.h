@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 struct RangeScan {
   int64_t records = 0;  // plain records from the range's first line on

@@ -16,7 +16,7 @@
 #include "particles/column_split.h"
 #include "particles/dose_table.h"
 #include "particles/plain_record.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 #include "particles/record_state.h"
 
 enum class LineKind : uint8_t { Record, Passed, Stop };

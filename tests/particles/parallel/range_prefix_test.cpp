@@ -2,7 +2,7 @@
 // range's first record goes, the counts of the realizations closed, and
 // where the plain records end. The expected layouts are worked out by hand,
 // record by record, as the reader places them.
-#include "particles/range_layout.h"
+#include "particles/parallel/range_prefix.h"
 
 #include <gtest/gtest.h>
 

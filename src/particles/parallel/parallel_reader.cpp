@@ -12,7 +12,7 @@
 // it would have left it itself. A read that fails is not raised here: its
 // line becomes the hand-over point, and that reader reads the line again
 // and raises what it meets.
-#include "particles/parallel_reader.h"
+#include "particles/parallel/parallel_reader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,10 +25,10 @@
 
 #include "base/os.h"
 #include "base/worker_threads.h"
+#include "particles/parallel/range_lines.h"
+#include "particles/parallel/range_prefix.h"
+#include "particles/parallel/range_scan.h"
 #include "particles/plain_record.h"
-#include "particles/range_formats.h"
-#include "particles/range_layout.h"
-#include "particles/range_lines.h"
 #include "particles/realization_closing.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "particles/range_layout.h"
+#include "particles/parallel/range_prefix.h"
 
 #include <algorithm>
 #include <cstring>
