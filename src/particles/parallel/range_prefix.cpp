@@ -6,15 +6,15 @@
 #include "particles/column_split.h"
 #include "particles/realization_closing.h"
 
-void layOutRange(RangeLayout& layout, const RangeScan& scan) {
-  int32_t& r = layout.realization;
-  int32_t& j = layout.slot;
-  layout.starts.push_back({r, j});
-  if (layout.closeEvery > 0) {
-    const int32_t full = closingSlot(layout.closeEvery);
+void extendPrefix(RangePrefix& prefix, const RangeScan& scan) {
+  int32_t& r = prefix.realization;
+  int32_t& j = prefix.slot;
+  prefix.starts.push_back({r, j});
+  if (prefix.closeEvery > 0) {
+    const int32_t full = closingSlot(prefix.closeEvery);
     for (int64_t left = scan.records; left > 0;) {
       if (j == full) {
-        layout.closedCounts.push_back(closeRealization(r, j, layout.neededSlots));
+        prefix.closedCounts.push_back(closeRealization(r, j, prefix.neededSlots));
         --left;
         continue;
       }
@@ -26,15 +26,15 @@ void layOutRange(RangeLayout& layout, const RangeScan& scan) {
     int64_t next = 0;  // index of the record that fills slot j
     for (const int64_t closing : scan.closings) {
       j += static_cast<int32_t>(closing - next);
-      layout.closedCounts.push_back(closeRealization(r, j, layout.neededSlots));
+      prefix.closedCounts.push_back(closeRealization(r, j, prefix.neededSlots));
       next = closing + 1;
     }
     j += static_cast<int32_t>(scan.records - next);
   }
-  layout.records += scan.records;
-  layout.lines += scan.lines;
-  if (scan.records > 0 || scan.lines > 0) layout.endOffset = scan.endOffset;
+  prefix.records += scan.records;
+  prefix.lines += scan.lines;
+  if (scan.records > 0 || scan.lines > 0) prefix.endOffset = scan.endOffset;
   if (scan.records > 0)
-    std::memcpy(layout.lastPosition, scan.lastPosition, sizeof layout.lastPosition);
-  layout.stopped = scan.stopped;
+    std::memcpy(prefix.lastPosition, scan.lastPosition, sizeof prefix.lastPosition);
+  prefix.stopped = scan.stopped;
 }
