@@ -69,7 +69,6 @@ std::string summaryRecord(const SummaryRow& row, bool reading) {
 SummaryTable openSummaryTable(const std::string& name) { return openOutputFile(name); }
 
 void startSummaryTable(SummaryTable& table, bool reading) {
-  startOutputFile(table);
   writeOutputFile(table, summaryHeader(reading));
 }
 
@@ -77,4 +76,4 @@ void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading) {
   writeOutputFile(table, summaryRecord(row, reading));
 }
 
-void closeSummaryTable(SummaryTable& table) { closeOutputFile(table); }
+void closeSummaryTable(SummaryTable& table) { finishOutputFile(table); }

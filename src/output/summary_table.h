@@ -1,7 +1,8 @@
 // The summary table of a batch: CSV (csv.h) with a header line and one row
 // per settings file, in the order run. Each row is written with one write
-// the moment its run has ended, so that an interrupt keeps the rows of the
-// runs that finished.
+// the moment its run has ended, to the new file beside the table that
+// replaces it when the batch closes it (output_file.h): an interrupted or
+// failed batch leaves an earlier table as it was.
 #pragma once
 
 #include <cstdint>
@@ -50,21 +51,16 @@ std::vector<std::string> summaryFields(const SummaryRow& row, bool reading = fal
 // the one RED); every figure empty for a run that failed.
 std::string summaryRecord(const SummaryRow& row, bool reading = false);
 
-// Opens the table as an OutputFile (output_file.h): "-" is standard output;
-// any other name a file opened for writing, created when absent and not yet
-// emptied, so that the caller can first make sure it is no file that must
-// be kept. Raises FatalError with openFailure's kinds (fatal_error.h),
-// naming the file's full path.
+// Opens the table as an OutputFile (output_file.h). Raises FatalError with
+// openFailure's kinds (fatal_error.h), naming the file's full path.
 SummaryTable openSummaryTable(const std::string& name);
 
-// Empties a regular file and writes the header line (on standard output,
-// a device or a pipe only the header). Raises FatalError WriteFailure
-// naming the table.
+// Writes the header line. Raises FatalError WriteFailure naming the table.
 void startSummaryTable(SummaryTable& table, bool reading = false);
 
 // Writes the row's record at once. Raises FatalError WriteFailure.
 void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading = false);
 
-// Closes the file (standard output stays open). Raises FatalError
-// WriteFailure when the close reports that what was written may be lost.
+// Puts the table in place (finishOutputFile). Raises FatalError
+// WriteFailure.
 void closeSummaryTable(SummaryTable& table);

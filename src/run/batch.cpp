@@ -169,6 +169,7 @@ RunSetup batchRunSetup(RealizationProgress& progress, int threads) {
   setup.nameLength = static_cast<int32_t>(textWorkAreaLength);
   setup.namesBesideSettingsFile = true;
   setup.settingsChecked = true;
+  setup.leaveNoNewReport = true;
   setup.doses = ImpossibleDoses::Refused;
   setup.splitChecked = true;
   setup.threads = threads;

@@ -1,5 +1,7 @@
 #include "run/batch_output.h"
 
+#include <stdexcept>
+
 EndedRun::EndedRun(const std::string& settings, const RunState& run,
                    const std::optional<RunFailure>& failure, const SummaryRow& row, int threads,
                    RunsPicture* picture)
@@ -11,6 +13,7 @@ EndedRun::EndedRun(const std::string& settings, const RunState& run,
       picture_(picture) {}
 
 const RunDistribution& EndedRun::distribution() const {
+  if (!completed()) throw std::logic_error("the distribution of a run that failed");
   if (!distribution_)
     distribution_ = distributionOfRun(completedRunOf(settings_, run_), threads_, picture_);
   return *distribution_;

@@ -86,10 +86,12 @@ class BatchOutput {
   virtual bool drawsPicture() const { return false; }
 
   // Before the first run, once the plan holds no clash: makes sure that it
-  // can write its files, opening those it writes as the runs end without
-  // emptying them. Every output is opened before any is started.
+  // can write its files, opening each through a new file beside it
+  // (output_file.h) that it puts in place when the batch finishes, so that
+  // an interrupted or failed batch leaves every earlier file as it was.
+  // Every output is opened before any is started.
   virtual void open() {}
-  // Empties what it writes as the runs end and writes its start.
+  // Writes its start.
   virtual void start() {}
 
   // The run's particle file is open and about to be read (or its earlier

@@ -9,9 +9,10 @@
 
 namespace {
 
-// Opened before the first run and emptied when the batch starts; the rows of
-// a completed run, one per realization and "all", are written with one
-// write as it ends. A run that failed has no rows.
+// Opened before the first run through a new file beside it (output_file.h),
+// put in place when the batch finishes; the rows of a completed run, one per
+// realization and "all", are written with one write as it ends. A run that
+// failed has no rows.
 class DistributionOutput final : public BatchOutput {
  public:
   explicit DistributionOutput(const std::string& name) : name_(name) {}
@@ -21,10 +22,7 @@ class DistributionOutput final : public BatchOutput {
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   void open() override { table_ = openOutputFile(name_); }
-  void start() override {
-    startOutputFile(table_);
-    writeOutputFile(table_, distributionHeader());
-  }
+  void start() override { writeOutputFile(table_, distributionHeader()); }
 
   void runEnded(const EndedRun& run) override {
     if (!run.completed()) return;
@@ -37,7 +35,7 @@ class DistributionOutput final : public BatchOutput {
     writeOutputFile(table_, records);
   }
 
-  void batchFinished(const FinishedBatch& /*batch*/) override { closeOutputFile(table_); }
+  void batchFinished(const FinishedBatch& /*batch*/) override { finishOutputFile(table_); }
 
  private:
   std::string name_;

@@ -50,9 +50,6 @@ struct PlannedFile {
 // "the summary table", "standard output"; name and owner where given.
 std::string shownAs(FileRole role, const std::string& name = "", const std::string& owner = "");
 
-// Whether two identities are known to be one file.
-bool sameIdentity(const os::FileIdentity& a, const os::FileIdentity& b);
-
 // Whether the role writes its file.
 bool writes(FileRole role);
 
@@ -68,9 +65,3 @@ PlannedFile plannedOpen(FileRole role, int fd, const std::string& name, const st
 // Standard output and standard error may be one file (2>&1), and a report
 // given by the same settings file twice is one report.
 void refuseClashes(const std::vector<PlannedFile>& files);
-
-// A file written whole after the last run (the picture, the report page) in
-// a folder that is not there could never be written: FatalError
-// FileNotFound naming its full path, before any run. Nothing for "-",
-// standard output.
-void refuseMissingFolder(const std::string& name);

@@ -24,7 +24,7 @@ void startHashing(ParticleFileHash& hash, const std::string& name, const std::st
   const int fd = os::openForReading(name);
   if (fd < 0) throw openFailure(-fd, path);
   hash.fd = fd;
-  if (!sameIdentity(os::identityOfOpen(fd), os::identityOfOpen(particleFd)))
+  if (!os::sameFile(os::identityOfOpen(fd), os::identityOfOpen(particleFd)))
     throw FatalError{FailureKind::CannotOpen, path, "the file was replaced while it was read"};
   hash.worker = std::thread([&hash] {
     Sha256 sha;

@@ -23,11 +23,12 @@ namespace {
 // distribution table holds them all.
 constexpr std::size_t mostPageRealizationRows = 200;
 
-// Drawn once, after the last run, and written whole then
-// (replaceOutputFile), so that an interrupted or failed batch leaves an
-// earlier page as it was. Each particle file is hashed the first time a run
-// reads it, beside the run's reading; a hash that fails fails its run, whose
-// figures the page could not tie to the file's bytes.
+// Opened before the first run through a new file beside it (output_file.h),
+// drawn once after the last run and put in place then, so that an
+// interrupted or failed batch leaves an earlier page as it was. Each
+// particle file is hashed the first time a run reads it, beside the run's
+// reading; a hash that fails fails its run, whose figures the page could
+// not tie to the file's bytes.
 class ReportPageOutput final : public BatchOutput {
  public:
   ReportPageOutput(const std::string& name, const BatchOptions& options) : name_(name) {
@@ -43,7 +44,7 @@ class ReportPageOutput final : public BatchOutput {
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   bool drawsPicture() const override { return true; }
-  void open() override { refuseMissingFolder(name_); }
+  void open() override { file_ = openOutputFile(name_); }
 
   void particleFileOpened(const RunState& run) override {
     const std::string path = fullPathOf(run.particleName);
@@ -93,11 +94,13 @@ class ReportPageOutput final : public BatchOutput {
                                " realizations show only their row of all particles here; the "
                                "distribution table (--distribution) holds every realization's row.";
     page_.warnings = batch.warnings;
-    replaceOutputFile(name_, reportPageHtml(page_));
+    writeOutputFile(file_, reportPageHtml(page_));
+    finishOutputFile(file_);
   }
 
  private:
   std::string name_;
+  OutputFile file_;
   ReportPage page_;
   bool pageRowsLeftOut_ = false;               // a run's realization rows were left off the page
   std::vector<std::string> hashedPaths_;       // of the particle files on the page

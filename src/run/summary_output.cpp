@@ -7,8 +7,8 @@
 
 namespace {
 
-// Opened before the first run and emptied when the batch starts; each row is
-// written the moment its run has ended.
+// Opened before the first run through a new file beside it, put in place
+// when the batch finishes; each row is written the moment its run has ended.
 class SummaryOutput final : public BatchOutput {
  public:
   SummaryOutput(const std::string& name, bool reading) : name_(name), reading_(reading) {}
