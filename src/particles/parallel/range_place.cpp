@@ -50,7 +50,6 @@ void adviseFilledSlots(DoseTable& table, const RangePrefix& prefix) {
   if (table.weights != nullptr) advise(reinterpret_cast<char*>(table.weights), sizeof(float));
 }
 
-
 void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, DoseTable& table) {
   int32_t r = start.realization;
   int32_t j = start.slot;
