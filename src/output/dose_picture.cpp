@@ -208,12 +208,13 @@ struct DoseAxis {
   const GridHistogram* grid = nullptr;
   Axis axis;
   DoseUnit unit = DoseUnit::JoulePerSquareMetre;
+  DoseUnit stored = DoseUnit::JoulePerSquareMetre;
 
   // Edge k of a file's bins in the picture's unit.
   double edge(const FileCounts& file, int64_t k) const {
     const double coordinate = binEdge(file.grid, k);
-    const double stored = logarithmic ? std::pow(10.0, coordinate) : coordinate;
-    return convertDose(stored, DoseUnit::JoulePerSquareMetre, unit);
+    const double value = logarithmic ? std::pow(10.0, coordinate) : coordinate;
+    return convertDose(value, this->stored, unit);
   }
   double at(const FileCounts& file, int64_t k) const { return axis.scale.at(edge(file, k)); }
 };
@@ -225,6 +226,7 @@ int64_t endOf(const FileCounts& file) {
 DoseAxis doseAxisOf(const DosePicture& picture) {
   DoseAxis dose;
   dose.unit = picture.unit;
+  dose.stored = picture.stored;
   dose.logarithmic = usesLogAxis(picture.histograms);
   dose.grid = dose.logarithmic ? &picture.histograms.logarithmic : &picture.histograms.linear;
   double low = std::numeric_limits<double>::infinity();
@@ -276,9 +278,13 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
   cumulative.ticks = linearTicks(0.0, 1.0, RoundStep{2, -1});
 
   svg.label(plotLeft, stripTop - 10.0, "Particle doses", 12.0, "start", "font-weight=\"bold\"");
-  horizontalAxis(
-      svg, dose.axis, histogramBottom, histogramTop, plotLeft, plotRight,
-      unitTitle("Particle dose", picture, dose.logarithmic ? ", logarithmic scale" : "", false));
+  horizontalAxis(svg, dose.axis, histogramBottom, histogramTop, plotLeft, plotRight,
+                 unitTitle("Particle dose", picture,
+                           std::string(picture.stored != DoseUnit::JoulePerSquareMetre
+                                           ? "; files read as mJ/cm²"
+                                           : "") +
+                               (dose.logarithmic ? ", logarithmic scale" : ""),
+                           false));
   verticalAxis(svg, fraction, plotLeft, false, true, plotLeft, plotRight,
                weighted ? "Fraction of weight per bin" : "Fraction of particles per bin", 28.0);
   verticalAxis(svg, cumulative, plotRight, true, false, plotLeft, plotRight,

@@ -65,7 +65,7 @@ void evaluateAndReport(RunState& run, const RunSetup& setup) {
     const int32_t failedAt = first + static_cast<int32_t>(evaluateRealizations(
                                          columns.data(), columns.size(), first, settings.modelCode,
                                          settings.coefficientA, settings.coefficientB,
-                                         setup.threads, results.data(), failure));
+                                         setup.threads, results.data(), failure, setup.doseUnit));
     for (int32_t r = first; r < first + count; ++r) {
       if (r == failedAt) std::rethrow_exception(failure);
       const RealizationResult& result = results[static_cast<std::size_t>(r - first)];

@@ -44,6 +44,9 @@ struct RunSetup {
   bool namesBesideSettingsFile = false;
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
+  // What the particle file's dose column holds (--dose-unit); the
+  // dialogue's files hold J/m^2.
+  DoseUnit doseUnit = DoseUnit::JoulePerSquareMetre;
   // A batch's last read, which a run whose read is the same takes over
   // instead of reading the file again (kept_read.h); none in the dialogue.
   KeptRead* keptRead = nullptr;
