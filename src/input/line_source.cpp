@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <utility>
@@ -212,22 +213,11 @@ bool skipLine(LineSource& source) {
   return true;
 }
 
-int64_t bytesAfterEndMark(LineSource& source) {
-  if (source.endMarkLine == 0) return 0;
+BytesAfterEndMark bytesAfterEndMark(const LineSource& source) {
+  if (source.endMarkLine == 0) return {};
   const long long size = os::fileSize(source.fd);
-  if (size >= 0) return std::max<int64_t>(0, size - source.afterEndMark);
-  // What the last read took in after the mark, then the rest of the stream.
-  int64_t count = static_cast<int64_t>(source.dataEnd) + source.bufferOffset - source.afterEndMark;
-  source.dataBegin = source.dataEnd = 0;
-  if (source.buffer.size() < blockSize) source.buffer.resize(blockSize);
-  for (;;) {
-    const long got = os::readSome(source.fd, source.buffer.data(), source.buffer.size());
-    if (got < 0)
-      throw FatalError{FailureKind::ReadFailure, source.path,
-                       os::errorText(static_cast<int>(-got))};
-    if (got == 0) return count;
-    count += got;
-  }
+  if (size >= 0) return {std::max<int64_t>(0, size - source.afterEndMark), true};
+  return {static_cast<int64_t>(source.dataEnd) + source.bufferOffset - source.afterEndMark, false};
 }
 
 bool peekNextLine(LineSource& source, std::string& line) {
@@ -247,15 +237,45 @@ bool peekNextLine(LineSource& source, std::string& line) {
   return true;
 }
 
+namespace {
+
+// Text in UTF-16 or UTF-32 without its byte order mark, or bytes that are no
+// text at all, by the NULs of the first four bytes: ASCII written in UTF-16
+// has a NUL in every second byte, in UTF-32 in three bytes of four. Only
+// this pattern tells an encoding; one NUL elsewhere is a byte of the text
+// (of a name, say, which then names no file).
+bool startsAsWideOrNoText(const char* first, std::size_t available) {
+  constexpr std::size_t patternLength = 4;
+  // A pattern's bit k stands for byte k being NUL.
+  static constexpr unsigned patterns[] = {
+      0b1010,  // UTF-16, little-endian
+      0b0101,  // UTF-16, big-endian
+      0b1110,  // UTF-32, little-endian
+      0b0111,  // UTF-32, big-endian
+      0b1111,  // no text
+  };
+  const std::size_t length = std::min(available, patternLength);
+  unsigned nuls = 0;
+  for (std::size_t k = 0; k < length; ++k)
+    if (first[k] == '\0') nuls |= 1U << k;
+  if (nuls == 0) return false;
+  // A file shorter than the pattern matches it where its bytes do.
+  const unsigned shown = (1U << length) - 1;
+  return std::any_of(std::begin(patterns), std::end(patterns),
+                     [&](unsigned pattern) { return (pattern & shown) == nuls; });
+}
+
+}  // namespace
+
 void startTextFile(LineSource& source) {
-  // The first line, as far as a line may reach, is read in; nextLine then
-  // hands it out from the buffer.
-  std::size_t lineEnd = source.dataEnd;
+  // The first line, as far as a line may reach, and at least the bytes that
+  // tell the encoding are read in; nextLine then hands them out from the
+  // buffer.
+  constexpr std::size_t encodingBytes = 4;
   for (;;) {
-    if (source.dataBegin < source.dataEnd) {
-      lineEnd = findLineEnd(source.buffer.data(), source.dataBegin, source.dataEnd);
-      if (lineEnd < source.dataEnd) break;
-    }
+    if (source.dataEnd - source.dataBegin >= encodingBytes &&
+        findLineEnd(source.buffer.data(), source.dataBegin, source.dataEnd) < source.dataEnd)
+      break;
     if (source.dataEnd - source.dataBegin > longestLine + 1 || source.inputEnded ||
         !readMore(source))
       break;
@@ -273,11 +293,19 @@ void startTextFile(LineSource& source) {
   // UTF-32's little-endian mark begins with UTF-16's.
   if (startsWith(utf32Big) || startsWith(utf32Little)) throw byteOrderMarkOf(source, "UTF-32");
   if (startsWith(utf16Big) || startsWith(utf16Little)) throw byteOrderMarkOf(source, "UTF-16");
-  if (startsWith(utf8)) source.dataBegin += sizeof utf8;
-  const std::size_t lineBegin = source.dataBegin;
-  if (lineBegin < lineEnd)
-    if (const void* nul = std::memchr(source.buffer.data() + lineBegin, '\0', lineEnd - lineBegin))
-      throw nulOnFirstLine(source, static_cast<std::size_t>(static_cast<const char*>(nul) -
-                                                            (source.buffer.data() + lineBegin)) +
-                                       1);
+  if (startsWith(utf8)) {
+    source.dataBegin += sizeof utf8;
+    return;
+  }
+  if (startsAsWideOrNoText(first, available)) {
+    // The first NUL lies among the first four bytes, and so at most three
+    // lines down (UTF-16 text that starts with an empty line).
+    const auto nul = static_cast<std::size_t>(
+        static_cast<const char*>(std::memchr(first, '\0', available)) - first);
+    const char* const lastLf =
+        std::find(std::make_reverse_iterator(first + nul), std::make_reverse_iterator(first), '\n')
+            .base();
+    throw nulInFirstBytes(source, 1 + static_cast<int64_t>(std::count(first, first + nul, '\n')),
+                          static_cast<std::size_t>(first + nul - lastLf) + 1);
+  }
 }

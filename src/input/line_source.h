@@ -77,10 +77,16 @@ bool nextLine(LineSource& source);
 // empty. Returns and raises as nextLine.
 bool skipLine(LineSource& source);
 
-// The bytes after the 0x1A end mark that were not read: 0 when no mark was
-// met or nothing follows it. A regular file's are counted from its size;
-// a pipe's or a FIFO's are read to its end and dropped. Raises ReadFailure.
-int64_t bytesAfterEndMark(LineSource& source);
+// The bytes after the 0x1A end mark that were not read: none when no mark
+// was met or nothing follows it. A regular file's are counted from its
+// size. Of a pipe or a FIFO only the bytes already read past the mark are
+// counted, as at least so many: its writer may never close it, and the
+// mark says that nothing after it is read, so the stream is not waited on.
+struct BytesAfterEndMark {
+  int64_t count = 0;
+  bool exact = true;
+};
+BytesAfterEndMark bytesAfterEndMark(const LineSource& source);
 
 // The next line as nextLine would hand it out, copied into `line`, while
 // the source stays where it is: the next nextLine hands out the same line.
@@ -91,7 +97,8 @@ bool peekNextLine(LineSource& source, std::string& line);
 // Prepares a settings file's source before its first line is read: skips a
 // UTF-8 byte order mark at its start (no name begins with one, and an
 // editor may write it unseen). Raises FatalError ValueSyntaxError for a
-// file that starts with a UTF-16 or UTF-32 byte order mark, or that holds a
-// NUL byte on its first line (UTF-16 or UTF-32 text without its mark, or no
-// text at all), saying so; and what reading raises.
+// file that starts with a UTF-16 or UTF-32 byte order mark, or whose first
+// four bytes have the NULs of such text without its mark (or are NULs, no
+// text at all), saying so; and what reading raises. A NUL elsewhere is read
+// as a byte of the text.
 void startTextFile(LineSource& source);

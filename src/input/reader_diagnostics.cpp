@@ -226,8 +226,8 @@ FatalError byteOrderMarkOf(const LineSource& source, const char* encoding) {
                     {}};
 }
 
-FatalError nulOnFirstLine(const LineSource& source, std::size_t column) {
-  return faultAt(FailureKind::ValueSyntaxError, source, 1, column,
+FatalError nulInFirstBytes(const LineSource& source, int64_t lineNumber, std::size_t column) {
+  return faultAt(FailureKind::ValueSyntaxError, source, lineNumber, column,
                  "the line holds a NUL byte, which text in UTF-8 never does: the file is "
                  "UTF-16 or UTF-32 text, or no text at all; save it as UTF-8");
 }

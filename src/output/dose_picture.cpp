@@ -223,12 +223,13 @@ struct DoseAxis {
   const GridHistogram* grid = nullptr;
   Axis axis;
   DoseUnit unit = DoseUnit::JoulePerSquareMetre;
+  DoseUnit stored = DoseUnit::JoulePerSquareMetre;
 
   // Edge k of a file's bins in the picture's unit.
   double edge(const FileCounts& file, int64_t k) const {
     const double coordinate = binEdge(file.grid, k);
-    const double stored = logarithmic ? std::pow(10.0, coordinate) : coordinate;
-    return convertDose(stored, DoseUnit::JoulePerSquareMetre, unit);
+    const double value = logarithmic ? std::pow(10.0, coordinate) : coordinate;
+    return convertDose(value, this->stored, unit);
   }
   double at(const FileCounts& file, int64_t k) const { return axis.scale.at(edge(file, k)); }
 };
@@ -240,6 +241,7 @@ int64_t endOf(const FileCounts& file) {
 DoseAxis doseAxisOf(const DosePicture& picture, double left) {
   DoseAxis dose;
   dose.unit = picture.unit;
+  dose.stored = picture.stored;
   dose.logarithmic = usesLogAxis(picture.histograms);
   dose.grid = dose.logarithmic ? &picture.histograms.logarithmic : &picture.histograms.linear;
   double low = std::numeric_limits<double>::infinity();
@@ -303,9 +305,13 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
   cumulative.ticks = linearTicks(0.0, 1.0, RoundStep{2, -1});
 
   svg.label(d.left, stripTop - 10.0, "Particle doses", titleSize, "start", "", FontWeight::Bold);
-  horizontalAxis(
-      svg, dose.axis, histogramBottom, histogramTop, d.left, plotRight,
-      unitTitle("Particle dose", picture, dose.logarithmic ? ", logarithmic scale" : "", false));
+  horizontalAxis(svg, dose.axis, histogramBottom, histogramTop, d.left, plotRight,
+                 unitTitle("Particle dose", picture,
+                           std::string(picture.stored != DoseUnit::JoulePerSquareMetre
+                                           ? "; files read as mJ/cm²"
+                                           : "") +
+                               (dose.logarithmic ? ", logarithmic scale" : ""),
+                           false));
   verticalAxis(svg, fraction, d.left, false, true, d.left, plotRight,
                weighted ? "Fraction of weight per bin" : "Fraction of particles per bin",
                axisTitleX);

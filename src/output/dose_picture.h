@@ -47,6 +47,8 @@ struct PictureRun {
 
 struct DosePicture {
   DoseUnit unit = DoseUnit::JoulePerSquareMetre;  // of the axes: the first run's
+  // Of the particle files' doses, which the histograms count as they are.
+  DoseUnit stored = DoseUnit::JoulePerSquareMetre;
   std::vector<PictureFile> files;
   DoseHistograms histograms;  // the counts of the files, in the order of files
   std::vector<PictureRun> runs;

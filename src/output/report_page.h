@@ -38,6 +38,7 @@ struct ReportPage {
   // reading's columns where `reading`, and with the settings of each run.
   std::vector<SummaryRow> runs;
   bool reading = false;
+  bool study = false;  // the tables name each run's organism and dose unit (summary_table.h)
   PageTable distribution;
   std::string distributionNote;  // what the page's distribution table leaves out, if anything
   std::vector<PageParticleFile> files;

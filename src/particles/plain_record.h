@@ -23,7 +23,8 @@
 
 #include "input/free_form_reader.h"
 #include "input/number_token.h"
-#include "particles/record_layout.h"
+#include "input/solver_number_check.h"
+#include "particles/record_format.h"
 
 struct PlainRecord {
   float position[positionValueCount];  // x, y, z
@@ -154,10 +155,8 @@ template <bool valued = true>
 }
 
 // The next number token, checked to convert without converting it where it
-// cannot fail: a solver's number that surely converts, or one that the
-// one-operation path of toFloat takes, which gives only normal floats below
-// the largest (number_token.h); only a token beyond both needs converting to
-// know.
+// cannot fail: a solver's number that surely converts, or one that
+// checkToFloat passes without converting.
 [[gnu::always_inline]] inline bool checkNumber(const char*& p, const char* end) {
   NumberToken token;
   while (isBlank(*p)) ++p;
@@ -165,12 +164,7 @@ template <bool valued = true>
     p = token.end;
     return true;
   }
-  if (!scanNumber(p, end, token) || token.fault != TokenFault::None) return false;
-  if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
-      token.exponent >= -22 && token.exponent <= 22)
-    return true;
-  float value;
-  return toFloat(token, value) == TokenFault::None;
+  return scanNumber(p, end, token) && checkToFloat(token) == TokenFault::None;
 }
 
 // Whether the rest of a record line, from p to its LF at `end`, holds the
@@ -195,7 +189,11 @@ inline bool holdsFurtherRecord(const char* p, const char* end) {
   const char* const end = line + length;
   for (float& coordinate : record.position)
     if (!readNumber(p, end, coordinate)) return false;
-  for (int i = positionValueCount; i < numbersBeforeDose; ++i)
+  // The numbers only checked, as many as the vector check confirms at once,
+  // the rest (a form it leaves, a fault) one by one.
+  while (isBlank(*p)) ++p;
+  const int confirmed = solverNumberCheck()(p, end, numbersBeforeDose - positionValueCount);
+  for (int i = positionValueCount + confirmed; i < numbersBeforeDose; ++i)
     if (!checkNumber(p, end)) return false;
   while (isBlank(*p)) ++p;
   record.doseAt = p;

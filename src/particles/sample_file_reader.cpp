@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 namespace {
 
@@ -82,9 +82,10 @@ ColumnHeader readSampleFile(LineSource& source, DoseTable& table, RealizationPro
     if (!advice.empty()) warnings.push_back({advice, source.path, headerLineCount});
   }
   warnOfTheRecords(source, state, warnings);
-  if (const int64_t unread = bytesAfterEndMark(source); unread > 0)
-    warnings.push_back({"the line 0x1A ends the file here, as it always does, and the " +
-                            counted(unread, "byte", "bytes") + " after it are not read",
+  if (const BytesAfterEndMark unread = bytesAfterEndMark(source); unread.count > 0)
+    warnings.push_back({"the line 0x1A ends the file here, as it always does, and " +
+                            std::string(unread.exact ? "the " : "at least ") +
+                            counted(unread.count, "byte", "bytes") + " after it are not read",
                         source.path, source.endMarkLine});
   return header;
 }

@@ -5,8 +5,12 @@
 // which bytes gave its figures.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "output/report_page.h"
 
 struct ParticleFileHash {
   std::string path;  // full path, for diagnostics
@@ -30,3 +34,27 @@ void startHashing(ParticleFileHash& hash, const std::string& name, const std::st
 // Waits for the hash and gives its 64 hexadecimal digits. Raises FatalError
 // ReadFailure naming the file when a read failed.
 std::string finishHashing(ParticleFileHash& hash);
+
+// The particle files a batch lists with their hashes (the report page, the
+// results file): each is hashed the first time a run reads it, beside the
+// run's reading, and listed when that run completes; a run of a file
+// listed before lists nothing.
+class FileListing {
+ public:
+  // The run's particle file, of that name, is open on fd and about to be
+  // read; `given` is its name as the run's settings give it. Raises what
+  // startHashing raises.
+  void opened(const std::string& name, const std::string& given, int fd);
+  // Waits for the hash, if one was started. Raises what finishHashing
+  // raises, which fails the run: its figures could not be tied to the
+  // file's bytes.
+  void done();
+  // The file as listed, once its run has completed with `records`
+  // particles; nullptr when no file was hashed for the run.
+  const PageParticleFile* listed(int64_t records);
+
+ private:
+  std::vector<std::string> paths_;  // of the files listed
+  std::unique_ptr<ParticleFileHash> hashing_;
+  PageParticleFile file_;
+};

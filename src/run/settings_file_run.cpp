@@ -65,7 +65,7 @@ void evaluateAndReport(RunState& run, const RunSetup& setup) {
     const int32_t failedAt = first + static_cast<int32_t>(evaluateRealizations(
                                          columns.data(), columns.size(), first, settings.modelCode,
                                          settings.coefficientA, settings.coefficientB,
-                                         setup.threads, results.data(), failure));
+                                         setup.threads, results.data(), failure, setup.doseUnit));
     for (int32_t r = first; r < first + count; ++r) {
       if (r == failedAt) std::rethrow_exception(failure);
       const RealizationResult& result = results[static_cast<std::size_t>(r - first)];
@@ -114,7 +114,7 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     return;
   }
   run.particleFd = particleFd;
-  run.report = openReportFile(run.reportName);
+  run.report = openReportFile(run.reportName, setup.leaveNoNewReport);
   if (setup.checkReport) refuseOpenFileAsReport(run);
   if (setup.particleFileOpened) setup.particleFileOpened(run);
   LineSource particleSource;
@@ -140,7 +140,14 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
   for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);
   if (setup.splitChecked)
     for (const Warning& warning : suspiciousSplitWarnings(table)) warn(run, setup, warning);
-  evaluateAndReport(run, setup);
+  try {
+    evaluateAndReport(run, setup);
+  } catch (const FatalError& error) {
+    // The math stop's report is the lines before it.
+    if (error.kind == FailureKind::MathError) finishReport(run.report);
+    throw;
+  }
+  finishReport(run.report);
 }
 
 void runSettingsFile(const std::string& name, const RunSetup& setup, RunState& run) {
@@ -153,9 +160,10 @@ void closeRunFiles(RunState& run) {
     if (*fd >= 0) (void)os::closeFile(*fd);
     *fd = -1;
   }
+  abandonReport(run.report);
   if (run.report.fd < 0) return;
   const int error = os::closeFile(run.report.fd);
   run.report.fd = -1;
-  if (error < 0 && run.report.writeRefused == 0)
+  if (error < 0 && run.report.straight)
     throw FatalError{FailureKind::WriteFailure, run.report.path, os::errorText(-error)};
 }

@@ -44,9 +44,15 @@ struct RunSetup {
   bool namesBesideSettingsFile = false;
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
+  // What the particle file's dose column holds (--dose-unit); the
+  // dialogue's files hold J/m^2.
+  DoseUnit doseUnit = DoseUnit::JoulePerSquareMetre;
   // A batch's last read, which a run whose read is the same takes over
   // instead of reading the file again (kept_read.h); none in the dialogue.
   KeptRead* keptRead = nullptr;
+  // A report file that the run created is taken away again when the run
+  // fails, as a batch has it; the dialogue leaves it, empty.
+  bool leaveNoNewReport = false;
   // Settings that cannot be right are refused before the particle file is
   // opened (settings_check.h), as a batch does; the dialogue takes them.
   bool settingsChecked = false;
@@ -105,15 +111,19 @@ void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& 
 // so, the particle file (its full path); CannotOpen for a report that
 // refuseClashes (file_plan.h) refuses, where the set-up checks it; and those
 // of createTables, readParticleFile, the report's writes and the math error
-// stop. A particle file that cannot be opened in the dialogue returns early
-// with particleFd -1 and no report opened.
+// stop. The report's lines are put in place as the run ends (finishReport),
+// after the math error stop too. A particle file that cannot be opened in
+// the dialogue returns early with particleFd -1 and no report opened.
 void runOnSettings(const RunSetup& setup, RunState& run);
 
 // Both of the above.
 void runSettingsFile(const std::string& name, const RunSetup& setup, RunState& run);
 
-// Closes the files the run opened. A report whose close fails may have lost
-// what was written (network file systems report late write errors here):
-// FatalError WriteFailure naming it. A failed close of a file that was only
-// read loses nothing and is not a failure.
+// Closes the files the run opened; of a run that failed, takes away its
+// lines (and a report file it created, where the set-up says so), leaving
+// the report as it was. A report written straight (a device, a pipe)
+// whose close fails may have lost what was written: FatalError
+// WriteFailure naming it. A failed close of a file that was only read, or
+// of a report whose lines went beside it, loses nothing and is not a
+// failure.
 void closeRunFiles(RunState& run);

@@ -6,11 +6,13 @@
 // standard error and on the report page, or refuses.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -77,34 +79,56 @@ TEST(EndMark, BytesAfterItAreNotReadAndAreWarnedOf) {
   EXPECT_EQ(dialogueOn(folder, fiveRecords + "\x1a\n").run.err, "");
 }
 
-TEST(EndMark, OnAFifoTheBytesAfterItAreCountedToItsEnd) {
+TEST(EndMark, OnAFifoWhoseWriterStaysOpenTheRunEndsAtTheMark) {
   if (windowsProgram()) GTEST_SKIP() << "a FIFO is a POSIX file";
-  TemporaryFolder folder;
-  writeFile(folder.file("run.txt"), settingsFile({}));
-  ASSERT_EQ(::mkfifo(folder.file("output.dpm").c_str(), 0644), 0);
-  const std::string tail(3u << 20, 'x');  // beyond a block of the reader
-  // A reader that stops at the mark closes the FIFO on the writer.
-  const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
-  std::thread writer([&] {
-    const std::string bytes = fiveRecords + "\x1a\n" + tail;
-    const int fd = ::open(folder.file("output.dpm").c_str(), O_WRONLY);
-    for (std::size_t at = 0; fd >= 0 && at < bytes.size();) {
-      const ssize_t written = ::write(fd, bytes.data() + at, bytes.size() - at);
-      if (written <= 0) break;
-      at += static_cast<std::size_t>(written);
+  // The bytes already read past the mark are at least what is unread; the
+  // run never waits for the rest of a stream whose writer may never close.
+  struct Case {
+    const char* name;
+    std::string tail;
+    std::string err;
+  };
+  const std::string tail(100, 'x');
+  const Case cases[] = {
+      {"BytesAfterTheMark", tail,
+       "line 8: the line 0x1A ends the file here, as it always does, and at least 100 bytes "
+       "after it are not read"},
+      {"NothingAfterTheMark", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    writeFile(folder.file("run.txt"), settingsFile({}));
+    ASSERT_EQ(::mkfifo(folder.file("output.dpm").c_str(), 0644), 0);
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool runEnded = false;
+    bool writerGaveUp = false;
+    std::thread writer([&] {
+      const std::string bytes = fiveRecords + "\x1a\n" + c.tail;
+      const int fd = ::open(folder.file("output.dpm").c_str(), O_WRONLY);
+      // One write below PIPE_BUF reaches the reader whole.
+      if (fd >= 0 &&
+          ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) {
+        std::unique_lock<std::mutex> lock(mutex);
+        // Open until the run has ended; a run that waits for the end of the
+        // stream is let go after a while, and the test fails.
+        writerGaveUp = !ended.wait_for(lock, std::chrono::seconds(30), [&] { return runEnded; });
+      }
+      if (fd >= 0) ::close(fd);
+    });
+    const RunResult run = runUvredWith(folder.path, {"run.txt"});
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      runEnded = true;
     }
-    if (fd >= 0) ::close(fd);
-  });
-  const RunResult run = runUvredWith(folder.path, {"run.txt"});
-  writer.join();
-  std::signal(SIGPIPE, oldPipe);
-  EXPECT_EQ(run.err, runWarningLine("run.txt", folder.file("output.dpm"),
-                                    "line 8: the line 0x1A ends the file here, as it always "
-                                    "does, and the " +
-                                        std::to_string(tail.size()) +
-                                        " bytes after it are not "
-                                        "read"));
-  EXPECT_EQ(run.status, 0);
+    ended.notify_one();
+    writer.join();
+    EXPECT_FALSE(writerGaveUp) << "the run waited for the FIFO's writer to close it";
+    EXPECT_EQ(run.err,
+              c.err.empty() ? "" : runWarningLine("run.txt", folder.file("output.dpm"), c.err));
+    EXPECT_EQ(run.status, 0);
+  }
 }
 
 TEST(JoinedRecords, TheRecordAfterARecordOnItsLineIsWarnedOf) {

@@ -96,21 +96,19 @@ class SummaryTableTest : public ::testing::Test {
   TemporaryFolder folder;
 };
 
-TEST_F(SummaryTableTest, IsEmptiedOnlyWhenStartedAndEndsWithItsLastRow) {
-  writeFile(path(),
-            "an earlier table, longer than the header line of this one ..........."
-            "....................................................................\r\n");
+TEST_F(SummaryTableTest, ReplacesAnEarlierTableWhenClosed) {
+  const std::string earlier = "an earlier table, which stays until this one is closed\r\n";
+  writeFile(path(), earlier);
   std::filesystem::current_path(folder.path);
   SummaryTable table = openSummaryTable("summary.csv");
   EXPECT_EQ(table.path, path());
   EXPECT_FALSE(table.standardOutput);
-  EXPECT_EQ(readFile(path()).substr(0, 16), "an earlier table");
   startSummaryTable(table);
-  EXPECT_EQ(readFile(path()), header);
   SummaryRow failed;
   failed.settings = "a,b.txt";
   failed.status = "file not found";
   writeSummaryRow(table, failed);
+  EXPECT_EQ(readFile(path()), earlier);
   closeSummaryTable(table);
   EXPECT_EQ(table.fd, -1);
   EXPECT_EQ(readFile(path()), header + "\"a,b.txt\",,,,,,,,,,,,,,,,file not found\r\n");
@@ -136,18 +134,19 @@ TEST_F(SummaryTableTest, FileThatCannotBeOpenedNamesItsKind) {
   EXPECT_FALSE(fileExists(path()));
 }
 
-TEST_F(SummaryTableTest, EveryFailedWriteIsAWriteFailure) {
+TEST_F(SummaryTableTest, EveryFailedWriteIsAWriteFailureAndLeavesNoTable) {
   const std::string noSpace = "write failure: " + path() + ": No space left on device";
+  const std::string ioError = "write failure: " + path() + ": Input/output error";
   const struct {
     os::Call call;
-    int n;  // the n-th call of its kind in: open, start (cut, header), one row, close
+    int n;  // the n-th call of its kind in: open, the header, one row, close
     int error;
     std::string failure;
   } cases[] = {
-      {os::Call::Truncate, 1, ENOSPC, noSpace},
       {os::Call::Write, 1, ENOSPC, noSpace},  // the header
       {os::Call::Write, 2, ENOSPC, noSpace},  // the row
-      {os::Call::Close, 1, EIO, "write failure: " + path() + ": Input/output error"},
+      {os::Call::Flush, 1, EIO, ioError},    {os::Call::Close, 1, EIO, ioError},
+      {os::Call::Rename, 1, EIO, ioError},
   };
   for (const auto& c : cases) {
     faults::failNth(c.call, c.n, c.error);
@@ -160,7 +159,8 @@ TEST_F(SummaryTableTest, EveryFailedWriteIsAWriteFailure) {
               }),
               c.failure);
     faults::disarm();
-    if (table.fd >= 0) ::close(table.fd);
+    table = SummaryTable{};
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
   }
 }
 

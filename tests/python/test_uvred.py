@@ -162,6 +162,17 @@ class TestFiguresAsTheCommandLine:
         assert picture._repr_svg_() == batch["svg"]
         assert uvred.picture([uvred.run(name) for name in ORGANISMS]) == batch["svg"]
 
+    def test_runs_from_two_folders_draw_each_folders_particle_file(self, examples, monkeypatch):
+        # Each settings file's particle file is the one beside it: two
+        # folders' "output.dpm" are two files, as the command line draws them.
+        shutil.copytree(examples, examples.parent / "second")
+        monkeypatch.chdir(examples.parent)
+        names = ["examples/ms2.txt", "second/ms2.txt"]
+        done = uvred_cli(examples.parent, "-q", "--plot", "both.svg", *names)
+        assert done.returncode == 0, done.stderr
+        picture = uvred.picture([uvred.run(name) for name in names])
+        assert picture == (examples.parent / "both.svg").read_text(encoding="utf-8")
+
     @pytest.mark.parametrize("threads", [1, 2, 7])
     def test_threads_change_no_bit(self, large_file, threads):
         folder, path = large_file
