@@ -130,6 +130,19 @@ TEST(Study, GivesEachOrganismOnEachFileTheFiguresOfItsSettingsFileRun) {
   }
 }
 
+TEST(Study, OfTheExampleIsWhatItsPageShows) {
+  TemporaryFolder folder;
+  copyExamples(folder);
+  EXPECT_EQ(documentedBlock("docs/study.md", "name,model"),
+            "name,model,A,B\nMS2,1,17.5,1.5\nT1UV,1,4.2,0.11\nQbeta,2,0.05,0.0085\n");
+  const RunResult run = runUvredWith(
+      folder.path, {"--organisms", "organisms.csv", "--summary", "summary.csv", "output.dpm"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, documentedBlock("docs/study.md", "MS2 on output.dpm"));
+  EXPECT_EQ(readFile(folder.file("summary.csv")),
+            documentedBlock("docs/study.md", "settings,organism", "\r\n"));
+}
+
 TEST(Study, ReadsAFolderAsItsParticleFilesSortedByName) {
   TemporaryFolder folder;
   writeFile(folder.file("organisms.csv"), organismsTable);
