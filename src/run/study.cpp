@@ -23,6 +23,7 @@
 #include "run/file_plan.h"
 #include "run/organisms_table.h"
 #include "run/particle_file_hash.h"
+#include "run/particle_file_state.h"
 #include "run/particle_operands.h"
 #include "run/particle_sample.h"
 #include "run/reading_threads.h"
@@ -211,12 +212,12 @@ void readStudyFile(const std::string& name, const BatchOptions& options, int thr
   file.shown.modifiedKnown = os::modificationTime(fd, file.shown.modified);
   FileListing listing;
   try {
-    if (hashed) listing.opened(name, name, fd);
+    if (hashed) listing.opened(name, name, fd, stateOf(fd));
     QuietProgress progress;
     readParticleSample(name, threads, progress, sample, reading ? &*reading : nullptr);
     listing.done();
   } catch (...) {
-    (void)failureOf([&] { listing.done(); });
+    (void)failureOf([&] { listing.done(true); });
     (void)os::closeFile(fd);
     throw;
   }
