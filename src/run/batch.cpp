@@ -157,6 +157,7 @@ RunSetup batchRunSetup(RealizationProgress& progress, int threads) {
   setup.namesBesideSettingsFile = true;
   setup.settingsChecked = true;
   setup.leaveNoNewReport = true;
+  setup.names = NameTable::NotAsked;
   setup.doses = ImpossibleDoses::Refused;
   setup.splitChecked = true;
   setup.threads = threads;

@@ -158,7 +158,7 @@ bool readInto(int fd, const std::string& path, const Capacities& capacities, int
   RunSettings settings;
   settings.particleCapacity = capacities.particles;
   settings.realizationCapacity = capacities.realizations;
-  createTables(settings, path, *sample.tables);
+  createTables(settings, path, *sample.tables, NameTable::NotAsked);
   if (reading != nullptr && !reading->weight.empty()) createWeightTable(path, *sample.tables);
   LineSource source;
   openLineSource(source, fd, path, false);

@@ -106,7 +106,7 @@ void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& 
 }
 
 void runOnSettings(const RunSetup& setup, RunState& run) {
-  createTables(run.settings, run.inputPath, run.tables);
+  createTables(run.settings, run.inputPath, run.tables, setup.names);
   if (setup.columns != nullptr && !setup.columns->weight.empty())
     createWeightTable(run.inputPath, run.tables);
   const int particleFd = os::openForReading(run.particleName);
