@@ -13,6 +13,7 @@
 #include "particles/particle_file_reader.h"
 #include "particles/sample_file_reader.h"
 #include "particles/suspicious_split.h"
+#include "particles/weightless_realization.h"
 #include "run/particle_file_state.h"
 
 namespace {
@@ -200,8 +201,11 @@ void packColumns(ParticleSample& sample) {
       table.weights = static_cast<float*>(shrunk);
 }
 
-// The split's warnings, from the counts, then the columns packed.
-void finishSample(ParticleSample& sample) {
+// A realization that weighs nothing refused, the split's warnings, from the
+// counts, then the columns packed.
+void finishSample(ParticleSample& sample, const std::string& name, const ColumnReading* reading) {
+  if (reading != nullptr)
+    refuseWeightlessRealizations(sample.tables->doseTable, name, sample.path, *reading);
   for (Warning& warning : suspiciousSplitWarnings(sample.tables->doseTable))
     sample.warnings.push_back(std::move(warning));
   packColumns(sample);
@@ -227,7 +231,7 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
     if (size < 0) {
       readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading,
                waiting);
-      finishSample(sample);
+      finishSample(sample, name, reading);
       return;
     }
     sample.fileSize = size;
@@ -247,7 +251,7 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
              sample, false, reading);
     refuseChanged(file);
   }
-  finishSample(sample);
+  finishSample(sample, name, reading);
 }
 
 std::vector<DoseColumn> sampleColumns(const ParticleSample& sample) {

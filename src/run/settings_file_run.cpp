@@ -15,6 +15,7 @@
 #include "particles/particle_file_reader.h"
 #include "particles/sample_file_reader.h"
 #include "particles/suspicious_split.h"
+#include "particles/weightless_realization.h"
 #include "run/file_plan.h"
 #include "run/particle_file_state.h"
 #include "run/reading_threads.h"
@@ -137,6 +138,9 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     readSampleFile(particleSource, table, setup.progress, reading, run.readingWarnings);
     if (run.particleState && !stillAsOpened(run.particleFd, *run.particleState))
       throw changedWhileRead(fullPathOf(run.particleName));
+    if (setup.columns != nullptr)
+      refuseWeightlessRealizations(table, run.particleName, fullPathOf(run.particleName),
+                                   *setup.columns);
     if (reusable) run.particleRead = read;
   }
   for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);

@@ -183,7 +183,8 @@ TEST(BatchSettings, TableTooLargeCountsOnlyTheTablesAllocated) {
   const RunResult batch = runUvredWith(folder.path, {"wide.txt"});
   EXPECT_EQ(batch.err, "");
   EXPECT_EQ(batch.status, 0);
-  EXPECT_EQ(batch.out, "wide.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n");
+  EXPECT_EQ(batch.out,
+            "wide.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n");
   const RunResult dialogue = runUvred(folder.path, "wide.txt\n\n");
   EXPECT_EQ(dialogue.err, diagnostic("table too large", folder.file("wide.txt"),
                                      "the particle-name table of 143165577 x 2 entries of 30 bytes "

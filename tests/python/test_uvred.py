@@ -664,3 +664,16 @@ def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
     with pytest.raises(uvred.InputError) as raised:
         uvred.read_sample(plain)
     assert (raised.value.line, raised.value.column) == (3, 33)
+
+
+def test_a_realization_that_weighs_nothing_is_an_input_error_at_its_first_line(tmp_path):
+    # Realization 2 begins on line 5 with the first position again; its two
+    # particles weigh 0, so it has no weighted mean.
+    path = tmp_path / "weightless.dpm"
+    path.write_text("(outlet 5)\n(x y z uv-dose mass-flow name)\n((1 2 3 100 1) a)\n"
+                    "((1 2 4 100 2) b)\n((1 2 3 100 0) c)\n((1 2 5 100 0) d)\n")
+    with pytest.raises(uvred.InputError) as raised:
+        uvred.read_sample(path, dose="uv-dose", weight="mass-flow")
+    assert raised.value.kind == "value conversion error"
+    assert raised.value.line == 5
+    assert "realization 2 weighs nothing" in str(raised.value)
