@@ -38,6 +38,7 @@
 #include "run/particle_sample.h"
 #include "run/reading_threads.h"
 #include "run/run_distribution.h"
+#include "run/settings_check.h"
 #include "run/settings_file_run.h"
 
 namespace py = pybind11;
@@ -252,8 +253,19 @@ std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::obj
   result->label = label.is_none() ? "model " + std::to_string(codeOf(result->modelCode))
                                   : label.cast<std::string>();
   const int used = threads.is_none() ? sample->threads : threadsOf(threads);
+  // The batch's checks of a curve, in the batch's words (settings_check.h).
+  if (const std::string fault = curveFault(result->modelCode, result->b); !fault.empty())
+    raiseFatal(FatalError{FailureKind::InvalidSetting, "", fault});
+  Warnings curveWarnings;
+  if (const std::string turning = turningPointText(result->modelCode, result->a, result->b);
+      !turning.empty())
+    curveWarnings.push_back({turning, "", 0});
   withoutLock([&] {
     const std::vector<DoseColumn> columns = sampleColumns(sample->data);
+    if (const std::string fault =
+            curveFaultOnDoses(result->modelCode, result->a, result->b, columns, sample->data.path);
+        !fault.empty())
+      throw FatalError{FailureKind::InvalidSetting, "", fault};
     std::vector<RealizationResult> results(columns.size());
     std::exception_ptr failure;
     const std::size_t failed =
@@ -269,6 +281,8 @@ std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::obj
         summarizeRealizations(result->reds.data(), static_cast<int32_t>(result->reds.size()));
   });
   result->warnings = sample->data.warnings;
+  result->warnings.insert(result->warnings.end(), curveWarnings.begin(), curveWarnings.end());
+  warnAll(curveWarnings);
   return result;
 }
 

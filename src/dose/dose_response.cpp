@@ -14,12 +14,7 @@ double survivalExponent(ModelCode modelCode, float a, float b, double dose) {
   const double aD = a;
   const double bD = b;
   if (modelCode == ModelCode::Quadratic) {
-    const double doseMilli = dose / 10.0;  // J/m^2 to mJ/cm^2
-    const double fourB = bD * 4.0;
-    const double product = doseMilli * fourB;
-    const double aSquared = aD * aD;
-    const double discriminant = aSquared + product;
-    const double root = checkedSqrt(discriminant);
+    const double root = checkedSqrt(quadraticDiscriminant(a, b, dose));
     const double numerator = root - aD;
     const double twoB = bD * 2.0;
     const double quotient = numerator / twoB;
@@ -30,6 +25,16 @@ double survivalExponent(ModelCode modelCode, float a, float b, double dose) {
     return aD - product;
   }
   return std::numeric_limits<double>::quiet_NaN();
+}
+
+double quadraticDiscriminant(float a, float b, double dose) {
+  const double aD = a;
+  const double bD = b;
+  const double doseMilli = dose / 10.0;  // J/m^2 to mJ/cm^2
+  const double fourB = bD * 4.0;
+  const double product = doseMilli * fourB;
+  const double aSquared = aD * aD;
+  return aSquared + product;
 }
 
 double checkedSqrt(double x) {

@@ -16,6 +16,11 @@
 // Raises the math error stop "sqrt" DOMAIN on a negative or NaN discriminant.
 double survivalExponent(ModelCode modelCode, float a, float b, double dose);
 
+// The quadratic model's A*A + (D/10)*(4*B), rounded as survivalExponent
+// rounds it: below 0, the dose D (J/m^2) lies beyond the turning point of a
+// curve with B < 0, where it has no log inactivation.
+double quadraticDiscriminant(float a, float b, double dose);
+
 // sqrt(x); raises FatalError MathError "sqrt" DOMAIN for x < 0 (but not -0)
 // and for NaN. sqrt(-0) = -0 and sqrt(+inf) = +inf go through.
 double checkedSqrt(double x);

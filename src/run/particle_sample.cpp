@@ -102,12 +102,13 @@ struct OpenFile {
 };
 
 // The file read as the reading says (sample_file_reader.h), refusing a
-// dose that cannot be.
+// dose that cannot be and a file without a record.
 ColumnHeader readLayout(LineSource& source, DoseTable& table, RealizationProgress& progress,
                         const ColumnReading* reading, const ParallelReading& parallel,
                         Warnings& warnings) {
   SampleFileReading sampleReading;
   sampleReading.columns = reading;
+  sampleReading.recordsRequired = true;
   sampleReading.parallel = parallel;
   return readSampleFile(source, table, progress, sampleReading, warnings);
 }

@@ -43,7 +43,7 @@ struct ParticleSample {
 // the progress raises. With a reading, the file is read as readColumnFile
 // reads it, and raises what that raises; with its weight column the
 // weights are packed beside the doses, in the same order. A dose that
-// cannot be is refused.
+// cannot be is refused, and so is a file without a record.
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
                         ParticleSample& sample, const ColumnReading* reading = nullptr);
 

@@ -13,6 +13,7 @@ import subprocess
 import sys
 import textwrap
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -548,3 +549,52 @@ def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
     with pytest.raises(uvred.InputError) as raised:
         uvred.read_sample(plain)
     assert (raised.value.line, raised.value.column) == (3, 33)
+
+
+@pytest.mark.parametrize("model, a, b, line", [
+    (3, 17.5, 1.5, 4),        # no model
+    (1, 17.5, 0, 6),          # no root
+    (1, 17.5, -0.0, 6),       # no root either
+    (1, 4.2, -5, 6),          # doses beyond the turning point
+    (1, 17.5, 1e-20, 6),      # a B lost against A at the file's doses
+])
+def test_red_refuses_the_curves_a_batch_refuses_in_its_words(examples, model, a, b, line):
+    (examples / "x.txt").write_text(f"output.dpm\n5000\n20\n{model}\n{a}\n{b}\nx.red\n")
+    cli = uvred_cli(examples, "x.txt")
+    assert cli.returncode == 1
+    diagnostic = cli.stderr.decode().splitlines()[-1]
+    prefix = f"uvred: x.txt: invalid setting: {examples / 'x.txt'}: line {line}: "
+    assert diagnostic.startswith(prefix), diagnostic
+    sample = uvred.read_sample(examples / "output.dpm")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", uvred.Warning)
+        with pytest.raises(ValueError) as raised:
+            uvred.red(sample, model, a, b)
+    assert isinstance(raised.value, uvred.InputError)
+    assert str(raised.value) == "uvred: invalid setting: " + diagnostic[len(prefix):]
+
+
+def test_red_warns_of_a_curve_that_turns_back_as_a_batch_does(examples):
+    (examples / "x.txt").write_text("output.dpm\n5000\n20\n1\n17.5\n-0.01\nx.red\n")
+    cli = uvred_cli(examples, "-q", "x.txt")
+    assert cli.returncode == 0
+    prefix = f"uvred: x.txt: warning: {examples / 'x.txt'}: line 6: "
+    lines = cli.stderr.decode().splitlines()
+    assert len(lines) == 1 and lines[0].startswith(prefix), lines
+    with pytest.warns(uvred.Warning) as said:
+        result = uvred.red(uvred.read_sample(examples / "output.dpm"), 1, 17.5, -0.01)
+    assert [str(w.message) for w in said] == [lines[0][len(prefix):]]
+    assert [str(w) for w in result.warnings] == [lines[0][len(prefix):]]
+    assert "turns back at the dose" in lines[0]
+
+
+def test_a_file_without_a_record_holds_no_record(examples):
+    (examples / "empty.dpm").write_text("(particle sample file)\n(second header line)\n")
+    (examples / "x.txt").write_text("empty.dpm\n5000\n20\n1\n17.5\n1.5\nx.red\n")
+    cli = uvred_cli(examples, "x.txt")
+    with pytest.raises(ValueError) as raised:
+        uvred.read_sample(examples / "empty.dpm")
+    assert isinstance(raised.value, uvred.InputError)
+    assert "holds no record" in str(raised.value)
+    assert (str(raised.value) + "\n").encode() == without_settings(cli.stderr, "x.txt")
+    assert raised.value.status == cli.returncode == 1
