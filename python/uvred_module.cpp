@@ -254,8 +254,9 @@ std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::obj
                                   : label.cast<std::string>();
   const int used = threads.is_none() ? sample->threads : threadsOf(threads);
   // The batch's checks of a curve, in the batch's words (settings_check.h).
-  if (const std::string fault = curveFault(result->modelCode, result->b); !fault.empty())
-    raiseFatal(FatalError{FailureKind::InvalidSetting, "", fault});
+  for (const std::string& fault :
+       {modelCodeFault(result->modelCode), coefficientBFault(result->modelCode, result->b)})
+    if (!fault.empty()) raiseFatal(FatalError{FailureKind::InvalidSetting, "", fault});
   Warnings curveWarnings;
   if (const std::string turning = turningPointText(result->modelCode, result->a, result->b);
       !turning.empty())
@@ -263,7 +264,8 @@ std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::obj
   withoutLock([&] {
     const std::vector<DoseColumn> columns = sampleColumns(sample->data);
     if (const std::string fault =
-            curveFaultOnDoses(result->modelCode, result->a, result->b, columns, sample->data.path);
+            curveFaultOnDoses(result->modelCode, result->a, result->b, columns,
+                              DoseUnit::JoulePerSquareMetre, sample->data.path);
         !fault.empty())
       throw FatalError{FailureKind::InvalidSetting, "", fault};
     std::vector<RealizationResult> results(columns.size());

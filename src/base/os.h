@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -203,6 +204,22 @@ FileIdentity identityOfOpen(int fd);
 bool sameLeafName(const std::string& first, const std::string& second);
 
 bool isTerminal(int fd);
+
+// Whether the name is a folder (links followed).
+bool isFolder(const std::string& name);
+
+// The names of the entries of the folder, "." and ".." left out, in no
+// particular order. Returns 0, or -error when it cannot be listed.
+int folderEntries(const std::string& folder, std::vector<std::string>& names);
+
+// What a command-line operand holding * or ? in its last component stands
+// for, where the system's shell leaves that to the program (Windows: cmd
+// passes "*.dpm" on as it is): the names of the folder's entries that it
+// matches, with the operand's folder part before them, in no particular
+// order; none where nothing matches. Where the shell expands them itself
+// (POSIX), a name that reaches the program holding * or ? is that name:
+// none.
+std::vector<std::string> wildcardMatches(const std::string& operand);
 
 // The size in bytes of the regular file open on fd, or -1 for any other
 // kind of file and when it cannot be had.

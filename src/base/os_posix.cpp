@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -331,6 +332,26 @@ FileIdentity identityOfOpen(int fd) {
 bool sameLeafName(const std::string& first, const std::string& second) { return first == second; }
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+bool isFolder(const std::string& name) {
+  struct stat status {};
+  return !holdsNul(name) && ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int folderEntries(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  if (holdsNul(folder)) return -EINVAL;
+  DIR* const listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return -errno;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  return 0;
+}
+
+std::vector<std::string> wildcardMatches(const std::string&) { return {}; }
 
 long long fileSize(int fd) {
   struct stat status {};

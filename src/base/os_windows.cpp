@@ -23,7 +23,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -620,6 +622,54 @@ bool sameLeafName(const std::string& first, const std::string& second) {
 }
 
 bool isTerminal(int fd) { return isConsole(handleOf(fd)); }
+
+bool isFolder(const std::string& name) {
+  std::wstring wide;
+  if (!toWide(name, wide)) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+// The entries FindFirstFileW finds for the pattern, "." and ".." left out.
+int findEntries(const std::string& pattern, std::vector<std::string>& names) {
+  names.clear();
+  std::wstring wide;
+  if (!toWide(pattern, wide)) return -EILSEQ;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    return code == ERROR_FILE_NOT_FOUND ? 0 : -errorOf(code);
+  }
+  do {
+    const std::string name = toUtf8(found.cFileName, std::wcslen(found.cFileName));
+    if (name != "." && name != "..") names.push_back(name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return 0;
+}
+
+}  // namespace
+
+int folderEntries(const std::string& folder, std::vector<std::string>& names) {
+  if (!isFolder(folder)) {
+    names.clear();
+    return -ENOTDIR;
+  }
+  return findEntries(folder + "\\*", names);
+}
+
+std::vector<std::string> wildcardMatches(const std::string& operand) {
+  const std::size_t leaf = operand.find_last_of("\\/:");
+  const std::string folderPart = leaf == std::string::npos ? "" : operand.substr(0, leaf + 1);
+  if (operand.find_first_of("*?", folderPart.size()) == std::string::npos) return {};
+  std::vector<std::string> names;
+  if (findEntries(operand, names) != 0) return {};
+  for (std::string& name : names) name = folderPart + name;
+  return names;
+}
 
 long long fileSize(int fd) {
   const HANDLE handle = handleOf(fd);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "dose/dose_columns.h"
@@ -83,6 +84,26 @@ void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
 // order, on one thread.
 void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t n,
                      const DoseDistribution& order, const float* weights = nullptr);
+
+// One particle file's counts on its own grids, apart from any picture: what
+// a results file keeps of a file, and adds to a picture again without its
+// doses. The logarithmic grid is there when every dose is positive.
+struct CountedFile {
+  float lowest = 0.0f;  // the file's smallest and largest dose
+  float highest = 0.0f;
+  FileCounts linear;
+  std::optional<FileCounts> logarithmic;
+};
+
+// The counts addParticleFile adds for the file, on their own.
+CountedFile countParticleFile(const DoseSequence& doses, const DoseDistribution& order,
+                              int threads = 1);
+CountedFile countParticleFile(const float* doses, std::size_t n, const DoseDistribution& order,
+                              const float* weights);
+
+// Adds the file's counts to the histograms as addParticleFile would have
+// counted them there.
+void addCountedFile(DoseHistograms& histograms, const CountedFile& file);
 
 // Whether the picture's axis is logarithmic: every file is in, no dose is 0
 // or below, and the pooled doses call for it or the user asked for it.

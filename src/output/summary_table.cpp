@@ -1,10 +1,18 @@
 #include "output/summary_table.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "output/csv.h"
 
-std::vector<std::string> summaryHeaderFields(bool reading) {
+namespace {
+
+// Where the unit stands among the fields before the study's columns.
+constexpr std::ptrdiff_t unitField = 6;
+
+}  // namespace
+
+std::vector<std::string> summaryHeaderFields(bool reading, bool study) {
   std::vector<std::string> fields = {"settings",
                                      "particle_file",
                                      "report_file",
@@ -22,13 +30,19 @@ std::vector<std::string> summaryHeaderFields(bool reading) {
                                      "t",
                                      "ci95",
                                      "status"};
+  if (study) {
+    fields.insert(fields.begin() + unitField + 1, "dose_unit");
+    fields.insert(fields.begin() + 1, "organism");
+  }
   if (reading) fields.insert(fields.end(), {"dose_column", "weight_column", "split"});
   return fields;
 }
 
-std::string summaryHeader(bool reading) { return csvRecord(summaryHeaderFields(reading)); }
+std::string summaryHeader(bool reading, bool study) {
+  return csvRecord(summaryHeaderFields(reading, study));
+}
 
-std::vector<std::string> summaryFields(const SummaryRow& row, bool reading) {
+std::vector<std::string> summaryFields(const SummaryRow& row, bool reading, bool study) {
   std::string model, a, b, unit;
   if (row.settingsRead) {
     model = std::to_string(static_cast<int32_t>(row.modelCode));
@@ -58,22 +72,26 @@ std::vector<std::string> summaryFields(const SummaryRow& row, bool reading) {
   std::vector<std::string> fields = {
       row.settings, particleFile, reportFile, model, a,  b, unit,      realizations, particles,
       minimum,      maximum,      mean,       sd,    se, t, halfWidth, row.status};
+  if (study) {
+    fields.insert(fields.begin() + unitField + 1, row.doseUnit);
+    fields.insert(fields.begin() + 1, row.organism.empty() ? row.settings : row.organism);
+  }
   if (reading) fields.insert(fields.end(), {row.doseColumn, row.weightColumn, row.split});
   return fields;
 }
 
-std::string summaryRecord(const SummaryRow& row, bool reading) {
-  return csvRecord(summaryFields(row, reading));
+std::string summaryRecord(const SummaryRow& row, bool reading, bool study) {
+  return csvRecord(summaryFields(row, reading, study));
 }
 
 SummaryTable openSummaryTable(const std::string& name) { return openOutputFile(name); }
 
-void startSummaryTable(SummaryTable& table, bool reading) {
-  writeOutputFile(table, summaryHeader(reading));
+void startSummaryTable(SummaryTable& table, bool reading, bool study) {
+  writeOutputFile(table, summaryHeader(reading, study));
 }
 
-void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading) {
-  writeOutputFile(table, summaryRecord(row, reading));
+void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading, bool study) {
+  writeOutputFile(table, summaryRecord(row, reading, study));
 }
 
 void closeSummaryTable(SummaryTable& table) { finishOutputFile(table); }

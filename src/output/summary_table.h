@@ -16,7 +16,11 @@
 using SummaryTable = OutputFile;
 
 struct SummaryRow {
-  std::string settings;  // as given on the command line
+  std::string settings;  // as given on the command line; "" for an organism's run
+  // The organism of a study (--organisms), or the settings file's name for
+  // a settings file's run in a table that names organisms.
+  std::string organism;
+  std::string doseUnit = "J/m^2";  // what the particle file's doses were read as
   // All seven settings were read: the seven fields after it hold them. A
   // settings file that fails before its end leaves them empty.
   bool settingsRead = false;
@@ -39,27 +43,31 @@ struct SummaryRow {
 // The header line, CR LF included; with `reading`, the table ends with the
 // columns dose_column, weight_column and split, which a batch that reads
 // its particle files by columns (--dose) has.
-std::string summaryHeader(bool reading = false);
+// With `study`, the column organism follows settings and dose_unit follows
+// unit (study_results.h says which batches have them).
+std::string summaryHeader(bool reading = false, bool study = false);
 
 // The header's names and a row's fields, as the records hold them (the
 // report page shows them as an HTML table).
-std::vector<std::string> summaryHeaderFields(bool reading = false);
-std::vector<std::string> summaryFields(const SummaryRow& row, bool reading = false);
+std::vector<std::string> summaryHeaderFields(bool reading = false, bool study = false);
+std::vector<std::string> summaryFields(const SummaryRow& row, bool reading = false,
+                                       bool study = false);
 
 // The row's record: every figure in shortest round-trip form; the fields of
 // the summary block empty with fewer than two realizations (mean_red is then
 // the one RED); every figure empty for a run that failed.
-std::string summaryRecord(const SummaryRow& row, bool reading = false);
+std::string summaryRecord(const SummaryRow& row, bool reading = false, bool study = false);
 
 // Opens the table as an OutputFile (output_file.h). Raises FatalError with
 // openFailure's kinds (fatal_error.h), naming the file's full path.
 SummaryTable openSummaryTable(const std::string& name);
 
 // Writes the header line. Raises FatalError WriteFailure naming the table.
-void startSummaryTable(SummaryTable& table, bool reading = false);
+void startSummaryTable(SummaryTable& table, bool reading = false, bool study = false);
 
 // Writes the row's record at once. Raises FatalError WriteFailure.
-void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading = false);
+void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading = false,
+                     bool study = false);
 
 // Puts the table in place (finishOutputFile). Raises FatalError
 // WriteFailure.

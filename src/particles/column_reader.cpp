@@ -7,7 +7,7 @@
 #include "base/fatal_error.h"
 #include "input/reader_diagnostics.h"
 #include "particles/column_split.h"
-#include "particles/parallel_reader.h"
+#include "particles/parallel/parallel_reader.h"
 #include "particles/plain_record.h"
 #include "particles/record_loop.h"
 #include "particles/record_state.h"
@@ -23,14 +23,14 @@ namespace {
 
 [[noreturn, gnu::noinline, gnu::cold]] void failRecord(const LineSource& source,
                                                        const ColumnRecord& record,
-                                                       const ColumnLayout& layout) {
+                                                       const ColumnFormat& format) {
   switch (record.fault) {
     case ColumnFault::NotARecord: throw notARecord(source, record.at);
     case ColumnFault::FewerNumbers:
-      throw fewerNumbers(source, record.at, record.count, layout.numbers);
+      throw fewerNumbers(source, record.at, record.count, format.numbers);
     case ColumnFault::NotANumber:
       throw numberFault(source, record.at, record.token, NumberUse::Real);
-    case ColumnFault::MoreNumbers: throw moreNumbers(source, record.at, layout.numbers);
+    case ColumnFault::MoreNumbers: throw moreNumbers(source, record.at, format.numbers);
     case ColumnFault::NotAWeight: throw notAWeight(source, record.at);
     case ColumnFault::NotADose: throw notADose(source, record.at);
     case ColumnFault::NotClosed:
@@ -39,20 +39,20 @@ namespace {
   throw recordNotClosed(source, record.at);
 }
 
-// The solver's own layout for the record loop (record_loop.h): one record
+// The solver's own format for the record loop (record_loop.h): one record
 // a line, lines that belong to such a file passed over, realizations split
 // by the rule.
 class ColumnRecords {
  public:
-  ColumnRecords(const ColumnLayout& layout, ColumnSplit& split) : layout_(layout), split_(split) {}
+  ColumnRecords(const ColumnFormat& format, ColumnSplit& split) : format_(format), split_(split) {}
 
   bool next(LineSource& source) { return nextLine(source); }
 
   [[gnu::always_inline]] bool read(LineSource& source, float& dose, float& weight,
                                    RecordState& /*state*/) {
-    const ColumnLine line = readColumnRecord(source.line, source.lineLength, layout_, record_);
+    const ColumnLine line = readColumnRecord(source.line, source.lineLength, format_, record_);
     if (line == ColumnLine::Passed) return false;
-    if (line == ColumnLine::Fault) failRecord(source, record_, layout_);
+    if (line == ColumnLine::Fault) failRecord(source, record_, format_);
     if (split_.rule == SplitRule::Name && record_.nameLength == 0)
       throw nameMissing(source, record_.name);
     dose = record_.dose;
@@ -66,7 +66,7 @@ class ColumnRecords {
   }
 
  private:
-  const ColumnLayout& layout_;
+  const ColumnFormat& format_;
   ColumnSplit& split_;
   ColumnRecord record_;
 };
@@ -103,21 +103,21 @@ std::string splitRuleText(const ColumnReading& reading) {
   return "position";
 }
 
-ColumnLayout columnLayoutOf(const ColumnHeader& header, const ColumnReading& reading,
+ColumnFormat columnFormatOf(const ColumnHeader& header, const ColumnReading& reading,
                             const std::string& path) {
   requireColumnCount(header, path);
-  ColumnLayout layout;
-  layout.numbers = header.numbers;
-  layout.dose = findColumn(header, reading.dose);
-  if (layout.dose < 0) refuseColumn(header, "dose", reading.dose, path);
+  ColumnFormat format;
+  format.numbers = header.numbers;
+  format.dose = findColumn(header, reading.dose);
+  if (format.dose < 0) refuseColumn(header, "dose", reading.dose, path);
   if (!reading.weight.empty()) {
-    layout.weight = findColumn(header, reading.weight);
-    if (layout.weight < 0) refuseColumn(header, "weight", reading.weight, path);
+    format.weight = findColumn(header, reading.weight);
+    if (format.weight < 0) refuseColumn(header, "weight", reading.weight, path);
   }
-  layout.position = reading.split == SplitRule::Position;
-  layout.firstHeaderLine = header.firstLine;
-  layout.secondHeaderLine = header.secondLine;
-  return layout;
+  format.position = reading.split == SplitRule::Position;
+  format.firstHeaderLine = header.firstLine;
+  format.secondHeaderLine = header.secondLine;
+  return format;
 }
 
 void readColumnFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
@@ -130,10 +130,10 @@ void readColumnFile(LineSource& source, DoseTable& table, RealizationProgress& p
 void readColumnRecordsAfter(const ColumnHeader& header, LineSource& source, DoseTable& table,
                             RealizationProgress& progress, const ColumnReading& reading,
                             const ParallelReading& parallel, RecordState& state) {
-  const ColumnLayout layout = columnLayoutOf(header, reading, source.path);
+  const ColumnFormat format = columnFormatOf(header, reading, source.path);
   ColumnSplit split{reading.split, reading.splitCount, {}};
-  if (!readColumnsInParallel(source, table, progress, parallel, layout, split, state)) {
-    ColumnRecords records(layout, split);
+  if (!readColumnsInParallel(source, table, progress, parallel, format, split, state)) {
+    ColumnRecords records(format, split);
     readRecordsOf(records, source, table, progress, state);
   }
   closeLastRealization(source, table, progress, state);

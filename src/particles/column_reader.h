@@ -6,7 +6,7 @@
 // can read a file this way.
 //
 // A large regular file is read on several threads as the default layout is
-// (parallel_reader.h); whatever the threads, the table, the progress calls
+// (parallel/parallel_reader.h); whatever the threads, the table, the progress calls
 // and any failure are those of reading it record by record.
 #pragma once
 
@@ -42,7 +42,7 @@ std::string splitRuleText(const ColumnReading& reading);
 // The columns chosen, resolved in the file's header. Raises FatalError
 // UnknownColumn naming the file by `path` and listing its columns, for a
 // column the header lacks.
-ColumnLayout columnLayoutOf(const ColumnHeader& header, const ColumnReading& reading,
+ColumnFormat columnFormatOf(const ColumnHeader& header, const ColumnReading& reading,
                             const std::string& path);
 
 // Reads the file from a fresh source to its end into the table and sets

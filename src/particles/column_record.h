@@ -1,4 +1,4 @@
-// One record of a sample file in the solver's own layout, on one line:
+// One record of a sample file in the solver's own format, on one line:
 //   [<id> <id>] (( <N numbers> ) [<name>] )
 // or, as users' rewritten files have it, "(( <N numbers> )" alone;
 // the numbers separated by any run of blanks or tabs, "((" with or without
@@ -26,10 +26,10 @@
 #include "input/solver_number_check.h"
 #include "particles/dose_table.h"
 #include "particles/plain_record.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 // What the record scanner needs of the file's header and the options.
-struct ColumnLayout {
+struct ColumnFormat {
   int32_t numbers = 0;    // N
   int32_t dose = 0;       // 0-based column indices
   int32_t weight = -1;    // -1: every particle weighs 1
@@ -98,11 +98,11 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
 }
 
 // The first column from `column` on that is converted; N where none is.
-[[gnu::always_inline]] inline int32_t nextConverted(const ColumnLayout& layout, int32_t column) {
-  if (layout.position && column < positionValueCount) return column;
-  int32_t next = layout.numbers;
-  if (layout.dose >= column) next = layout.dose;
-  if (layout.weight >= column && layout.weight < next) next = layout.weight;
+[[gnu::always_inline]] inline int32_t nextConverted(const ColumnFormat& format, int32_t column) {
+  if (format.position && column < positionValueCount) return column;
+  int32_t next = format.numbers;
+  if (format.dose >= column) next = format.dose;
+  if (format.weight >= column && format.weight < next) next = format.weight;
   return next;
 }
 
@@ -112,7 +112,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
 // record's values are in `record`; Passed: a line an appended or rewritten
 // file holds between records; Fault: record.fault says what and where.
 [[gnu::always_inline]] inline ColumnLine readColumnRecord(const char* line, std::size_t length,
-                                                          const ColumnLayout& layout,
+                                                          const ColumnFormat& format,
                                                           ColumnRecord& record) {
   using namespace columnRecord;
   const char* p = skipId(skipId(skipBlanks(line)));
@@ -120,17 +120,17 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
     const char* text = skipBlanks(line);
     if (*text == '\n') return ColumnLine::Passed;
     if (*text == ')' && *skipBlanks(text + 1) == '\n') return ColumnLine::Passed;
-    if (*text == '(' && ((length == layout.firstHeaderLine.size() &&
-                          std::memcmp(line, layout.firstHeaderLine.data(), length) == 0) ||
-                         (length == layout.secondHeaderLine.size() &&
-                          std::memcmp(line, layout.secondHeaderLine.data(), length) == 0)))
+    if (*text == '(' && ((length == format.firstHeaderLine.size() &&
+                          std::memcmp(line, format.firstHeaderLine.data(), length) == 0) ||
+                         (length == format.secondHeaderLine.size() &&
+                          std::memcmp(line, format.secondHeaderLine.data(), length) == 0)))
       return ColumnLine::Passed;
     return fault(record, ColumnFault::NotARecord, text);
   }
   p += 2;
   int32_t column = 0;
   int32_t vectorFrom = 0;  // the first column the vector check may try
-  for (int32_t converted = nextConverted(layout, column); column < layout.numbers; ++column) {
+  for (int32_t converted = nextConverted(format, column); column < format.numbers; ++column) {
     p = skipBlanks(p);
     if (column != converted && column >= vectorFrom) {
       const int32_t confirmed = solverNumberCheck()(p, line + length, converted - column);
@@ -168,19 +168,19 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
       record.token = fault;
       return columnRecord::fault(record, ColumnFault::NotANumber, p);
     }
-    if (column == layout.dose) {
+    if (column == format.dose) {
       if (!isDose(value)) return fault(record, ColumnFault::NotADose, p);
       record.dose = value;
     }
-    if (column == layout.weight) {
+    if (column == format.weight) {
       // A weight must count a particle in, however little: a negative one
       // would take it out of its realization's mean.
       if (!(value >= 0.0f) || !std::isfinite(value))
         return fault(record, ColumnFault::NotAWeight, p);
       record.weight = value;
     }
-    if (layout.position && column < positionValueCount) record.position[column] = value;
-    converted = nextConverted(layout, column + 1);
+    if (format.position && column < positionValueCount) record.position[column] = value;
+    converted = nextConverted(format, column + 1);
     p = token.end;
   }
   p = skipBlanks(p);

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 struct DoseTable {
   int32_t particleSlots = 0;     // max(0, particle capacity)

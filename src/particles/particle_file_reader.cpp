@@ -13,9 +13,9 @@
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
 #include "input/reader_diagnostics.h"
-#include "particles/parallel_reader.h"
+#include "particles/parallel/parallel_reader.h"
 #include "particles/plain_record.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 #include "particles/record_loop.h"
 #include "particles/record_state.h"
 

@@ -6,7 +6,7 @@
 // one. Each completed realization is reported to the RealizationProgress.
 //
 // A large regular file may be read by several threads at once
-// (parallel_reader.h); whatever the threads, the table, the progress calls
+// (parallel/parallel_reader.h); whatever the threads, the table, the progress calls
 // and any failure are those of reading the file record by record.
 #pragma once
 

@@ -24,7 +24,7 @@
 #include "input/free_form_reader.h"
 #include "input/number_token.h"
 #include "input/solver_number_check.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 struct PlainRecord {
   float position[positionValueCount];  // x, y, z

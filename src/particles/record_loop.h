@@ -1,6 +1,6 @@
 // The loop over the records of a particle file read on one thread, one
 // skeleton for every record format, as the parallel scan is one over the
-// formats of range_formats.h. The loop keeps what every format shares: the
+// formats of parallel/range_scan.h. The loop keeps what every format shares: the
 // progress, the slot each record fills (or scratch beyond the table's
 // extents), and the realization a record closes (realization_closing.h).
 // A format says what is its own:

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 namespace {
 

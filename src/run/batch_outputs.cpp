@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
-std::vector<std::unique_ptr<BatchOutput>> chooseBatchOutputs(const BatchOptions& options) {
+std::vector<std::unique_ptr<BatchOutput>> chooseBatchOutputs(const BatchOptions& options,
+                                                             bool study) {
   std::vector<std::unique_ptr<BatchOutput>> outputs;
   if (!options.summary.empty())
-    outputs.push_back(summaryOutput(options.summary, options.byColumns));
-  if (!options.distribution.empty()) outputs.push_back(distributionOutput(options.distribution));
+    outputs.push_back(summaryOutput(options.summary, options.byColumns, study));
+  if (!options.distribution.empty())
+    outputs.push_back(distributionOutput(options.distribution, study));
   if (!options.plot.empty()) outputs.push_back(pictureOutput(options.plot));
-  if (!options.reportPage.empty()) outputs.push_back(reportPageOutput(options.reportPage, options));
+  if (!options.reportPage.empty())
+    outputs.push_back(reportPageOutput(options.reportPage, options, study));
+  if (!options.json.empty()) outputs.push_back(resultsFileOutput(options.json, options));
   // Lines between the records of a table on standard output would spoil it.
   const bool standardOutputTaken = std::any_of(
       outputs.begin(), outputs.end(),

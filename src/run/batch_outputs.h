@@ -13,21 +13,29 @@
 // told of each run and finished: the summary table, the distribution
 // table, the picture, the report page, and the line per run on standard
 // output unless -q or another output writes there.
-std::vector<std::unique_ptr<BatchOutput>> chooseBatchOutputs(const BatchOptions& options);
+// With `study`, the tables name each run's organism and the unit its doses
+// were read in (study_results.h).
+std::vector<std::unique_ptr<BatchOutput>> chooseBatchOutputs(const BatchOptions& options,
+                                                             bool study = false);
 
 // summary_output.cpp: the summary table (summary_table.h) in the file of
 // that name, or on standard output for "-"; with `reading`, its columns of
 // the reading (--dose).
-std::unique_ptr<BatchOutput> summaryOutput(const std::string& name, bool reading);
+std::unique_ptr<BatchOutput> summaryOutput(const std::string& name, bool reading, bool study);
 // distribution_output.cpp: the distribution table (distribution_table.h),
 // the rows of each completed run written as it ends.
-std::unique_ptr<BatchOutput> distributionOutput(const std::string& name);
+std::unique_ptr<BatchOutput> distributionOutput(const std::string& name, bool study);
 // picture_output.cpp: the picture (dose_picture.h), written whole after the
 // last run.
 std::unique_ptr<BatchOutput> pictureOutput(const std::string& name);
 // report_page_output.cpp: the report page (report_page.h), written whole
 // after the last run, with the hash of each particle file taken as the
 // runs read it.
-std::unique_ptr<BatchOutput> reportPageOutput(const std::string& name, const BatchOptions& options);
+std::unique_ptr<BatchOutput> reportPageOutput(const std::string& name, const BatchOptions& options,
+                                              bool study);
+// results_file_output.cpp: the results file (results_file.h), written
+// whole after the last run, which --merge reads.
+std::unique_ptr<BatchOutput> resultsFileOutput(const std::string& name,
+                                               const BatchOptions& options);
 // run_lines_output.cpp: the line per run on standard output (batch_lines.h).
 std::unique_ptr<BatchOutput> runLinesOutput();

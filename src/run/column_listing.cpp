@@ -10,7 +10,7 @@
 #include "input/line_source.h"
 #include "particles/column_header.h"
 #include "particles/column_record.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 #include "run/run_failure.h"
 
 namespace {
@@ -83,14 +83,14 @@ std::string columnListing(const std::string& name) {
   openLineSource(source, fd, path, false);
   const ColumnHeader header = readColumnHeader(source);
   requireColumnCount(header, path);
-  ColumnLayout layout;
-  layout.numbers = header.numbers;
-  layout.firstHeaderLine = header.firstLine;
-  layout.secondHeaderLine = header.secondLine;
+  ColumnFormat format;
+  format.numbers = header.numbers;
+  format.firstHeaderLine = header.firstLine;
+  format.secondHeaderLine = header.secondLine;
   std::vector<std::string> values;
   while (nextLine(source)) {
     ColumnRecord record;
-    const ColumnLine line = readColumnRecord(source.line, source.lineLength, layout, record);
+    const ColumnLine line = readColumnRecord(source.line, source.lineLength, format, record);
     if (line == ColumnLine::Passed) continue;
     // A first record that does not fit the header is shown as it is, with
     // as many values as it holds: the listing is there to find out why.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "run/reading_threads.h"
 
@@ -45,6 +46,49 @@ constexpr OptionRow optionTable[] = {
      CommandAction::Batch,
      [](BatchOptions& options, const std::string& value) {
        options.reportPage = value;
+       return std::string();
+     }},
+    {"json", 0, "FILE",
+     "write everything the batch computed as a JSON results file to FILE ('-': standard "
+     "output), which --merge reads",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.json = value;
+       return std::string();
+     }},
+    {"organisms", 0, "FILE",
+     "run every organism of the CSV table FILE (name,model,A,B) on every particle file given; "
+     "the operands are then particle files, or folders of .dpm files",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.organisms = value;
+       return std::string();
+     }},
+    {"reports", 0, "DIR",
+     "with --organisms, write each run's report file into the folder DIR, named after its "
+     "particle file and organism",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.reports = value;
+       return std::string();
+     }},
+    {"dose-unit", 0, "UNIT", "the unit of the particle files' dose: J/m2 (the default) or mJ/cm2",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       if (value == "J/m2" || value == "J/m^2") {
+         options.doseUnit = DoseUnit::JoulePerSquareMetre;
+       } else if (value == "mJ/cm2" || value == "mJ/cm^2") {
+         options.doseUnit = DoseUnit::MilliJoulePerSquareCentimetre;
+       } else {
+         return "'" + value + "' is neither J/m2 nor mJ/cm2";
+       }
+       return std::string();
+     }},
+    {"merge", 0, nullptr,
+     "make one study of the results files given (--json), without reading a particle file",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string&) {
+       options.merge = true;
        return std::string();
      }},
     {"quiet", 'q', nullptr, "write no line per run to standard output", CommandAction::Batch,
@@ -173,16 +217,39 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       }
     }
   }
-  if (line.batch.settingsFiles.empty()) return usageError("no settings file given");
+  const BatchOptions& given = line.batch;
+  if (given.merge) {
+    // A merge reads no particle file: what would say how to read one has
+    // no place with it.
+    const std::pair<bool, const char*> reading[] = {
+        {!given.organisms.empty(), "--organisms"},
+        {!given.reports.empty(), "--reports"},
+        {given.byColumns, "--dose"},
+        {given.splitGiven, "--split"},
+        {!given.columns.weight.empty(), "--weight"},
+        {given.threads != 0, "--threads"},
+        {given.doseUnit != DoseUnit::JoulePerSquareMetre, "--dose-unit"}};
+    for (const auto& [present, name] : reading)
+      if (present)
+        return usageError(std::string("option '") + name +
+                          "' reads particle files, which --merge does not");
+    if (given.settingsFiles.empty()) return usageError("no results file given");
+  }
+  if (!given.reports.empty() && given.organisms.empty())
+    return usageError("option '--reports' needs --organisms (a settings file names its report)");
+  if (given.settingsFiles.empty())
+    return usageError(given.organisms.empty() ? "no settings file given"
+                                              : "no particle file given");
   if (!line.batch.byColumns && (line.batch.splitGiven || !line.batch.columns.weight.empty()))
     return usageError(std::string("option '") + (line.batch.splitGiven ? "--split" : "--weight") +
                       "' needs --dose");
   // Two outputs on standard output would interleave into neither.
   const BatchOptions& batch = line.batch;
   if ((batch.summary == "-") + (batch.distribution == "-") + (batch.plot == "-") +
-          (batch.reportPage == "-") >
+          (batch.reportPage == "-") + (batch.json == "-") >
       1)
-    return usageError("only one of --summary, --distribution, --plot and --report can be '-'");
+    return usageError(
+        "only one of --summary, --distribution, --plot, --report and --json can be '-'");
   return line;
 }
 
@@ -197,12 +264,17 @@ std::vector<OptionHelp> optionHelp() {
 std::string_view batchDescription() {
   return "Run each settings file in the order given, as the dialogue runs one, each\n"
          "writing its report file, and write one line per settings file to standard\n"
-         "output. Without arguments, uvred asks at the console for one settings file.\n";
+         "output. With --organisms, read each particle file once (a folder stands for\n"
+         "its .dpm files) and run every organism on it. With --merge, make one study\n"
+         "of results files. Without arguments, uvred asks at the console for one\n"
+         "settings file.\n";
 }
 
 std::string helpText() {
   std::string text =
       "Usage: uvred [OPTION]... SETTINGS...\n"
+      "  or:  uvred --organisms FILE [OPTION]... PARTICLES...\n"
+      "  or:  uvred --merge [OPTION]... RESULTS...\n"
       "  or:  uvred\n";
   text += batchDescription();
   text +=

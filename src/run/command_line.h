@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dose/dose_unit.h"
 #include "particles/column_reader.h"
 
 // Each FILE may be "-", standard output, but only one of them.
@@ -21,13 +22,23 @@ struct BatchOptions {
   std::string distribution;  // --distribution FILE: the dose-distribution table; "" none
   std::string plot;          // --plot FILE: the picture (SVG); "" none
   std::string reportPage;    // --report FILE: the report page (HTML); "" none
-  bool quiet = false;        // -q: no line per run on standard output
-  int threads = 0;           // --threads N: the threads that read; 0 as UVRED_THREADS says
+  std::string json;          // --json FILE: the results file (JSON); "" none
+  // --organisms FILE: the organisms of a study, whose operands are particle
+  // files (or folders of them); "" for a batch of settings files.
+  std::string organisms;
+  std::string reports;  // --reports DIR: a study's report files, one per run; "" none
+  // --dose-unit: what the particle files' dose column holds.
+  DoseUnit doseUnit = DoseUnit::JoulePerSquareMetre;
+  bool merge = false;  // --merge: the operands are results files
+  bool quiet = false;  // -q: no line per run on standard output
+  int threads = 0;     // --threads N: the threads that read; 0 as UVRED_THREADS says
   // --dose COLUMN, --split RULE, --weight COLUMN: the particle files read in
   // the solver's own layout (column_reader.h); only with --dose.
   bool byColumns = false;
   bool splitGiven = false;
   ColumnReading columns;
+  // The operands: settings files; particle files and folders with
+  // --organisms; results files with --merge.
   std::vector<std::string> settingsFiles;
   std::vector<std::string> arguments;  // the whole command line after the program's name
 };

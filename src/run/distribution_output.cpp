@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "output/csv.h"
 #include "output/distribution_table.h"
 #include "output/output_file.h"
 #include "run/batch_outputs.h"
@@ -15,23 +16,21 @@ namespace {
 // failed has no rows.
 class DistributionOutput final : public BatchOutput {
  public:
-  explicit DistributionOutput(const std::string& name) : name_(name) {}
+  DistributionOutput(const std::string& name, bool study) : name_(name), study_(study) {}
 
   std::vector<PlannedFile> plannedFiles() const override {
     return plannedOutputFile(FileRole::DistributionTable, name_);
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   void open() override { table_ = openOutputFile(name_); }
-  void start() override { writeOutputFile(table_, distributionHeader()); }
+  void start() override { writeOutputFile(table_, distributionHeader(study_)); }
 
   void runEnded(const EndedRun& run) override {
     if (!run.completed()) return;
     const RunDistribution& distribution = run.distribution();
     std::string records;
     for (std::size_t row = 0; row < distribution.rows.size(); ++row)
-      records +=
-          distributionRecord(run.settings(), realizationLabel(distribution, row),
-                             distribution.rows[row], distribution.unit, distribution.reds[row]);
+      records += csvRecord(runDistributionFields(run, row, study_));
     writeOutputFile(table_, records);
   }
 
@@ -39,11 +38,12 @@ class DistributionOutput final : public BatchOutput {
 
  private:
   std::string name_;
+  bool study_;
   OutputFile table_;
 };
 
 }  // namespace
 
-std::unique_ptr<BatchOutput> distributionOutput(const std::string& name) {
-  return std::make_unique<DistributionOutput>(name);
+std::unique_ptr<BatchOutput> distributionOutput(const std::string& name, bool study) {
+  return std::make_unique<DistributionOutput>(name, study);
 }

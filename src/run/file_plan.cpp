@@ -15,9 +15,10 @@ struct RoleRow {
 
 // In the order of FileRole.
 constexpr RoleRow roleRows[] = {
-    {"standard output", true},        {"standard error", true},  {"the settings file", false},
-    {"the particle file", false},     {"the report file", true}, {"the summary table", true},
-    {"the distribution table", true}, {"the picture", true},     {"the report page", true},
+    {"standard output", true},        {"standard error", true},   {"the settings file", false},
+    {"the particle file", false},     {"the report file", true},  {"the summary table", true},
+    {"the distribution table", true}, {"the picture", true},      {"the report page", true},
+    {"the organisms table", false},   {"the results file", true}, {"the results file", false},
 };
 
 const RoleRow& rowOf(FileRole role) { return roleRows[static_cast<std::size_t>(role)]; }

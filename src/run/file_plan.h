@@ -32,6 +32,9 @@ enum class FileRole {
   DistributionTable,
   Picture,
   ReportPage,
+  OrganismsTable,
+  ResultsFile,    // written by --json
+  MergedResults,  // read by --merge
 };
 
 struct PlannedFile {

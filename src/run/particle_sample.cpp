@@ -13,6 +13,7 @@
 #include "particles/particle_file_reader.h"
 #include "particles/sample_file_reader.h"
 #include "particles/suspicious_split.h"
+#include "run/particle_file_state.h"
 
 namespace {
 
@@ -210,9 +211,16 @@ void finishSample(ParticleSample& sample) {
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
                         ParticleSample& sample, const ColumnReading* reading) {
   sample.path = fullPathOf(name);
+  // Every reading of a regular file must end in the state the file was
+  // first opened in (particle_file_state.h).
+  std::optional<os::FileState> opened;
+  const auto refuseChanged = [&](const OpenFile& file) {
+    if (opened && !stillAsOpened(file.fd, *opened)) throw changedWhileRead(sample.path);
+  };
   {
     // A pipe or a FIFO can be read once: from the descriptor opened first.
     const OpenFile file(name, sample.path);
+    opened = stateOf(file.fd);
     const long long size = os::fileSize(file.fd);
     if (size < 0) {
       readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading);
@@ -227,12 +235,14 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
   {
     const OpenFile file(name, sample.path);
     read = readInto(file.fd, sample.path, guess, threads, counting, sample, false, reading);
+    refuseChanged(file);
   }
   if (!read) {
     const OpenFile file(name, sample.path);
     CountingProgress again(progress);
     readInto(file.fd, sample.path, {counting.largest_, counting.realizations_}, threads, again,
              sample, false, reading);
+    refuseChanged(file);
   }
   finishSample(sample);
 }

@@ -22,6 +22,7 @@
 #include "run/settings.h"
 #include "run/settings_check.h"
 #include "run/settings_file_run.h"
+#include "run/study.h"
 
 namespace {
 
@@ -101,7 +102,10 @@ int runProgram(const std::vector<std::string>& arguments) {
   const CommandLine line = parseCommandLine(arguments);
   switch (line.action) {
     case CommandAction::Dialogue: break;
-    case CommandAction::Batch: return runBatch(line.batch);
+    case CommandAction::Batch:
+      if (line.batch.merge) return runMerge(line.batch);
+      if (!line.batch.organisms.empty()) return runStudy(line.batch);
+      return runBatch(line.batch);
     case CommandAction::Help:
     case CommandAction::Version: {
       const std::string text = line.action == CommandAction::Help ? helpText() : versionText();

@@ -72,13 +72,24 @@ void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces
     if (setting == places.commaSetting)
       throw FatalError{FailureKind::InvalidSetting, inputPath, decimalCommaText(places),
                        places.lines[setting], static_cast<int64_t>(places.commaColumn)};
-    // A model code that is no model is refused on its line, before B is.
-    if ((setting == modelSetting && !redUnitOf(settings.modelCode)) ||
-        setting == coefficientBSetting)
-      if (const std::string fault = curveFault(settings.modelCode, settings.coefficientB);
-          !fault.empty())
-        refuse(places, setting, inputPath, fault);
+    if (setting == modelSetting && !modelCodeFault(settings.modelCode).empty())
+      refuse(places, setting, inputPath, modelCodeFault(settings.modelCode));
+    if (const std::string fault = coefficientBFault(settings.modelCode, settings.coefficientB);
+        setting == coefficientBSetting && !fault.empty())
+      refuse(places, setting, inputPath, fault);
   }
+}
+
+std::string modelCodeFault(ModelCode modelCode) {
+  if (redUnitOf(modelCode)) return "";
+  return "model code " + std::to_string(static_cast<int32_t>(modelCode)) +
+         " is neither 1 (quadratic) nor 2 (linear)";
+}
+
+std::string coefficientBFault(ModelCode modelCode, float coefficientB) {
+  if (modelCode != ModelCode::Quadratic || coefficientB != 0.0f) return "";
+  return "model 1 with B = 0 has no root; for a first-order curve use model 2 with A = 0 "
+         "and B = 1/D10 (m\u00b2/J)";
 }
 
 Warnings settingsWarnings(const RunSettings& settings, const SettingsPlaces& places,
@@ -111,16 +122,6 @@ std::string cutNameText(const std::string& written, std::size_t length) {
          " characters and is taken as " + quotedName(trimmedName(written.substr(0, length)));
 }
 
-std::string curveFault(ModelCode model, float b) {
-  if (!redUnitOf(model))
-    return "model code " + std::to_string(static_cast<int32_t>(model)) +
-           " is neither 1 (quadratic) nor 2 (linear)";
-  if (model == ModelCode::Quadratic && b == 0.0f)
-    return "model 1 with B = 0 has no root; for a first-order curve use model 2 with A = 0 "
-           "and B = 1/D10 (m\u00b2/J)";
-  return "";
-}
-
 std::string turningPointText(ModelCode model, float a, float b) {
   if (model != ModelCode::Quadratic || !(b < 0.0f)) return "";
   const double turning = -double{a} * a / (4.0 * b);
@@ -131,21 +132,23 @@ std::string turningPointText(ModelCode model, float a, float b) {
 }
 
 std::string curveFaultOnDoses(ModelCode model, float a, float b,
-                              const std::vector<DoseColumn>& columns,
+                              const std::vector<DoseColumn>& columns, DoseUnit stored,
                               const std::string& particlePath) {
   if (model != ModelCode::Quadratic || b == 0.0f) return "";
+  constexpr DoseUnit milli = DoseUnit::MilliJoulePerSquareCentimetre;
+  constexpr DoseUnit joule = DoseUnit::JoulePerSquareMetre;
   double sum = 0.0;
   int64_t count = 0;
   for (std::size_t r = 0; r < columns.size(); ++r) {
     const DoseColumn& column = columns[r];
     for (int32_t j = 0; j < column.count; ++j) {
-      const float dose = column.doses[j];
+      const double dose = inUnit(column.doses[j], milli, stored);
       if (b < 0.0f && quadraticDiscriminant(a, b, dose) < 0.0)
-        return "the dose " + shortestReal(dose) + " J/m\u00b2 (" + figure(dose / milliPerJoule) +
-               " mJ/cm\u00b2) of particle " + std::to_string(j + 1) + " of realization " +
-               std::to_string(r + 1) + " (record " + std::to_string(count + 1) + " of " +
-               particlePath + ") lies beyond the turning point " +
-               figure(-double{a} * a / (4.0 * b)) +
+        return "the dose " + figure(inUnit(column.doses[j], joule, stored)) + " J/m\u00b2 (" +
+               figure(dose) + " mJ/cm\u00b2) of particle " + std::to_string(j + 1) +
+               " of realization " + std::to_string(r + 1) + " (record " +
+               std::to_string(count + 1) + " of " + particlePath +
+               ") lies beyond the turning point " + figure(-double{a} * a / (4.0 * b)) +
                " mJ/cm\u00b2 of model 1 with B = " + shortestReal(b) +
                ", where the curve has no log inactivation";
       sum += dose;
@@ -153,7 +156,7 @@ std::string curveFaultOnDoses(ModelCode model, float a, float b,
     }
   }
   if (count == 0 || sum <= 0.0) return "";
-  const double meanDose = sum / static_cast<double>(count) / milliPerJoule;
+  const double meanDose = sum / static_cast<double>(count);
   const double curvature = 4.0 * std::fabs(double{b}) * meanDose / (double{a} * a);
   if (!(curvature < negligibleCurvature)) return "";
   return "model 1 with B = " + shortestReal(b) + " is negligible against A = " + shortestReal(a) +

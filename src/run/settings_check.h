@@ -13,6 +13,7 @@
 
 #include "base/warning.h"
 #include "dose/dose_columns.h"
+#include "dose/dose_unit.h"
 #include "run/settings.h"
 
 // Raises FatalError InvalidSetting naming the settings file (inputPath),
@@ -22,6 +23,13 @@
 // model 1 with B = 0, which has no root.
 void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces& places,
                                const std::string& inputPath);
+
+// What is wrong with a model code that is no model ("model code 3 is
+// neither 1 (quadratic) nor 2 (linear)"), and with a coefficient B that
+// gives the model no root; "" where nothing is. Both say how to mend it,
+// wherever the model was written (a settings file, an organisms table).
+std::string modelCodeFault(ModelCode modelCode);
+std::string coefficientBFault(ModelCode modelCode, float coefficientB);
 
 // What the dialogue reads other than as written, a warning each, naming
 // the settings file (inputPath) and the line: a name cut at the dialogue's
@@ -35,19 +43,15 @@ Warnings settingsWarnings(const RunSettings& settings, const SettingsPlaces& pla
 // as taken, and the length.
 std::string cutNameText(const std::string& written, std::size_t length);
 
-// The curve's own fault, "" for none: a model code other than 1 and 2;
-// model 1 with B = 0.
-std::string curveFault(ModelCode model, float b);
-
 // Model 1 with B < 0 turns back at the dose -A^2/(4B): the words that say
 // so, "" for any other curve.
 std::string turningPointText(ModelCode model, float a, float b);
 
-// The curve's fault against the doses read (particlePath's, in file order,
-// realization by realization), "" for none: under model 1, a dose beyond
+// The curve's fault against the doses read (particlePath's, stored in
+// `stored`, in file order, realization by realization), "" for none: under model 1, a dose beyond
 // the turning point of B < 0, named with its realization, its particle and
 // its record of the file; a B so small against A at the file's mean dose
 // that the quadratic's root cancels to nothing in rounding.
 std::string curveFaultOnDoses(ModelCode model, float a, float b,
-                              const std::vector<DoseColumn>& columns,
+                              const std::vector<DoseColumn>& columns, DoseUnit stored,
                               const std::string& particlePath);

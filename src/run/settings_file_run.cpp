@@ -16,6 +16,7 @@
 #include "particles/sample_file_reader.h"
 #include "particles/suspicious_split.h"
 #include "run/file_plan.h"
+#include "run/particle_file_state.h"
 #include "run/reading_threads.h"
 #include "run/settings_check.h"
 
@@ -65,7 +66,7 @@ void evaluateAndReport(RunState& run, const RunSetup& setup) {
     const int32_t failedAt = first + static_cast<int32_t>(evaluateRealizations(
                                          columns.data(), columns.size(), first, settings.modelCode,
                                          settings.coefficientA, settings.coefficientB,
-                                         setup.threads, results.data(), failure));
+                                         setup.threads, results.data(), failure, setup.doseUnit));
     for (int32_t r = first; r < first + count; ++r) {
       if (r == failedAt) std::rethrow_exception(failure);
       const RealizationResult& result = results[static_cast<std::size_t>(r - first)];
@@ -79,12 +80,12 @@ void evaluateAndReport(RunState& run, const RunSetup& setup) {
 }
 
 // The curve against the doses read, refused on the line of B.
-void refuseCurveOnDoses(const RunState& run, const std::string& particlePath) {
+void refuseCurveOnDoses(const RunState& run, DoseUnit stored, const std::string& particlePath) {
   const RunSettings& settings = run.settings;
   const DoseTable& table = run.tables.doseTable;
   const std::string fault =
       curveFaultOnDoses(settings.modelCode, settings.coefficientA, settings.coefficientB,
-                        realizationColumns(table, 1, table.realizations), particlePath);
+                        realizationColumns(table, 1, table.realizations), stored, particlePath);
   if (!fault.empty())
     throw FatalError{FailureKind::InvalidSetting, run.inputPath, fault,
                      run.places.lines[coefficientBSetting]};
@@ -140,15 +141,17 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     return;
   }
   run.particleFd = particleFd;
+  run.particleState = stateOf(run.particleFd);
   run.report = openReportFile(run.reportName, setup.leaveNoNewReport);
   if (setup.checkReport) refuseOpenFileAsReport(run);
   if (setup.particleFileOpened) setup.particleFileOpened(run);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(run.particleName), false);
   DoseTable& table = run.tables.doseTable;
-  ParticleRead read;
-  const bool reusable =
-      setup.keptRead != nullptr && particleReadOf(run.particleFd, table, read, setup.columns);
+  // A pipe, a FIFO or a device has no state, and is read again by every run.
+  const bool reusable = setup.keptRead != nullptr && run.particleState;
+  const ParticleRead read =
+      reusable ? particleReadOf(*run.particleState, table, setup.columns) : ParticleRead{};
   if (reusable && takeKeptRead(*setup.keptRead, read, table, setup.progress, run.readingWarnings)) {
     run.particleRead = read;
   } else {
@@ -159,13 +162,12 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     reading.recordsRequired = setup.settingsChecked;
     reading.parallel.threads = setup.threads;
     readSampleFile(particleSource, table, setup.progress, reading, run.readingWarnings);
-    // Kept only when the file is still as it was when it was opened.
-    ParticleRead after;
-    if (reusable && particleReadOf(run.particleFd, table, after, setup.columns) && after == read)
-      run.particleRead = read;
+    if (run.particleState && !stillAsOpened(run.particleFd, *run.particleState))
+      throw changedWhileRead(fullPathOf(run.particleName));
+    if (reusable) run.particleRead = read;
   }
   for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);
-  if (setup.settingsChecked) refuseCurveOnDoses(run, particleSource.path);
+  if (setup.settingsChecked) refuseCurveOnDoses(run, setup.doseUnit, particleSource.path);
   if (setup.splitChecked)
     for (const Warning& warning : suspiciousSplitWarnings(table)) warn(run, setup, warning);
   try {

@@ -44,6 +44,9 @@ struct RunSetup {
   bool namesBesideSettingsFile = false;
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
+  // What the particle file's dose column holds (--dose-unit); the
+  // dialogue's files hold J/m^2.
+  DoseUnit doseUnit = DoseUnit::JoulePerSquareMetre;
   // A batch's last read, which a run whose read is the same takes over
   // instead of reading the file again (kept_read.h); none in the dialogue.
   KeptRead* keptRead = nullptr;
@@ -88,6 +91,10 @@ struct RunState {
   std::string reportName;
   Tables tables;
   int particleFd = -1;  // -1 also when the particle file could not be opened
+  // The particle file's state as it was opened (particle_file_state.h),
+  // which it must still be in once read; none for a pipe, a FIFO or a
+  // device.
+  std::optional<os::FileState> particleState;
   ReportFile report;
   std::optional<RunSummary> summary;  // with two or more realizations
   // The read the dose table holds, once the particle file has been read to

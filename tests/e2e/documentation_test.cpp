@@ -180,14 +180,23 @@ TEST(Documentation, TheLayersMapNamesEveryConceptOfItsFolderAndNoFileThatIsGone)
   EXPECT_EQ(rows, 6);
 }
 
-// Every other file named by a path, in the map and in the reading order.
+// Every other file named by a path, in the map (where a row's path may
+// start at its folder, as a subfolder's files do) and in the reading order.
 TEST(Documentation, EveryPathHackingNamesIsInTheTree) {
   std::istringstream lines(sourceFile("HACKING.md"));
-  for (std::string line; std::getline(lines, line);)
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t folderAt = line.find("| `src/");
+    const std::string folder =
+        line.rfind("| ", 0) == 0 && folderAt != std::string::npos
+            ? line.substr(folderAt + 3, line.find('`', folderAt + 3) - (folderAt + 3))
+            : std::string();
     for (const std::string& name : sourceNamesOn(line)) {
       if (name.find('/') == std::string::npos) continue;
-      EXPECT_TRUE(inTree(name) || inTree("src/" + name)) << "HACKING.md names " << name;
+      EXPECT_TRUE(inTree(name) || inTree("src/" + name) ||
+                  (!folder.empty() && inTree(folder + name)))
+          << "HACKING.md names " << name;
     }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # The tests of input/.
 add_executable(input_tests
+  ${PROJECT_SOURCE_DIR}/tests/input/csv_fields_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_integer_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_real_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_test.cpp

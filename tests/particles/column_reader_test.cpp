@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "parallel_cuts.h"
+#include "parallel/parallel_cuts.h"
 #include "temporary_folder.h"
 
 namespace {

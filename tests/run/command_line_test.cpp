@@ -110,15 +110,34 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"a.txt", "--distribution"},
                   "usage error: option '--distribution' needs a value (FILE)"},
         // Standard output holds one output at most.
-        ParseCase{
-            {"--summary", "-", "--distribution", "-", "a.txt"},
-            "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
-        ParseCase{
-            {"--plot=-", "--distribution=-", "a.txt"},
-            "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
-        ParseCase{
-            {"--report=-", "a.txt", "--plot", "-"},
-            "usage error: only one of --summary, --distribution, --plot and --report can be '-'"},
+        ParseCase{{"--summary", "-", "--distribution", "-", "a.txt"},
+                  "usage error: only one of --summary, --distribution, --plot, --report and --json "
+                  "can be '-'"},
+        ParseCase{{"--plot=-", "--distribution=-", "a.txt"},
+                  "usage error: only one of --summary, --distribution, --plot, --report and --json "
+                  "can be '-'"},
+        ParseCase{{"--report=-", "a.txt", "--plot", "-"},
+                  "usage error: only one of --summary, --distribution, --plot, --report and --json "
+                  "can be '-'"},
+        // A study's options, and a merge, which reads no particle file.
+        ParseCase{{"--json=-", "--summary", "-", "a.txt"},
+                  "usage error: only one of --summary, --distribution, --plot, --report and "
+                  "--json can be '-'"},
+        ParseCase{{"--organisms", "o.csv"}, "usage error: no particle file given"},
+        ParseCase{{"--merge"}, "usage error: no results file given"},
+        ParseCase{{"--reports", "r", "a.txt"},
+                  "usage error: option '--reports' needs --organisms (a settings file names its "
+                  "report)"},
+        ParseCase{{"--dose-unit", "mJ/m2", "a.txt"},
+                  "usage error: option '--dose-unit': 'mJ/m2' is neither J/m2 nor mJ/cm2"},
+        ParseCase{{"--merge", "--dose", "uv-dose", "a.json"},
+                  "usage error: option '--dose' reads particle files, which --merge does not"},
+        ParseCase{{"--merge", "--organisms", "o.csv", "a.json"},
+                  "usage error: option '--organisms' reads particle files, which --merge does "
+                  "not"},
+        ParseCase{{"--merge", "--dose-unit=mJ/cm2", "a.json"},
+                  "usage error: option '--dose-unit' reads particle files, which --merge does "
+                  "not"},
         ParseCase{{"--"}, "usage error: no settings file given"}));
 
 TEST(UsageError, IsTheFaultAndTheWayToTheHelp) {

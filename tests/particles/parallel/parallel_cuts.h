@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "particles/parallel_reader.h"
+#include "particles/parallel/parallel_reader.h"
 
 inline ParallelReading cutAt(std::vector<int64_t> cuts, int threads) {
   ParallelReading parallel;

@@ -4,7 +4,7 @@
 // and the range's own first line follows it. The end of the range is tested
 // against a line's first byte only, so its last line is read to its LF
 // wherever that lies.
-#include "particles/range_lines.h"
+#include "particles/parallel/range_lines.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-// The layout of a particle file as the solver writes it and its statements
+// The record format of a particle file as the solver writes it and its statements
 // read it: two header lines, then one record a line, each a lead of two
 // characters taken unread and a free-form statement of sixteen values: the
 // position (three numbers), ten further numbers, the dose, a short text and

@@ -4,7 +4,7 @@
 // once by whichever thread is free: every line as a plain record
 // (plain_record.h), its dose kept and whether it lies at the reference
 // position noted, up to the range's first line that is not plain. The
-// prefix over the ranges (range_layout.h) then gives each range the
+// prefix over the ranges (range_prefix.h) then gives each range the
 // realization and slot of its first record, and each range's doses are
 // placed in their slots. From the first line in file order that is not
 // plain (a rare form, a value that fails, an unreadable block) the
@@ -45,8 +45,8 @@ bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& p
                     const ParallelReading& parallel, RecordState& state);
 
 // The same for a file in the solver's own layout (column_reader.h), its
-// header read and resolved into `layout`, its split's reference taken here
+// header read and resolved into `format`, its split's reference taken here
 // from the first record (into `state` and `split`) when this reads any.
 bool readColumnsInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                           const ParallelReading& parallel, const ColumnLayout& layout,
+                           const ParallelReading& parallel, const ColumnFormat& format,
                            ColumnSplit& split, RecordState& state);

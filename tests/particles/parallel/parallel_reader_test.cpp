@@ -2,7 +2,7 @@
 // says, against the same file read record by record on one thread: the same
 // progress calls, made from the calling thread; the same failure with the
 // same diagnostic; on success the same tables, every byte of them.
-#include "particles/parallel_reader.h"
+#include "particles/parallel/parallel_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 // it would have left it itself. A read that fails is not raised here: its
 // line becomes the hand-over point, and that reader reads the line again
 // and raises what it meets.
-#include "particles/parallel_reader.h"
+#include "particles/parallel/parallel_reader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,10 +25,11 @@
 
 #include "base/os.h"
 #include "base/worker_threads.h"
+#include "particles/parallel/range_lines.h"
+#include "particles/parallel/range_place.h"
+#include "particles/parallel/range_prefix.h"
+#include "particles/parallel/range_scan.h"
 #include "particles/plain_record.h"
-#include "particles/range_formats.h"
-#include "particles/range_layout.h"
-#include "particles/range_lines.h"
 #include "particles/realization_closing.h"
 
 namespace {
@@ -65,8 +66,8 @@ struct UsefulRanges {
 // The plain records of a range: their doses (and weights) and which lie at
 // the reference position. Built here and moved out at the end: the scans
 // that other threads fill lie side by side. A range of no use gives up.
-template <typename Format>
-RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t range,
+template <typename Scan>
+RangeScan scanRange(const Scan& lineScan, const Ranges& ranges, std::size_t range,
                     const RecordState& state, const ParallelReading& parallel, bool weighted,
                     int fd, RangeLines& lines, UsefulRanges& useful) {
   RangeScan scan;
@@ -82,7 +83,7 @@ RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t rang
         scan.stopped = lines.failed;
         break;
       }
-      const LineKind kind = format.scan(lines.line, lines.length, state, record);
+      const LineKind kind = lineScan.scan(lines.line, lines.length, state, record);
       if (kind == LineKind::Stop) break;
       if (kind == LineKind::Record) {
         if (record.closes && lines.lineOffset != ranges.first)
@@ -100,35 +101,6 @@ RangeScan scanRange(const Format& format, const Ranges& ranges, std::size_t rang
   }
   if (scan.stopped) useful.noneAfter(range);
   return scan;
-}
-
-// The doses (and weights) of a range's records, into their slots from
-// `start` on; the scan's copy is given back.
-void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, DoseTable& table) {
-  int32_t r = start.realization;
-  int32_t j = start.slot;
-  int32_t neededSlots = 0;  // the layout has them
-  const int32_t full = closingSlot(closeEvery);
-  std::size_t closing = 0;
-  for (std::size_t record = 0; record < scan.doses.size(); ++record) {
-    const float dose = scan.doses[record];
-    const float weight = scan.weights.empty() ? 1.0f : scan.weights[record];
-    if (j <= table.particleSlots && r <= table.realizationSlots) {
-      const std::size_t slot = slotIndex(table, j, r);
-      table.doses[slot] = dose;
-      if (table.weights != nullptr) table.weights[slot] = weight;
-    }
-    if (closeEvery > 0 ? j == full
-                       : closing < scan.closings.size() &&
-                             scan.closings[closing] == static_cast<int64_t>(record)) {
-      ++closing;
-      closeRealization(table, r, j, neededSlots, dose, weight);
-    } else {
-      ++j;
-    }
-  }
-  scan.doses = {};
-  scan.weights = {};
 }
 
 // The ranges of the records from `first` on, or none where this file is to
@@ -161,7 +133,7 @@ Ranges cutFile(const LineSource& source, const ParallelReading& parallel, int& t
 
 // What the scan has found, reported from the calling thread as the scan
 // goes (between its tasks and as the other threads' end): the ranges from
-// the first on that the scan has finished are laid out in file order,
+// the first on that the scan has finished are added to the prefix in file order,
 // each realization closed in them is reported as soon as it is known, and
 // the bytes of those read whole, so that the console shows the read as far
 // as it has got. A report that fails (a console that cannot be written)
@@ -176,7 +148,7 @@ class ScanProgress {
         progress_(progress),
         useful_(useful),
         finished_(new std::atomic<bool>[ranges.starts.size()]()) {
-    layout_.closeEvery = closeEvery;
+    prefix_.closeEvery = closeEvery;
   }
 
   // On the thread that scanned the range, once its scan is in place.
@@ -186,16 +158,16 @@ class ScanProgress {
   void report() {
     if (failure_) return;
     const std::size_t count = ranges_.starts.size();
-    while (next_ < count && !layout_.stopped && finished_[next_].load(std::memory_order_acquire))
-      layOutRange(layout_, scans_[next_++]);
-    // The ranges read whole: those laid out, but for a stopped last one.
-    const std::size_t whole = layout_.stopped ? next_ - 1 : next_;
+    while (next_ < count && !prefix_.stopped && finished_[next_].load(std::memory_order_acquire))
+      extendPrefix(prefix_, scans_[next_++]);
+    // The ranges read whole: those in the prefix, but for a stopped last one.
+    const std::size_t whole = prefix_.stopped ? next_ - 1 : next_;
     const int64_t end =
         std::min(whole < count ? ranges_.starts[whole] : ranges_.size, ranges_.size);
     try {
-      for (; realizationsReported < layout_.closedCounts.size(); ++realizationsReported)
+      for (; realizationsReported < prefix_.closedCounts.size(); ++realizationsReported)
         progress_.realizationClosed(static_cast<int32_t>(realizationsReported + 1),
-                                    layout_.closedCounts[realizationsReported], false);
+                                    prefix_.closedCounts[realizationsReported], false);
       if (whole > 0 && end > bytesReported) {
         bytesReported = end;
         progress_.particleBytesRead(end);
@@ -206,8 +178,8 @@ class ScanProgress {
     }
   }
 
-  // The layout of every range scanned, once the scan is done.
-  const RangeLayout& layout() const { return layout_; }
+  // The prefix of every range scanned, once the scan is done.
+  const RangePrefix& prefix() const { return prefix_; }
 
   void rethrow() const {
     if (failure_) std::rethrow_exception(failure_);
@@ -223,49 +195,10 @@ class ScanProgress {
   UsefulRanges& useful_;
   std::unique_ptr<std::atomic<bool>[]> finished_;
   // The calling thread's alone.
-  std::size_t next_ = 0;  // the first range not laid out
-  RangeLayout layout_;
+  std::size_t next_ = 0;  // the first range not in the prefix
+  RangePrefix prefix_;
   std::exception_ptr failure_;
 };
-
-// Before the doses are placed, the slots they will fill are known: those of
-// every realization up to its count. Where they cover whole huge pages
-// (a realization's column of 2 MiB or more, or columns filled nearly to
-// their capacity one after the other), those pages are asked for as huge
-// ones, whose first touch costs far less. The empty slots between two
-// columns are bridged only where they are at most a fillGap-th of a column,
-// so the table costs at most that much more memory than its filled slots,
-// however generous the capacities.
-constexpr std::size_t fillGap = 32;
-
-void adviseFilledSlots(DoseTable& table, const RangeLayout& layout) {
-  const int32_t last = std::min(layout.realization, table.realizationSlots);
-  const auto countOfRealization = [&](int32_t r) -> int64_t {
-    const int64_t count = static_cast<std::size_t>(r) <= layout.closedCounts.size()
-                              ? layout.closedCounts[static_cast<std::size_t>(r - 1)]
-                              : layout.slot - 1;
-    return std::min<int64_t>(count, table.particleSlots);
-  };
-  const auto advise = [&](char* base, std::size_t slotBytes) {
-    const std::size_t column = static_cast<std::size_t>(table.particleSlots) * slotBytes;
-    std::size_t runStart = 0;
-    std::size_t runEnd = 0;
-    for (int32_t r = 1; r <= last; ++r) {
-      const int64_t count = countOfRealization(r);
-      if (count <= 0) continue;
-      const std::size_t start = static_cast<std::size_t>(r - 1) * column;
-      const std::size_t end = start + static_cast<std::size_t>(count) * slotBytes;
-      if (start - runEnd > column / fillGap || runEnd == runStart) {
-        if (runEnd > runStart) os::adviseHugePages(base + runStart, runEnd - runStart);
-        runStart = start;
-      }
-      runEnd = end;
-    }
-    if (runEnd > runStart) os::adviseHugePages(base + runStart, runEnd - runStart);
-  };
-  advise(reinterpret_cast<char*>(table.doses), sizeof(float));
-  if (table.weights != nullptr) advise(reinterpret_cast<char*>(table.weights), sizeof(float));
-}
 
 // The descriptor each thread reads with (os::readerFor), the calling
 // thread's the file's own; those of the other threads are closed at the
@@ -285,26 +218,26 @@ struct ThreadReaders {
 };
 
 // Sets the source, and the reader's values in the state, for the
-// record-by-record reader to go on after the plain records of `layout`. Of
+// record-by-record reader to go on after the plain records of `prefix`. Of
 // the values a record carries to the next, only the position is ever read:
 // a null value in the next record's position keeps the last one's, which the
 // scan kept. The ten numbers after it, the short text and the name are
 // never read, and the dose of a record goes to its own slot, so nothing of
 // the last record is read again.
-void handOver(LineSource& source, int64_t first, int64_t headerLines, const RangeLayout& layout,
+void handOver(LineSource& source, int64_t first, int64_t headerLines, const RangePrefix& prefix,
               RecordState& state) {
-  if (layout.lines == 0) {
+  if (prefix.lines == 0) {
     restartLineSourceAt(source, first, headerLines);
     return;
   }
-  std::memcpy(state.numbers, layout.lastPosition, sizeof layout.lastPosition);
-  restartLineSourceAt(source, layout.endOffset, headerLines + layout.lines);
+  std::memcpy(state.numbers, prefix.lastPosition, sizeof prefix.lastPosition);
+  restartLineSourceAt(source, prefix.endOffset, headerLines + prefix.lines);
 }
 
-template <typename Format>
-bool readWithFormat(const Format& format, LineSource& source, DoseTable& table,
-                    RealizationProgress& progress, const ParallelReading& parallel,
-                    RecordState& state) {
+template <typename Scan>
+bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
+                  RealizationProgress& progress, const ParallelReading& parallel,
+                  RecordState& state) {
   const int64_t headerLines = source.lineNumber;
   int threads = 1;
   const Ranges ranges = cutFile(source, parallel, threads);
@@ -314,7 +247,7 @@ bool readWithFormat(const Format& format, LineSource& source, DoseTable& table,
 
   // Every range needs the reference position, the first record's.
   startRange(lines[0], ranges.fd, ranges.first, ranges.first, toTheEnd);
-  if (!nextRangeLine(lines[0]) || !format.first(lines[0].line, lines[0].length, state)) {
+  if (!nextRangeLine(lines[0]) || !lineScan.first(lines[0].line, lines[0].length, state)) {
     // From here on the source reads with positioned reads too: a positioned
     // read may have moved the descriptor's own position (it does on Windows).
     restartLineSourceAt(source, ranges.first, headerLines);
@@ -325,33 +258,33 @@ bool readWithFormat(const Format& format, LineSource& source, DoseTable& table,
   const bool weighted = table.weights != nullptr;
   std::vector<RangeScan> scans(rangeCount);
   UsefulRanges useful{{rangeCount}};
-  ScanProgress found(ranges, scans, progress, useful, format.closeEvery);
+  ScanProgress found(ranges, scans, progress, useful, lineScan.closeEvery);
   runTasks(
       threads, rangeCount,
       [&](std::size_t range, int worker) {
         const auto thread = static_cast<std::size_t>(worker);
-        scans[range] = scanRange(format, ranges, range, state, parallel, weighted,
+        scans[range] = scanRange(lineScan, ranges, range, state, parallel, weighted,
                                  readers.fds[thread], lines[thread], useful);
         found.finished(range);
       },
       [&] { found.report(); });
   found.report();
   found.rethrow();
-  const RangeLayout& layout = found.layout();
+  const RangePrefix& prefix = found.prefix();
   // The reader that goes on after a hand-over does not report these again.
   state.realizationsReported = static_cast<int32_t>(found.realizationsReported);
   state.bytesReported = found.bytesReported;
 
-  adviseFilledSlots(table, layout);
-  runTasks(threads, layout.starts.size(), [&](std::size_t range, int) {
-    placeRange(scans[range], layout.starts[range], format.closeEvery, table);
+  adviseFilledSlots(table, prefix);
+  runTasks(threads, prefix.starts.size(), [&](std::size_t range, int) {
+    placeRange(scans[range], prefix.starts[range], lineScan.closeEvery, table);
   });
 
-  state.realization = layout.realization;
-  state.slot = layout.slot;
-  state.neededSlots = layout.neededSlots;
-  if (!layout.stopped) return true;
-  handOver(source, ranges.first, headerLines, layout, state);
+  state.realization = prefix.realization;
+  state.slot = prefix.slot;
+  state.neededSlots = prefix.neededSlots;
+  if (!prefix.stopped) return true;
+  handOver(source, ranges.first, headerLines, prefix, state);
   return false;
 }
 
@@ -359,11 +292,11 @@ bool readWithFormat(const Format& format, LineSource& source, DoseTable& table,
 
 bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
                     const ParallelReading& parallel, RecordState& state) {
-  return readWithFormat(PlainFormat{}, source, table, progress, parallel, state);
+  return readWithScan(PlainScan{}, source, table, progress, parallel, state);
 }
 
 bool readColumnsInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                           const ParallelReading& parallel, const ColumnLayout& layout,
+                           const ParallelReading& parallel, const ColumnFormat& format,
                            ColumnSplit& split, RecordState& state) {
-  return readWithFormat(ColumnFormat(layout, split), source, table, progress, parallel, state);
+  return readWithScan(ColumnScan(format, split), source, table, progress, parallel, state);
 }

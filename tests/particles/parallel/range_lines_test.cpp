@@ -1,7 +1,7 @@
 // Cutting a file's records into ranges, and the lines of each range: ranges
 // cut anywhere must share out the file's lines, each once, in order, cut as
 // the line source cuts them.
-#include "particles/range_lines.h"
+#include "particles/parallel/range_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 struct RangeScan {
   int64_t records = 0;  // plain records from the range's first line on
@@ -35,10 +35,10 @@ struct RangeStart {
   int32_t slot = 1;
 };
 
-struct RangeLayout {
+struct RangePrefix {
   std::vector<RangeStart> starts;               // of each range up to the first stopped one
   std::vector<int32_t> closedCounts;            // the counts of realizations 1, 2, ... that closed
-  int64_t records = 0;                          // plain records laid out, from the first on
+  int64_t records = 0;                          // plain records in the prefix, from the first on
   int64_t lines = 0;                            // the lines they span
   bool stopped = false;                         // a line that is not plain follows them
   int64_t endOffset = -1;                       // of the line after the last of them; -1 for none
@@ -48,13 +48,13 @@ struct RangeLayout {
   int32_t realization = 1;
   int32_t slot = 1;
   int32_t neededSlots = 0;
-  // Set before the first range is laid out: a realization closes every this
+  // Set before the first range is added: a realization closes every this
   // many records, instead of at the scans' closings; 0 for none.
   int32_t closeEvery = 0;
 };
 
-// Lays out the next range in file order after those of `layout`, which has
-// not stopped, so that the layout grows as the ranges from the first on are
+// Adds the next range in file order after those of `prefix`, which has not
+// stopped, so that the prefix grows as the ranges from the first on are
 // scanned. The file's first record (the first range's first, which is at
 // the reference position by definition) is no closing.
-void layOutRange(RangeLayout& layout, const RangeScan& scan);
+void extendPrefix(RangePrefix& prefix, const RangeScan& scan);

@@ -1,4 +1,4 @@
-// The record layouts a parallel read knows, as its scan uses them
+// The record formats a parallel read knows, as its scan reads them
 // (parallel_reader.cpp): `first` takes the split's reference from the
 // file's first record; `scan` reads a line whole and says whether it is a
 // record, with its dose and weight, and whether it closes a realization. A
@@ -16,7 +16,7 @@
 #include "particles/column_split.h"
 #include "particles/dose_table.h"
 #include "particles/plain_record.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 #include "particles/record_state.h"
 
 enum class LineKind : uint8_t { Record, Passed, Stop };
@@ -29,7 +29,7 @@ struct LineScan {
 };
 
 // The default layout's plain records (plain_record.h).
-struct PlainFormat {
+struct PlainScan {
   int32_t closeEvery = 0;
   bool first(const char* line, std::size_t length, RecordState& state) const {
     PlainRecord record;
@@ -53,15 +53,15 @@ struct PlainFormat {
 };
 
 // The solver's own layout, one record a line (column_record.h).
-struct ColumnFormat {
-  const ColumnLayout& layout;
+struct ColumnScan {
+  const ColumnFormat& format;
   ColumnSplit& split;
   int32_t closeEvery = 0;
-  ColumnFormat(const ColumnLayout& checked, ColumnSplit& rule)
-      : layout(checked), split(rule), closeEvery(rule.rule == SplitRule::Count ? rule.count : 0) {}
+  ColumnScan(const ColumnFormat& checked, ColumnSplit& rule)
+      : format(checked), split(rule), closeEvery(rule.rule == SplitRule::Count ? rule.count : 0) {}
   bool first(const char* line, std::size_t length, RecordState& state) const {
     ColumnRecord record;
-    if (readColumnRecord(line, length, layout, record) != ColumnLine::Record ||
+    if (readColumnRecord(line, length, format, record) != ColumnLine::Record ||
         (split.rule == SplitRule::Name && record.nameLength == 0))
       return false;
     startSplit(split, state, record);
@@ -70,7 +70,7 @@ struct ColumnFormat {
   [[gnu::always_inline]] LineKind scan(const char* line, std::size_t length,
                                        const RecordState& state, LineScan& scanned) const {
     ColumnRecord record;
-    const ColumnLine kind = readColumnRecord(line, length, layout, record);
+    const ColumnLine kind = readColumnRecord(line, length, format, record);
     if (kind == ColumnLine::Passed) return LineKind::Passed;
     // A fault, and a record without the name that splits, are raised by the
     // record-by-record reader that takes over there.
