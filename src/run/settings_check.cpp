@@ -81,9 +81,19 @@ void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces
 }
 
 std::string modelCodeFault(ModelCode modelCode) {
-  if (redUnitOf(modelCode)) return "";
-  return "model code " + std::to_string(static_cast<int32_t>(modelCode)) +
-         " is neither 1 (quadratic) nor 2 (linear)";
+  return modelCodeFault(static_cast<long long>(modelCode));
+}
+
+std::string modelCodeFault(long long code) {
+  if (code == static_cast<long long>(ModelCode::Quadratic) ||
+      code == static_cast<long long>(ModelCode::Linear))
+    return "";
+  return modelCodeFault(std::to_string(code));
+}
+
+std::string modelCodeFault(const std::string& code) {
+  if (code == "1" || code == "2") return "";
+  return "model code " + code + " is neither 1 (quadratic) nor 2 (linear)";
 }
 
 std::string coefficientBFault(ModelCode modelCode, float coefficientB) {

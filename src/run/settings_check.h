@@ -30,6 +30,9 @@ void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces
 // wherever the model was written (a settings file, an organisms table).
 std::string modelCodeFault(ModelCode modelCode);
 std::string coefficientBFault(ModelCode modelCode, float coefficientB);
+// The same for a code as written, of any size ("" for 1 and 2).
+std::string modelCodeFault(long long code);
+std::string modelCodeFault(const std::string& code);
 
 // What the dialogue reads other than as written, a warning each, naming
 // the settings file (inputPath) and the line: a name cut at the dialogue's
