@@ -105,13 +105,18 @@ std::string settingsTable(const std::vector<SummaryRow>& runs, bool study) {
 std::string filesTable(const std::vector<PageParticleFile>& files) {
   std::string html =
       "<table class=\"particle-files\">\n<thead><tr><th>particle file</th><th>full path</th>"
-      "<th>bytes</th><th>modified</th><th>records</th><th>SHA-256</th></tr></thead>\n<tbody>\n";
+      "<th>bytes</th><th>modified</th><th>records</th><th>SHA-256</th><th>read by</th></tr>"
+      "</thead>\n<tbody>\n";
   for (const PageParticleFile& file : files) {
+    std::string runs;
+    for (const std::string& run : file.runs) runs += (runs.empty() ? "" : ", ") + run;
     html += "<tr><td>" + escaped(file.name) + "</td><td>" + escaped(file.path) +
             "</td><td class=\"number\">" + (file.size >= 0 ? std::to_string(file.size) : "") +
             "</td><td>" + (file.modifiedKnown ? utcTimeText(file.modified) : "unknown") +
             "</td><td class=\"number\">" + std::to_string(file.records) +
-            "</td><td class=\"digest\">" + escaped(file.sha256) + "</td></tr>\n";
+            "</td><td class=\"digest\">" +
+            (file.sha256.empty() ? "not hashed: not a regular file" : escaped(file.sha256)) +
+            "</td><td>" + escaped(runs) + "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }

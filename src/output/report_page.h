@@ -3,8 +3,9 @@
 // style sheet, font or image of its own file, and a content security policy
 // that lets the browser load nothing else either): the picture inline, the
 // summary and the distribution tables as HTML tables with every digit the
-// CSV tables hold, each run's settings, each particle file's size,
-// modification time, record count and SHA-256, the version and the command
+// CSV tables hold, each run's settings, each version of each particle file
+// read with its size, modification time, record count, SHA-256 and the
+// runs that read it, the version and the command
 // line, and each warning the batch gave. A print style sheet sets it on A4
 // and Letter alike. Nothing here fails.
 #pragma once
@@ -20,9 +21,10 @@ struct PageParticleFile {
   std::string path;     // full path
   long long size = -1;  // bytes; -1 unknown
   bool modifiedKnown = false;
-  long long modified = 0;  // seconds since 1970-01-01 00:00 UTC
-  int64_t records = 0;     // the particle records read
-  std::string sha256;      // 64 hexadecimal digits
+  long long modified = 0;         // seconds since 1970-01-01 00:00 UTC
+  int64_t records = 0;            // the particle records read
+  std::string sha256;             // 64 hexadecimal digits; "" for a file that is not a regular file
+  std::vector<std::string> runs;  // the settings files of the runs that read this version
 };
 
 struct PageTable {

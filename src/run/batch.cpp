@@ -201,7 +201,8 @@ int runBatch(const BatchOptions& options) {
   FileListing listing;
   if (listed)
     setup.particleFileOpened = [&listing](const RunState& run) {
-      listing.opened(run.particleName, trimmedName(run.settings.particleFileName), run.particleFd);
+      listing.opened(run.particleName, trimmedName(run.settings.particleFileName), run.particleFd,
+                     run.particleState);
     };
   RunsPicture picture;
   std::size_t warningsKept = 0;  // of the progress's warnings, those given to a run
@@ -217,11 +218,13 @@ int runBatch(const BatchOptions& options) {
     run.particleName = plan.particleName;
     run.reportName = plan.reportName;
     progress.startRun(i + 1, settings, run);
+    listing.nextRun();
     std::optional<RunFailure> failure =
         plan.failure ? plan.failure : failureOf([&] { runOnSettings(setup, run); });
-    // A hash is waited for even when the run failed; one that fails fails
-    // the run, whose figures could not be tied to the file's bytes.
-    if (auto hashFailure = failureOf([&] { listing.done(); }); hashFailure && !failure)
+    // A hash is waited for, or stopped where the run failed; one that fails
+    // fails the run, whose figures could not be tied to the file's bytes.
+    if (auto hashFailure = failureOf([&] { listing.done(failure.has_value()); });
+        hashFailure && !failure)
       failure = std::move(hashFailure);
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
     progress.clear();
@@ -235,7 +238,8 @@ int runBatch(const BatchOptions& options) {
     if (!failure) completed = [&] { return completedRunOf(settings, run, options.doseUnit); };
     EndedRun ended(settings, row, failure, completed, nullptr, threads.threads,
                    drawn ? &picture : nullptr);
-    if (listed && run.settingsRead) ended.particleKey = fullPathOf(run.particleName);
+    if (listed && run.settingsRead)
+      ended.particleKey = listing.key().empty() ? fullPathOf(run.particleName) : listing.key();
     if (listed && !failure) ended.listedFile = listing.listed(row.figures->particles);
     // The warnings of the run's reading, for the results file.
     const std::vector<std::string>& given = progress.warnings();

@@ -13,6 +13,7 @@
 #include "particles/particle_file_reader.h"
 #include "particles/sample_file_reader.h"
 #include "particles/suspicious_split.h"
+#include "run/particle_file_state.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ constexpr Capacities streamCapacities{int32_t{1} << 20, 128};
 // starts at its first byte.
 struct OpenFile {
   int fd = -1;
-  OpenFile(const std::string& name, const std::string& path) : fd(os::openForReading(name)) {
+  OpenFile(const std::string& name, const std::string& path, bool waitForWriter = true)
+      : fd(os::openForReading(name, waitForWriter)) {
     if (fd < 0) throw openFailure(-fd, path);
   }
   OpenFile(const OpenFile&) = delete;
@@ -151,7 +153,7 @@ Capacities guessCapacities(const std::string& name, const std::string& path, int
 // the capacities give and can be read again.
 bool readInto(int fd, const std::string& path, const Capacities& capacities, int threads,
               RealizationProgress& progress, ParticleSample& sample, bool streaming,
-              const ColumnReading* reading) {
+              const ColumnReading* reading, InputWait* waiting = nullptr) {
   sample.tables = std::make_unique<Tables>();
   RunSettings settings;
   settings.particleCapacity = capacities.particles;
@@ -160,6 +162,7 @@ bool readInto(int fd, const std::string& path, const Capacities& capacities, int
   if (reading != nullptr && !reading->weight.empty()) createWeightTable(path, *sample.tables);
   LineSource source;
   openLineSource(source, fd, path, false);
+  source.waiting = waiting;
   ParallelReading parallel;
   parallel.threads = threads;
   sample.warnings.clear();
@@ -207,14 +210,23 @@ void finishSample(ParticleSample& sample) {
 }  // namespace
 
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
-                        ParticleSample& sample, const ColumnReading* reading) {
+                        ParticleSample& sample, const ColumnReading* reading, InputWait* waiting) {
   sample.path = fullPathOf(name);
+  // Every reading of a regular file must end in the state the file was
+  // first opened in (particle_file_state.h).
+  std::optional<os::FileState> opened;
+  const auto refuseChanged = [&](const OpenFile& file) {
+    if (opened && !stillAsOpened(file.fd, *opened)) throw changedWhileRead(sample.path);
+  };
   {
-    // A pipe or a FIFO can be read once: from the descriptor opened first.
-    const OpenFile file(name, sample.path);
+    // A pipe or a FIFO can be read once: from the descriptor opened first,
+    // where the caller waits for its input, without waiting in the system.
+    const OpenFile file(name, sample.path, waiting == nullptr);
+    opened = stateOf(file.fd);
     const long long size = os::fileSize(file.fd);
     if (size < 0) {
-      readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading);
+      readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading,
+               waiting);
       finishSample(sample);
       return;
     }
@@ -226,12 +238,14 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
   {
     const OpenFile file(name, sample.path);
     read = readInto(file.fd, sample.path, guess, threads, counting, sample, false, reading);
+    refuseChanged(file);
   }
   if (!read) {
     const OpenFile file(name, sample.path);
     CountingProgress again(progress);
     readInto(file.fd, sample.path, {counting.largest_, counting.realizations_}, threads, again,
              sample, false, reading);
+    refuseChanged(file);
   }
   finishSample(sample);
 }

@@ -26,8 +26,9 @@ constexpr std::size_t mostPageRealizationRows = 200;
 // Opened before the first run through a new file beside it (output_file.h),
 // drawn once after the last run and put in place then, so that an
 // interrupted or failed batch leaves an earlier page as it was. The batch
-// hashes each particle file the first time a run reads it (namesFiles),
-// beside the run's reading.
+// hashes each version of each particle file the first time a run reads it
+// (namesFiles, particle_file_hash.h), beside the run's reading; the page
+// lists each version with the runs that read it.
 class ReportPageOutput final : public BatchOutput {
  public:
   ReportPageOutput(const std::string& name, const BatchOptions& options, bool study) : name_(name) {
@@ -48,7 +49,7 @@ class ReportPageOutput final : public BatchOutput {
   void open() override { file_ = openOutputFile(name_); }
 
   // The run's row, its distribution's rows and, for a run that completed on
-  // a particle file not listed yet, that file.
+  // a version of a particle file not listed yet, that version.
   void runEnded(const EndedRun& run) override {
     page_.runs.push_back(run.row());
     if (!run.completed()) return;
@@ -58,7 +59,15 @@ class ReportPageOutput final : public BatchOutput {
     const std::size_t first = realizations > mostPageRealizationRows ? realizations : 0;
     for (std::size_t row = first; row < distribution.rows.size(); ++row)
       page_.distribution.rows.push_back(distributionRowFields(run, row));
-    if (run.listedFile != nullptr) page_.files.push_back(*run.listedFile);
+    // Each version of a particle file with the runs that read it.
+    if (run.listedFile != nullptr) {
+      page_.files.push_back(*run.listedFile);
+      fileKeys_.push_back(run.particleKey);
+    }
+    const auto version = std::find(fileKeys_.begin(), fileKeys_.end(), run.particleKey);
+    if (version != fileKeys_.end())
+      page_.files[static_cast<std::size_t>(version - fileKeys_.begin())].runs.push_back(
+          run.settings());
   }
 
   void batchFinished(const FinishedBatch& batch) override {
@@ -76,7 +85,8 @@ class ReportPageOutput final : public BatchOutput {
   std::string name_;
   OutputFile file_;
   ReportPage page_;
-  bool pageRowsLeftOut_ = false;  // a run's realization rows were left off the page
+  bool pageRowsLeftOut_ = false;       // a run's realization rows were left off the page
+  std::vector<std::string> fileKeys_;  // the particleKey of each of page_.files
 
   std::vector<std::string> distributionRowFields(const EndedRun& run, std::size_t row) const {
     return runDistributionFields(run, row, page_.study);

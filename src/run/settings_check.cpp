@@ -5,6 +5,7 @@
 
 #include "base/fatal_error.h"
 #include "input/reader_diagnostics.h"
+#include "output/csv.h"
 
 namespace {
 
@@ -46,9 +47,30 @@ void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces
 }
 
 std::string modelCodeFault(ModelCode modelCode) {
-  if (redUnitOf(modelCode)) return "";
-  return "model code " + std::to_string(static_cast<int32_t>(modelCode)) +
-         " is neither 1 (quadratic) nor 2 (linear)";
+  return modelCodeFault(static_cast<long long>(modelCode));
+}
+
+std::string modelCodeFault(long long code) {
+  if (code == static_cast<long long>(ModelCode::Quadratic) ||
+      code == static_cast<long long>(ModelCode::Linear))
+    return "";
+  return modelCodeFault(std::to_string(code));
+}
+
+std::string modelCodeFault(const std::string& code) {
+  if (code == "1" || code == "2") return "";
+  return "model code " + code + " is neither 1 (quadratic) nor 2 (linear)";
+}
+
+std::string curveFault(ModelCode modelCode, float coefficientA, float coefficientB) {
+  if (std::string fault = coefficientBFault(modelCode, coefficientB); !fault.empty()) return fault;
+  if (modelCode != ModelCode::Quadratic || !(coefficientB < 0.0f)) return "";
+  // d = A*L + B*L^2 is largest where L = -A / (2B): -A^2 / (4B) mJ/cm^2.
+  const double a = coefficientA;
+  const double b = coefficientB;
+  return "model 1 with B < 0 bends back at its turning point, a dose of " +
+         shortestReal(static_cast<float>(-a * a / (4.0 * b))) +
+         " mJ/cm\u00b2, and has no root for any dose beyond it";
 }
 
 std::string coefficientBFault(ModelCode modelCode, float coefficientB) {

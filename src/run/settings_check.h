@@ -23,3 +23,12 @@ void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces
 // wherever the model was written (a settings file, an organisms table).
 std::string modelCodeFault(ModelCode modelCode);
 std::string coefficientBFault(ModelCode modelCode, float coefficientB);
+// The same for a code as written, of any size ("" for 1 and 2).
+std::string modelCodeFault(long long code);
+std::string modelCodeFault(const std::string& code);
+
+// What is wrong with a curve that a caller refuses where it cannot warn of
+// it (Python's red(), which has no file to point to): coefficientBFault's,
+// and model 1 with B < 0, which bends back at its turning point and has no
+// root for any dose beyond it; "" where nothing is.
+std::string curveFault(ModelCode modelCode, float coefficientA, float coefficientB);

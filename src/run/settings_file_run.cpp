@@ -16,6 +16,7 @@
 #include "particles/sample_file_reader.h"
 #include "particles/suspicious_split.h"
 #include "run/file_plan.h"
+#include "run/particle_file_state.h"
 #include "run/reading_threads.h"
 #include "run/settings_check.h"
 
@@ -114,15 +115,17 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     return;
   }
   run.particleFd = particleFd;
+  run.particleState = stateOf(run.particleFd);
   run.report = openReportFile(run.reportName, setup.leaveNoNewReport);
   if (setup.checkReport) refuseOpenFileAsReport(run);
   if (setup.particleFileOpened) setup.particleFileOpened(run);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(run.particleName), false);
   DoseTable& table = run.tables.doseTable;
-  ParticleRead read;
-  const bool reusable =
-      setup.keptRead != nullptr && particleReadOf(run.particleFd, table, read, setup.columns);
+  // A pipe, a FIFO or a device has no state, and is read again by every run.
+  const bool reusable = setup.keptRead != nullptr && run.particleState;
+  const ParticleRead read =
+      reusable ? particleReadOf(*run.particleState, table, setup.columns) : ParticleRead{};
   if (reusable && takeKeptRead(*setup.keptRead, read, table, setup.progress, run.readingWarnings)) {
     run.particleRead = read;
   } else {
@@ -132,10 +135,9 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     reading.doses = setup.doses;
     reading.parallel.threads = setup.threads;
     readSampleFile(particleSource, table, setup.progress, reading, run.readingWarnings);
-    // Kept only when the file is still as it was when it was opened.
-    ParticleRead after;
-    if (reusable && particleReadOf(run.particleFd, table, after, setup.columns) && after == read)
-      run.particleRead = read;
+    if (run.particleState && !stillAsOpened(run.particleFd, *run.particleState))
+      throw changedWhileRead(fullPathOf(run.particleName));
+    if (reusable) run.particleRead = read;
   }
   for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);
   if (setup.splitChecked)

@@ -87,6 +87,10 @@ struct RunState {
   std::string reportName;
   Tables tables;
   int particleFd = -1;  // -1 also when the particle file could not be opened
+  // The particle file's state as it was opened (particle_file_state.h),
+  // which it must still be in once read; none for a pipe, a FIFO or a
+  // device.
+  std::optional<os::FileState> particleState;
   ReportFile report;
   std::optional<RunSummary> summary;  // with two or more realizations
   // The read the dose table holds, once the particle file has been read to
