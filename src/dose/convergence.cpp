@@ -195,6 +195,7 @@ std::optional<ParticlesNeeded> particlesForHalfWidth(const std::vector<double>& 
 Convergence convergenceOf(const DoseColumn* columns, std::size_t count, ModelCode modelCode,
                           float a, float b, double precision, int threads) {
   Convergence convergence;
+  convergence.realizations = static_cast<int32_t>(count);
   convergence.precision = precision;
   const int32_t levels = levelsOf(columns, count);
   std::vector<SizeFigures> figures(count * static_cast<std::size_t>(levels));

@@ -60,6 +60,7 @@ struct ParticlesNeeded {
 };
 
 struct Convergence {
+  int32_t realizations = 0;
   double precision = 1.0;                // the half-width asked, in percent of the mean RED
   std::vector<ConvergenceLevel> levels;  // level 0 first
   // From the report's half-width across realizations (two or more of them)

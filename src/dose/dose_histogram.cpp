@@ -201,6 +201,11 @@ double binEdge(const BinGrid& grid, int64_t k) {
   return grid.origin + static_cast<double>(k) * grid.width;
 }
 
+double storedEdge(const BinGrid& grid, int64_t k, bool logarithmic) {
+  const double coordinate = binEdge(grid, k);
+  return logarithmic ? std::pow(10.0, coordinate) : coordinate;
+}
+
 int64_t binIndex(const BinGrid& grid, double x) {
   auto k = static_cast<int64_t>(std::floor((x - grid.origin) / grid.width));
   // The quotient may round across an edge; the edges decide.

@@ -37,6 +37,9 @@ struct BinGrid {
 };
 
 double binEdge(const BinGrid& grid, int64_t k);
+// The stored dose (J/m^2) at edge k of a grid on the dose or, where
+// `logarithmic`, on its base-10 logarithm.
+double storedEdge(const BinGrid& grid, int64_t k, bool logarithmic);
 // The bin holding x, by the edges as binEdge computes them. |x - origin|
 // must be within about 2^62 widths.
 int64_t binIndex(const BinGrid& grid, double x);
