@@ -12,6 +12,12 @@ find_package(pybind11 CONFIG REQUIRED)
 set(UVRED_PYTHON_PACKAGE ${CMAKE_BINARY_DIR}/python/uvred)
 pybind11_add_module(_uvred ${PROJECT_SOURCE_DIR}/python/uvred_module.cpp)
 target_link_libraries(_uvred PRIVATE uvred_run uvred_os_fault_point)
+# pybind11 links the module with -flto, whose last stage then runs serially
+# and says so when no make job server is there to share (Ninja); "auto"
+# takes the job server where there is one, else the cores.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_link_options(_uvred PRIVATE -flto=auto)
+endif()
 target_compile_definitions(_uvred PRIVATE UVRED_VERSION="${PROJECT_VERSION}")
 set_target_properties(_uvred PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${UVRED_PYTHON_PACKAGE})
 

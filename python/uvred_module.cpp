@@ -10,8 +10,10 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -27,13 +29,14 @@
 #include "dose/dose_unit.h"
 #include "dose/realization_result.h"
 #include "dose/statistics.h"
+#include "output/distribution_table.h"
 #include "output/dose_picture.h"
-#include "output/run_figures.h"
+#include "output/red_figures.h"
 #include "particles/column_reader.h"
 #include "run/batch.h"
-#include "run/distribution_outputs.h"
 #include "run/particle_sample.h"
 #include "run/reading_threads.h"
+#include "run/run_distribution.h"
 #include "run/settings_file_run.h"
 
 namespace py = pybind11;
@@ -57,9 +60,9 @@ struct Sample {
 
 // A completed evaluation: of a Sample (red) or of a settings file (run).
 struct Result {
-  std::shared_ptr<Sample> sample;        // red's
-  std::shared_ptr<SettingsFileRun> run;  // run's: its tables, kept for the picture
-  std::string label;                     // the picture's name of the run
+  std::shared_ptr<Sample> sample;  // red's
+  std::shared_ptr<RunState> run;   // run's: its tables, kept for the picture
+  std::string label;               // the picture's name of the run
   ModelCode modelCode = ModelCode::Quadratic;
   float a = 0.0f;
   float b = 0.0f;
@@ -68,19 +71,28 @@ struct Result {
   std::vector<int32_t> counts;
   std::optional<RunSummary> summary;
   std::optional<SummaryRow> row;  // run's
-  std::vector<DoseColumn> columns() const {
-    if (sample) return sampleColumns(sample->data);
-    std::vector<DoseColumn> all;
-    const DoseTable& table = run->tables.doseTable;
-    for (int32_t r = 1; r <= table.realizations; ++r)
-      all.push_back({dosesOf(table, r), countOf(table, r)});
-    return all;
+  // The run as the distribution and the picture take it.
+  CompletedRun completed() const {
+    if (run) return completedRunOf(label, *run);
+    CompletedRun completed;
+    completed.settings = label;
+    completed.particleName = sample->name;
+    completed.particlePath = sample->data.path;
+    completed.unit = unitOf(modelCode);
+    completed.columns = sampleColumns(sample->data);
+    completed.redList = reds.data();
+    completed.summary = summary;
+    return completed;
   }
   std::string particleName() const {
     return sample ? sample->name : trimmedName(run->settings.particleFileName);
   }
-  std::string particlePath() const {
-    return sample ? sample->data.path : fullPathOf(particleName());
+
+ private:
+  static DoseUnit unitOf(ModelCode code) {
+    const std::optional<DoseUnit> unit = redUnitOf(code);
+    if (!unit) throw py::value_error("a distribution needs the unit of a dose-response model");
+    return *unit;
   }
 };
 
@@ -93,8 +105,9 @@ py::object errorsModule() { return py::module_::import("uvred._errors"); }
   while (!diagnostic.empty() && diagnostic.back() == '\n') diagnostic.pop_back();
   // The math stop's three lines begin with an empty one.
   if (!diagnostic.empty() && diagnostic.front() == '\n') diagnostic.erase(0, 1);
-  const py::object exception = errorsModule().attr("_from_engine")(
-      kindText(error.kind), error.path, error.reason, diagnostic, exitStatus(error.kind));
+  const py::object exception =
+      errorsModule().attr("_from_engine")(kindText(error.kind), error.path, diagnostic,
+                                          exitStatus(error.kind), error.line, error.column);
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
   throw py::error_already_set();
 }
@@ -239,7 +252,7 @@ std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::obj
 
 std::shared_ptr<Result> runSettings(const py::object& settings, const py::object& threads) {
   auto result = std::make_shared<Result>();
-  result->run = std::make_shared<SettingsFileRun>();
+  result->run = std::make_shared<RunState>();
   const std::string name = fileNameOf(settings);
   result->label = name;
   const int used = threadsOf(threads);
@@ -247,7 +260,7 @@ std::shared_ptr<Result> runSettings(const py::object& settings, const py::object
     InterruptCheck progress;
     result->row = runSettingsFileAlone(name, used, progress, *result->run);
   });
-  SettingsFileRun& run = *result->run;
+  RunState& run = *result->run;
   result->modelCode = run.settings.modelCode;
   result->a = run.settings.coefficientA;
   result->b = run.settings.coefficientB;
@@ -264,82 +277,58 @@ DoseUnit unitNamed(const std::string& unit) {
   throw py::value_error("unit must be \"mJ/cm^2\" or \"J/m^2\", not \"" + unit + "\"");
 }
 
-// The distribution table's rows: a realization's number (0 on the row of
-// all particles), its particles, the seven doses, the mean, the RED and
-// red / mean, as separate arrays for uvred/__init__.py to join.
-py::dict distribution(const std::vector<DoseColumn>& columns, DoseUnit unit,
-                      const std::vector<float>* reds, std::optional<float> meanRed) {
-  std::vector<DoseDistribution> rows;
-  withoutLock([&] {
-    std::vector<float> scratch;
-    std::vector<float> weights;
-    const bool weighted = std::any_of(columns.begin(), columns.end(), [](const DoseColumn& column) {
-      return column.weights != nullptr;
-    });
-    int64_t doses = 0;
-    for (const DoseColumn& column : columns) doses += std::max(column.count, 0);
-    rows = weighted ? describeWeightedRun(columns, unit, scratch, weights)
-                    : describeRun(columns, unit, threadsForDoses(readingThreads().threads, doses));
-  });
-  const std::size_t n = rows.size();
+// The distribution table's columns of a run's rows, by the table's names
+// (but its first, the settings file, which a distribution of one run has no
+// use for): the realization's number (0 on the row of all particles), its
+// particles, the seven doses, the mean, the RED and red / mean, as separate
+// arrays for uvred/__init__.py to join.
+py::dict distribution(const CompletedRun& run, int threads) {
+  RunDistribution described;
+  withoutLock([&] { described = distributionOfRun(run, threads); });
+  const std::size_t n = described.rows.size();
   py::array_t<int32_t> realization(n);
   py::array_t<int64_t> particles(n);
-  const char* const doseNames[] = {"dose_min", "dose_p05", "dose_p10", "dose_p50",
-                                   "dose_p90", "dose_p95", "dose_max"};
-  std::vector<py::array_t<float>> doses(7, py::array_t<float>(0));
-  for (auto& column : doses) column = py::array_t<float>(n);
+  std::vector<py::array_t<float>> doses;
+  for (std::size_t k = 0; k < shownDoses; ++k) doses.emplace_back(n);
   py::array_t<double> mean(n);
   py::array_t<float> red(n);
   py::array_t<double> ratio(n);
   const double none = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t i = 0; i < n; ++i) {
-    const DoseDistribution& row = rows[i];
+    const DoseDistribution& row = described.rows[i];
     const bool empty = row.particles <= 0;
     realization.mutable_at(i) = i + 1 < n ? static_cast<int32_t>(i + 1) : 0;
     particles.mutable_at(i) = row.particles;
-    const float values[] = {row.min, row.p05, row.p10, row.p50, row.p90, row.p95, row.max};
-    for (std::size_t k = 0; k < 7; ++k)
-      doses[k].mutable_at(i) =
-          empty ? std::numeric_limits<float>::quiet_NaN() : distributionDose(values[k], unit);
+    const std::array<float, shownDoses> values = shownDosesOf(row);
+    for (std::size_t k = 0; k < shownDoses; ++k)
+      doses[k].mutable_at(i) = empty ? std::numeric_limits<float>::quiet_NaN()
+                                     : distributionDose(values[k], described.unit);
     mean.mutable_at(i) = empty ? none : row.mean;
-    const float value = reds == nullptr ? std::numeric_limits<float>::quiet_NaN()
-                        : i + 1 < n     ? (*reds)[i]
-                                        : *meanRed;
-    red.mutable_at(i) = value;
-    ratio.mutable_at(i) = empty ? none : static_cast<double>(value) / row.mean;
+    red.mutable_at(i) = described.reds[i];
+    ratio.mutable_at(i) = redToMeanDose(described.reds[i], row);
   }
   py::dict table;
-  table["realization"] = realization;
-  table["particles"] = particles;
-  for (std::size_t k = 0; k < 7; ++k) table[doseNames[k]] = doses[k];
-  table["dose_mean"] = mean;
-  table["red"] = red;
-  table["red_to_mean"] = ratio;
+  std::size_t column = 1;
+  table[distributionColumnNames[column++]] = realization;
+  table[distributionColumnNames[column++]] = particles;
+  for (std::size_t k = 0; k < shownDoses; ++k) table[distributionColumnNames[column++]] = doses[k];
+  table[distributionColumnNames[column++]] = mean;
+  table[distributionColumnNames[column++]] = red;
+  table[distributionColumnNames[column++]] = ratio;
   return table;
 }
 
-float meanRedOf(const Result& result) {
-  return result.summary ? result.summary->meanRed : result.reds.at(0);
-}
+// A Result has one realization at least: a run of none is a math error.
+float resultMeanRed(const Result& result) { return meanRedOf(result.summary, result.reds.data()); }
 
 std::string picture(const std::vector<std::shared_ptr<Result>>& results) {
-  DistributionOutputs outputs;
-  outputs.picture = true;
-  std::vector<std::pair<CompletedRun, std::vector<DoseColumn>>> runs;
-  for (const auto& result : results) {
-    CompletedRun run;
-    run.settings = result->label;
-    run.particleName = result->particleName();
-    run.particlePath = result->particlePath();
-    run.modelCode = result->modelCode;
-    run.redList = result->reds.data();
-    run.summary = result->summary;
-    runs.emplace_back(run, result->columns());
-  }
+  std::vector<CompletedRun> runs;
+  for (const auto& result : results) runs.push_back(result->completed());
   std::string svg;
   withoutLock([&] {
-    for (const auto& [run, columns] : runs) (void)takeCompletedColumns(outputs, run, columns);
-    svg = dosePictureSvg(outputs.drawing);
+    RunsPicture picture;
+    for (const CompletedRun& run : runs) (void)distributionOfRun(run, 1, &picture);
+    svg = dosePictureSvg(picture.drawing);
   });
   return svg;
 }
@@ -416,7 +405,7 @@ PYBIND11_MODULE(_uvred, m) {
                                              self);
                              })
       .def_property_readonly("realizations", [](const Result& r) { return r.reds.size(); })
-      .def_property_readonly("mean", [](const Result& r) { return float32(meanRedOf(r)); })
+      .def_property_readonly("mean", [](const Result& r) { return float32(resultMeanRed(r)); })
       .def_property_readonly("sd",
                              [](const Result& r) {
                                return optionalFloat32(r.summary.has_value(),
@@ -468,12 +457,15 @@ PYBIND11_MODULE(_uvred, m) {
         py::arg("label") = py::none(), py::arg("threads") = py::none());
   m.def("run", &runSettings, py::arg("settings_path"), py::arg("threads") = py::none());
   m.def("sample_distribution", [](const std::shared_ptr<Sample>& sample, const std::string& unit) {
-    return distribution(sampleColumns(sample->data), unitNamed(unit), nullptr, std::nullopt);
+    CompletedRun run;
+    run.settings = sample->name;
+    run.particlePath = sample->data.path;
+    run.unit = unitNamed(unit);
+    run.columns = sampleColumns(sample->data);
+    return distribution(run, readingThreads().threads);
   });
   m.def("result_distribution", [](const std::shared_ptr<Result>& result) {
-    const std::optional<DoseUnit> unit = redUnitOf(result->modelCode);
-    if (!unit) throw py::value_error("a distribution needs the unit of a dose-response model");
-    return distribution(result->columns(), *unit, &result->reds, meanRedOf(*result));
+    return distribution(result->completed(), readingThreads().threads);
   });
   m.def("picture", &picture, py::arg("results"));
   m.def("_live_samples", [] { return liveSamples.load(); });

@@ -123,15 +123,6 @@ class Distribution(_np.ndarray):
         return f"<table><tr>{head}</tr>{body}</table>"
 
 
-_DISTRIBUTION_FIELDS = [
-    ("realization", _np.int32), ("particles", _np.int64),
-    ("dose_min", _np.float32), ("dose_p05", _np.float32), ("dose_p10", _np.float32),
-    ("dose_p50", _np.float32), ("dose_p90", _np.float32), ("dose_p95", _np.float32),
-    ("dose_max", _np.float32), ("dose_mean", _np.float64), ("red", _np.float32),
-    ("red_to_mean", _np.float64),
-]
-
-
 def distribution(sample, unit=None):
     """The dose distribution of a Sample or a Result, as the --distribution
     table gives it; return a Distribution (a structured array).
@@ -155,9 +146,11 @@ def distribution(sample, unit=None):
         if unit is None:
             raise ValueError('the distribution of a Sample needs its unit: "mJ/cm^2" or "J/m^2"')
         columns = _uvred.sample_distribution(sample, unit)
-    rows = _np.empty(len(columns["realization"]), dtype=_DISTRIBUTION_FIELDS)
-    for name, _ in _DISTRIBUTION_FIELDS:
-        rows[name] = columns[name]
+    # The engine names the columns, in the table's order, and types them.
+    rows = _np.empty(len(columns["realization"]),
+                     dtype=[(name, array.dtype) for name, array in columns.items()])
+    for name, array in columns.items():
+        rows[name] = array
     return rows.view(Distribution)
 
 

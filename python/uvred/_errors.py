@@ -1,12 +1,6 @@
 """The exceptions of uvred, one class per kind of failure the command line
 reports, each carrying what its diagnostic says."""
 
-import re
-
-# Where a reader diagnostic says the value stands: "line 3, column 173: ..."
-# or, at the end of a file, "line 1000: ...".
-_PLACE = re.compile(r"^line (\d+)(?:, column (\d+))?: ")
-
 
 class Error(Exception):
     """A failure of uvred, as the command line reports it.
@@ -56,10 +50,9 @@ class MathError(Error, ArithmeticError):
     """The math error stop: a square root or logarithm outside its domain."""
 
 
-def _from_engine(kind, path, reason, message, status):
-    match = _PLACE.match(reason)
-    line = int(match.group(1)) if match else None
-    column = int(match.group(2)) if match and match.group(2) else None
+def _from_engine(kind, path, message, status, line, column):
+    # line and column are the engine's own fields (None where the failure
+    # has no place), never read back out of the message.
     # Grouped as the command line's exit status groups them: 1 a value, 2 a
     # file that cannot be opened, 3 the math stop, 4 a read or a write, 5
     # memory and tables; a table too small for its file is a value of the

@@ -1,8 +1,6 @@
-# The ground floor: the operating-system seam, fatal errors, file names, SHA-256, the
-# console's line forms, the interrupt handling and tasks shared out among
-# threads. Every other layer may use it; it uses nothing of theirs. The
-# operating-system seam and the interrupt handling are the only sources with
-# one file per platform.
+# The ground floor: every other layer may use it, and it uses nothing of
+# theirs. Only the operating-system seam and the interrupt handling have a
+# source per platform, chosen here.
 if(WIN32)
   set(UVRED_PLATFORM windows)
 else()

@@ -84,8 +84,16 @@ std::string diagnosticText(const FatalError& error) {
   std::string text = "uvred: ";
   text += kindText(error.kind);
   if (!error.path.empty()) text += ": " + printableName(error.path);
-  if (!error.reason.empty()) text += ": " + error.reason;
+  if (const std::string reason = placedReason(error); !reason.empty()) text += ": " + reason;
   text += '\n';
+  return text;
+}
+
+std::string placedReason(const FatalError& error) {
+  if (!error.line) return error.reason;
+  std::string text = "line " + std::to_string(*error.line);
+  if (error.column) text += ", column " + std::to_string(*error.column);
+  if (!error.reason.empty()) text += ": " + error.reason;
   return text;
 }
 

@@ -1,11 +1,16 @@
 // The one error type of the program. Whatever cannot be used (a file that will
 // not open, a value that cannot be read, a table that cannot be had, a math
 // domain error) is raised as a FatalError where the fault is found and caught
-// once, by the run sequence, which writes diagnosticText() to standard error
-// and ends the process with exitStatus().
+// once per run, where the run was started: the dialogue writes
+// diagnosticText() to standard error and ends with exitStatus(); a batch does
+// so for each failed run and goes on with the next settings file; the Python
+// module raises it as a Python exception.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 enum class FailureKind {
   FileNotFound,
@@ -28,6 +33,14 @@ enum class FailureKind {
 };
 
 struct FatalError {
+  FatalError(FailureKind failureKind, std::string failurePath, std::string failureReason = {},
+             std::optional<int64_t> lineNumber = {}, std::optional<int64_t> columnNumber = {})
+      : kind(failureKind),
+        path(std::move(failurePath)),
+        reason(std::move(failureReason)),
+        line(lineNumber),
+        column(columnNumber) {}
+
   FailureKind kind;
   // What the failure concerns, in one of four forms: the full path of a
   // file; consoleName for standard input; "standard output" for a console
@@ -35,6 +48,12 @@ struct FatalError {
   // that a line buffer could not get, which concern no file.
   std::string path;
   std::string reason;  // the operating system's reason or other detail; may be empty
+  // Where in the file the fault stands, for a value that cannot be read
+  // (reader_diagnostics.h): its line from 1 (0 when a file ended before its
+  // first line) and the byte column from 1 where the value begins; no
+  // column for a fault of a whole line or of the input's end.
+  std::optional<int64_t> line;
+  std::optional<int64_t> column;
 };
 
 // The names of standard input and standard output in diagnostics.
@@ -54,8 +73,14 @@ int exitStatus(FailureKind kind);
 inline constexpr int internalFailureStatus = 70;
 
 // The whole diagnostic, every line ending in LF. For a math error the fixed
-// three lines; otherwise one line "uvred: <kind>: <path>[: <reason>]".
+// three lines; otherwise one line "uvred: <kind>: <path>[: <place and
+// reason>]".
 std::string diagnosticText(const FatalError& error);
+
+// The place and the reason as the diagnostic shows them after the path:
+// "line 3, column 173: \")\" is not a number", "line 1000: the file
+// ended ...", or the reason alone where the error has no line.
+std::string placedReason(const FatalError& error);
 
 // The FatalError for a failed open of `path` with the error of os.h.
 FatalError openFailure(int errorNumber, const std::string& path);

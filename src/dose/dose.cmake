@@ -1,7 +1,4 @@
-# Dose evaluation: the dose-response models, each realization's log
-# inactivation and RED from its column of doses, and the statistics across
-# realizations; the distribution of the particle doses and its histogram.
-# Pure arithmetic on base/ alone.
+# Dose arithmetic: pure, on base/ alone.
 add_library(uvred_dose STATIC
   ${PROJECT_SOURCE_DIR}/src/dose/bootstrap.cpp
   ${PROJECT_SOURCE_DIR}/src/dose/convergence.cpp

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "dose/dose_columns.h"
@@ -32,6 +33,13 @@ struct DoseDistribution {
   // double precision, over the particles. NaN without particles.
   double mean = 0.0;
 };
+
+// A RED over the mean dose of the particles behind it (in the RED's unit),
+// in double precision; NaN without particles.
+inline double redToMeanDose(float red, const DoseDistribution& row) {
+  return row.particles > 0 ? static_cast<double>(red) / row.mean
+                           : std::numeric_limits<double>::quiet_NaN();
+}
 
 // k = max(1, ceil(percent * n / 100)) for 0 <= percent <= 100 and n >= 1.
 std::size_t nearestRank(int percent, std::size_t n);

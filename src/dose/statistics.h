@@ -35,3 +35,9 @@ class RunningMeanRed {
 // The summary of redList[0..n) (realization r at index r - 1); nothing with
 // fewer than two realizations. A non-finite RED raises the math error stop.
 std::optional<RunSummary> summarizeRealizations(const float* redList, int32_t n);
+
+// The mean RED a run's outputs show: the summary's, or with one realization
+// (no summary) its RED.
+inline float meanRedOf(const std::optional<RunSummary>& summary, const float* redList) {
+  return summary ? summary->meanRed : redList[0];
+}

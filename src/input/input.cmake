@@ -1,5 +1,4 @@
-# Reading text: the line source, the free-form value reader, number tokens
-# and the wording of the readers' diagnostics, on base/ alone.
+# Reading text, on base/ alone.
 add_library(uvred_input STATIC
   ${PROJECT_SOURCE_DIR}/src/input/free_form_reader.cpp
   ${PROJECT_SOURCE_DIR}/src/input/line_source.cpp

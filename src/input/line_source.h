@@ -18,7 +18,7 @@
 
 // The longest line a source hands out, its line end aside: thousands of
 // times a particle record or a settings line, and small enough that the
-// buffer holding it (at most 8 MiB) stays within the memory the README
+// buffer holding it (at most 8 MiB) stays within the memory docs/threads.md
 // promises.
 inline constexpr std::size_t longestLine = std::size_t{4} << 20;
 

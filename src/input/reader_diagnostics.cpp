@@ -24,9 +24,7 @@ std::string ended(const LineSource& source) {
 
 FatalError faultAt(FailureKind kind, const LineSource& source, int64_t lineNumber,
                    std::size_t column, const std::string& what) {
-  return FatalError{
-      kind, source.path,
-      "line " + std::to_string(lineNumber) + ", column " + std::to_string(column) + ": " + what};
+  return FatalError{kind, source.path, what, lineNumber, static_cast<int64_t>(column)};
 }
 
 // A fault of the value at `at` in the source's current line.
@@ -37,8 +35,7 @@ FatalError faultAt(FailureKind kind, const LineSource& source, const char* at,
 }
 
 FatalError endOfInput(const LineSource& source, const std::string& what) {
-  return FatalError{FailureKind::EndOfFileDuringRead, source.path,
-                    "line " + std::to_string(source.lineNumber) + ": " + what};
+  return FatalError{FailureKind::EndOfFileDuringRead, source.path, what, source.lineNumber, {}};
 }
 
 // The quoted text as it was written, from its opening mark: its characters
@@ -212,15 +209,20 @@ FatalError endedInsideQuotedText(const LineSource& source, const QuoteStart& sta
 }
 
 FatalError lineTooLong(const LineSource& source, int64_t lineNumber) {
-  return FatalError{FailureKind::ValueSyntaxError, source.path,
-                    "line " + std::to_string(lineNumber) + ": the line is longer than " +
-                        std::to_string(longestLine) + " bytes (" +
-                        std::to_string(longestLine >> 20) + " MiB), the longest a line may be"};
+  return FatalError{FailureKind::ValueSyntaxError,
+                    source.path,
+                    "the line is longer than " + std::to_string(longestLine) + " bytes (" +
+                        std::to_string(longestLine >> 20) + " MiB), the longest a line may be",
+                    lineNumber,
+                    {}};
 }
 
 FatalError byteOrderMarkOf(const LineSource& source, const char* encoding) {
-  return FatalError{FailureKind::ValueSyntaxError, source.path,
-                    std::string("line 1: the file is ") + encoding + " text; save it as UTF-8"};
+  return FatalError{FailureKind::ValueSyntaxError,
+                    source.path,
+                    std::string("the file is ") + encoding + " text; save it as UTF-8",
+                    1,
+                    {}};
 }
 
 FatalError nulOnFirstLine(const LineSource& source, std::size_t column) {

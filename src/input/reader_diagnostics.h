@@ -1,9 +1,12 @@
 // What the readers say when their input cannot be used. Every reason a
 // reader gives is worded here, so that each reader of the same input says
-// the same thing about it. A reason names the place and what is wrong there:
+// the same thing about it. A fault has its place, the error's line N and
+// column C, and a reason that says what is wrong there; the diagnostic
+// shows them as
 //   line N, column C: "<offending text>" <what is wrong>
 // C being the 1-based byte column where the offending value (or the fault)
-// begins; at the end of the input, where nothing of a line is at fault,
+// begins; at the end of the input, where nothing of a line is at fault, the
+// error has no column:
 //   line N: <what the read still needed>
 // N being the last line read (0 when there was none); "the file" ended, or
 // for the console "the input". The functions build the FatalError for the

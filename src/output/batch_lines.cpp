@@ -23,7 +23,7 @@ constexpr std::size_t longestShownName = 40;
 
 }  // namespace
 
-std::string runLine(std::string_view settings, const RunFigures& figures, ModelCode modelCode) {
+std::string runLine(std::string_view settings, const RedFigures& figures, ModelCode modelCode) {
   std::string line(settings);
   line += ": " + counted(figures.realizations, "realization", "realizations") + " of ";
   if (figures.minParticles != figures.maxParticles)

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "output/run_figures.h"
+#include "output/red_figures.h"
 
 // "ms2.txt: 20 realizations of 2480 to 2510 particles: RED 13.605 mJ/cm^2
 // +- 0.42116 (95%)"; one realization: "... 1 realization of 300 particles:
 // RED 13.919 mJ/cm^2". The unit is the model's (redUnit).
-std::string runLine(std::string_view settings, const RunFigures& figures, ModelCode modelCode);
+std::string runLine(std::string_view settings, const RedFigures& figures, ModelCode modelCode);
 
 // "ms2.txt: failed: file not found"; the diagnostic says why.
 std::string failedRunLine(std::string_view settings, std::string_view kind);

@@ -14,8 +14,7 @@ std::string doseText(float stored, DoseUnit unit) {
 }  // namespace
 
 std::vector<std::string> distributionHeaderFields() {
-  return {"settings", "realization", "particles", "dose_min",  "dose_p05", "dose_p10",   "dose_p50",
-          "dose_p90", "dose_p95",    "dose_max",  "dose_mean", "red",      "red_to_mean"};
+  return {distributionColumnNames.begin(), distributionColumnNames.end()};
 }
 
 std::string distributionHeader() { return csvRecord(distributionHeaderFields()); }
@@ -24,20 +23,13 @@ std::vector<std::string> distributionFields(const std::string& settings,
                                             const std::string& realization,
                                             const DoseDistribution& row, DoseUnit unit, float red) {
   const bool empty = row.particles <= 0;
-  const auto dose = [&](float stored) { return empty ? std::string() : doseText(stored, unit); };
-  return {settings,
-          realization,
-          std::to_string(row.particles),
-          dose(row.min),
-          dose(row.p05),
-          dose(row.p10),
-          dose(row.p50),
-          dose(row.p90),
-          dose(row.p95),
-          dose(row.max),
-          empty ? "" : shortestReal(row.mean),
-          shortestReal(red),
-          empty ? "" : shortestReal(static_cast<double>(red) / row.mean)};
+  std::vector<std::string> fields = {settings, realization, std::to_string(row.particles)};
+  for (const float dose : shownDosesOf(row))
+    fields.push_back(empty ? std::string() : doseText(dose, unit));
+  fields.push_back(empty ? "" : shortestReal(row.mean));
+  fields.push_back(shortestReal(red));
+  fields.push_back(empty ? "" : shortestReal(redToMeanDose(red, row)));
+  return fields;
 }
 
 std::string distributionRecord(const std::string& settings, const std::string& realization,

@@ -9,11 +9,26 @@
 // the records is the caller's.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "dose/dose_distribution.h"
 #include "dose/dose_unit.h"
+
+// The names of the columns, in order: the settings file, the realization,
+// the particles, the seven doses of shownDosesOf, the mean, the RED and red
+// / mean. The Python module names a run's rows by them too.
+inline constexpr std::size_t shownDoses = 7;
+inline constexpr std::array<const char*, 6 + shownDoses> distributionColumnNames = {
+    "settings", "realization", "particles", "dose_min",  "dose_p05", "dose_p10",   "dose_p50",
+    "dose_p90", "dose_p95",    "dose_max",  "dose_mean", "red",      "red_to_mean"};
+
+// The doses a row shows, as stored (J/m^2), in the order of their columns.
+inline std::array<float, shownDoses> shownDosesOf(const DoseDistribution& row) {
+  return {row.min, row.p05, row.p10, row.p50, row.p90, row.p95, row.max};
+}
 
 // The header line, CR LF included.
 std::string distributionHeader();

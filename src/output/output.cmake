@@ -1,6 +1,4 @@
-# Output: the field formatter, the dialogue's formatted console lines, the
-# report file, the CSV fields, the summary table, the dose-distribution table,
-# the picture and the batch's lines, on base/ and the records of dose/.
+# What is written, on base/ and the result records of dose/.
 add_library(uvred_output STATIC
   ${PROJECT_SOURCE_DIR}/src/output/axis_ticks.cpp
   ${PROJECT_SOURCE_DIR}/src/output/batch_lines.cpp

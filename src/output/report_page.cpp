@@ -1,7 +1,9 @@
 #include "output/report_page.h"
 
+#include <cstdint>
 #include <string_view>
 
+#include "output/csv.h"
 #include "output/xml_text.h"
 
 namespace {
@@ -70,7 +72,10 @@ std::string tableHtml(const std::string& name, const PageTable& table) {
   return html + "</tbody>\n</table>\n";
 }
 
-std::string settingsTable(const std::vector<PageRun>& runs) {
+// A run's settings as its settings file gave them: trimmed names, the
+// coefficients in their shortest form; all empty for a settings file that
+// failed before its end.
+std::string settingsTable(const std::vector<SummaryRow>& runs) {
   PageTable table;
   table.header = {"settings",
                   "particle file",
@@ -81,14 +86,16 @@ std::string settingsTable(const std::vector<PageRun>& runs) {
                   "B",
                   "report file",
                   "status"};
-  for (const PageRun& run : runs) {
+  for (const SummaryRow& run : runs) {
     if (!run.settingsRead) {
       table.rows.push_back({run.settings, "", "", "", "", "", "", "", run.status});
       continue;
     }
     table.rows.push_back({run.settings, run.particleFile, std::to_string(run.particleCapacity),
-                          std::to_string(run.realizationCapacity), std::to_string(run.modelCode),
-                          run.coefficientA, run.coefficientB, run.reportFile, run.status});
+                          std::to_string(run.realizationCapacity),
+                          std::to_string(static_cast<int32_t>(run.modelCode)),
+                          shortestReal(run.coefficientA), shortestReal(run.coefficientB),
+                          run.reportFile, run.status});
   }
   return tableHtml("settings", table);
 }
@@ -125,7 +132,10 @@ std::string reportPageHtml(const ReportPage& page) {
   html += "<p class=\"about\">Written by " + escaped(page.version) + " from <code>" +
           escaped(page.commandLine) + "</code></p>\n";
 
-  html += "<h2>Summary</h2>\n" + tableHtml("summary", page.summary);
+  PageTable summary;
+  summary.header = summaryHeaderFields(page.reading);
+  for (const SummaryRow& run : page.runs) summary.rows.push_back(summaryFields(run, page.reading));
+  html += "<h2>Summary</h2>\n" + tableHtml("summary", summary);
   html += "<h2>Dose distribution</h2>\n<figure>\n" + inlineSvg(page.pictureSvg) + "</figure>\n";
   html += "<h2>Warnings</h2>\n";
   if (page.warnings.empty()) {

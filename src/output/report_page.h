@@ -13,21 +13,7 @@
 #include <string>
 #include <vector>
 
-// A run's settings as its settings file gave them, trimmed names, the
-// coefficients in their shortest form; all empty for a settings file that
-// failed before its end.
-struct PageRun {
-  std::string settings;  // as the command line names it
-  bool settingsRead = false;
-  std::string particleFile;
-  int32_t particleCapacity = 0;
-  int32_t realizationCapacity = 0;
-  int32_t modelCode = 0;
-  std::string coefficientA;
-  std::string coefficientB;
-  std::string reportFile;
-  std::string status;  // "ok", or the kind of the failure
-};
+#include "output/summary_table.h"
 
 struct PageParticleFile {
   std::string name;     // as the settings name it
@@ -48,10 +34,12 @@ struct ReportPage {
   std::string version;      // "uvred 1.0"
   std::string commandLine;  // as commandLineText gives it
   std::string pictureSvg;   // the picture's whole document
-  PageTable summary;
+  // A row a settings file, shown both in the summary table, with the
+  // reading's columns where `reading`, and with the settings of each run.
+  std::vector<SummaryRow> runs;
+  bool reading = false;
   PageTable distribution;
   std::string distributionNote;  // what the page's distribution table leaves out, if anything
-  std::vector<PageRun> runs;
   std::vector<PageParticleFile> files;
   std::vector<std::string> warnings;  // one line each, without its line end
 };

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "output/output_file.h"
-#include "output/run_figures.h"
+#include "output/red_figures.h"
 
 using SummaryTable = OutputFile;
 
 struct SummaryRow {
   std::string settings;  // as given on the command line
-  // All seven settings were read: the five fields after it hold them. A
+  // All seven settings were read: the seven fields after it hold them. A
   // settings file that fails before its end leaves them empty.
   bool settingsRead = false;
   std::string particleFile;  // trimmed, as named in the settings file
@@ -24,7 +24,9 @@ struct SummaryRow {
   ModelCode modelCode{};
   float coefficientA = 0.0f;
   float coefficientB = 0.0f;
-  std::optional<RunFigures> figures;  // a run that completed
+  int32_t particleCapacity = 0;  // shown on the report page, not in the table
+  int32_t realizationCapacity = 0;
+  std::optional<RedFigures> figures;  // a run that completed
   std::string status;                 // "ok", or the kind of the failure
   // How the particle file was read, for a table with the reading's columns:
   // the options as given, the split rule empty for the default.

@@ -40,9 +40,9 @@ std::vector<std::string> wordsOf(const std::string& line) {
 
 [[noreturn]] void refuseFirstLine(const LineSource& source, std::size_t at) {
   throw FatalError{FailureKind::ValueSyntaxError, source.path,
-                   "line 1, column " + std::to_string(at + 1) + ": " +
-                       excerpt(source.line + at, source.lineLength - at) +
-                       " is not a header \"(<surface name> <number of columns>)\""};
+                   excerpt(source.line + at, source.lineLength - at) +
+                       " is not a header \"(<surface name> <number of columns>)\"",
+                   1, static_cast<int64_t>(at + 1)};
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// Where a realization of a sample file in the solver's own layout begins,
-// one rule wherever its records are read (record by record, and in both
-// passes of a parallel read): at a record at the first record's position,
-// at a record of the first record's name, or every `count` records. The
-// first record of the file opens realization 1 under every rule.
+// Where a realization of a sample file in the solver's own layout begins: at
+// a record at the first record's position, at a record of the first record's
+// name, or every `count` records. The first record of the file opens
+// realization 1 under every rule. Position and name are told by the record
+// itself, here, wherever it is read. A count is told by the slot a record
+// fills, which a parallel read knows only once the ranges before it are laid
+// out: its prefix and placing passes close by count themselves
+// (range_layout.cpp, placeRange in parallel_reader.cpp).
 #pragma once
 
 #include <cstdint>

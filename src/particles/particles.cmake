@@ -1,7 +1,4 @@
-# The particle file: the DoseTable it fills, the record-by-record reader,
-# the reader of the solver's own layout by columns,
-# plain records, the ranges of a parallel read and the hand-over between the
-# two readers, on input/ and base/.
+# The particle file and its readers, on input/ and base/.
 add_library(uvred_particles STATIC
   ${PROJECT_SOURCE_DIR}/src/particles/column_header.cpp
   ${PROJECT_SOURCE_DIR}/src/particles/column_reader.cpp

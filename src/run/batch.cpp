@@ -1,7 +1,6 @@
 #include "run/batch.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,33 +8,26 @@
 #include <utility>
 #include <vector>
 
-#include "base/console.h"
-#include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
 #include "input/free_form_reader.h"
-#include "output/batch_lines.h"
-#include "output/csv.h"
-#include "output/distribution_table.h"
-#include "output/dose_picture.h"
-#include "output/output_file.h"
-#include "output/report_page.h"
-#include "output/run_figures.h"
+#include "output/red_figures.h"
 #include "output/summary_table.h"
+#include "run/batch_output.h"
+#include "run/batch_outputs.h"
 #include "run/batch_progress.h"
 #include "run/command_line.h"
-#include "run/distribution_outputs.h"
 #include "run/file_plan.h"
-#include "run/particle_file_hash.h"
 #include "run/reading_threads.h"
+#include "run/run_distribution.h"
 #include "run/run_failure.h"
 #include "run/settings_file_run.h"
 
 namespace {
 
-RunFigures figuresOf(const SettingsFileRun& run) {
+RedFigures figuresOf(const RunState& run) {
   const DoseTable& table = run.tables.doseTable;
-  RunFigures figures;
+  RedFigures figures;
   figures.realizations = table.realizations;
   figures.minParticles = countOf(table, 1);
   figures.maxParticles = countOf(table, 1);
@@ -50,8 +42,11 @@ RunFigures figuresOf(const SettingsFileRun& run) {
   return figures;
 }
 
-SummaryRow rowOf(const std::string& settings, const SettingsFileRun& run,
-                 const std::optional<RunFailure>& failure) {
+// The row of a settings file's run, for the summary table and the report
+// page; with `options` the reading's fields of a batch that reads by
+// columns.
+SummaryRow rowOf(const std::string& settings, const RunState& run,
+                 const std::optional<RunFailure>& failure, const BatchOptions* options = nullptr) {
   SummaryRow row;
   row.settings = settings;
   row.settingsRead = run.settingsRead;
@@ -61,9 +56,16 @@ SummaryRow rowOf(const std::string& settings, const SettingsFileRun& run,
     row.modelCode = run.settings.modelCode;
     row.coefficientA = run.settings.coefficientA;
     row.coefficientB = run.settings.coefficientB;
+    row.particleCapacity = run.settings.particleCapacity;
+    row.realizationCapacity = run.settings.realizationCapacity;
   }
   if (!failure) row.figures = figuresOf(run);
   row.status = failure ? failure->kind : "ok";
+  if (options != nullptr && options->byColumns) {
+    row.doseColumn = options->columns.dose;
+    row.weightColumn = options->columns.weight;
+    if (options->columns.split != SplitRule::Position) row.split = splitRuleText(options->columns);
+  }
   return row;
 }
 
@@ -80,12 +82,12 @@ struct PlannedRun {
   std::optional<RunFailure> failure;
 };
 
-std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const RunFace& face) {
+std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const RunSetup& setup) {
   std::vector<PlannedRun> runs;
   for (const std::string& settings : options.settingsFiles) {
-    SettingsFileRun run;
+    RunState run;
     PlannedRun planned;
-    planned.failure = failureOf([&] { readSettingsFile(settings, face, run); });
+    planned.failure = failureOf([&] { readSettingsFile(settings, setup, run); });
     // Only the settings file is open, whose close loses nothing; only a
     // fault of the program itself can come of it.
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
@@ -102,19 +104,13 @@ std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const
   return runs;
 }
 
-// The reading's fields of every row of a batch that reads by columns.
-void noteReading(SummaryRow& row, const BatchOptions& options) {
-  row.doseColumn = options.columns.dose;
-  row.weightColumn = options.columns.weight;
-  if (options.columns.split != SplitRule::Position) row.split = splitRuleText(options.columns);
-}
-
 // Every file of the batch with its role. The order decides which of two
 // clashing files a refusal names: the streams and the settings files
 // first, then the batch's own outputs, then each run's particle file and
-// report; an output given as "-" is standard output itself.
+// report.
 std::vector<PlannedFile> batchFiles(const BatchOptions& options,
-                                    const std::vector<PlannedRun>& runs) {
+                                    const std::vector<PlannedRun>& runs,
+                                    const std::vector<std::unique_ptr<BatchOutput>>& outputs) {
   std::vector<PlannedFile> files;
   for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
     files.push_back(
@@ -123,11 +119,8 @@ std::vector<PlannedFile> batchFiles(const BatchOptions& options,
   for (const std::string& settings : options.settingsFiles)
     files.push_back(
         plannedByName(FileRole::Settings, settings, shownAs(FileRole::Settings, settings)));
-  for (const auto& [name, role] : {std::pair{&options.summary, FileRole::SummaryTable},
-                                   std::pair{&options.distribution, FileRole::DistributionTable},
-                                   std::pair{&options.plot, FileRole::Picture},
-                                   std::pair{&options.page, FileRole::ReportPage}})
-    if (!name->empty() && *name != "-") files.push_back(plannedByName(role, *name, shownAs(role)));
+  for (const auto& output : outputs)
+    for (PlannedFile& file : output->plannedFiles()) files.push_back(std::move(file));
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const PlannedRun& run = runs[r];
     const std::string& settings = options.settingsFiles[r];
@@ -144,194 +137,41 @@ std::vector<PlannedFile> batchFiles(const BatchOptions& options,
   return files;
 }
 
-// The batch's own outputs: the tables are opened before the first run,
-// given every run the moment it ends (with the run's tables still there to
-// be read) and closed after the last run; the picture and the report page
-// are drawn once, after the last run, and written whole then
-// (replaceOutputFile), so that an interrupted or failed batch leaves an
-// earlier picture or page as it was. Each raises FatalError for a failure
-// of its own, which ends the batch.
-struct BatchOutputs {
-  bool runLines = false;  // the line per run on standard output
-  bool tabled = false;
-  SummaryTable table;
-  OutputFile distribution;  // open when distributions.table
-  std::string picture;      // its name; "" for none
-  std::string page;         // the report page's name; "" for none
-  DistributionOutputs distributions;
-  // What the page shows beside the picture and the distribution rows.
-  ReportPage shown;
-  std::vector<std::string> hashedPaths;       // of the particle files on the page
-  std::unique_ptr<ParticleFileHash> hashing;  // of the current run's particle file, if new
-  PageParticleFile hashedFile;                // the current run's file as the page lists it
-};
-
-// A picture in a folder that is not there could never be written: the
-// batch says so before its runs.
-void refusePictureWithoutFolder(const std::string& name) {
-  if (name == "-" || os::identityOf(name).kind != os::FileKind::Absent) return;
-  const NameParts parts = partsOf(name);
-  if (os::identityOf(parts.folder.empty() ? "." : parts.folder).kind == os::FileKind::Absent)
-    throw openFailure(ENOENT, fullPathOf(name));
-}
-
-// Every output is opened before any is emptied: one that cannot be opened
-// ends the batch with the others as they were.
-BatchOutputs openBatchOutputs(const BatchOptions& options) {
-  BatchOutputs outputs;
-  outputs.tabled = !options.summary.empty();
-  if (outputs.tabled) outputs.table = openSummaryTable(options.summary);
-  outputs.distributions.table = !options.distribution.empty();
-  if (outputs.distributions.table) outputs.distribution = openOutputFile(options.distribution);
-  if (!options.plot.empty()) {
-    refusePictureWithoutFolder(options.plot);
-    outputs.picture = options.plot;
-  }
-  if (!options.page.empty()) {
-    refusePictureWithoutFolder(options.page);
-    outputs.page = options.page;
-    outputs.distributions.page = true;
-    outputs.shown.version = versionText();
-    outputs.shown.version.pop_back();  // its line end
-    outputs.shown.commandLine = commandLineText("uvred", options.arguments);
-    outputs.shown.summary.header = summaryHeaderFields(options.byColumns);
-  }
-  outputs.distributions.picture = !options.plot.empty() || !options.page.empty();
-  if (outputs.tabled) startSummaryTable(outputs.table, options.byColumns);
-  if (outputs.distributions.table) {
-    startOutputFile(outputs.distribution);
-    writeOutputFile(outputs.distribution, distributionHeader());
-  }
-  // Lines between the records of a table on standard output would spoil it.
-  outputs.runLines = !options.quiet && !outputs.table.standardOutput &&
-                     !outputs.distribution.standardOutput && options.plot != "-" &&
-                     options.page != "-";
-  return outputs;
-}
-
-CompletedRun completedRunOf(const std::string& settings, const SettingsFileRun& run) {
-  CompletedRun completed;
-  completed.settings = settings;
-  completed.particleName = trimmedName(run.settings.particleFileName);
-  completed.particlePath = fullPathOf(run.particleName);
-  completed.modelCode = run.settings.modelCode;
-  completed.table = &run.tables.doseTable;
-  completed.redList = run.tables.redList;
-  completed.summary = run.summary;
-  return completed;
-}
-
-PageRun pageRunOf(const std::string& settings, const SettingsFileRun& run,
-                  const std::optional<RunFailure>& failure) {
-  PageRun shown;
-  shown.settings = settings;
-  shown.settingsRead = run.settingsRead;
-  if (run.settingsRead) {
-    shown.particleFile = trimmedName(run.settings.particleFileName);
-    shown.particleCapacity = run.settings.particleCapacity;
-    shown.realizationCapacity = run.settings.realizationCapacity;
-    shown.modelCode = static_cast<int32_t>(run.settings.modelCode);
-    shown.coefficientA = shortestReal(run.settings.coefficientA);
-    shown.coefficientB = shortestReal(run.settings.coefficientB);
-    shown.reportFile = trimmedName(run.settings.reportFileName);
-  }
-  shown.status = failure ? failure->kind : "ok";
-  return shown;
-}
-
-// The report page's share of a run: its row, its settings and, for a run
-// that completed on a particle file not listed yet, that file.
-void takeForPage(BatchOutputs& outputs, const BatchOptions& options, const std::string& settings,
-                 const SettingsFileRun& run, const std::optional<RunFailure>& failure) {
-  SummaryRow row = rowOf(settings, run, failure);
-  if (options.byColumns) noteReading(row, options);
-  outputs.shown.summary.rows.push_back(summaryFields(row, options.byColumns));
-  outputs.shown.runs.push_back(pageRunOf(settings, run, failure));
-  if (failure || outputs.hashedFile.sha256.empty()) return;
-  outputs.hashedFile.records = row.figures->particles;
-  outputs.hashedPaths.push_back(outputs.hashedFile.path);
-  outputs.shown.files.push_back(outputs.hashedFile);
-}
-
-// Called when a run has opened its particle file: a file the page does not
-// list yet is hashed beside the run's reading.
-void startPageHash(BatchOutputs& outputs, const SettingsFileRun& run) {
-  const std::string name = run.particleName;
-  const std::string path = fullPathOf(name);
-  if (std::find(outputs.hashedPaths.begin(), outputs.hashedPaths.end(), path) !=
-      outputs.hashedPaths.end())
-    return;
-  outputs.hashedFile = PageParticleFile{};
-  outputs.hashedFile.name = trimmedName(run.settings.particleFileName);
-  outputs.hashedFile.path = path;
-  outputs.hashedFile.size = os::fileSize(run.particleFd);
-  outputs.hashedFile.modifiedKnown =
-      os::modificationTime(run.particleFd, outputs.hashedFile.modified);
-  outputs.hashing = std::make_unique<ParticleFileHash>();
-  startHashing(*outputs.hashing, name, path, run.particleFd);
-}
-
-// Waits for the hash of the run's particle file, if one was started.
-void finishPageHash(BatchOutputs& outputs) {
-  if (!outputs.hashing) {
-    outputs.hashedFile = PageParticleFile{};
-    return;
-  }
-  const std::unique_ptr<ParticleFileHash> hashing = std::move(outputs.hashing);
-  outputs.hashedFile.sha256 = finishHashing(*hashing);
-}
-
-std::string pageOf(BatchOutputs& outputs, const std::vector<std::string>& warnings) {
-  ReportPage& page = outputs.shown;
-  page.pictureSvg = dosePictureSvg(outputs.distributions.drawing);
-  page.distribution.header = distributionHeaderFields();
-  page.distribution.rows = std::move(outputs.distributions.pageRows);
-  if (outputs.distributions.pageRowsLeftOut)
-    page.distributionNote = "Runs of more than " + std::to_string(mostPageRealizationRows) +
-                            " realizations show only their row of all particles here; the "
-                            "distribution table (--distribution) holds every realization's row.";
-  page.warnings = warnings;
-  return reportPageHtml(page);
-}
-
-void writeRunOutputs(BatchOutputs& outputs, const BatchOptions& options,
-                     const std::string& settings, const SettingsFileRun& run,
-                     const std::optional<RunFailure>& failure) {
-  if (outputs.tabled) {
-    SummaryRow row = rowOf(settings, run, failure);
-    if (options.byColumns) noteReading(row, options);
-    writeSummaryRow(outputs.table, row, options.byColumns);
-  }
-  if (!outputs.page.empty()) takeForPage(outputs, options, settings, run, failure);
-  // A run that failed has no distribution: its table rows and its part of
-  // the picture are left out.
-  if (!failure && (outputs.distributions.table || outputs.distributions.picture)) {
-    const std::string rows = takeCompletedRun(outputs.distributions, completedRunOf(settings, run));
-    if (outputs.distributions.table) writeOutputFile(outputs.distribution, rows);
-  }
-  if (outputs.runLines)
-    writeToStandardOutput(failure ? failedRunLine(settings, failure->kind)
-                                  : runLine(settings, figuresOf(run), run.settings.modelCode));
+// Every output is opened before any is started (emptied): one that cannot
+// be opened ends the batch with the others as they were.
+void prepareOutputs(const std::vector<std::unique_ptr<BatchOutput>>& outputs) {
+  for (const auto& output : outputs) output->open();
+  for (const auto& output : outputs) output->start();
 }
 
 // Each output is finished even when another fails: the failures, in order.
-std::vector<RunFailure> closeBatchOutputs(BatchOutputs& outputs,
-                                          const std::vector<std::string>& warnings) {
+std::vector<RunFailure> finishOutputs(const std::vector<std::unique_ptr<BatchOutput>>& outputs,
+                                      const FinishedBatch& batch) {
   std::vector<RunFailure> failures;
-  const auto step = [&failures](auto&& action) {
-    if (auto failure = failureOf(action)) failures.push_back(std::move(*failure));
-  };
-  if (outputs.tabled) step([&] { closeSummaryTable(outputs.table); });
-  if (outputs.distributions.table) step([&] { closeOutputFile(outputs.distribution); });
-  if (!outputs.picture.empty())
-    step(
-        [&] { replaceOutputFile(outputs.picture, dosePictureSvg(outputs.distributions.drawing)); });
-  if (!outputs.page.empty())
-    step([&] { replaceOutputFile(outputs.page, pageOf(outputs, warnings)); });
+  for (const auto& output : outputs)
+    if (auto failure = failureOf([&] { output->batchFinished(batch); }))
+      failures.push_back(std::move(*failure));
   return failures;
 }
 
+ThreadChoice batchThreads(const BatchOptions& options) {
+  if (options.threads == 0) return readingThreads();
+  ThreadChoice threads;
+  threads.threads = options.threads;
+  return threads;
+}
+
 }  // namespace
+
+RunSetup batchRunSetup(RealizationProgress& progress, int threads) {
+  RunSetup setup{progress};
+  setup.particleFileMustOpen = true;
+  setup.nameLength = static_cast<int32_t>(textWorkAreaLength);
+  setup.namesBesideSettingsFile = true;
+  setup.settingsChecked = true;
+  setup.threads = threads;
+  return setup;
+}
 
 int runBatch(const BatchOptions& options) {
   int status = 0;
@@ -342,42 +182,38 @@ int runBatch(const BatchOptions& options) {
 
   const auto runs = static_cast<int32_t>(options.settingsFiles.size());
   BatchProgress progress(runs);
-  RunFace face{progress};
-  face.particleFileMustOpen = true;
-  face.checkReport = false;  // the plan below checks every file at once
-  face.nameLength = static_cast<int32_t>(textWorkAreaLength);
-  face.namesBesideSettingsFile = true;
-  face.settingsChecked = true;
-  const std::vector<PlannedRun> planned = readEverySettingsFile(options, face);
-  BatchOutputs outputs;
+  RunSetup setup = batchRunSetup(progress, 1);
+  setup.checkReport = false;  // the plan below checks every file at once
+  const std::vector<PlannedRun> planned = readEverySettingsFile(options, setup);
+  const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options);
   if (const auto failure = failureOf([&] {
-        refuseClashes(batchFiles(options, planned));
-        outputs = openBatchOutputs(options);
+        refuseClashes(batchFiles(options, planned, outputs));
+        prepareOutputs(outputs);
       })) {
     failed(*failure);
     return status;
   }
-  ThreadChoice threads;
-  threads.threads = options.threads;
-  if (threads.threads == 0) threads = readingThreads();
-  if (!threads.warning.empty()) writeToStandardError(threads.warning);
+  const ThreadChoice threads = batchThreads(options);
   std::vector<std::string> warnings;
-  if (!threads.warning.empty())
+  if (!threads.warning.empty()) {
+    writeToStandardError(threads.warning);
     warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
-  face.threads = threads.threads;
+  }
+  setup.threads = threads.threads;
   KeptRead keptRead;
-  face.keptRead = &keptRead;
-  outputs.distributions.threads = threads.threads;
-  if (options.byColumns) face.columns = &options.columns;
-  if (!outputs.page.empty())
-    face.particleFileOpened = [&outputs](const SettingsFileRun& run) {
-      startPageHash(outputs, run);
-    };
+  setup.keptRead = &keptRead;
+  if (options.byColumns) setup.columns = &options.columns;
+  setup.particleFileOpened = [&outputs](const RunState& run) {
+    for (const auto& output : outputs) output->particleFileOpened(run);
+  };
+  RunsPicture picture;
+  const bool drawn = std::any_of(outputs.begin(), outputs.end(),
+                                 [](const auto& output) { return output->drawsPicture(); });
   for (int32_t i = 0; i < runs; ++i) {
     const auto index = static_cast<std::size_t>(i);
     const std::string& settings = options.settingsFiles[index];
     const PlannedRun& plan = planned[index];
-    SettingsFileRun run;
+    RunState run;
     run.inputPath = plan.inputPath;
     run.settingsRead = plan.settingsRead;
     run.settings = plan.settings;
@@ -385,11 +221,13 @@ int runBatch(const BatchOptions& options) {
     run.reportName = plan.reportName;
     progress.startRun(i + 1, settings, run);
     std::optional<RunFailure> failure =
-        plan.failure ? plan.failure : failureOf([&] { runOnSettings(face, run); });
-    // A hash is waited for even when the run failed; one that fails fails
-    // the run, whose figures the page could not tie to the file's bytes.
-    if (auto hashFailure = failureOf([&] { finishPageHash(outputs); }); hashFailure && !failure)
-      failure = std::move(hashFailure);
+        plan.failure ? plan.failure : failureOf([&] { runOnSettings(setup, run); });
+    // What the outputs started beside the reading is finished even when the
+    // run failed; a failure of theirs fails the run.
+    for (const auto& output : outputs)
+      if (auto outputFailure = failureOf([&] { output->particleFileDone(); });
+          outputFailure && !failure)
+        failure = std::move(outputFailure);
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
     progress.clear();
     if (failure) failed(ofSettingsFile(*failure, settings));
@@ -397,38 +235,33 @@ int runBatch(const BatchOptions& options) {
       failed(ofSettingsFile(*closing, settings));
       if (!failure) failure = closing;
     }
-    if (const auto outputFailure =
-            failureOf([&] { writeRunOutputs(outputs, options, settings, run, failure); })) {
+    const SummaryRow row = rowOf(settings, run, failure, &options);
+    const EndedRun ended(settings, run, failure, row, threads.threads, drawn ? &picture : nullptr);
+    if (const auto outputFailure = failureOf([&] {
+          for (const auto& output : outputs) output->runEnded(ended);
+        })) {
       failed(*outputFailure);
       return status;
     }
     if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables);
   }
   for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
-  for (const RunFailure& failure : closeBatchOutputs(outputs, warnings)) failed(failure);
+  for (const RunFailure& failure : finishOutputs(outputs, FinishedBatch{warnings, picture.drawing}))
+    failed(failure);
   return status;
 }
 
 SummaryRow runSettingsFileAlone(const std::string& settings, int threads,
-                                RealizationProgress& progress, SettingsFileRun& run) {
+                                RealizationProgress& progress, RunState& run) {
   // The names as a batch reads and resolves them; with one run, its own
   // files and the standard streams are all its report may clash with.
-  RunFace face{progress};
-  face.particleFileMustOpen = true;
-  face.nameLength = static_cast<int32_t>(textWorkAreaLength);
-  face.namesBesideSettingsFile = true;
-  face.settingsChecked = true;
-  face.threads = threads;
+  const RunSetup setup = batchRunSetup(progress, threads);
   try {
-    runSettingsFile(settings, face, run);
+    runSettingsFile(settings, setup, run);
   } catch (...) {
     (void)failureOf([&] { closeRunFiles(run); });
     throw;
   }
   closeRunFiles(run);
   return rowOf(settings, run, std::nullopt);
-}
-
-CompletedRun completedRunOfAlone(const std::string& settings, const SettingsFileRun& run) {
-  return completedRunOf(settings, run);
 }

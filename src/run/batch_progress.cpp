@@ -35,8 +35,7 @@ std::string suspiciousSplitWarnings(const std::string& settings,
 
 BatchProgress::BatchProgress(int32_t runs) : runs_(runs), showing_(os::isTerminal(2)) {}
 
-void BatchProgress::startRun(int32_t run, const std::string& settings,
-                             const SettingsFileRun& current) {
+void BatchProgress::startRun(int32_t run, const std::string& settings, const RunState& current) {
   run_ = run;
   settings_ = &settings;
   current_ = &current;

@@ -23,7 +23,7 @@ class BatchProgress final : public RealizationProgress {
 
   // Run `run` (from 1) of the settings file, whose particle file `current`
   // will open; both must live until the next startRun.
-  void startRun(int32_t run, const std::string& settings, const SettingsFileRun& current);
+  void startRun(int32_t run, const std::string& settings, const RunState& current);
 
   void realizationClosed(int32_t realization, int32_t count, bool last) override;
   void particleBytesRead(int64_t bytes) override;
@@ -41,7 +41,7 @@ class BatchProgress final : public RealizationProgress {
   bool showing_;  // standard error is a terminal
   int32_t run_ = 0;
   const std::string* settings_ = nullptr;
-  const SettingsFileRun* current_ = nullptr;
+  const RunState* current_ = nullptr;
   int64_t size_ = -2;  // of the particle file: -2 not asked yet, -1 unknown
   std::vector<int32_t> counts_;
   std::string shown_;  // the text on the terminal, "" when cleared

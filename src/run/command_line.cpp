@@ -44,7 +44,7 @@ constexpr OptionRow optionTable[] = {
      "write a self-contained HTML report page of the batch to FILE ('-': standard output)",
      CommandAction::Batch,
      [](BatchOptions& options, const std::string& value) {
-       options.page = value;
+       options.reportPage = value;
        return std::string();
      }},
     {"quiet", 'q', nullptr, "write no line per run to standard output", CommandAction::Batch,
@@ -180,7 +180,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   // Two outputs on standard output would interleave into neither.
   const BatchOptions& batch = line.batch;
   if ((batch.summary == "-") + (batch.distribution == "-") + (batch.plot == "-") +
-          (batch.page == "-") >
+          (batch.reportPage == "-") >
       1)
     return usageError("only one of --summary, --distribution, --plot and --report can be '-'");
   return line;

@@ -19,7 +19,7 @@ struct BatchOptions {
   std::string summary;       // --summary FILE: the summary table; "" none
   std::string distribution;  // --distribution FILE: the dose-distribution table; "" none
   std::string plot;          // --plot FILE: the picture (SVG); "" none
-  std::string page;          // --report FILE: the report page (HTML); "" none
+  std::string reportPage;    // --report FILE: the report page (HTML); "" none
   bool quiet = false;        // -q: no line per run on standard output
   int threads = 0;           // --threads N: the threads that read; 0 as UVRED_THREADS says
   // --dose COLUMN, --split RULE, --weight COLUMN: the particle files read in

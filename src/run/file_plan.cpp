@@ -1,5 +1,6 @@
 #include "run/file_plan.h"
 
+#include <cerrno>
 #include <cstddef>
 
 #include "base/fatal_error.h"
@@ -96,4 +97,11 @@ void refuseClashes(const std::vector<PlannedFile>& files) {
       throw FatalError{FailureKind::CannotOpen, pathOf(refused), "it is " + other.shown};
     }
   }
+}
+
+void refuseMissingFolder(const std::string& name) {
+  if (name == "-" || os::identityOf(name).kind != os::FileKind::Absent) return;
+  const NameParts parts = partsOf(name);
+  if (os::identityOf(parts.folder.empty() ? "." : parts.folder).kind == os::FileKind::Absent)
+    throw openFailure(ENOENT, fullPathOf(name));
 }

@@ -68,3 +68,9 @@ PlannedFile plannedOpen(FileRole role, int fd, const std::string& name, const st
 // Standard output and standard error may be one file (2>&1), and a report
 // given by the same settings file twice is one report.
 void refuseClashes(const std::vector<PlannedFile>& files);
+
+// A file written whole after the last run (the picture, the report page) in
+// a folder that is not there could never be written: FatalError
+// FileNotFound naming its full path, before any run. Nothing for "-",
+// standard output.
+void refuseMissingFolder(const std::string& name);

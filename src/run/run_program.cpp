@@ -65,11 +65,11 @@ void runDialogue(Console& console, int threads) {
   readStatement(consoleReader, {textDestination(&answer[0], fileNameLength)});
 
   DialogueProgress progress(console);
-  RunFace face{progress};
-  face.resultConsole = &console;
-  face.threads = threads;
-  SettingsFileRun run;
-  runSettingsFile(trimmedName(answer), face, run);
+  RunSetup setup{progress};
+  setup.resultConsole = &console;
+  setup.threads = threads;
+  RunState run;
+  runSettingsFile(trimmedName(answer), setup, run);
   if (run.particleFd < 0) writeMessageLine(console, "Could not find output.dpm file");
   writeMessageLine(console, "Reached end of file.");
   waitForEnter(console, "Press \"Enter\" to continue");

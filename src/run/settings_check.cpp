@@ -15,8 +15,7 @@ constexpr int firstRealSetting = 4;
 
 [[noreturn]] void refuse(const SettingsPlaces& places, int setting, const std::string& inputPath,
                          const std::string& what) {
-  throw FatalError{FailureKind::InvalidSetting, inputPath,
-                   "line " + std::to_string(places.lines[setting]) + ": " + what};
+  throw FatalError{FailureKind::InvalidSetting, inputPath, what, places.lines[setting], {}};
 }
 
 }  // namespace
@@ -34,10 +33,9 @@ void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces
               ? "for " + places.readText + "." + places.commaDigits + " write a decimal point"
               : "for " + places.readText + digits + " write it without commas";
       throw FatalError{FailureKind::InvalidSetting, inputPath,
-                       "line " + std::to_string(places.lines[setting]) + ", column " +
-                           std::to_string(places.commaColumn) + ": " +
-                           excerpt(written.data(), written.size()) + " is read as " +
-                           places.readText + ", since a comma ends a number; " + meant};
+                       excerpt(written.data(), written.size()) + " is read as " + places.readText +
+                           ", since a comma ends a number; " + meant,
+                       places.lines[setting], static_cast<int64_t>(places.commaColumn)};
     }
     if (setting == modelSetting && !redUnitOf(settings.modelCode))
       refuse(places, setting, inputPath,

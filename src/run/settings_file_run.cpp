@@ -29,7 +29,7 @@ int openSettingsFile(const std::string& name, std::string& path) {
 // The report is cut after its header: were it one of the files being read,
 // or a standard stream, the run would destroy it. The dialogue has always
 // called its settings file the input file.
-void refuseOpenFileAsReport(const SettingsFileRun& run) {
+void refuseOpenFileAsReport(const RunState& run) {
   refuseClashes(
       {plannedOpen(FileRole::StandardOutput, 1, "", shownAs(FileRole::StandardOutput)),
        plannedOpen(FileRole::StandardError, 2, "", shownAs(FileRole::StandardError)),
@@ -39,13 +39,13 @@ void refuseOpenFileAsReport(const SettingsFileRun& run) {
        plannedOpen(FileRole::Report, run.report.fd, run.reportName, shownAs(FileRole::Report))});
 }
 
-// Realizations are evaluated a batch at a time on up to the face's threads
+// Realizations are evaluated a batch at a time on up to the set-up's threads
 // (evaluateRealizations) and written in order; the first realization whose
 // evaluation fails (a math error) stops the run after the lines of those
 // before it, as evaluating them one by one would.
 constexpr int32_t batchRealizations = 1024;
 
-void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
+void evaluateAndReport(RunState& run, const RunSetup& setup) {
   const DoseTable& table = run.tables.doseTable;
   const RunSettings& settings = run.settings;
   writeReportHeader(run.report);
@@ -53,20 +53,18 @@ void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
       static_cast<std::size_t>(std::min(table.realizations, batchRealizations)));
   for (int32_t first = 1; first <= table.realizations; first += batchRealizations) {
     const int32_t count = std::min(batchRealizations, table.realizations - first + 1);
-    std::vector<DoseColumn> columns;
-    for (int32_t r = first; r < first + count; ++r)
-      columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
+    const std::vector<DoseColumn> columns = realizationColumns(table, first, count);
     std::exception_ptr failure;
     const int32_t failedAt = first + static_cast<int32_t>(evaluateRealizations(
                                          columns.data(), columns.size(), first, settings.modelCode,
-                                         settings.coefficientA, settings.coefficientB, face.threads,
-                                         results.data(), failure));
+                                         settings.coefficientA, settings.coefficientB,
+                                         setup.threads, results.data(), failure));
     for (int32_t r = first; r < first + count; ++r) {
       if (r == failedAt) std::rethrow_exception(failure);
       const RealizationResult& result = results[static_cast<std::size_t>(r - first)];
       run.tables.redList[r - 1] = result.red;
       writeRealizationLine(run.report, result);
-      if (face.resultConsole != nullptr) writeResultLines(*face.resultConsole, result);
+      if (setup.resultConsole != nullptr) writeResultLines(*setup.resultConsole, result);
     }
   }
   run.summary = summarizeRealizations(run.tables.redList, table.realizations);
@@ -75,7 +73,7 @@ void evaluateAndReport(SettingsFileRun& run, const RunFace& face) {
 
 }  // namespace
 
-void readSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run) {
+void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& run) {
   run.inputFd = openSettingsFile(name, run.inputPath);
   LineSource inputSource;
   openLineSource(inputSource, run.inputFd, run.inputPath, false);
@@ -84,11 +82,11 @@ void readSettingsFile(const std::string& name, const RunFace& face, SettingsFile
   inputReader.source = &inputSource;
   const auto nameOf = [&](const std::string& given) {
     const std::string trimmed = trimmedName(given);
-    return face.namesBesideSettingsFile ? nameBeside(name, trimmed) : trimmed;
+    return setup.namesBesideSettingsFile ? nameBeside(name, trimmed) : trimmed;
   };
   SettingsPlaces places;
   try {
-    readRunSettings(inputReader, face.nameLength, run.settings, &places);
+    readRunSettings(inputReader, setup.nameLength, run.settings, &places);
   } catch (...) {
     if (run.settings.valuesRead > 0) run.particleName = nameOf(run.settings.particleFileName);
     throw;
@@ -96,52 +94,52 @@ void readSettingsFile(const std::string& name, const RunFace& face, SettingsFile
   run.particleName = nameOf(run.settings.particleFileName);
   run.reportName = nameOf(run.settings.reportFileName);
   run.settingsRead = true;
-  if (face.settingsChecked) refuseImplausibleSettings(run.settings, places, run.inputPath);
+  if (setup.settingsChecked) refuseImplausibleSettings(run.settings, places, run.inputPath);
 }
 
-void runOnSettings(const RunFace& face, SettingsFileRun& run) {
+void runOnSettings(const RunSetup& setup, RunState& run) {
   createTables(run.settings, run.inputPath, run.tables);
-  if (face.columns != nullptr && !face.columns->weight.empty())
+  if (setup.columns != nullptr && !setup.columns->weight.empty())
     createWeightTable(run.inputPath, run.tables);
   const int particleFd = os::openForReading(run.particleName);
   if (particleFd < 0) {
-    if (face.particleFileMustOpen) throw openFailure(-particleFd, fullPathOf(run.particleName));
+    if (setup.particleFileMustOpen) throw openFailure(-particleFd, fullPathOf(run.particleName));
     return;
   }
   run.particleFd = particleFd;
   run.report = openReportFile(run.reportName);
-  if (face.checkReport) refuseOpenFileAsReport(run);
-  if (face.particleFileOpened) face.particleFileOpened(run);
+  if (setup.checkReport) refuseOpenFileAsReport(run);
+  if (setup.particleFileOpened) setup.particleFileOpened(run);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(run.particleName), false);
   DoseTable& table = run.tables.doseTable;
   ParticleRead read;
   const bool reusable =
-      face.keptRead != nullptr && particleReadOf(run.particleFd, table, read, face.columns);
-  if (reusable && takeKeptRead(*face.keptRead, read, table, face.progress)) {
+      setup.keptRead != nullptr && particleReadOf(run.particleFd, table, read, setup.columns);
+  if (reusable && takeKeptRead(*setup.keptRead, read, table, setup.progress)) {
     run.particleRead = read;
   } else {
-    if (face.keptRead != nullptr) face.keptRead->tables.reset();
+    if (setup.keptRead != nullptr) setup.keptRead->tables.reset();
     ParallelReading parallel;
-    parallel.threads = face.threads;
-    if (face.columns != nullptr)
-      readColumnFile(particleSource, table, face.progress, *face.columns, parallel);
+    parallel.threads = setup.threads;
+    if (setup.columns != nullptr)
+      readColumnFile(particleSource, table, setup.progress, *setup.columns, parallel);
     else
-      readParticleFile(particleSource, table, face.progress, parallel);
+      readParticleFile(particleSource, table, setup.progress, parallel);
     // Kept only when the file is still as it was when it was opened.
     ParticleRead after;
-    if (reusable && particleReadOf(run.particleFd, table, after, face.columns) && after == read)
+    if (reusable && particleReadOf(run.particleFd, table, after, setup.columns) && after == read)
       run.particleRead = read;
   }
-  evaluateAndReport(run, face);
+  evaluateAndReport(run, setup);
 }
 
-void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run) {
-  readSettingsFile(name, face, run);
-  runOnSettings(face, run);
+void runSettingsFile(const std::string& name, const RunSetup& setup, RunState& run) {
+  readSettingsFile(name, setup, run);
+  runOnSettings(setup, run);
 }
 
-void closeRunFiles(SettingsFileRun& run) {
+void closeRunFiles(RunState& run) {
   for (int* fd : {&run.inputFd, &run.particleFd}) {
     if (*fd >= 0) (void)os::closeFile(*fd);
     *fd = -1;

@@ -1,8 +1,8 @@
 // One run of one settings file, the engine under both faces of the program:
 // open the settings file, read the seven settings, create the tables, open
 // the particle file and the report file, read the particles, then evaluate
-// every realization (its report line, and its result lines where the face
-// shows them) and write the summary block. The dialogue and the batch
+// every realization (its report line, and its result lines where the
+// dialogue shows them) and write the summary block. The dialogue and the batch
 // differ only in what they show and in what a particle file that cannot be
 // opened means; everything else, down to the bytes of the report, is this.
 #pragma once
@@ -20,9 +20,11 @@
 #include "run/settings.h"
 #include "run/tables.h"
 
-struct SettingsFileRun;
+struct RunState;
 
-struct RunFace {
+// How a run is set up by the face that starts it: what it shows, what it
+// checks and how it reads. batchRunSetup (batch.h) gives the batch's.
+struct RunSetup {
   RealizationProgress& progress;
   // The console that shows each realization's result lines; none in a batch.
   Console* resultConsole = nullptr;
@@ -52,18 +54,18 @@ struct RunFace {
   // Told of the particle file the moment it is open, before it is read, so
   // that the face can work on it beside the reading threads; what it raises
   // fails the run.
-  std::function<void(const SettingsFileRun&)> particleFileOpened = nullptr;
+  std::function<void(const RunState&)> particleFileOpened = nullptr;
 };
 
 // What a run has opened and produced so far; the caller owns it, so that it
 // holds whatever the run reached when a failure ended it.
-struct SettingsFileRun {
+struct RunState {
   std::string inputPath;  // full path of the settings file
   int inputFd = -1;
   bool settingsRead = false;  // all seven settings were read
   RunSettings settings;
   // The names the two files are opened by: trimmed, and beside the settings
-  // file where the face says so; each set once the settings gave it.
+  // file where the set-up says so; each set once the settings gave it.
   std::string particleName;
   std::string reportName;
   Tables tables;
@@ -78,25 +80,25 @@ struct SettingsFileRun {
 // Opens the settings file of the (trimmed) name and reads its seven
 // settings. Raises openFailure's kinds (fatal_error.h) naming its full path,
 // those of readRunSettings and startTextFile (line_source.h), and, where
-// the face checks the settings, InvalidSetting (settings_check.h) with all
+// the set-up checks the settings, InvalidSetting (settings_check.h) with all
 // seven kept; the names read before a failure are kept.
-void readSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run);
+void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& run);
 
 // The run on the settings read: creates the tables, opens the particle file
 // and the report file, reads the particles and reports every realization.
-// Raises openFailure's kinds for the report file and, where the face says
+// Raises openFailure's kinds for the report file and, where the set-up says
 // so, the particle file (its full path); CannotOpen for a report that
-// refuseClashes (file_plan.h) refuses, where the face checks it; and those
+// refuseClashes (file_plan.h) refuses, where the set-up checks it; and those
 // of createTables, readParticleFile, the report's writes and the math error
 // stop. A particle file that cannot be opened in the dialogue returns early
 // with particleFd -1 and no report opened.
-void runOnSettings(const RunFace& face, SettingsFileRun& run);
+void runOnSettings(const RunSetup& setup, RunState& run);
 
 // Both of the above.
-void runSettingsFile(const std::string& name, const RunFace& face, SettingsFileRun& run);
+void runSettingsFile(const std::string& name, const RunSetup& setup, RunState& run);
 
 // Closes the files the run opened. A report whose close fails may have lost
 // what was written (network file systems report late write errors here):
 // FatalError WriteFailure naming it. A failed close of a file that was only
 // read loses nothing and is not a failure.
-void closeRunFiles(SettingsFileRun& run);
+void closeRunFiles(RunState& run);

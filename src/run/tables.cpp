@@ -1,5 +1,6 @@
 #include "run/tables.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -59,4 +60,12 @@ void createWeightTable(const std::string& inputPath, Tables& tables) {
   DoseTable& table = tables.doseTable;
   table.weights = static_cast<float*>(createTable(
       "the weight table", table.particleSlots, table.realizationSlots, sizeof(float), inputPath));
+}
+
+std::vector<DoseColumn> realizationColumns(const DoseTable& table, int32_t first, int32_t count) {
+  std::vector<DoseColumn> columns;
+  columns.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int32_t r = first; r < first + count; ++r)
+    columns.push_back({dosesOf(table, r), countOf(table, r), weightsOf(table, r)});
+  return columns;
 }

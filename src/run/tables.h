@@ -3,8 +3,11 @@
 // where the particle file fills them, so that generous capacities are free.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "dose/dose_columns.h"
 #include "particles/dose_table.h"
 #include "run/settings.h"
 
@@ -30,3 +33,8 @@ void createTables(const RunSettings& settings, const std::string& inputPath, Tab
 // The weights of the DoseTable, of the doses' extents, for a run that reads
 // a weight column. Raises as createTables does.
 void createWeightTable(const std::string& inputPath, Tables& tables);
+
+// The columns of `count` realizations from `first`, as the engine evaluates
+// and describes them: their doses and, where the particles are weighted,
+// their weights.
+std::vector<DoseColumn> realizationColumns(const DoseTable& table, int32_t first, int32_t count);

@@ -1,5 +1,4 @@
-# The ground floor: fatal errors, file names, the console's line forms and tasks
-# on threads.
+# The tests of base/.
 add_executable(base_tests
   ${PROJECT_SOURCE_DIR}/tests/base/console_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/base/fatal_error_test.cpp

@@ -1,5 +1,4 @@
-# The dose evaluation: models, realization results, statistics, Student-t, the
-# dose distribution and its histogram.
+# The tests of dose/.
 add_executable(dose_tests
   ${PROJECT_SOURCE_DIR}/tests/dose/bootstrap_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/dose/convergence_test.cpp

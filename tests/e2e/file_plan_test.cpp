@@ -187,7 +187,7 @@ const Clash clashes[] = {
 };
 // clang-format on
 
-TEST(FilePlan, ClashRefusesTheWholeBatchWithEveryFileAsItWas) {
+TEST(FilesWritten, ClashRefusesTheWholeBatchWithEveryFileAsItWas) {
   for (const Clash& c : clashes) {
     SCOPED_TRACE(c.what);
     if ((c.posixOnly && windowsProgram()) || (c.windowsOnly && !windowsProgram())) continue;
@@ -234,7 +234,7 @@ TEST(FilePlan, ClashRefusesTheWholeBatchWithEveryFileAsItWas) {
 // Reading one file in two roles is no clash, nor is writing the same report
 // again from the same settings file, nor two streams on one file (2>&1),
 // nor several outputs on a device that keeps nothing.
-TEST(FilePlan, WhatIsNoClashRunsAsEver) {
+TEST(FilesWritten, WhatIsNoClashRunsAsEver) {
   const std::string line1 =
       "s1.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n";
   {
@@ -278,7 +278,7 @@ TEST(FilePlan, WhatIsNoClashRunsAsEver) {
 // In the dialogue a report that is standard output would get the console's
 // lines between its own: it is refused and left alone, and only the console
 // lines that the user sent there land in it.
-TEST(FilePlan, DialogueRefusesAReportThatIsAStandardStream) {
+TEST(FilesWritten, DialogueRefusesAReportThatIsAStandardStream) {
   for (const bool intoError : {false, true}) {
     SCOPED_TRACE(intoError ? "standard error" : "standard output");
     Scene scene;
@@ -298,7 +298,7 @@ TEST(FilePlan, DialogueRefusesAReportThatIsAStandardStream) {
 
 // Names in a settings file are the settings file's own: relative to its
 // folder, and whole.
-TEST(FilePlan, BatchTakesEachCaseFromItsOwnFolder) {
+TEST(FilesWritten, BatchTakesEachCaseFromItsOwnFolder) {
   TemporaryFolder folder;
   for (const char* sub : {"caseA", "caseB"}) ::mkdir(folder.file(sub).c_str(), 0755);
   Settings ms2 = settingsOf("output.dpm", "ms2_report.txt");
@@ -337,7 +337,7 @@ TEST(FilePlan, BatchTakesEachCaseFromItsOwnFolder) {
                 "95% confidence interval (plus/minus) =   1.2706E+03\r\n");
 }
 
-TEST(FilePlan, BatchReadsNamesWholeWhereTheDialogueCutsThemAtForty) {
+TEST(FilesWritten, BatchReadsNamesWholeWhereTheDialogueCutsThemAtForty) {
   const std::string longName = "results/ms2_report_for_reactor_case_17_long.txt";
   const std::string otherName = "results/ms2_report_for_reactor_case_17_long_2.txt";
   const std::string cut = longName.substr(0, 40);
@@ -369,7 +369,7 @@ TEST(FilePlan, BatchReadsNamesWholeWhereTheDialogueCutsThemAtForty) {
 
 // A full disk (a file size limit here) at a table's row or at the picture:
 // the table ends in its last complete row, the earlier picture stays whole.
-TEST(FilePlan, FullDiskLeavesWholeRowsAndTheEarlierPicture) {
+TEST(FilesWritten, FullDiskLeavesWholeRowsAndTheEarlierPicture) {
   if (windowsProgram()) GTEST_SKIP() << "a file size limit would reach wine's own files too";
   const std::string earlierPicture = "an earlier picture\n";
   Scene scene;

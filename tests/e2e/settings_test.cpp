@@ -52,10 +52,12 @@ TEST(Settings, GenerousCapacitiesCostOnlyWhatTheFileFills) {
   TemporaryFolder folder;
   Settings settings;
   settings.particleCapacity = "1000000";
-  settings.realizationCapacity = "100";  // 3 GB of names on paper
+  settings.realizationCapacity = "100";  // 400 MB of doses on paper
   writeFile(folder.file("run.txt"), settingsFile(settings));
   writeFile(folder.file("output.dpm"), uniformRealizations({{3, "1.0e+02"}}));
-  const RunResult run = runUvred(folder.path, "run.txt\n\n");
+  RunOptions measured;
+  measured.measurePeakMemory = true;
+  const RunResult run = runUvred(folder.path, "run.txt\n\n", measured);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_GT(run.peakKilobytes, 0);
   EXPECT_LT(run.peakKilobytes, 20 * 1024);

@@ -87,7 +87,7 @@ TEST(IntegerDestination, ReadsEveryRow) {
         EXPECT_EQ(value, row.expected) << '"' << row.input << '"';
       }
     } catch (const FatalError& error) {
-      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, row.failure)
+      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + placedReason(error), row.failure)
           << '"' << row.input << '"';
     }
   }

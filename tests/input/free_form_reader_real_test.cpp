@@ -140,7 +140,7 @@ TEST(RealDestination, ReadsEveryRow) {
         EXPECT_EQ(bitsOf(value), bitsOf(row.expected)) << '"' << row.input << "\" gave " << value;
       }
     } catch (const FatalError& error) {
-      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, row.failure)
+      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + placedReason(error), row.failure)
           << '"' << row.input << '"';
       EXPECT_EQ(error.path, input.path());
     }

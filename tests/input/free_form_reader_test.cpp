@@ -204,7 +204,7 @@ TEST(Statements, ConsoleFaultsNameTheConsoleAndItsInput) {
       ADD_FAILURE() << '"' << bytes << "\" gave " << std::string(answer, 40);
     } catch (const FatalError& error) {
       EXPECT_EQ(error.path, "the console");
-      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + error.reason, expected)
+      EXPECT_EQ(std::string(kindText(error.kind)) + ", " + placedReason(error), expected)
           << '"' << bytes << '"';
     }
   }

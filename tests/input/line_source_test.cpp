@@ -140,7 +140,7 @@ TEST(LineSource, LineOneByteLongerThanTheLongestIsRefusedWithItsNumber) {
       } catch (const FatalError& error) {
         EXPECT_EQ(error.kind, FailureKind::ValueSyntaxError);
         EXPECT_EQ(error.path, input.path());
-        EXPECT_EQ(error.reason, "line 3" + tooLongReason);
+        EXPECT_EQ(placedReason(error), "line 3" + tooLongReason);
       }
       EXPECT_LE(input.source.buffer.size(), std::size_t{8} << 20);
     }
@@ -195,8 +195,8 @@ TEST(LineSource, SkippedLineKeepsItsCrAcrossReadsOutOfItsLength) {
       EXPECT_EQ(length, longestLine) << "not refused";
       EXPECT_FALSE(skipLine(input.source)) << "the end mark is still the end";
     } catch (const FatalError& error) {
-      EXPECT_EQ(length, longestLine + 1) << error.reason;
-      EXPECT_EQ(error.reason, "line 2" + tooLongReason);
+      EXPECT_EQ(length, longestLine + 1) << placedReason(error);
+      EXPECT_EQ(placedReason(error), "line 2" + tooLongReason);
     }
   }
 }
@@ -264,7 +264,7 @@ TEST(LineSource, TextFileStartsAfterItsUtf8MarkAndRefusesOtherEncodings) {
     } catch (const FatalError& error) {
       EXPECT_EQ(error.kind, FailureKind::ValueSyntaxError);
       EXPECT_EQ(error.path, input.path());
-      EXPECT_EQ(error.reason, c.reason);
+      EXPECT_EQ(placedReason(error), c.reason);
     }
   }
 }

@@ -1,5 +1,4 @@
-# The line source, the number tokens, the free-form reader and the readers'
-# diagnostics.
+# The tests of input/.
 add_executable(input_tests
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_integer_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_real_test.cpp

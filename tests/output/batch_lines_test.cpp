@@ -7,8 +7,8 @@
 
 namespace {
 
-RunFigures figures(int32_t realizations, int32_t minimum, int32_t maximum) {
-  RunFigures f;
+RedFigures figures(int32_t realizations, int32_t minimum, int32_t maximum) {
+  RedFigures f;
   f.realizations = realizations;
   f.minParticles = minimum;
   f.maxParticles = maximum;
@@ -16,12 +16,12 @@ RunFigures figures(int32_t realizations, int32_t minimum, int32_t maximum) {
   return f;
 }
 
-RunFigures withSummary(RunFigures f, float mean, float halfWidth) {
+RedFigures withSummary(RedFigures f, float mean, float halfWidth) {
   f.summary = RunSummary{f.realizations, mean, 0.5f, 0.25f, 2.7705f, halfWidth};
   return f;
 }
 
-RunFigures withRed(RunFigures f, float red) {
+RedFigures withRed(RedFigures f, float red) {
   f.firstRed = red;
   return f;
 }
@@ -29,7 +29,7 @@ RunFigures withRed(RunFigures f, float red) {
 TEST(RunLine, GivesCountsAndTheRedAsTheReportRoundsIt) {
   const float infinity = std::numeric_limits<float>::infinity();
   const struct {
-    RunFigures figures;
+    RedFigures figures;
     int32_t model;
     const char* line;
   } cases[] = {

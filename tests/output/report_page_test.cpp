@@ -29,8 +29,10 @@ TEST(ReportPageHtml, EscapesEveryNameAndLeavesNoEmptyTable) {
   page.version = "uvred 1.0";
   page.commandLine = "uvred '<b>.txt'";
   page.pictureSvg = "<?xml version=\"1.0\"?>\n<svg></svg>\n";
-  page.summary.header = {"settings"};
-  page.summary.rows = {{"<b>&.txt"}};
+  SummaryRow run;
+  run.settings = "<b>&.txt";
+  run.status = "file not found";
+  page.runs = {run};
   page.warnings = {"uvred: warning: <b>.txt: realization 1"};
   const std::string html = reportPageHtml(page);
   EXPECT_EQ(html.find("<b>"), std::string::npos);

@@ -30,7 +30,7 @@ SummaryRow settingsRow(const std::string& settings, int32_t model) {
 }
 
 SummaryRow completed(SummaryRow row, int32_t realizations, std::optional<RunSummary> summary) {
-  RunFigures figures;
+  RedFigures figures;
   figures.realizations = realizations;
   figures.particles = 1498;
   figures.minParticles = 299;

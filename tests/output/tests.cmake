@@ -1,6 +1,4 @@
-# The field formatter, the dialogue's console lines, the CSV fields, the
-# dose-distribution table, the picture with its parts, the report page and
-# the batch's lines.
+# The tests of output/.
 add_executable(output_tests
   ${PROJECT_SOURCE_DIR}/tests/output/axis_ticks_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/batch_lines_test.cpp
@@ -19,8 +17,7 @@ target_link_libraries(output_tests PRIVATE uvred_output uvred_test_files uvred_o
                                            GTest::gtest_main)
 gtest_discover_tests(output_tests)
 
-# The report file and the summary table, with the scripted fault point in
-# place of the product's.
+# Those that need the scripted fault point in place of the product's.
 add_executable(output_fault_tests ${PROJECT_SOURCE_DIR}/tests/output/report_file_test.cpp
                                   ${PROJECT_SOURCE_DIR}/tests/output/summary_table_test.cpp)
 target_link_libraries(output_fault_tests PRIVATE uvred_output uvred_test_files

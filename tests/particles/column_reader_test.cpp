@@ -64,7 +64,7 @@ Reading readWith(const std::string& bytes, const ColumnReading& options,
     readColumnFile(source, table, progress, options, parallel);
     reading.realizations = table.realizations;
   } catch (const FatalError& error) {
-    reading.failure = std::string(kindText(error.kind)) + ": " + error.reason;
+    reading.failure = std::string(kindText(error.kind)) + ": " + placedReason(error);
   }
   ::close(source.fd);
   reading.lineNumber = source.lineNumber;

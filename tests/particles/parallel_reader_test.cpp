@@ -97,7 +97,7 @@ Reading readWith(const std::string& bytes, int32_t particleCapacity, int32_t rea
     readParticleFile(source, table, progress, parallel);
     reading.realizations = table.realizations;
   } catch (const FatalError& error) {
-    reading.failure = std::string(kindText(error.kind)) + ": " + error.reason;
+    reading.failure = std::string(kindText(error.kind)) + ": " + placedReason(error);
     EXPECT_EQ(error.path, path);
   }
   ::close(source.fd);

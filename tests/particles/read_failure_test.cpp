@@ -93,7 +93,8 @@ Reading readParticles(const std::string& path, const ParallelReading& parallel) 
   try {
     readParticleFile(source, table, progress, parallel);
   } catch (const FatalError& error) {
-    reading.failure = std::string(kindText(error.kind)) + ": " + error.path + ": " + error.reason;
+    reading.failure =
+        std::string(kindText(error.kind)) + ": " + error.path + ": " + placedReason(error);
   }
   ::close(source.fd);
   reading.progress = progress.calls;

@@ -1,9 +1,8 @@
-# The top floor's parts: the command line, the dose distribution's share of a
-# batch, the plan of a batch's files, the reading threads, the settings and the
-# tables.
+# The tests of run/, with the scripted fault point in place of the
+# product's.
 add_executable(run_tests
   ${PROJECT_SOURCE_DIR}/tests/run/command_line_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/run/distribution_outputs_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/run/run_distribution_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/kept_read_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/file_plan_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/particle_sample_test.cpp

@@ -21,7 +21,7 @@ std::optional<FatalError> fatalErrorOf(Step&& step) {
 }
 
 // Fails the test unless `step` raises a FatalError of `kind` with `path`
-// and `reason`.
+// and `reason`, its place first as the diagnostic shows it (placedReason).
 template <typename Step>
 void expectFatal(Step&& step, FailureKind kind, const std::string& path,
                  const std::string& reason) {
@@ -29,5 +29,5 @@ void expectFatal(Step&& step, FailureKind kind, const std::string& path,
   ASSERT_TRUE(error.has_value()) << "no FatalError, expected " << kindText(kind);
   EXPECT_EQ(std::string(kindText(error->kind)), kindText(kind));
   EXPECT_EQ(error->path, path);
-  EXPECT_EQ(error->reason, reason);
+  EXPECT_EQ(placedReason(*error), reason);
 }

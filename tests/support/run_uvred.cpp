@@ -84,6 +84,11 @@ Child startUvred(const std::string& directory, const RunOptions& options) {
   std::vector<std::string> command =
       options.program.empty() ? programCommand() : std::vector<std::string>{options.program};
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+  Child child;
+  if (options.measurePeakMemory) {
+    child.peakFolder = std::make_unique<TemporaryFolder>();
+    command.insert(command.begin(), {UVRED_PEAK_MEMORY_PATH, child.peakFolder->file("peak")});
+  }
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -104,7 +109,6 @@ Child startUvred(const std::string& directory, const RunOptions& options) {
   } else {
     check(::pipe(err) == 0, "pipe");
   }
-  Child child;
   child.pid = ::fork();
   check(child.pid >= 0, "fork");
   if (child.pid == 0) {
@@ -165,10 +169,10 @@ RunResult finishUvred(Child& child, const std::string& input) {
   while (pump(child, 60000)) {
   }
   int status = 0;
-  rusage usage{};
-  check(::wait4(child.pid, &status, 0, &usage) == child.pid, "wait4");
+  check(::waitpid(child.pid, &status, 0) == child.pid, "waitpid");
   child.result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  child.result.peakKilobytes = usage.ru_maxrss;
+  if (child.peakFolder && fileExists(child.peakFolder->file("peak")))
+    child.result.peakKilobytes = std::stol(readFile(child.peakFolder->file("peak")));
   return child.result;
 }
 

@@ -3,6 +3,7 @@
 // bytes it writes and its exit status.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -12,8 +13,10 @@
 struct RunResult {
   std::string out;
   std::string err;
-  int status = -1;         // exit status, or 128 + signal number when killed
-  long peakKilobytes = 0;  // the child's peak resident memory
+  int status = -1;  // exit status, or 128 + signal number when killed
+  // The program's own peak resident memory, where RunOptions asked for it;
+  // else 0.
+  long peakKilobytes = 0;
 };
 
 // The uvred built beside the tests.
@@ -50,6 +53,9 @@ struct RunOptions {
   std::string outputFile;
   std::string errorFile;
   long fileSizeLimit = 0;  // bytes, RLIMIT_FSIZE in the child (SIGXFSZ ignored); 0 for none
+  // The program is run by tests/support/peak_memory.cpp, which measures its
+  // peak apart from this process's size; the child is then that runner.
+  bool measurePeakMemory = false;
 };
 
 struct Child {
@@ -58,6 +64,8 @@ struct Child {
   int output = -1;
   int error = -1;
   RunResult result;  // output gathered so far
+  // Where peak_memory writes the program's peak, when it was asked for.
+  std::unique_ptr<TemporaryFolder> peakFolder;
 };
 
 Child startUvred(const std::string& directory, const RunOptions& options = {});

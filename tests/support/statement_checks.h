@@ -30,7 +30,7 @@ std::string failureOf(Statement statement) {
   try {
     statement();
   } catch (const FatalError& error) {
-    return std::string(kindText(error.kind)) + ", " + error.reason;
+    return std::string(kindText(error.kind)) + ", " + placedReason(error);
   }
   return "";
 }

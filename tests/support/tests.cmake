@@ -1,13 +1,10 @@
 # What the tests share, in two libraries, so that a layer's unit tests build
-# that layer and what lies under it, never the whole program:
-# - uvred_test_files, for every test: temporary folders and files and the
-#   checks of a picture (the headers beside them: temporary inputs, the
-#   statement checks, the printf reference, solver files, float midpoints);
-# - uvred_test_runner, for the end-to-end tests and the fault sweeps only:
-#   the runner of the built program, which it needs built first, and the
-#   inputs and expected pieces of whole runs (fixtures.h, source_files.h).
-# The scripted fault point is a library of its own, since linking it
-# replaces the product's fault point.
+# that layer and what lies under it, never the whole program: uvred_test_files
+# for every test, and uvred_test_runner for the end-to-end tests and the
+# fault sweeps only, since the runner needs the program (and peak_memory,
+# which measures a run's memory apart from the test's) built first. The
+# scripted fault point is a library of its own, since linking it replaces
+# the product's fault point.
 add_library(uvred_test_files STATIC
   ${PROJECT_SOURCE_DIR}/tests/support/picture_checks.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/temporary_folder.cpp)
@@ -16,10 +13,12 @@ if(UVRED_SANITIZE)
   target_compile_definitions(uvred_test_files PUBLIC UVRED_SANITIZED)
 endif()
 
+add_executable(peak_memory ${PROJECT_SOURCE_DIR}/tests/support/peak_memory.cpp)
 add_library(uvred_test_runner STATIC ${PROJECT_SOURCE_DIR}/tests/support/run_uvred.cpp)
 target_link_libraries(uvred_test_runner PUBLIC uvred_test_files)
-target_compile_definitions(uvred_test_runner PRIVATE UVRED_PATH="$<TARGET_FILE:uvred>")
-add_dependencies(uvred_test_runner uvred)
+target_compile_definitions(uvred_test_runner PRIVATE UVRED_PATH="$<TARGET_FILE:uvred>"
+                                                     UVRED_PEAK_MEMORY_PATH="$<TARGET_FILE:peak_memory>")
+add_dependencies(uvred_test_runner uvred peak_memory)
 
 add_library(uvred_scripted_faults STATIC ${PROJECT_SOURCE_DIR}/tests/support/scripted_faults.cpp)
 target_include_directories(uvred_scripted_faults PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)

@@ -9,7 +9,7 @@
 #include "dose/model_code.h"
 #include "dose/statistics.h"
 
-struct RunFigures {
+struct RedFigures {
   int32_t realizations = 0;
   int64_t particles = 0;  // over all realizations
   int32_t minParticles = 0;

@@ -1,0 +1,18 @@
+#include "run/batch_outputs.h"
+
+#include <algorithm>
+
+std::vector<std::unique_ptr<BatchOutput>> chooseBatchOutputs(const BatchOptions& options) {
+  std::vector<std::unique_ptr<BatchOutput>> outputs;
+  if (!options.summary.empty())
+    outputs.push_back(summaryOutput(options.summary, options.byColumns));
+  if (!options.distribution.empty()) outputs.push_back(distributionOutput(options.distribution));
+  if (!options.plot.empty()) outputs.push_back(pictureOutput(options.plot));
+  if (!options.reportPage.empty()) outputs.push_back(reportPageOutput(options.reportPage, options));
+  // Lines between the records of a table on standard output would spoil it.
+  const bool standardOutputTaken = std::any_of(
+      outputs.begin(), outputs.end(),
+      [](const std::unique_ptr<BatchOutput>& output) { return output->writesStandardOutput(); });
+  if (!options.quiet && !standardOutputTaken) outputs.push_back(runLinesOutput());
+  return outputs;
+}

@@ -1,0 +1,33 @@
+// The outputs a batch can write (batch_output.h), one file each, and the one
+// place where a batch's command line chooses them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/batch_output.h"
+#include "run/command_line.h"
+
+// The outputs the options ask for, in the order they are planned, opened,
+// told of each run and finished: the summary table, the distribution
+// table, the picture, the report page, and the line per run on standard
+// output unless -q or another output writes there.
+std::vector<std::unique_ptr<BatchOutput>> chooseBatchOutputs(const BatchOptions& options);
+
+// summary_output.cpp: the summary table (summary_table.h) in the file of
+// that name, or on standard output for "-"; with `reading`, its columns of
+// the reading (--dose).
+std::unique_ptr<BatchOutput> summaryOutput(const std::string& name, bool reading);
+// distribution_output.cpp: the distribution table (distribution_table.h),
+// the rows of each completed run written as it ends.
+std::unique_ptr<BatchOutput> distributionOutput(const std::string& name);
+// picture_output.cpp: the picture (dose_picture.h), written whole after the
+// last run.
+std::unique_ptr<BatchOutput> pictureOutput(const std::string& name);
+// report_page_output.cpp: the report page (report_page.h), written whole
+// after the last run, with the hash of each particle file taken as the
+// runs read it.
+std::unique_ptr<BatchOutput> reportPageOutput(const std::string& name, const BatchOptions& options);
+// run_lines_output.cpp: the line per run on standard output (batch_lines.h).
+std::unique_ptr<BatchOutput> runLinesOutput();

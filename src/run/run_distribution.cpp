@@ -1,0 +1,131 @@
+#include "run/run_distribution.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "base/fatal_error.h"
+#include "base/file_name.h"
+#include "base/worker_threads.h"
+#include "dose/dose_histogram.h"
+#include "dose/model_code.h"
+#include "run/tables.h"
+
+namespace {
+
+bool isWeighted(const std::vector<DoseColumn>& columns) {
+  // A run's columns all carry weights when its table has them.
+  return std::any_of(columns.begin(), columns.end(),
+                     [](const DoseColumn& column) { return column.weights != nullptr; });
+}
+
+int64_t dosesOf(const std::vector<DoseColumn>& columns) {
+  int64_t doses = 0;
+  for (const DoseColumn& column : columns) doses += std::max(column.count, 0);
+  return doses;
+}
+
+// Adds the run to the picture: its particle file where the picture lacks
+// it (the histogram already counted), and the run itself on that file.
+void drawRun(RunsPicture& picture, const CompletedRun& run, const RunDistribution& distribution,
+             std::size_t file, double weight) {
+  DosePicture& drawing = picture.drawing;
+  if (drawing.runs.empty()) drawing.unit = run.unit;
+  const DoseDistribution& all = distribution.rows.back();
+  if (file == picture.particlePaths.size() && all.particles > 0) {
+    drawing.files.push_back(
+        {run.particleName, all.particles, convertDose(all.mean, run.unit, drawing.unit), weight});
+    picture.particlePaths.push_back(run.particlePath);
+  }
+  if (file >= drawing.files.size()) return;  // a file without particles is not drawn
+  PictureRun shown;
+  shown.settings = run.settings;
+  shown.file = file;
+  shown.unit = run.unit;
+  shown.reds.assign(run.redList, run.redList + run.columns.size());
+  shown.meanRed = distribution.reds.back();
+  if (run.summary) shown.halfWidth = run.summary->halfWidth;
+  drawing.runs.push_back(std::move(shown));
+}
+
+}  // namespace
+
+CompletedRun completedRunOf(const std::string& settings, const RunState& run) {
+  const std::optional<DoseUnit> unit = redUnitOf(run.settings.modelCode);
+  if (!unit) throw std::logic_error("a completed run without a dose-response model");
+  CompletedRun completed;
+  completed.settings = settings;
+  completed.particleName = trimmedName(run.settings.particleFileName);
+  completed.particlePath = fullPathOf(run.particleName);
+  completed.unit = *unit;
+  const DoseTable& table = run.tables.doseTable;
+  completed.columns = realizationColumns(table, 1, table.realizations);
+  completed.redList = run.tables.redList;
+  completed.summary = run.summary;
+  return completed;
+}
+
+std::string realizationLabel(const RunDistribution& distribution, std::size_t row) {
+  return row + 1 < distribution.rows.size() ? std::to_string(row + 1) : "all";
+}
+
+RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPicture* picture) {
+  const std::vector<DoseColumn>& columns = run.columns;
+  const bool weighted = isWeighted(columns);
+  const int64_t doses = dosesOf(columns);
+  // A particle file the picture has not shown yet adds its histogram; the
+  // unweighted one while the run's mean is summed, whatever it raises raised
+  // as it would be after.
+  std::size_t file = 0;
+  if (picture != nullptr)
+    file = static_cast<std::size_t>(
+        std::find(picture->particlePaths.begin(), picture->particlePaths.end(), run.particlePath) -
+        picture->particlePaths.begin());
+  const bool newFile = picture != nullptr && file == picture->particlePaths.size();
+  std::exception_ptr histogramFailure;
+  const auto addHistogram = [&](const DoseDistribution& order, int histogramThreads) {
+    if (!newFile) return;
+    try {
+      addParticleFile(picture->drawing.histograms, DoseSequence(columns), order, histogramThreads);
+    } catch (...) {
+      histogramFailure = std::current_exception();
+    }
+  };
+  // Weighted particles: every dose and weight copied in file order, let go
+  // on return; the unweighted rows and histogram read the columns themselves.
+  std::vector<float> copy;
+  std::vector<float> weights;
+  RunDistribution distribution;
+  distribution.unit = run.unit;
+  try {
+    distribution.rows =
+        weighted ? describeWeightedRun(columns, run.unit, copy, weights)
+                 : describeRun(columns, run.unit, threadsForDoses(threads, doses), addHistogram);
+  } catch (const std::bad_alloc&) {
+    throw FatalError{FailureKind::OutOfMemory, run.particlePath,
+                     "a copy of its " + std::to_string(doses) + " doses (" +
+                         std::to_string(doses * int64_t{sizeof(float)}) +
+                         " bytes) for the dose distribution of " + run.settings};
+  }
+  if (histogramFailure) std::rethrow_exception(histogramFailure);
+  if (run.redList != nullptr && !columns.empty()) {
+    distribution.reds.assign(run.redList, run.redList + columns.size());
+    distribution.reds.push_back(meanRedOf(run.summary, run.redList));
+  } else {
+    distribution.reds.assign(distribution.rows.size(), std::numeric_limits<float>::quiet_NaN());
+  }
+  if (picture == nullptr) return distribution;
+  double weight = 0.0;
+  if (newFile && distribution.rows.back().particles > 0 && weighted) {
+    addParticleFile(picture->drawing.histograms, copy.data(), copy.size(), distribution.rows.back(),
+                    weights.data());
+    for (const float w : weights) weight += w;
+  }
+  drawRun(*picture, run, distribution, file, weight);
+  return distribution;
+}
