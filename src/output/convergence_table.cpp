@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "output/csv.h"
-#include "output/run_figures.h"
+#include "output/red_figures.h"
 
 namespace {
 
