@@ -45,7 +45,8 @@ double storedEdge(const BinGrid& grid, int64_t k, bool logarithmic);
 int64_t binIndex(const BinGrid& grid, double x);
 
 // Counts of one particle file on its own grid, bins first ..
-// first + counts.size() - 1: fewestBins to mostBins of them.
+// first + counts.size() - 1: fewestBins to mostBins of them, or as many as
+// asked (DoseHistograms::binsAsked).
 struct FileCounts {
   BinGrid grid;
   int64_t first = 0;

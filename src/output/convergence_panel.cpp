@@ -75,7 +75,7 @@ double drawConvergencePanel(Svg& svg, PictureLayout& layout, const DosePicture& 
             "Particle-count precision: the 95% half-width against the particles per realization",
             12.0, "start", "font-weight=\"bold\"");
   horizontalAxis(svg, x, bottom, top, plotLeft, plotRight,
-                 "Particles per realization (the first ⌈n/2^k⌉ of each), logarithmic scale");
+                 "Particles per realization (the first ⌈n/2ᵏ⌉ of each), logarithmic scale");
   verticalAxis(svg, y, plotLeft, false, true, plotLeft, plotRight, "Half-width (% of the mean RED)",
                28.0);
 

@@ -207,6 +207,8 @@ int runBatch(const BatchOptions& options) {
     for (const auto& output : outputs) output->particleFileOpened(run);
   };
   RunsPicture picture;
+  picture.drawing.histograms.binsAsked = options.bins;
+  picture.drawing.histograms.axis = options.axis;
   const bool drawn = std::any_of(outputs.begin(), outputs.end(),
                                  [](const auto& output) { return output->drawsPicture(); });
   for (int32_t i = 0; i < runs; ++i) {
@@ -236,7 +238,8 @@ int runBatch(const BatchOptions& options) {
       if (!failure) failure = closing;
     }
     const SummaryRow row = rowOf(settings, run, failure, &options);
-    const EndedRun ended(settings, run, failure, row, threads.threads, drawn ? &picture : nullptr);
+    const EndedRun ended(settings, run, failure, row, options, threads.threads,
+                         drawn ? &picture : nullptr);
     if (const auto outputFailure = failureOf([&] {
           for (const auto& output : outputs) output->runEnded(ended);
         })) {

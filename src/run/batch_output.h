@@ -26,7 +26,9 @@
 
 #include "output/dose_picture.h"
 #include "output/summary_table.h"
+#include "run/command_line.h"
 #include "run/file_plan.h"
+#include "run/run_convergence.h"
 #include "run/run_distribution.h"
 #include "run/run_failure.h"
 #include "run/settings_file_run.h"
@@ -36,8 +38,8 @@
 class EndedRun {
  public:
   EndedRun(const std::string& settings, const RunState& run,
-           const std::optional<RunFailure>& failure, const SummaryRow& row, int threads,
-           RunsPicture* picture);
+           const std::optional<RunFailure>& failure, const SummaryRow& row,
+           const BatchOptions& options, int threads, RunsPicture* picture);
 
   const std::string& settings() const { return settings_; }  // as the command line names it
   const RunState& run() const { return run_; }
@@ -49,16 +51,31 @@ class EndedRun {
   // The dose distribution of a completed run, worked out at the first call
   // (distributionOfRun) on the batch's threads; the run is drawn in the
   // batch's picture then, where an output draws it (drawsPicture).
+  // With --convergence, the run's series is drawn in its panel too.
   const RunDistribution& distribution() const;
+
+  // The convergence of a completed run, with the bootstrap the options ask
+  // for, worked out at the first call (convergenceOfRun).
+  const RunConvergence& convergence() const;
+
+  // The fractions of a completed run's particles below each dose of
+  // --below: a row per realization, then one of all (fractionsBelow).
+  const std::vector<std::vector<double>>& fractionsBelow() const;
 
  private:
   const std::string& settings_;
   const RunState& run_;
   const std::optional<RunFailure>& failure_;
   const SummaryRow& row_;
+  const BatchOptions& options_;
   int threads_;
   RunsPicture* picture_;
+  mutable std::optional<CompletedRun> completed_;
   mutable std::optional<RunDistribution> distribution_;
+  mutable std::optional<RunConvergence> convergence_;
+  mutable std::optional<std::vector<std::vector<double>>> fractionsBelow_;
+
+  const CompletedRun& completedRun() const;
 };
 
 // The batch once its last run has ended (or an interrupt ended it).

@@ -29,5 +29,14 @@ std::unique_ptr<BatchOutput> pictureOutput(const std::string& name);
 // after the last run, with the hash of each particle file taken as the
 // runs read it.
 std::unique_ptr<BatchOutput> reportPageOutput(const std::string& name, const BatchOptions& options);
-// run_lines_output.cpp: the line per run on standard output (batch_lines.h).
-std::unique_ptr<BatchOutput> runLinesOutput();
+// convergence_output.cpp: the convergence table (convergence_table.h), the
+// rows of each completed run written as it ends; with `bootstrap`, its
+// columns of the bootstrap.
+std::unique_ptr<BatchOutput> convergenceOutput(const std::string& name, bool bootstrap);
+// histogram_output.cpp: the picture's histogram as a table
+// (histogram_table.h), written whole after the last run; `weighted` adds
+// each bin's weight.
+std::unique_ptr<BatchOutput> histogramOutput(const std::string& name, bool weighted);
+// run_lines_output.cpp: the line per run on standard output (batch_lines.h),
+// and with `convergence` the particles each run needs, said plainly.
+std::unique_ptr<BatchOutput> runLinesOutput(bool convergence);

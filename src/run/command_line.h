@@ -9,12 +9,15 @@
 // the parser and the help text are made.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dose/dose_histogram.h"
 #include "particles/column_reader.h"
 
 // Each FILE may be "-", standard output, but only one of them.
+inline constexpr int32_t mostBinsAsked = 1000;  // --bins
 struct BatchOptions {
   std::string summary;       // --summary FILE: the summary table; "" none
   std::string distribution;  // --distribution FILE: the dose-distribution table; "" none
@@ -27,6 +30,30 @@ struct BatchOptions {
   bool byColumns = false;
   bool splitGiven = false;
   ColumnReading columns;
+  // The questions after the RED. --convergence FILE: the convergence table;
+  // --precision P: the half-width asked of it, in percent of the RED;
+  // --bootstrap B resamplings of every realization with --seed S.
+  std::string convergence;
+  double precision = 1.0;
+  bool precisionGiven = false;
+  int32_t bootstrap = 0;  // 0: none
+  uint64_t seed = 1;
+  bool seedGiven = false;
+  // --bias-against NAME: a settings file of the batch, as given or by its
+  // file name.
+  std::string biasAgainst;
+  // --below D1,D2,...: doses in mJ/cm^2, in the order given.
+  std::vector<double> below;
+  // --histogram FILE: the picture's histogram as a table; --bins N and
+  // --axis choose the bins of both.
+  std::string histogram;
+  int32_t bins = 0;  // 0: each file's own by its doses
+  HistogramAxis axis = HistogramAxis::Chosen;
+  // --time COLUMN (with --dose) into --residence FILE, labelled --time-unit.
+  std::string timeColumn;
+  std::string timeUnit = "s";
+  bool timeUnitGiven = false;
+  std::string residence;
   std::vector<std::string> settingsFiles;
   std::vector<std::string> arguments;  // the whole command line after the program's name
 };
@@ -44,6 +71,10 @@ struct CommandLine {
 // end the parsing where they stand, with what came before them accepted;
 // the first fault ends it too.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// Whether `name` names the settings file as the command line gives it: the
+// same text, or its last component (ms2.txt for cases/a/ms2.txt).
+bool namesSettingsFile(const std::string& name, const std::string& settings);
 
 // The usage, the options with their descriptions (wrapped within 80
 // columns), and the exit statuses.

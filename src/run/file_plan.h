@@ -32,6 +32,9 @@ enum class FileRole {
   DistributionTable,
   Picture,
   ReportPage,
+  ConvergenceTable,
+  HistogramTable,
+  ResidenceTable,
 };
 
 struct PlannedFile {
@@ -49,6 +52,10 @@ struct PlannedFile {
 // The words for a file of the role: "the report file r.txt of s1.txt",
 // "the summary table", "standard output"; name and owner where given.
 std::string shownAs(FileRole role, const std::string& name = "", const std::string& owner = "");
+
+// Whether two planned files are the same file, as the header says; a
+// device is never the same file as anything.
+bool sameFile(const PlannedFile& a, const PlannedFile& b);
 
 // Whether two identities are known to be one file.
 bool sameIdentity(const os::FileIdentity& a, const os::FileIdentity& b);
