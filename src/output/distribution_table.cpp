@@ -1,5 +1,7 @@
 #include "output/distribution_table.h"
 
+#include <cmath>
+
 #include "output/csv.h"
 
 namespace {
@@ -13,15 +15,20 @@ std::string doseText(float stored, DoseUnit unit) {
 
 }  // namespace
 
-std::vector<std::string> distributionHeaderFields() {
-  return {distributionColumnNames.begin(), distributionColumnNames.end()};
+std::vector<std::string> distributionHeaderFields(const std::vector<double>& below) {
+  std::vector<std::string> fields(distributionColumnNames.begin(), distributionColumnNames.end());
+  for (const double dose : below) fields.push_back("below_" + shortestReal(dose));
+  return fields;
 }
 
-std::string distributionHeader() { return csvRecord(distributionHeaderFields()); }
+std::string distributionHeader(const std::vector<double>& below) {
+  return csvRecord(distributionHeaderFields(below));
+}
 
 std::vector<std::string> distributionFields(const std::string& settings,
                                             const std::string& realization,
-                                            const DoseDistribution& row, DoseUnit unit, float red) {
+                                            const DoseDistribution& row, DoseUnit unit, float red,
+                                            const std::vector<double>& fractions) {
   const bool empty = row.particles <= 0;
   std::vector<std::string> fields = {settings, realization, std::to_string(row.particles)};
   for (const float dose : shownDosesOf(row))
@@ -29,10 +36,13 @@ std::vector<std::string> distributionFields(const std::string& settings,
   fields.push_back(empty ? "" : shortestReal(row.mean));
   fields.push_back(shortestReal(red));
   fields.push_back(empty ? "" : shortestReal(redToMeanDose(red, row)));
+  for (const double fraction : fractions)
+    fields.push_back(std::isnan(fraction) ? "" : shortestReal(fraction));
   return fields;
 }
 
 std::string distributionRecord(const std::string& settings, const std::string& realization,
-                               const DoseDistribution& row, DoseUnit unit, float red) {
-  return csvRecord(distributionFields(settings, realization, row, unit, red));
+                               const DoseDistribution& row, DoseUnit unit, float red,
+                               const std::vector<double>& fractions) {
+  return csvRecord(distributionFields(settings, realization, row, unit, red, fractions));
 }

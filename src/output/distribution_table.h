@@ -30,17 +30,22 @@ inline std::array<float, shownDoses> shownDosesOf(const DoseDistribution& row) {
   return {row.min, row.p05, row.p10, row.p50, row.p90, row.p95, row.max};
 }
 
-// The header line, CR LF included.
-std::string distributionHeader();
+// The header line, CR LF included; with doses `below` (mJ/cm^2, --below),
+// a column below_D for each, the share of the row's particles (or weight)
+// below D.
+std::string distributionHeader(const std::vector<double>& below = {});
 
-// The header's names and a row's fields, as the records hold them.
-std::vector<std::string> distributionHeaderFields();
+// The header's names and a row's fields, as the records hold them; with the
+// row's `fractions` below each dose of the header (NaN: none).
+std::vector<std::string> distributionHeaderFields(const std::vector<double>& below = {});
 std::vector<std::string> distributionFields(const std::string& settings,
                                             const std::string& realization,
-                                            const DoseDistribution& row, DoseUnit unit, float red);
+                                            const DoseDistribution& row, DoseUnit unit, float red,
+                                            const std::vector<double>& fractions = {});
 
 // One row's record, CR LF included: settings, the realization's number or
 // "all", the particles, the seven doses, the mean, the RED and red / mean.
 // A row without particles leaves the doses, the mean and the ratio empty.
 std::string distributionRecord(const std::string& settings, const std::string& realization,
-                               const DoseDistribution& row, DoseUnit unit, float red);
+                               const DoseDistribution& row, DoseUnit unit, float red,
+                               const std::vector<double>& fractions = {});

@@ -16,7 +16,15 @@ struct RedFigures {
   int32_t maxParticles = 0;
   float firstRed = 0.0f;              // realization 1's: the RED of a run of one realization
   std::optional<RunSummary> summary;  // with two or more realizations
+  // The mean RED over the log inactivation its curve gives it, in mJ/cm^2
+  // per log (red_bias.h); none where the curve gives none above 0.
+  std::optional<float> sensitivity;
 };
+
+// The run's RED: the mean of its realizations', or its one realization's.
+inline float meanRedOf(const RedFigures& figures) {
+  return figures.summary ? figures.summary->meanRed : figures.firstRed;
+}
 
 // The unit of the REDs under the model as a batch writes it: "mJ/cm^2",
 // "J/m^2", or "" for a code that is no model.

@@ -4,7 +4,7 @@
 
 #include "output/csv.h"
 
-std::vector<std::string> summaryHeaderFields(bool reading) {
+std::vector<std::string> summaryHeaderFields(SummaryColumns columns) {
   std::vector<std::string> fields = {"settings",
                                      "particle_file",
                                      "report_file",
@@ -21,14 +21,18 @@ std::vector<std::string> summaryHeaderFields(bool reading) {
                                      "se_red",
                                      "t",
                                      "ci95",
-                                     "status"};
-  if (reading) fields.insert(fields.end(), {"dose_column", "weight_column", "split"});
+                                     "sensitivity"};
+  if (columns.redBias) fields.emplace_back("red_bias");
+  fields.emplace_back("status");
+  if (columns.reading) fields.insert(fields.end(), {"dose_column", "weight_column", "split"});
   return fields;
 }
 
-std::string summaryHeader(bool reading) { return csvRecord(summaryHeaderFields(reading)); }
+std::string summaryHeader(SummaryColumns columns) {
+  return csvRecord(summaryHeaderFields(columns));
+}
 
-std::vector<std::string> summaryFields(const SummaryRow& row, bool reading) {
+std::vector<std::string> summaryFields(const SummaryRow& row, SummaryColumns columns) {
   std::string model, a, b, unit;
   if (row.settingsRead) {
     model = std::to_string(static_cast<int32_t>(row.modelCode));
@@ -36,7 +40,7 @@ std::vector<std::string> summaryFields(const SummaryRow& row, bool reading) {
     b = shortestReal(row.coefficientB);
     unit = redUnitText(row.modelCode);
   }
-  std::string realizations, particles, minimum, maximum, mean, sd, se, t, halfWidth;
+  std::string realizations, particles, minimum, maximum, mean, sd, se, t, halfWidth, sensitivity;
   if (const auto& figures = row.figures) {
     realizations = std::to_string(figures->realizations);
     particles = std::to_string(figures->particles);
@@ -51,30 +55,33 @@ std::vector<std::string> summaryFields(const SummaryRow& row, bool reading) {
     } else {
       mean = shortestReal(figures->firstRed);
     }
+    if (figures->sensitivity) sensitivity = shortestReal(*figures->sensitivity);
   }
   // Names filled for a run whose settings were not all read are not shown.
   const std::string particleFile = row.settingsRead ? row.particleFile : "";
   const std::string reportFile = row.settingsRead ? row.reportFile : "";
   std::vector<std::string> fields = {
       row.settings, particleFile, reportFile, model, a,  b, unit,      realizations, particles,
-      minimum,      maximum,      mean,       sd,    se, t, halfWidth, row.status};
-  if (reading) fields.insert(fields.end(), {row.doseColumn, row.weightColumn, row.split});
+      minimum,      maximum,      mean,       sd,    se, t, halfWidth, sensitivity};
+  if (columns.redBias) fields.push_back(row.redBias ? shortestReal(*row.redBias) : "");
+  fields.push_back(row.status);
+  if (columns.reading) fields.insert(fields.end(), {row.doseColumn, row.weightColumn, row.split});
   return fields;
 }
 
-std::string summaryRecord(const SummaryRow& row, bool reading) {
-  return csvRecord(summaryFields(row, reading));
+std::string summaryRecord(const SummaryRow& row, SummaryColumns columns) {
+  return csvRecord(summaryFields(row, columns));
 }
 
 SummaryTable openSummaryTable(const std::string& name) { return openOutputFile(name); }
 
-void startSummaryTable(SummaryTable& table, bool reading) {
+void startSummaryTable(SummaryTable& table, SummaryColumns columns) {
   startOutputFile(table);
-  writeOutputFile(table, summaryHeader(reading));
+  writeOutputFile(table, summaryHeader(columns));
 }
 
-void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading) {
-  writeOutputFile(table, summaryRecord(row, reading));
+void writeSummaryRow(SummaryTable& table, const SummaryRow& row, SummaryColumns columns) {
+  writeOutputFile(table, summaryRecord(row, columns));
 }
 
 void closeSummaryTable(SummaryTable& table) { closeOutputFile(table); }

@@ -10,6 +10,7 @@
 
 #include "base/file_name.h"
 #include "base/os.h"
+#include "dose/red_bias.h"
 #include "input/free_form_reader.h"
 #include "output/red_figures.h"
 #include "output/summary_table.h"
@@ -19,6 +20,7 @@
 #include "run/command_line.h"
 #include "run/file_plan.h"
 #include "run/reading_threads.h"
+#include "run/red_bias_plan.h"
 #include "run/run_distribution.h"
 #include "run/run_failure.h"
 #include "run/settings_file_run.h"
@@ -39,6 +41,8 @@ RedFigures figuresOf(const RunState& run) {
   }
   figures.firstRed = run.tables.redList[0];
   figures.summary = run.summary;
+  figures.sensitivity = sensitivityOf(meanRedOf(figures), run.settings.modelCode,
+                                      run.settings.coefficientA, run.settings.coefficientB);
   return figures;
 }
 
@@ -185,6 +189,14 @@ int runBatch(const BatchOptions& options) {
   RunSetup setup = batchRunSetup(progress, 1);
   setup.checkReport = false;  // the plan below checks every file at once
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, setup);
+  std::vector<std::string> particleFiles;
+  for (const PlannedRun& run : planned)
+    particleFiles.push_back(run.settings.valuesRead > 0 ? run.particleName : "");
+  const BiasPlan bias = planRedBias(options.biasAgainst, options.settingsFiles, particleFiles);
+  if (!bias.fault.empty()) {
+    writeToStandardError(usageErrorText(bias.fault));
+    return usageErrorStatus;
+  }
   const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options);
   if (const auto failure = failureOf([&] {
         refuseClashes(batchFiles(options, planned, outputs));
@@ -238,8 +250,8 @@ int runBatch(const BatchOptions& options) {
       if (!failure) failure = closing;
     }
     const SummaryRow row = rowOf(settings, run, failure, &options);
-    const EndedRun ended(settings, run, failure, row, options, threads.threads,
-                         drawn ? &picture : nullptr);
+    const EndedRun ended(settings, run, failure, row, options, {index, bias.references[index]},
+                         threads.threads, drawn ? &picture : nullptr);
     if (const auto outputFailure = failureOf([&] {
           for (const auto& output : outputs) output->runEnded(ended);
         })) {

@@ -4,12 +4,13 @@
 
 EndedRun::EndedRun(const std::string& settings, const RunState& run,
                    const std::optional<RunFailure>& failure, const SummaryRow& row,
-                   const BatchOptions& options, int threads, RunsPicture* picture)
+                   const BatchOptions& options, Place place, int threads, RunsPicture* picture)
     : settings_(settings),
       run_(run),
       failure_(failure),
       row_(row),
       options_(options),
+      place_(place),
       threads_(threads),
       picture_(picture) {}
 

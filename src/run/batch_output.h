@@ -20,6 +20,7 @@
 // reported, and the other outputs still finish.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,11 +38,22 @@
 // still there to be read; it is gone once runEnded has returned.
 class EndedRun {
  public:
+  // Where the run stands in the batch: its index (from 0, in the order of
+  // the settings files) and that of the run its RED bias is taken against.
+  struct Place {
+    std::size_t index = 0;
+    std::optional<std::size_t> biasReference;
+  };
+
   EndedRun(const std::string& settings, const RunState& run,
            const std::optional<RunFailure>& failure, const SummaryRow& row,
-           const BatchOptions& options, int threads, RunsPicture* picture);
+           const BatchOptions& options, Place place, int threads, RunsPicture* picture);
 
   const std::string& settings() const { return settings_; }  // as the command line names it
+  std::size_t index() const { return place_.index; }
+  // With --bias-against: the run whose row the red_bias of this one's is
+  // over (red_bias_plan.h). It may end after this one.
+  const std::optional<std::size_t>& biasReference() const { return place_.biasReference; }
   const RunState& run() const { return run_; }
   const std::optional<RunFailure>& failure() const { return failure_; }
   bool completed() const { return !failure_; }
@@ -68,6 +80,7 @@ class EndedRun {
   const std::optional<RunFailure>& failure_;
   const SummaryRow& row_;
   const BatchOptions& options_;
+  Place place_;
   int threads_;
   RunsPicture* picture_;
   mutable std::optional<CompletedRun> completed_;

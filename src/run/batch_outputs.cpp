@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+SummaryColumns summaryColumnsOf(const BatchOptions& options) {
+  SummaryColumns columns;
+  columns.reading = options.byColumns;
+  columns.redBias = !options.biasAgainst.empty();
+  return columns;
+}
+
 std::vector<std::unique_ptr<BatchOutput>> chooseBatchOutputs(const BatchOptions& options) {
   std::vector<std::unique_ptr<BatchOutput>> outputs;
   if (!options.summary.empty())
-    outputs.push_back(summaryOutput(options.summary, options.byColumns));
-  if (!options.distribution.empty()) outputs.push_back(distributionOutput(options.distribution));
+    outputs.push_back(summaryOutput(options.summary, summaryColumnsOf(options)));
+  if (!options.distribution.empty())
+    outputs.push_back(distributionOutput(options.distribution, options.below));
   if (!options.plot.empty()) outputs.push_back(pictureOutput(options.plot));
   if (!options.reportPage.empty()) outputs.push_back(reportPageOutput(options.reportPage, options));
   if (!options.convergence.empty())

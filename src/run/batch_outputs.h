@@ -15,13 +15,17 @@
 // output unless -q or another output writes there.
 std::vector<std::unique_ptr<BatchOutput>> chooseBatchOutputs(const BatchOptions& options);
 
+// The summary table's columns beyond those of every batch, as the options ask.
+SummaryColumns summaryColumnsOf(const BatchOptions& options);
+
 // summary_output.cpp: the summary table (summary_table.h) in the file of
-// that name, or on standard output for "-"; with `reading`, its columns of
-// the reading (--dose).
-std::unique_ptr<BatchOutput> summaryOutput(const std::string& name, bool reading);
+// that name, or on standard output for "-", with the columns asked for.
+std::unique_ptr<BatchOutput> summaryOutput(const std::string& name, SummaryColumns columns);
 // distribution_output.cpp: the distribution table (distribution_table.h),
-// the rows of each completed run written as it ends.
-std::unique_ptr<BatchOutput> distributionOutput(const std::string& name);
+// the rows of each completed run written as it ends, with the fractions
+// below each dose of `below`.
+std::unique_ptr<BatchOutput> distributionOutput(const std::string& name,
+                                                const std::vector<double>& below);
 // picture_output.cpp: the picture (dose_picture.h), written whole after the
 // last run.
 std::unique_ptr<BatchOutput> pictureOutput(const std::string& name);

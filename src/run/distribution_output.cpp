@@ -14,7 +14,8 @@ namespace {
 // write as it ends. A run that failed has no rows.
 class DistributionOutput final : public BatchOutput {
  public:
-  explicit DistributionOutput(const std::string& name) : name_(name) {}
+  DistributionOutput(const std::string& name, const std::vector<double>& below)
+      : name_(name), below_(below) {}
 
   std::vector<PlannedFile> plannedFiles() const override {
     if (name_ == "-") return {};
@@ -25,17 +26,19 @@ class DistributionOutput final : public BatchOutput {
   void open() override { table_ = openOutputFile(name_); }
   void start() override {
     startOutputFile(table_);
-    writeOutputFile(table_, distributionHeader());
+    writeOutputFile(table_, distributionHeader(below_));
   }
 
   void runEnded(const EndedRun& run) override {
     if (!run.completed()) return;
     const RunDistribution& distribution = run.distribution();
+    const std::vector<std::vector<double>> none(distribution.rows.size());
+    const std::vector<std::vector<double>>& below = below_.empty() ? none : run.fractionsBelow();
     std::string records;
     for (std::size_t row = 0; row < distribution.rows.size(); ++row)
-      records +=
-          distributionRecord(run.settings(), realizationLabel(distribution, row),
-                             distribution.rows[row], distribution.unit, distribution.reds[row]);
+      records += distributionRecord(run.settings(), realizationLabel(distribution, row),
+                                    distribution.rows[row], distribution.unit,
+                                    distribution.reds[row], below[row]);
     writeOutputFile(table_, records);
   }
 
@@ -43,11 +46,13 @@ class DistributionOutput final : public BatchOutput {
 
  private:
   std::string name_;
+  std::vector<double> below_;
   OutputFile table_;
 };
 
 }  // namespace
 
-std::unique_ptr<BatchOutput> distributionOutput(const std::string& name) {
-  return std::make_unique<DistributionOutput>(name);
+std::unique_ptr<BatchOutput> distributionOutput(const std::string& name,
+                                                const std::vector<double>& below) {
+  return std::make_unique<DistributionOutput>(name, below);
 }

@@ -2,18 +2,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/file_name.h"
 #include "base/os.h"
+#include "output/convergence_table.h"
 #include "output/distribution_table.h"
 #include "output/dose_picture.h"
 #include "output/output_file.h"
 #include "output/report_page.h"
 #include "run/batch_outputs.h"
 #include "run/particle_file_hash.h"
+#include "run/red_bias_plan.h"
 
 namespace {
 
@@ -30,12 +33,15 @@ constexpr std::size_t mostPageRealizationRows = 200;
 // figures the page could not tie to the file's bytes.
 class ReportPageOutput final : public BatchOutput {
  public:
-  ReportPageOutput(const std::string& name, const BatchOptions& options) : name_(name) {
+  ReportPageOutput(const std::string& name, const BatchOptions& options)
+      : name_(name), bootstrap_(options.bootstrap > 0), below_(!options.below.empty()) {
     page_.version = versionText();
     page_.version.pop_back();  // its line end
     page_.commandLine = commandLineText("uvred", options.arguments);
-    page_.reading = options.byColumns;
-    page_.distribution.header = distributionHeaderFields();
+    page_.summaryColumns = summaryColumnsOf(options);
+    page_.distribution.header = distributionHeaderFields(options.below);
+    if (!options.convergence.empty())
+      page_.convergence.header = convergenceHeaderFields(bootstrap_);
   }
 
   std::vector<PlannedFile> plannedFiles() const override {
@@ -72,15 +78,27 @@ class ReportPageOutput final : public BatchOutput {
   // a particle file not listed yet, that file.
   void runEnded(const EndedRun& run) override {
     page_.runs.push_back(run.row());
+    biasReferences_.push_back(run.biasReference());
     if (!run.completed()) return;
+    if (!page_.convergence.header.empty()) {
+      const RunConvergence& convergence = run.convergence();
+      for (std::vector<std::string>& fields :
+           convergenceFields(run.settings(), run.row().modelCode, convergence.convergence,
+                             convergence.bootstrap, bootstrap_))
+        page_.convergence.rows.push_back(std::move(fields));
+      page_.particlesNeeded.push_back(
+          particlesNeededSentence(run.settings(), convergence.convergence));
+    }
     const RunDistribution& distribution = run.distribution();
     const std::size_t realizations = distribution.rows.size() - 1;
     if (realizations > mostPageRealizationRows) pageRowsLeftOut_ = true;
     const std::size_t first = realizations > mostPageRealizationRows ? realizations : 0;
+    const std::vector<std::vector<double>> none(distribution.rows.size());
+    const std::vector<std::vector<double>>& below = below_ ? run.fractionsBelow() : none;
     for (std::size_t row = first; row < distribution.rows.size(); ++row)
-      page_.distribution.rows.push_back(
-          distributionFields(run.settings(), realizationLabel(distribution, row),
-                             distribution.rows[row], distribution.unit, distribution.reds[row]));
+      page_.distribution.rows.push_back(distributionFields(
+          run.settings(), realizationLabel(distribution, row), distribution.rows[row],
+          distribution.unit, distribution.reds[row], below[row]));
     if (hashedFile_.sha256.empty()) return;
     hashedFile_.records = run.row().figures->particles;
     hashedPaths_.push_back(hashedFile_.path);
@@ -88,6 +106,10 @@ class ReportPageOutput final : public BatchOutput {
   }
 
   void batchFinished(const FinishedBatch& batch) override {
+    for (std::size_t r = 0; r < page_.runs.size(); ++r)
+      if (const std::optional<std::size_t>& reference = biasReferences_[r];
+          reference && *reference < page_.runs.size())
+        page_.runs[r].redBias = redBiasOfRows(page_.runs[r], page_.runs[*reference]);
     page_.pictureSvg = dosePictureSvg(batch.picture);
     if (pageRowsLeftOut_)
       page_.distributionNote = "Runs of more than " + std::to_string(mostPageRealizationRows) +
@@ -99,7 +121,10 @@ class ReportPageOutput final : public BatchOutput {
 
  private:
   std::string name_;
+  bool bootstrap_;
+  bool below_;
   ReportPage page_;
+  std::vector<std::optional<std::size_t>> biasReferences_;  // of page_.runs
   bool pageRowsLeftOut_ = false;               // a run's realization rows were left off the page
   std::vector<std::string> hashedPaths_;       // of the particle files on the page
   std::unique_ptr<ParticleFileHash> hashing_;  // of the current run's particle file, if new

@@ -20,6 +20,7 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_lines_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/reading_threads.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/red_bias_plan.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_program.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings.cpp
   ${PROJECT_SOURCE_DIR}/src/run/kept_read.cpp
