@@ -57,6 +57,11 @@ std::string moreSplitWarningsLine(std::string_view settings, int64_t more, int32
          " under a tenth of the largest " + std::to_string(largest) + "\n";
 }
 
+std::string linearAxisWarningLine() {
+  return "uvred: warning: --axis log: a particle file holds a dose of 0 or below, which a "
+         "logarithmic axis cannot show: the histogram is drawn on a linear axis\n";
+}
+
 std::string progressText(int32_t run, int32_t runs, std::string_view settings, int64_t bytesRead,
                          int64_t size) {
   std::string text = "[" + std::to_string(run) + "/" + std::to_string(runs) + "] ";

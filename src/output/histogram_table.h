@@ -8,10 +8,27 @@
 // round-trip form. Nothing here fails.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "output/dose_picture.h"
+
+// One bin of one particle file, as the table and the module give it.
+struct HistogramRow {
+  std::size_t file = 0;  // in DosePicture::files
+  int64_t bin = 0;       // from 1
+  double low = 0.0;      // its edges, in the picture's unit
+  double high = 0.0;
+  int64_t particles = 0;
+  double weight = 0.0;  // of its particles, where they are weighted; else its particles
+  double fraction = 0.0;
+  double cumulative = 0.0;
+};
+
+// Every file's bins, on the grid the picture draws.
+std::vector<HistogramRow> histogramRows(const DosePicture& picture);
 
 // The header's names and line; `weighted` adds the column of each bin's
 // weight.

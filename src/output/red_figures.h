@@ -23,7 +23,7 @@ struct RedFigures {
 
 // The run's RED: the mean of its realizations', or its one realization's.
 inline float meanRedOf(const RedFigures& figures) {
-  return figures.summary ? figures.summary->meanRed : figures.firstRed;
+  return meanRedOf(figures.summary, &figures.firstRed);
 }
 
 // The unit of the REDs under the model as a batch writes it: "mJ/cm^2",

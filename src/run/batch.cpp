@@ -12,6 +12,7 @@
 #include "base/os.h"
 #include "dose/red_bias.h"
 #include "input/free_form_reader.h"
+#include "output/batch_lines.h"
 #include "output/red_figures.h"
 #include "output/summary_table.h"
 #include "run/batch_output.h"
@@ -261,6 +262,13 @@ int runBatch(const BatchOptions& options) {
     if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables);
   }
   for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
+  const DoseHistograms& histograms = picture.drawing.histograms;
+  if (drawn && options.axis == HistogramAxis::Logarithmic && histograms.fileCount > 0 &&
+      !histograms.logarithmicKept) {
+    const std::string warning = linearAxisWarningLine();
+    writeToStandardError(warning);
+    warnings.push_back(warning.substr(0, warning.size() - 1));
+  }
   for (const RunFailure& failure : finishOutputs(outputs, FinishedBatch{warnings, picture.drawing}))
     failed(failure);
   return status;

@@ -11,6 +11,7 @@
 #include "base/file_name.h"
 #include "dose/bootstrap.h"
 #include "run/reading_threads.h"
+#include "run/run_convergence.h"
 
 namespace {
 
@@ -128,8 +129,7 @@ constexpr OptionRow optionTable[] = {
      [](BatchOptions& options, const std::string& value) {
        options.precisionGiven = true;
        const std::optional<double> percent = decimalOf(value);
-       if (!percent || !(*percent > 0.0) || *percent > 100.0)
-         return "'" + value + "' is not a percentage above 0 and up to 100 (1 for +-1% of the RED)";
+       if (!percent || !precisionAllowed(*percent)) return "'" + value + "' " + precisionWanted;
        options.precision = *percent;
        return std::string();
      }},
@@ -139,9 +139,9 @@ constexpr OptionRow optionTable[] = {
      CommandAction::Batch,
      [](BatchOptions& options, const std::string& value) {
        const std::optional<uint64_t> count = wholeNumberOf(value);
-       if (!count || *count < 1 || *count > uint64_t{mostBootstrapReplicates})
-         return "'" + value + "' is not a number of resamplings from 1 to " +
-                std::to_string(mostBootstrapReplicates);
+       if (!count || *count > uint64_t{mostBootstrapReplicates} ||
+           !resamplingsAllowed(static_cast<long long>(*count)))
+         return "'" + value + "' " + resamplingsWanted();
        options.bootstrap = static_cast<int32_t>(*count);
        return std::string();
      }},

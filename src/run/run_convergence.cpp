@@ -8,6 +8,14 @@
 
 #include "base/fatal_error.h"
 
+bool precisionAllowed(double percent) { return percent > 0.0 && percent <= 100.0; }
+
+bool resamplingsAllowed(long long count) { return count >= 1 && count <= mostBootstrapReplicates; }
+
+std::string resamplingsWanted() {
+  return "is not a number of resamplings from 1 to " + std::to_string(mostBootstrapReplicates);
+}
+
 RunConvergence convergenceOfRun(const CompletedRun& run, ModelCode modelCode, float a, float b,
                                 const ConvergenceAsked& asked, int threads) {
   RunConvergence result;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "dose/bootstrap.h"
 #include "dose/convergence.h"
@@ -17,6 +18,15 @@ struct ConvergenceAsked {
   int32_t bootstrap = 0;   // resamplings; 0 none
   uint64_t seed = 1;
 };
+
+// Whether a precision in percent (above 0, up to 100) and a number of
+// resamplings (1 to mostBootstrapReplicates) can be asked for; what they
+// are not, for the command line and the module to say after the value.
+bool precisionAllowed(double percent);
+inline const char* const precisionWanted =
+    "is not a percentage above 0 and up to 100 (1 for +-1% of the RED)";
+bool resamplingsAllowed(long long count);
+std::string resamplingsWanted();
 
 struct RunConvergence {
   Convergence convergence;

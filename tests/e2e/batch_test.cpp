@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "csv_records.h"
 #include "fixtures.h"
 #include "printf_reference.h"
 #include "run_uvred.h"
@@ -49,42 +50,6 @@ TEST(Batch, ThreeOrganismsOnOneParticleFileAsTheReadmeShowsThem) {
     EXPECT_EQ(readFile(folder.file(report)), expected) << report;
     EXPECT_NE(expected.find("Mean RED"), std::string::npos) << report;
   }
-}
-
-// The records of an RFC 4180 table with CR LF line ends, fields unquoted.
-std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c != '"') {
-        field += c;
-      } else if (i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else {
-        quoted = false;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      row.push_back(field);
-      field.clear();
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      row.push_back(field);
-      rows.push_back(row);
-      row.clear();
-      field.clear();
-      ++i;
-    } else {
-      field += c;
-    }
-  }
-  EXPECT_TRUE(row.empty() && field.empty() && !quoted) << "the table ends inside a record";
-  return rows;
 }
 
 // The field after `label` on the report's line that begins with it.
