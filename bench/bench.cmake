@@ -3,8 +3,12 @@
 # after the libraries, so the compile flags are uvred's own.
 find_package(benchmark REQUIRED)
 
-# The baseline: the least work any reader of a particle file must do.
+# The baselines: the least work any reader of a particle file must do, and
+# the least that touches every byte, on every core or on one.
 add_executable(limit_scan ${PROJECT_SOURCE_DIR}/bench/limit_scan.cpp)
+add_executable(touch_limit ${PROJECT_SOURCE_DIR}/bench/touch_limit.cpp)
+find_package(Threads REQUIRED)
+target_link_libraries(touch_limit PRIVATE Threads::Threads)
 
 # The micro-benchmarks, one a file.
 foreach(name distribution_bench dose_bench format_bench reader_bench)

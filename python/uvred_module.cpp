@@ -25,6 +25,7 @@
 
 #include "base/fatal_error.h"
 #include "base/file_name.h"
+#include "base/warning.h"
 #include "dose/dose_distribution.h"
 #include "dose/dose_unit.h"
 #include "dose/fractions_below.h"
@@ -78,6 +79,7 @@ struct Result {
   std::vector<int32_t> counts;
   std::optional<RunSummary> summary;
   std::optional<SummaryRow> row;  // run's
+  Warnings warnings;              // the sample's or the run's, then the evaluation's
   // The run as the distribution and the picture take it.
   CompletedRun completed() const {
     if (run) return completedRunOf(label, *run);
@@ -104,6 +106,24 @@ struct Result {
 };
 
 py::object errorsModule() { return py::module_::import("uvred._errors"); }
+
+// The engine's warnings as uvred.Warning objects.
+py::tuple warningObjects(const Warnings& warnings) {
+  py::tuple objects(warnings.size());
+  const py::object make = errorsModule().attr("_warning");
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    const Warning& warning = warnings[i];
+    objects[i] = make(warningText(warning), warning.path,
+                      warning.line > 0 ? py::object(py::int_(warning.line)) : py::none());
+  }
+  return objects;
+}
+
+// Said through Python's warnings, at the caller of the uvred function.
+void warnAll(const Warnings& warnings) {
+  const py::object warn = py::module_::import("warnings").attr("warn");
+  for (const py::handle warning : warningObjects(warnings)) warn(warning, py::none(), 3);
+}
 
 // The engine's failure as the Python exception of its class, with the
 // diagnostic the command line prints.
@@ -203,6 +223,7 @@ std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dos
     readParticleSample(sample->name, sample->threads, progress, sample->data,
                        reading ? &*reading : nullptr);
   });
+  warnAll(sample->data.warnings);
   return sample;
 }
 
@@ -254,6 +275,7 @@ std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::obj
     result->summary =
         summarizeRealizations(result->reds.data(), static_cast<int32_t>(result->reds.size()));
   });
+  result->warnings = sample->data.warnings;
   return result;
 }
 
@@ -275,6 +297,8 @@ std::shared_ptr<Result> runSettings(const py::object& settings, const py::object
   result->reds.assign(run.tables.redList, run.tables.redList + table.realizations);
   for (int32_t r = 1; r <= table.realizations; ++r) result->counts.push_back(countOf(table, r));
   result->summary = run.summary;
+  result->warnings = run.warnings;
+  warnAll(result->warnings);
   return result;
 }
 
@@ -449,7 +473,7 @@ py::dict below(const py::object& of, const std::vector<double>& doses) {
   py::dict table;
   table["realization"] = realization;
   table["particles"] = particles;
-  const std::vector<std::string> names = distributionHeaderFields(doses);
+  const std::vector<std::string> names = distributionHeaderFields(false, doses);
   for (std::size_t d = 0; d < doses.size(); ++d) {
     py::array_t<double> column(n);
     for (std::size_t i = 0; i < n; ++i) column.mutable_at(i) = fractions[i][d];
@@ -555,7 +579,9 @@ PYBIND11_MODULE(_uvred, m) {
       .def_property_readonly("size", [](const Sample& s) { return s.data.fileSize; })
       .def_property_readonly("records", &Sample::records)
       .def_property_readonly("realizations", &Sample::realizations)
-      .def_property_readonly("threads", [](const Sample& s) { return s.threads; });
+      .def_property_readonly("threads", [](const Sample& s) { return s.threads; })
+      .def_property_readonly("warnings",
+                             [](const Sample& s) { return warningObjects(s.data.warnings); });
 
   py::class_<Result, std::shared_ptr<Result>>(
       m, "Result",
@@ -625,6 +651,7 @@ PYBIND11_MODULE(_uvred, m) {
                                return py::none();
                              })
       .def_property_readonly("status", [](const Result&) { return std::string("ok"); })
+      .def_property_readonly("warnings", [](const Result& r) { return warningObjects(r.warnings); })
       .def_property_readonly("sensitivity",
                              [](const Result& r) -> py::object {
                                const std::optional<float> sensitivity =

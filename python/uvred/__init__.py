@@ -16,13 +16,14 @@ import enum as _enum
 import numpy as _np
 
 from . import _uvred
-from ._errors import Error, FileError, InputError, MathError, TableError
+from ._errors import Error, FileError, InputError, MathError, TableError, Warning
 from ._version import __version__
 
 __all__ = [
     "read_sample", "red", "distribution", "run", "picture", "red_bias", "below", "histogram",
     "Sample", "Result", "Picture", "Distribution", "Table", "Convergence", "Model", "QUADRATIC",
-    "LINEAR", "Error", "FileError", "InputError", "MathError", "TableError", "__version__",
+    "LINEAR", "Error", "FileError", "InputError", "MathError", "TableError", "Warning",
+    "__version__",
 ]
 
 
@@ -68,7 +69,11 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None):
     that cannot be used raises uvred.Error: FileError (an OSError) for a file
     that cannot be opened or read, InputError (a ValueError) for a value that
     cannot be read, with .line and .column, TableError (a MemoryError) for a
-    file beyond the tables' 4 GiB. Nothing is printed.
+    file beyond the tables' 4 GiB. A dose that is negative is an InputError. Nothing
+    is printed: what the command line warns of on standard error (a header that
+    shows the 14th number is not the dose, a suspicious split, a further record
+    on a record's line, bytes after a 0x1A end mark) is said through
+    warnings.warn as a uvred.Warning (a UserWarning) and kept in s.warnings.
     """
     return _uvred.read_sample(path, dose, split, weight, threads)
 
@@ -86,7 +91,8 @@ def red(sample, model, A, B, label=None, threads=None):
     counts, and mean, sd, se, t, ci95 as the report holds them (np.float32; with
     one realization mean is its RED and the others are None), model, A, B and
     unit ("mJ/cm^2" under model 1, "J/m^2" under model 2). A square root or
-    logarithm outside its domain raises uvred.MathError.
+    logarithm outside its domain raises uvred.MathError. Its warnings holds the
+    sample's, then those of the evaluation, which are said as uvred.Warning.
     """
     return _uvred.red(sample, model, A, B, label, threads)
 
@@ -100,7 +106,8 @@ def run(settings_path, threads=None):
     It keeps the run's doses for picture() and distribution() while it lives.
     A run that fails raises uvred.Error as read_sample does, with the
     diagnostic the command line prints in .message; a report file left as the
-    command line leaves it.
+    command line leaves it. The run's warnings are said as uvred.Warning and
+    kept in .warnings.
     """
     return _uvred.run(settings_path, threads)
 

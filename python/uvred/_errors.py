@@ -50,6 +50,29 @@ class MathError(Error, ArithmeticError):
     """The math error stop: a square root or logarithm outside its domain."""
 
 
+class Warning(UserWarning):
+    """A figure that may not be what was meant, or input that was not read,
+    as the command line warns of it on standard error.
+
+    message  -- the warning's text, with the file and line it concerns
+    path     -- the full path of that file ("" when none)
+    line     -- that line, else None
+    """
+
+    def __init__(self, message, path="", line=None):
+        super().__init__(message)
+        self.message = message
+        self.path = path
+        self.line = line
+
+    def __str__(self):
+        return self.message
+
+
+def _warning(message, path, line):
+    return Warning(message, path, line)
+
+
 def _from_engine(kind, path, message, status, line, column):
     # line and column are the engine's own fields (None where the failure
     # has no place), never read back out of the message.

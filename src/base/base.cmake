@@ -8,8 +8,10 @@ else()
 endif()
 add_library(uvred_base STATIC
   ${PROJECT_SOURCE_DIR}/src/base/console.cpp
+  ${PROJECT_SOURCE_DIR}/src/base/cpu_features.cpp
   ${PROJECT_SOURCE_DIR}/src/base/fatal_error.cpp
   ${PROJECT_SOURCE_DIR}/src/base/file_name.cpp
+  ${PROJECT_SOURCE_DIR}/src/base/interrupt_removals.cpp
   ${PROJECT_SOURCE_DIR}/src/base/interrupts_${UVRED_PLATFORM}.cpp
   ${PROJECT_SOURCE_DIR}/src/base/os_${UVRED_PLATFORM}.cpp
   ${PROJECT_SOURCE_DIR}/src/base/sha256.cpp

@@ -23,6 +23,7 @@ const char* kindText(FailureKind kind) {
     case FailureKind::TableTooSmall: return "table too small";
     case FailureKind::MathError: return "math error";
     case FailureKind::UnknownColumn: return "unknown column";
+    case FailureKind::DuplicateRun: return "duplicate run";
   }
   return "unknown failure";
 }
@@ -34,6 +35,7 @@ int exitStatus(FailureKind kind) {
     case FailureKind::ValueConversionError:
     case FailureKind::EndOfLineDuringRead:
     case FailureKind::UnknownColumn:
+    case FailureKind::DuplicateRun:
     case FailureKind::InvalidSetting: return 1;
     case FailureKind::FileNotFound:
     case FailureKind::AccessDenied:
@@ -117,4 +119,11 @@ FatalError openFailure(int errorNumber, const std::string& path) {
 
 FatalError mathError(const char* function, const char* errorKind) {
   return FatalError{FailureKind::MathError, "", std::string(function) + ": " + errorKind};
+}
+
+int exitStatusOfKindText(const std::string& text) {
+  for (int k = 0; k <= static_cast<int>(FailureKind::DuplicateRun); ++k)
+    if (text == kindText(static_cast<FailureKind>(k)))
+      return exitStatus(static_cast<FailureKind>(k));
+  return internalFailureStatus;
 }

@@ -30,6 +30,7 @@ enum class FailureKind {
   TableTooSmall,
   MathError,
   UnknownColumn,
+  DuplicateRun,  // one run's results given twice to a merge
 };
 
 struct FatalError {
@@ -67,6 +68,11 @@ const char* kindText(FailureKind kind);
 // right or a column the particle file lacks, 2 a file that cannot be
 // opened, 3 math error, 4 read or write failure, 5 memory or table size.
 int exitStatus(FailureKind kind);
+
+// The exit status of a failure known by its kind's text (a results file
+// keeps a failed run's kind so): internalFailureStatus for a text that
+// is no kind's.
+int exitStatusOfKindText(const std::string& text);
 
 // The status of a run ended by an exception other than FatalError: a fault
 // of the program itself, never of its input (EX_SOFTWARE of sysexits.h).

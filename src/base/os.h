@@ -9,12 +9,13 @@
 // Every call that can fail first asks injectedFault(): openForReading,
 // openForUpdate, openForWriting, createForWriting,
 // openNullOnClosedStandardStreams (before each stream it opens), readSome, readAt,
-// writeAll, truncateAt, closeFile, replaceFile, fullPath and
-// allocateZeroed. The product links a fault point that never fails
+// writeAll, truncateAt, flushFile, flushFolder, closeFile, replaceFile,
+// fullPath and allocateZeroed. The product links a fault point that never fails
 // (os_fault_point.cpp); a test build links one that fails the k-th call, so
 // that every error path runs without a faulty disk. identityOf,
 // identityOfOpen, fileState, sameLeafName, isTerminal, fileSize,
-// modificationTime, readerFor (on POSIX; see there) and usableProcessors do
+// modificationTime, linkTarget, modeOf, readerFor (on POSIX; see there) and
+// usableProcessors do
 // not ask it: they are questions whose failure is an answer (a
 // descriptor or a name that cannot be examined is no file that can be told
 // apart, not a terminal, and of no known size; a process whose processors
@@ -27,10 +28,11 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace os {
 
-enum class Call { Open, Read, Write, Truncate, Close, FullPath, Allocate, Rename };
+enum class Call { Open, Read, Write, Truncate, Close, FullPath, Allocate, Rename, Flush };
 
 // 0 to let the call go ahead, or the errno with which it is to fail.
 int injectedFault(Call call);
@@ -58,20 +60,37 @@ int openNullOnClosedStandardStreams(std::string& device);
 int openForReading(const std::string& path);
 
 // Opens a file for reading and writing without emptying it, creating it when
-// absent. Where the update is refused for any reason but reading is not,
-// opens it for reading only and sets writeRefused to the error of the
-// refusal (0 otherwise). Returns the descriptor, or -error; a folder gives
-// -EISDIR.
-int openForUpdate(const std::string& path, int& writeRefused);
+// absent (and then sets created). Where the update is refused for any
+// reason but reading is not, opens it for reading only and sets
+// writeRefused to the error of the refusal (0 otherwise). Returns the
+// descriptor, or -error; a folder gives -EISDIR.
+int openForUpdate(const std::string& path, int& writeRefused, bool& created);
 
 // Opens a file for writing only, creating it when absent, without emptying
 // it (truncateAt does that once the caller knows it may). Returns the
 // descriptor, or -error; a folder gives -EISDIR.
 int openForWriting(const std::string& path);
 
+// What a file that replaces another takes over from it, so that a report
+// rewritten keeps whatever its owner allowed: on POSIX the permission bits
+// and, where the process may give them, the owner and the group; on Windows
+// the attributes but read-only (a read-only file is never replaced).
+struct FileMode {
+  bool known = false;  // an existing file's; otherwise a new file's defaults
+  unsigned long bits = 0;
+  long long owner = -1;
+  long long group = -1;
+};
+
+// The mode of the file the name reaches, links followed; unknown for no
+// file.
+FileMode modeOf(const std::string& name);
+
 // Creates a new file for writing only; a file of that name that is already
-// there is left alone and gives -EEXIST. Returns the descriptor, or -error.
-int createForWriting(const std::string& path);
+// there is left alone and gives -EEXIST. With a known mode the new file
+// takes it over; otherwise it gets a new file's defaults. Returns the
+// descriptor, or -error.
+int createForWriting(const std::string& path, const FileMode& like = {});
 
 // Reads up to size bytes. Returns the count (0 at the end), or -error.
 long readSome(int fd, char* buffer, std::size_t size);
@@ -95,18 +114,40 @@ int writeAll(int fd, const char* data, std::size_t size);
 // Sets the end of the file at length bytes. Returns 0, or -error.
 int truncateAt(int fd, long long length);
 
+// Hands what was written to fd to the disk itself, so that a power loss
+// after a rename that follows cannot leave the file's name over bytes that
+// never reached it (fsync; FlushFileBuffers). Returns 0, or -error.
+int flushFile(int fd);
+
+// Hands a folder's entries to the disk, so that a file renamed into it
+// stays renamed after a power loss: POSIX fsync of the folder ("" for the
+// current one); nothing on Windows, where replaceFile writes the rename
+// through. A file system that cannot flush a folder (EINVAL) is no failure.
+// Returns 0, or -error.
+int flushFolder(const std::string& folder);
+
 // Closes the descriptor, which is released even when this fails. Returns 0,
 // or -error: for a file that was written, a sign that what was written may
 // be lost (a network file system reports late write errors here).
 int closeFile(int fd);
 
 // Renames the file from over the file to, in one step on one file system
-// (rename; on Windows MoveFileExW with replacement), so that a reader sees
-// either the old file or the new one, whole. Returns 0, or -error.
+// (rename; on Windows MoveFileExW with replacement, written through to the
+// disk before it returns), so that a reader sees either the old file or
+// the new one, whole. Returns 0, or -error.
 int replaceFile(const std::string& from, const std::string& to);
 
 // Removes the file of that name, if it can.
 void removeFile(const std::string& name);
+
+// The file the name reaches through symbolic links, by a name that is no
+// link: what a file written in its place must replace, so that the link
+// stays and the file it points to is rewritten. The name itself where it
+// is no link; where a link points to nothing, the name it points to. A
+// relative link is taken in its own folder. Never fails: a chain that
+// cannot be followed (a loop) gives the name itself, whose open then says
+// why.
+std::string linkTarget(const std::string& name);
 
 // The absolute path of name (relative names against the current directory),
 // without resolving links. Returns 0, or -error.
@@ -147,6 +188,12 @@ struct FileIdentity {
   unsigned long long indexHigh = 0;  // a Windows file id has 128 bits
 };
 
+// Whether two identities are known to be one file.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.index == b.index && a.indexHigh == b.indexHigh &&
+         (a.volume == b.volume || !a.volumeKnown || !b.volumeKnown);
+}
+
 // The identity of the file the name reaches, links followed.
 FileIdentity identityOf(const std::string& name);
 // The identity of the file open on fd (0 to 2: the standard streams).
@@ -157,6 +204,22 @@ FileIdentity identityOfOpen(int fd);
 bool sameLeafName(const std::string& first, const std::string& second);
 
 bool isTerminal(int fd);
+
+// Whether the name is a folder (links followed).
+bool isFolder(const std::string& name);
+
+// The names of the entries of the folder, "." and ".." left out, in no
+// particular order. Returns 0, or -error when it cannot be listed.
+int folderEntries(const std::string& folder, std::vector<std::string>& names);
+
+// What a command-line operand holding * or ? in its last component stands
+// for, where the system's shell leaves that to the program (Windows: cmd
+// passes "*.dpm" on as it is): the names of the folder's entries that it
+// matches, with the operand's folder part before them, in no particular
+// order; none where nothing matches. Where the shell expands them itself
+// (POSIX), a name that reaches the program holding * or ? is that name:
+// none.
+std::vector<std::string> wildcardMatches(const std::string& operand);
 
 // The size in bytes of the regular file open on fd, or -1 for any other
 // kind of file and when it cannot be had.
@@ -172,17 +235,22 @@ long long fileSize(int fd);
 int readerFor(int fd);
 
 // What tells one state of a file on disk from another: which file it is
-// (device and inode, or volume and file index), its size and when it was
-// last written, to the system's finest tick.
+// (device and inode, or volume and file index), its size, when it was last
+// written and when its entry last changed, to the system's finest tick. The
+// last one no program can set: a rewrite whose time of last write is put
+// back (touch -d, a copy that keeps times) still changes it.
 struct FileState {
   unsigned long long device = 0;
   unsigned long long file = 0;
   long long size = 0;
-  long long modified = 0;  // nanoseconds since 1970, or 100-nanosecond ticks since 1601 on Windows
+  // Nanoseconds since 1970, or 100-nanosecond ticks since 1601 on Windows.
+  long long modified = 0;
+  long long changed = 0;
   bool operator==(const FileState& other) const {
     return device == other.device && file == other.file && size == other.size &&
-           modified == other.modified;
+           modified == other.modified && changed == other.changed;
   }
+  bool operator!=(const FileState& other) const { return !(*this == other); }
 };
 
 // The state of the regular (disk) file open on fd; false for any other

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -76,11 +77,22 @@ int openNullOnClosedStandardStreams(std::string& device) {
   return 0;
 }
 
-int openForUpdate(const std::string& path, int& writeRefused) {
+int openForUpdate(const std::string& path, int& writeRefused, bool& created) {
   writeRefused = 0;
+  created = false;
   if (int fault = injectedFault(Call::Open)) return -fault;
   if (holdsNul(path)) return -EINVAL;
-  const int fd = openFile(path, O_RDWR | O_CREAT);
+  // An existing file first, then a new one: which of the two it was is
+  // told by the open that succeeds, whoever else creates or removes the
+  // file meanwhile.
+  int fd;
+  do {
+    fd = openFile(path, O_RDWR);
+    if (fd == -ENOENT) {
+      fd = openFile(path, O_RDWR | O_CREAT | O_EXCL);
+      created = fd >= 0;
+    }
+  } while (fd == -EEXIST);
   if (fd >= 0) return fd;
   // Whatever refused the update (a read-only file or file system, a running
   // program, ...), a file that may still be read is opened for reading; its
@@ -100,9 +112,34 @@ int openForWriting(const std::string& path) {
   return openFile(path, O_WRONLY | O_CREAT);
 }
 
-int createForWriting(const std::string& path) {
+FileMode modeOf(const std::string& name) {
+  struct stat status {};
+  FileMode mode;
+  if (holdsNul(name) || ::stat(name.c_str(), &status) != 0) return mode;
+  mode.known = true;
+  mode.bits = static_cast<unsigned long>(status.st_mode & 07777);
+  mode.owner = static_cast<long long>(status.st_uid);
+  mode.group = static_cast<long long>(status.st_gid);
+  return mode;
+}
+
+int createForWriting(const std::string& path, const FileMode& like) {
   if (int fault = injectedFault(Call::Open)) return -fault;
-  return openFile(path, O_WRONLY | O_CREAT | O_EXCL);
+  const int fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0 || !like.known) return fd;
+  // The owner first: a change of owner may clear the set-id bits that the
+  // mode then sets again. Only a privileged process may give a file away,
+  // and a file of the caller's own is no loss, so a refusal is let be; the
+  // permissions are the caller's to set on its own file.
+  if (::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group));
+  if (::fchmod(fd, static_cast<mode_t>(like.bits)) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return -error;
+  }
+  return fd;
 }
 
 long readSome(int fd, char* buffer, std::size_t size) {
@@ -157,6 +194,31 @@ int truncateAt(int fd, long long length) {
   return result < 0 ? -errno : 0;
 }
 
+int flushFile(int fd) {
+  if (int fault = injectedFault(Call::Flush)) return -fault;
+  int result;
+  do result = ::fsync(fd);
+  while (result < 0 && errno == EINTR);
+  return result < 0 ? -errno : 0;
+}
+
+int flushFolder(const std::string& folder) {
+  if (int fault = injectedFault(Call::Flush)) return -fault;
+  const std::string name = folder.empty() ? "." : folder;
+  if (holdsNul(name)) return -EINVAL;
+  int fd;
+  do fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -errno;
+  int result;
+  do result = ::fsync(fd);
+  while (result < 0 && errno == EINTR);
+  const int error = result < 0 ? errno : 0;
+  ::close(fd);
+  // Some file systems keep no folder to flush and say so with EINVAL.
+  return error == 0 || error == EINVAL ? 0 : -error;
+}
+
 int closeFile(int fd) {
   if (int fault = injectedFault(Call::Close)) {
     ::close(fd);
@@ -177,6 +239,28 @@ int replaceFile(const std::string& from, const std::string& to) {
 
 void removeFile(const std::string& name) {
   if (!holdsNul(name)) (void)::unlink(name.c_str());
+}
+
+std::string linkTarget(const std::string& name) {
+  if (holdsNul(name)) return name;
+  // As many links as the system follows in one name before ELOOP.
+  constexpr int mostLinks = 40;
+  std::string target = name;
+  for (int hops = 0; hops < mostLinks; ++hops) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
+    std::string link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) return name;
+    link.resize(static_cast<std::size_t>(length));
+    if (link[0] == '/') {
+      target = link;
+    } else {
+      const std::size_t slash = target.rfind('/');
+      target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+    }
+  }
+  return name;
 }
 
 int fullPath(const std::string& name, std::string& path) {
@@ -249,6 +333,26 @@ bool sameLeafName(const std::string& first, const std::string& second) { return 
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
+bool isFolder(const std::string& name) {
+  struct stat status {};
+  return !holdsNul(name) && ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int folderEntries(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  if (holdsNul(folder)) return -EINVAL;
+  DIR* const listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return -errno;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  return 0;
+}
+
+std::vector<std::string> wildcardMatches(const std::string&) { return {}; }
+
 long long fileSize(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
@@ -263,8 +367,12 @@ bool fileState(int fd, FileState& identity) {
   identity.device = static_cast<unsigned long long>(status.st_dev);
   identity.file = static_cast<unsigned long long>(status.st_ino);
   identity.size = static_cast<long long>(status.st_size);
-  identity.modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL +
-                      static_cast<long long>(status.st_mtim.tv_nsec);
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * 1000000000LL +
+           static_cast<long long>(time.tv_nsec);
+  };
+  identity.modified = nanoseconds(status.st_mtim);
+  identity.changed = nanoseconds(status.st_ctim);
   return true;
 }
 

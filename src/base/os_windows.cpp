@@ -23,7 +23,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -351,10 +353,13 @@ int openNullOnClosedStandardStreams(std::string& device) {
   return 0;
 }
 
-int openForUpdate(const std::string& path, int& writeRefused) {
+int openForUpdate(const std::string& path, int& writeRefused, bool& created) {
   writeRefused = 0;
+  created = false;
   if (int fault = injectedFault(Call::Open)) return -fault;
   const int fd = openFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+  // OPEN_ALWAYS says ERROR_ALREADY_EXISTS where the file was there.
+  if (fd >= 0) created = ::GetLastError() != ERROR_ALREADY_EXISTS;
   if (fd >= 0) return fd;
   // Whatever refused the update (the read-only attribute, a file that
   // another process holds without sharing its writing, ...), a file that may
@@ -373,9 +378,26 @@ int openForWriting(const std::string& path) {
   return openFile(path, GENERIC_WRITE, OPEN_ALWAYS);
 }
 
-int createForWriting(const std::string& path) {
+FileMode modeOf(const std::string& name) {
+  FileMode mode;
+  std::wstring wide, path;
+  if (checkName(name, wide) != 0 || fullPathWide(wide, path) != 0) return mode;
+  const DWORD attributes = ::GetFileAttributesW(longFormOf(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return mode;
+  mode.known = true;
+  mode.bits = attributes;
+  return mode;
+}
+
+int createForWriting(const std::string& path, const FileMode& like) {
   if (int fault = injectedFault(Call::Open)) return -fault;
-  return openFile(path, GENERIC_WRITE, CREATE_NEW);
+  // The attributes a new file may be given; a read-only file is never
+  // replaced, and the new one must be written.
+  constexpr DWORD kept = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = like.known ? static_cast<DWORD>(like.bits) & kept : 0;
+  return openFile(path, GENERIC_WRITE, CREATE_NEW,
+                  attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
 }
 
 long readSome(int fd, char* buffer, std::size_t size) {
@@ -452,6 +474,18 @@ int truncateAt(int fd, long long length) {
   return cut ? 0 : -errorOf(code);
 }
 
+int flushFile(int fd) {
+  if (int fault = injectedFault(Call::Flush)) return -fault;
+  return ::FlushFileBuffers(handleOf(fd)) != 0 ? 0 : -errorOf(::GetLastError());
+}
+
+int flushFolder(const std::string& /*folder*/) {
+  // The rename was written through (replaceFile); asked all the same, so
+  // that a fault sweep meets the same calls on both platforms.
+  if (int fault = injectedFault(Call::Flush)) return -fault;
+  return 0;
+}
+
 int closeFile(int fd) {
   const HANDLE handle = handleOf(fd);
   if (int fault = injectedFault(Call::Close)) {
@@ -469,7 +503,7 @@ int replaceFile(const std::string& from, const std::string& to) {
   if (int error = fullPathWide(wideFrom, pathFrom)) return -error;
   if (int error = fullPathWide(wideTo, pathTo)) return -error;
   if (!::MoveFileExW(longFormOf(pathFrom).c_str(), longFormOf(pathTo).c_str(),
-                     MOVEFILE_REPLACE_EXISTING))
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return -errorOf(::GetLastError());
   return 0;
 }
@@ -478,6 +512,33 @@ void removeFile(const std::string& name) {
   std::wstring wide, path;
   if (checkName(name, wide) != 0 || fullPathWide(wide, path) != 0) return;
   ::DeleteFileW(longFormOf(path).c_str());
+}
+
+std::string linkTarget(const std::string& name) {
+  std::wstring wide, path;
+  if (checkName(name, wide) != 0 || fullPathWide(wide, path) != 0) return name;
+  const std::wstring longForm = longFormOf(path);
+  const DWORD attributes = ::GetFileAttributesW(longForm.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return name;
+  // Opened for no access, which follows the link to the file it reaches.
+  const HANDLE handle =
+      ::CreateFileW(longForm.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return name;
+  std::wstring reached(32768, L'\0');
+  const DWORD length =
+      ::GetFinalPathNameByHandleW(handle, &reached[0], static_cast<DWORD>(reached.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  ::CloseHandle(handle);
+  if (length == 0 || length >= reached.size()) return name;
+  reached.resize(length);
+  // The final path comes in the \\?\ form; the seam takes names without it.
+  if (reached.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+    reached = L"\\\\" + reached.substr(8);
+  else if (reached.compare(0, 4, L"\\\\?\\") == 0)
+    reached = reached.substr(4);
+  return toUtf8(reached.data(), reached.size());
 }
 
 int fullPath(const std::string& name, std::string& path) {
@@ -562,6 +623,54 @@ bool sameLeafName(const std::string& first, const std::string& second) {
 
 bool isTerminal(int fd) { return isConsole(handleOf(fd)); }
 
+bool isFolder(const std::string& name) {
+  std::wstring wide;
+  if (!toWide(name, wide)) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+// The entries FindFirstFileW finds for the pattern, "." and ".." left out.
+int findEntries(const std::string& pattern, std::vector<std::string>& names) {
+  names.clear();
+  std::wstring wide;
+  if (!toWide(pattern, wide)) return -EILSEQ;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    return code == ERROR_FILE_NOT_FOUND ? 0 : -errorOf(code);
+  }
+  do {
+    const std::string name = toUtf8(found.cFileName, std::wcslen(found.cFileName));
+    if (name != "." && name != "..") names.push_back(name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return 0;
+}
+
+}  // namespace
+
+int folderEntries(const std::string& folder, std::vector<std::string>& names) {
+  if (!isFolder(folder)) {
+    names.clear();
+    return -ENOTDIR;
+  }
+  return findEntries(folder + "\\*", names);
+}
+
+std::vector<std::string> wildcardMatches(const std::string& operand) {
+  const std::size_t leaf = operand.find_last_of("\\/:");
+  const std::string folderPart = leaf == std::string::npos ? "" : operand.substr(0, leaf + 1);
+  if (operand.find_first_of("*?", folderPart.size()) == std::string::npos) return {};
+  std::vector<std::string> names;
+  if (findEntries(operand, names) != 0) return {};
+  for (std::string& name : names) name = folderPart + name;
+  return names;
+}
+
 long long fileSize(int fd) {
   const HANDLE handle = handleOf(fd);
   LARGE_INTEGER size{};
@@ -580,9 +689,12 @@ int readerFor(int fd) {
 bool fileState(int fd, FileState& identity) {
   const HANDLE handle = handleOf(fd);
   BY_HANDLE_FILE_INFORMATION information{};
+  FILE_BASIC_INFO basic{};
   if (::GetFileType(handle) != FILE_TYPE_DISK ||
-      ::GetFileInformationByHandle(handle, &information) == 0)
+      ::GetFileInformationByHandle(handle, &information) == 0 ||
+      ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0)
     return false;
+  identity.changed = static_cast<long long>(basic.ChangeTime.QuadPart);
   const auto wide = [](DWORD high, DWORD low) {
     return (static_cast<unsigned long long>(high) << 32) | low;
   };

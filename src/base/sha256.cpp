@@ -1,7 +1,8 @@
 #include "base/sha256.h"
 
+#include "base/cpu_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <immintrin.h>
 #define UVRED_SHA_INSTRUCTIONS 1
 #endif
@@ -105,18 +106,6 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressWithInstructions(
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(cdgh, feba, 8));
 }
 
-bool hasShaInstructions() {
-  // Asked of the processor itself: SSE4.1 is bit 19 of leaf 1's ECX, the SHA
-  // extensions bit 29 of leaf 7's EBX (not every compiler's
-  // __builtin_cpu_supports knows "sha").
-  static const bool has = [] {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & (1u << 19)) == 0) return false;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-    return (ebx & (1u << 29)) != 0;
-  }();
-  return has;
-}
 #endif
 
 void compressBlocks(const Sha256& hash, std::array<uint32_t, 8>& state, const unsigned char* blocks,

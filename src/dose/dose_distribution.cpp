@@ -96,16 +96,16 @@ void selectRanks(float* values, std::size_t n, const std::size_t* firstRank,
   selectBetween(values, 0, n, firstRank, lastRank);
 }
 
-double meanDose(const float* doses, std::size_t n, DoseUnit unit) {
+double meanDose(const float* doses, std::size_t n, DoseUnit unit, DoseUnit stored) {
   double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) sum += inUnit(doses[i], unit);
+  for (std::size_t i = 0; i < n; ++i) sum += inUnit(doses[i], unit, stored);
   return sum / static_cast<double>(n);
 }
 
-DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit) {
+DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit, DoseUnit stored) {
   DoseDistribution row;
   row.particles = static_cast<int64_t>(n);
-  row.mean = meanDose(doses, n, unit);
+  row.mean = meanDose(doses, n, unit, stored);
   if (n > 0) fillOrderStatistics(doses, n, row);
   return row;
 }
@@ -115,8 +115,9 @@ namespace {
 // The columns' rows, each with its own mean and selection, then the last
 // row's order statistics, then `then`, on up to `threads` threads. Raises
 // std::bad_alloc (the memory of a selection's ranks) and what `then` raises.
-void describeApartFromTheMean(const std::vector<DoseColumn>& columns, DoseUnit unit, int threads,
-                              const WhileTheMeanRuns& then, std::vector<DoseDistribution>& rows) {
+void describeApartFromTheMean(const std::vector<DoseColumn>& columns, DoseUnit unit,
+                              DoseUnit stored, int threads, const WhileTheMeanRuns& then,
+                              std::vector<DoseDistribution>& rows) {
   const DoseSequence all(columns);
   std::size_t longest = 0;
   for (const DoseColumn& column : columns) longest = std::max(longest, dosesIn(column));
@@ -134,7 +135,7 @@ void describeApartFromTheMean(const std::vector<DoseColumn>& columns, DoseUnit u
     DoseDistribution& row = rows[task];
     const std::size_t n = dosesIn(column);
     row.particles = static_cast<int64_t>(n);
-    row.mean = meanDose(column.doses, n, unit);
+    row.mean = meanDose(column.doses, n, unit, stored);
     try {
       if (n > 0) {
         const RowRanks ranks = rowRanks(n);
@@ -163,7 +164,8 @@ void describeApartFromTheMean(const std::vector<DoseColumn>& columns, DoseUnit u
 }  // namespace
 
 std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
-                                          int threads, const WhileTheMeanRuns& then) {
+                                          int threads, const WhileTheMeanRuns& then,
+                                          DoseUnit stored) {
   std::vector<DoseDistribution> rows(columns.size() + 1);
   const DoseSequence all(columns);
   // Lane 0 is the whole run's mean, which runs on across the columns in file
@@ -175,11 +177,11 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
   const int others = std::max(threads - 1, 1);
   runTasks(threads > 1 ? 2 : 1, 2, [&](std::size_t lane, int) {
     if (lane == 0) {
-      all.forEach(0, all.size(), [&](float dose) { sum += inUnit(dose, unit); });
+      all.forEach(0, all.size(), [&](float dose) { sum += inUnit(dose, unit, stored); });
       return;
     }
     try {
-      describeApartFromTheMean(columns, unit, others, then, rows);
+      describeApartFromTheMean(columns, unit, stored, others, then, rows);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -215,7 +217,7 @@ void fillWeightedStatistics(std::vector<std::pair<float, float>>& pairs, DoseDis
 
 std::vector<DoseDistribution> describeWeightedRun(const std::vector<DoseColumn>& columns,
                                                   DoseUnit unit, std::vector<float>& scratch,
-                                                  std::vector<float>& weights) {
+                                                  std::vector<float>& weights, DoseUnit stored) {
   std::vector<DoseDistribution> rows(columns.size() + 1);
   std::size_t total = 0;
   for (const DoseColumn& column : columns)
@@ -238,7 +240,7 @@ std::vector<DoseDistribution> describeWeightedRun(const std::vector<DoseColumn>&
       scratch[offset + i] = dose;
       weights[offset + i] = w;
       pairs[i] = {dose, w};
-      const double product = static_cast<double>(w) * inUnit(dose, unit);
+      const double product = static_cast<double>(w) * inUnit(dose, unit, stored);
       weighted += product;
       weight += w;
       allWeighted += product;

@@ -18,7 +18,8 @@
 
 struct DoseDistribution {
   int64_t particles = 0;
-  // The selected stored doses (J/m^2), exact; meaningful when particles > 0.
+  // The selected stored doses (in the file's unit), exact; meaningful when
+  // particles > 0.
   // p25 and p75 are the quartiles, which the histogram's bin rule needs.
   float min = 0.0f;
   float p05 = 0.0f;
@@ -53,11 +54,14 @@ void selectRanks(float* values, std::size_t n, const std::vector<std::size_t>& r
 void selectRanks(float* values, std::size_t n, const std::size_t* firstRank,
                  const std::size_t* lastRank);
 
-// The mean of doses[0..n) in `unit`, summed in their order.
-double meanDose(const float* doses, std::size_t n, DoseUnit unit);
+// The mean of doses[0..n) in `unit`, summed in their order; the doses are
+// in `stored` (the particle file's unit) wherever they are given below.
+double meanDose(const float* doses, std::size_t n, DoseUnit unit,
+                DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
 // The distribution of doses[0..n), stored doses in file order; reorders them.
-DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit);
+DoseDistribution describeDoses(float* doses, std::size_t n, DoseUnit unit,
+                               DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
 // What is done with the whole run's order statistics (`order`: its count
 // and mean not yet set) while its mean is still being summed, on up to
@@ -74,7 +78,8 @@ using WhileTheMeanRuns = std::function<void(const DoseDistribution& order, int t
 // on a thread of its own beside everything else, `then` included (called
 // once the last row's ranks are known, where there are any).
 std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns, DoseUnit unit,
-                                          int threads = 1, const WhileTheMeanRuns& then = {});
+                                          int threads = 1, const WhileTheMeanRuns& then = {},
+                                          DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
 // The same for weighted columns (every column's weights given), on one
 // thread: each percentile p is the smallest dose whose cumulative weight, the doses in
@@ -84,4 +89,5 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
 // particles' doses in file order and `weights` their weights beside them.
 std::vector<DoseDistribution> describeWeightedRun(const std::vector<DoseColumn>& columns,
                                                   DoseUnit unit, std::vector<float>& scratch,
-                                                  std::vector<float>& weights);
+                                                  std::vector<float>& weights,
+                                                  DoseUnit stored = DoseUnit::JoulePerSquareMetre);

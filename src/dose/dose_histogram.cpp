@@ -285,6 +285,53 @@ void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t
   }
 }
 
+namespace {
+
+CountedFile countedOf(DoseHistograms&& alone) {
+  CountedFile file;
+  file.lowest = alone.lowest;
+  file.highest = alone.highest;
+  file.linear = std::move(alone.linear.files.back());
+  // A linear axis asked for counts no logarithmic grid.
+  if (alone.logarithmicKept && !alone.logarithmic.files.empty())
+    file.logarithmic = std::move(alone.logarithmic.files.back());
+  return file;
+}
+
+}  // namespace
+
+CountedFile countParticleFile(const DoseSequence& doses, const DoseDistribution& order, int threads,
+                              const DoseHistograms& grids) {
+  DoseHistograms alone;
+  alone.binsAsked = grids.binsAsked;
+  alone.axis = grids.axis;
+  addParticleFile(alone, doses, order, threads);
+  return countedOf(std::move(alone));
+}
+
+CountedFile countParticleFile(const float* doses, std::size_t n, const DoseDistribution& order,
+                              const float* weights, const DoseHistograms& grids) {
+  DoseHistograms alone;
+  alone.binsAsked = grids.binsAsked;
+  alone.axis = grids.axis;
+  addParticleFile(alone, doses, n, order, weights);
+  return countedOf(std::move(alone));
+}
+
+void addCountedFile(DoseHistograms& histograms, const CountedFile& file) {
+  histograms.lowest =
+      histograms.fileCount == 0 ? file.lowest : std::min(histograms.lowest, file.lowest);
+  histograms.highest =
+      histograms.fileCount == 0 ? file.highest : std::max(histograms.highest, file.highest);
+  ++histograms.fileCount;
+  histograms.linear.files.push_back(file.linear);
+  if (!file.logarithmic) histograms.logarithmicKept = false;
+  if (!histograms.logarithmicKept)
+    histograms.logarithmic.files.clear();
+  else
+    histograms.logarithmic.files.push_back(*file.logarithmic);
+}
+
 bool usesLogAxis(const DoseHistograms& histograms) {
   if (histograms.fileCount == 0 || !histograms.logarithmicKept) return false;
   switch (histograms.axis) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "dose/dose_columns.h"
@@ -37,8 +38,8 @@ struct BinGrid {
 };
 
 double binEdge(const BinGrid& grid, int64_t k);
-// The stored dose (J/m^2) at edge k of a grid on the dose or, where
-// `logarithmic`, on its base-10 logarithm.
+// The stored dose (in the particle file's unit) at edge k of a grid on the
+// dose or, where `logarithmic`, on its base-10 logarithm.
 double storedEdge(const BinGrid& grid, int64_t k, bool logarithmic);
 // The bin holding x, by the edges as binEdge computes them. |x - origin|
 // must be within about 2^62 widths.
@@ -87,6 +88,28 @@ void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
 // order, on one thread.
 void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t n,
                      const DoseDistribution& order, const float* weights = nullptr);
+
+// One particle file's counts on its own grids, apart from any picture: what
+// a results file keeps of a file, and adds to a picture again without its
+// doses. The logarithmic grid is there when every dose is positive.
+struct CountedFile {
+  float lowest = 0.0f;  // the file's smallest and largest dose
+  float highest = 0.0f;
+  FileCounts linear;
+  std::optional<FileCounts> logarithmic;
+};
+
+// The counts addParticleFile adds for the file, on their own, on the bins
+// and for the axis of `grids` (its binsAsked and axis; its files are not
+// read).
+CountedFile countParticleFile(const DoseSequence& doses, const DoseDistribution& order,
+                              int threads = 1, const DoseHistograms& grids = {});
+CountedFile countParticleFile(const float* doses, std::size_t n, const DoseDistribution& order,
+                              const float* weights, const DoseHistograms& grids = {});
+
+// Adds the file's counts to the histograms as addParticleFile would have
+// counted them there.
+void addCountedFile(DoseHistograms& histograms, const CountedFile& file);
 
 // Whether the picture's axis is logarithmic: every file is in, no dose is 0
 // or below, and the pooled doses call for it or the user asked for it.

@@ -10,11 +10,12 @@
 
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
 
-double survivalExponent(ModelCode modelCode, float a, float b, double dose) {
+double survivalExponent(ModelCode modelCode, float a, float b, double dose, DoseUnit stored) {
   const double aD = a;
   const double bD = b;
+  const bool milli = stored == DoseUnit::MilliJoulePerSquareCentimetre;
   if (modelCode == ModelCode::Quadratic) {
-    const double doseMilli = dose / 10.0;  // J/m^2 to mJ/cm^2
+    const double doseMilli = milli ? dose : dose / 10.0;  // J/m^2 to mJ/cm^2
     const double fourB = bD * 4.0;
     const double product = doseMilli * fourB;
     const double aSquared = aD * aD;
@@ -26,7 +27,8 @@ double survivalExponent(ModelCode modelCode, float a, float b, double dose) {
     return -quotient;
   }
   if (modelCode == ModelCode::Linear) {
-    const double product = bD * dose;
+    const double doseJoule = milli ? dose * 10.0 : dose;  // mJ/cm^2 to J/m^2
+    const double product = bD * doseJoule;
     return aD - product;
   }
   return std::numeric_limits<double>::quiet_NaN();

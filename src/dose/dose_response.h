@@ -9,12 +9,15 @@
 #include "dose/model_code.h"
 
 // The base-10 logarithm x of one particle's surviving fraction after `dose`
-// (J/m^2: a stored dose, or a RED put back on its curve). Quadratic
-// (coefficients for mJ/cm^2): x = -(sqrt(A*A + (D/10)*(4*B)) - A) / (2*B);
-// linear: x = A - B*D.
+// (J/m^2: a stored dose, or a RED put back on its curve; mJ/cm^2 where
+// `stored` says the particle file holds that). Quadratic (coefficients for
+// mJ/cm^2): x = -(sqrt(A*A + d*(4*B)) - A) / (2*B) with d = D/10 for a dose
+// D in J/m^2, the dose itself in mJ/cm^2; linear: x = A - B*D with D = 10*d
+// for a dose d in mJ/cm^2.
 // Defined for the two models only (any other code gives NaN).
 // Raises the math error stop "sqrt" DOMAIN on a negative or NaN discriminant.
-double survivalExponent(ModelCode modelCode, float a, float b, double dose);
+double survivalExponent(ModelCode modelCode, float a, float b, double dose,
+                        DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
 // sqrt(x); raises FatalError MathError "sqrt" DOMAIN for x < 0 (but not -0)
 // and for NaN. sqrt(-0) = -0 and sqrt(+inf) = +inf go through.

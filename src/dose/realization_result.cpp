@@ -34,7 +34,7 @@ RealizationResult resultOfMean(int32_t realization, int32_t count, double mean, 
 }
 
 RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
-                                      ModelCode modelCode, float a, float b) {
+                                      ModelCode modelCode, float a, float b, DoseUnit stored) {
   const bool knownModel = redUnitOf(modelCode).has_value();
 
   // performance-critical: one power of ten per particle; run bench/dose_bench
@@ -42,7 +42,7 @@ RealizationResult evaluateRealization(int32_t realization, const float* doses, i
   float sum = 0.0f;
   if (knownModel && count > 0) {
     for (int32_t p = 0; p < count; ++p) {
-      const double fraction = powerOfTen(survivalExponent(modelCode, a, b, doses[p]));
+      const double fraction = powerOfTen(survivalExponent(modelCode, a, b, doses[p], stored));
       sum = static_cast<float>(static_cast<double>(sum) + fraction);
     }
   }
@@ -52,14 +52,15 @@ RealizationResult evaluateRealization(int32_t realization, const float* doses, i
 
 RealizationResult evaluateWeightedRealization(int32_t realization, const float* doses,
                                               const float* weights, int32_t count,
-                                              ModelCode modelCode, float a, float b) {
+                                              ModelCode modelCode, float a, float b,
+                                              DoseUnit stored) {
   const bool knownModel = redUnitOf(modelCode).has_value();
   double weightedSum = 0.0;
   double weightSum = 0.0;
   if (knownModel && count > 0) {
     for (int32_t p = 0; p < count; ++p) {
       const double weight = weights[p];
-      weightedSum += weight * powerOfTen(survivalExponent(modelCode, a, b, doses[p]));
+      weightedSum += weight * powerOfTen(survivalExponent(modelCode, a, b, doses[p], stored));
       weightSum += weight;
     }
   }
@@ -72,7 +73,8 @@ RealizationResult evaluateWeightedRealization(int32_t realization, const float* 
 
 std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, int32_t first,
                                  ModelCode modelCode, float a, float b, int threads,
-                                 RealizationResult* results, std::exception_ptr& failure) {
+                                 RealizationResult* results, std::exception_ptr& failure,
+                                 DoseUnit stored) {
   int64_t doses = 0;
   for (std::size_t i = 0; i < count; ++i) doses += std::max(columns[i].count, 0);
   const int used = threadsForDoses(threads, doses);
@@ -82,11 +84,11 @@ std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, i
     try {
       const DoseColumn& column = columns[i];
       const int32_t realization = first + static_cast<int32_t>(i);
-      results[i] =
-          column.weights != nullptr
-              ? evaluateWeightedRealization(realization, column.doses, column.weights, column.count,
-                                            modelCode, a, b)
-              : evaluateRealization(realization, column.doses, column.count, modelCode, a, b);
+      results[i] = column.weights != nullptr
+                       ? evaluateWeightedRealization(realization, column.doses, column.weights,
+                                                     column.count, modelCode, a, b, stored)
+                       : evaluateRealization(realization, column.doses, column.count, modelCode, a,
+                                             b, stored);
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failureLock);
       if (i < failedAt) {

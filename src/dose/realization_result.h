@@ -24,7 +24,8 @@ struct RealizationResult {
 // root or base-10 logarithm outside its domain raises FatalError MathError
 // (the math error stop); nothing else is checked.
 RealizationResult evaluateRealization(int32_t realization, const float* doses, int32_t count,
-                                      ModelCode modelCode, float a, float b);
+                                      ModelCode modelCode, float a, float b,
+                                      DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
 // The same with each particle's surviving fraction counted with its weight
 // (weights[0..count), finite and 0 or more): the mean is sum(w * f) / sum(w)
@@ -33,7 +34,8 @@ RealizationResult evaluateRealization(int32_t realization, const float* doses, i
 // mean and stops as the math error an empty realization gives.
 RealizationResult evaluateWeightedRealization(int32_t realization, const float* doses,
                                               const float* weights, int32_t count,
-                                              ModelCode modelCode, float a, float b);
+                                              ModelCode modelCode, float a, float b,
+                                              DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
 // The result from a realization's mean surviving fraction, as the two
 // functions above form it from their particles: raises the math error stop
@@ -47,7 +49,9 @@ RealizationResult resultOfMean(int32_t realization, int32_t count, double mean, 
 // bit of any result. Returns the index of the first column whose
 // evaluation failed, its exception in `failure`, or `count` when none did;
 // the results before it are complete. A column with weights is evaluated
-// as evaluateWeightedRealization does, one without as evaluateRealization.
+// as evaluateWeightedRealization does, one without as evaluateRealization;
+// the doses are in `stored`.
 std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, int32_t first,
                                  ModelCode modelCode, float a, float b, int threads,
-                                 RealizationResult* results, std::exception_ptr& failure);
+                                 RealizationResult* results, std::exception_ptr& failure,
+                                 DoseUnit stored = DoseUnit::JoulePerSquareMetre);

@@ -8,7 +8,9 @@
 // so the buffer never holds more than that line and a block.
 #include "input/line_source.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <utility>
@@ -78,6 +80,15 @@ bool readMore(LineSource& source) {
   return true;
 }
 
+// The end mark's line is the current one's successor; the bytes from
+// `next` on are never handed out.
+void noteEndMark(LineSource& source, std::size_t next) {
+  source.endMarkLine = source.lineNumber + 1;
+  source.afterEndMark = source.bufferOffset + static_cast<int64_t>(next);
+  source.inputEnded = true;
+  source.dataBegin = source.dataEnd;
+}
+
 }  // namespace
 
 void openLineSource(LineSource& source, int fd, std::string path, bool byteAtATime) {
@@ -96,6 +107,8 @@ void openLineSource(LineSource& source, int fd, std::string path, bool byteAtATi
   source.bytesRead = 0;
   source.bufferOffset = 0;
   source.readOffset = -1;
+  source.endMarkLine = 0;
+  source.afterEndMark = 0;
 }
 
 void restartLineSourceAt(LineSource& source, int64_t offset, int64_t lineNumber) {
@@ -146,8 +159,7 @@ bool nextLine(LineSource& source) {
   source.dataBegin = cut.next;
   if (cut.length == 1 && cut.line[0] == '\x1a') {
     // Whatever follows the end mark stays unread.
-    source.inputEnded = true;
-    source.dataBegin = source.dataEnd;
+    noteEndMark(source, cut.next);
     return endOfInput(source);
   }
   source.line = cut.line;
@@ -190,8 +202,7 @@ bool skipLine(LineSource& source) {
   if (length > 0 && (here > 0 ? source.buffer[lineEnd - 1] == '\r' : passedCr)) --length;
   if (length > longestLine) failLineTooLong(source);
   if (passed == 0 && length == 1 && source.buffer[source.dataBegin] == '\x1a') {
-    source.inputEnded = true;
-    source.dataBegin = source.dataEnd;
+    noteEndMark(source, lineEnd < source.dataEnd ? lineEnd + 1 : lineEnd);
     return endOfInput(source);
   }
   source.dataBegin = lineEnd < source.dataEnd ? lineEnd + 1 : lineEnd;
@@ -202,15 +213,69 @@ bool skipLine(LineSource& source) {
   return true;
 }
 
+BytesAfterEndMark bytesAfterEndMark(const LineSource& source) {
+  if (source.endMarkLine == 0) return {};
+  const long long size = os::fileSize(source.fd);
+  if (size >= 0) return {std::max<int64_t>(0, size - source.afterEndMark), true};
+  return {static_cast<int64_t>(source.dataEnd) + source.bufferOffset - source.afterEndMark, false};
+}
+
+bool peekNextLine(LineSource& source, std::string& line) {
+  const int64_t lineNumber = source.lineNumber;
+  line.clear();
+  if (!nextLine(source)) return false;
+  line.assign(source.line, source.lineLength);
+  // Back to the line's first byte, its CR given back where the LF was
+  // written over it (a CR LF line end); over a lone CR at the input's end
+  // the LF is left, which cuts the line the same.
+  const auto begin = static_cast<std::size_t>(source.line - source.buffer.data());
+  if (begin + source.lineLength + 1 < source.dataBegin)
+    source.buffer[begin + source.lineLength] = '\r';
+  source.dataBegin = begin;
+  source.lineNumber = lineNumber;
+  (void)endOfInput(source);
+  return true;
+}
+
+namespace {
+
+// Text in UTF-16 or UTF-32 without its byte order mark, or bytes that are no
+// text at all, by the NULs of the first four bytes: ASCII written in UTF-16
+// has a NUL in every second byte, in UTF-32 in three bytes of four. Only
+// this pattern tells an encoding; one NUL elsewhere is a byte of the text
+// (of a name, say, which then names no file).
+bool startsAsWideOrNoText(const char* first, std::size_t available) {
+  constexpr std::size_t patternLength = 4;
+  // A pattern's bit k stands for byte k being NUL.
+  static constexpr unsigned patterns[] = {
+      0b1010,  // UTF-16, little-endian
+      0b0101,  // UTF-16, big-endian
+      0b1110,  // UTF-32, little-endian
+      0b0111,  // UTF-32, big-endian
+      0b1111,  // no text
+  };
+  const std::size_t length = std::min(available, patternLength);
+  unsigned nuls = 0;
+  for (std::size_t k = 0; k < length; ++k)
+    if (first[k] == '\0') nuls |= 1U << k;
+  if (nuls == 0) return false;
+  // A file shorter than the pattern matches it where its bytes do.
+  const unsigned shown = (1U << length) - 1;
+  return std::any_of(std::begin(patterns), std::end(patterns),
+                     [&](unsigned pattern) { return (pattern & shown) == nuls; });
+}
+
+}  // namespace
+
 void startTextFile(LineSource& source) {
-  // The first line, as far as a line may reach, is read in; nextLine then
-  // hands it out from the buffer.
-  std::size_t lineEnd = source.dataEnd;
+  // The first line, as far as a line may reach, and at least the bytes that
+  // tell the encoding are read in; nextLine then hands them out from the
+  // buffer.
+  constexpr std::size_t encodingBytes = 4;
   for (;;) {
-    if (source.dataBegin < source.dataEnd) {
-      lineEnd = findLineEnd(source.buffer.data(), source.dataBegin, source.dataEnd);
-      if (lineEnd < source.dataEnd) break;
-    }
+    if (source.dataEnd - source.dataBegin >= encodingBytes &&
+        findLineEnd(source.buffer.data(), source.dataBegin, source.dataEnd) < source.dataEnd)
+      break;
     if (source.dataEnd - source.dataBegin > longestLine + 1 || source.inputEnded ||
         !readMore(source))
       break;
@@ -228,11 +293,19 @@ void startTextFile(LineSource& source) {
   // UTF-32's little-endian mark begins with UTF-16's.
   if (startsWith(utf32Big) || startsWith(utf32Little)) throw byteOrderMarkOf(source, "UTF-32");
   if (startsWith(utf16Big) || startsWith(utf16Little)) throw byteOrderMarkOf(source, "UTF-16");
-  if (startsWith(utf8)) source.dataBegin += sizeof utf8;
-  const std::size_t lineBegin = source.dataBegin;
-  if (lineBegin < lineEnd)
-    if (const void* nul = std::memchr(source.buffer.data() + lineBegin, '\0', lineEnd - lineBegin))
-      throw nulOnFirstLine(source, static_cast<std::size_t>(static_cast<const char*>(nul) -
-                                                            (source.buffer.data() + lineBegin)) +
-                                       1);
+  if (startsWith(utf8)) {
+    source.dataBegin += sizeof utf8;
+    return;
+  }
+  if (startsAsWideOrNoText(first, available)) {
+    // The first NUL lies among the first four bytes, and so at most three
+    // lines down (UTF-16 text that starts with an empty line).
+    const auto nul = static_cast<std::size_t>(
+        static_cast<const char*>(std::memchr(first, '\0', available)) - first);
+    const char* const lastLf =
+        std::find(std::make_reverse_iterator(first + nul), std::make_reverse_iterator(first), '\n')
+            .base();
+    throw nulInFirstBytes(source, 1 + static_cast<int64_t>(std::count(first, first + nul, '\n')),
+                          static_cast<std::size_t>(first + nul - lastLf) + 1);
+  }
 }

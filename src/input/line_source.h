@@ -44,6 +44,11 @@ struct LineSource {
   int64_t bytesRead = 0;     // all the bytes read from fd, for a progress display
   int64_t bufferOffset = 0;  // offset in the input of buffer[0]
   int64_t readOffset = -1;   // from restartLineSourceAt: where the next positioned read starts
+  // The line of the 0x1A end mark, 0 while none was met, and the offset of
+  // the first byte after it (as unreadOffset counts), for a warning that
+  // says what the mark left unread.
+  int64_t endMarkLine = 0;
+  int64_t afterEndMark = 0;
 };
 
 // Sets up a source over an open descriptor; path names it in diagnostics.
@@ -72,10 +77,28 @@ bool nextLine(LineSource& source);
 // empty. Returns and raises as nextLine.
 bool skipLine(LineSource& source);
 
+// The bytes after the 0x1A end mark that were not read: none when no mark
+// was met or nothing follows it. A regular file's are counted from its
+// size. Of a pipe or a FIFO only the bytes already read past the mark are
+// counted, as at least so many: its writer may never close it, and the
+// mark says that nothing after it is read, so the stream is not waited on.
+struct BytesAfterEndMark {
+  int64_t count = 0;
+  bool exact = true;
+};
+BytesAfterEndMark bytesAfterEndMark(const LineSource& source);
+
+// The next line as nextLine would hand it out, copied into `line`, while
+// the source stays where it is: the next nextLine hands out the same line.
+// False, with `line` empty, where there is none (the source has then met
+// its end). Raises as nextLine.
+bool peekNextLine(LineSource& source, std::string& line);
+
 // Prepares a settings file's source before its first line is read: skips a
 // UTF-8 byte order mark at its start (no name begins with one, and an
 // editor may write it unseen). Raises FatalError ValueSyntaxError for a
-// file that starts with a UTF-16 or UTF-32 byte order mark, or that holds a
-// NUL byte on its first line (UTF-16 or UTF-32 text without its mark, or no
-// text at all), saying so; and what reading raises.
+// file that starts with a UTF-16 or UTF-32 byte order mark, or whose first
+// four bytes have the NULs of such text without its mark (or are NULs, no
+// text at all), saying so; and what reading raises. A NUL elsewhere is read
+// as a byte of the text.
 void startTextFile(LineSource& source);

@@ -1,9 +1,10 @@
-// The conversion that the inline path leaves: tokens with more than 19
-// significant digits, a mantissa above 2^53 or a decimal exponent outside
-// [-22, 22], and, to float, those whose nearest double is halfway between two
-// floats. They go to std::from_chars in its own syntax: the mantissa as
-// written without a plus sign, then "e" and the exponent's sign and digits
-// (none for a letter alone, which means exponent 0).
+// The conversion that the inline paths leave: tokens with more than 19
+// significant digits; to double, a mantissa above 2^53 or a decimal
+// exponent outside [-22, 22]; to float, those whose rounding the product of
+// nearestFloatOf cannot tell, and the subnormal and overflowing ones. They
+// go to std::from_chars in its own syntax: the mantissa as written without a
+// plus sign, then "e" and the exponent's sign and digits (none for a letter
+// alone, which means exponent 0).
 #include "input/number_token.h"
 
 #include <charconv>

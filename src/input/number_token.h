@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "input/nearest_float.h"
+
 enum class TokenFault : uint8_t { None, Syntax, Conversion };
 
 struct NumberToken {
@@ -105,7 +107,8 @@ inline unsigned leadingDigits(const char* p, uint64_t& value) {
 // Sets the end and fault of a token that does not read as a real.
 void classify(NumberToken& token);
 
-// The conversion of every token that the exact one-operation path does not take.
+// The conversion of every token that the fast paths (exactDouble,
+// nearestFloatOf) do not take.
 TokenFault floatSlowly(const NumberToken& token, float& value);
 TokenFault doubleSlowly(const NumberToken& token, double& value);
 
@@ -127,17 +130,11 @@ inline bool exactDouble(const NumberToken& token, double& value) {
   return true;
 }
 
-// The smallest and largest magnitudes exactDouble gives, but for zero.
+// The smallest and largest magnitudes exactDouble gives, but for zero: a
+// token it takes converts to a normal float, too (plain_record.h checks
+// numbers by this).
 static_assert(1e-22 > FLT_MIN && 9007199254740992e22 < FLT_MAX,
               "exactDouble gives no subnormal float");
-
-// True for a double that lies halfway between two neighbouring normal floats:
-// its 29 fraction bits below a float's 23 are a one and 28 zeros.
-inline bool isFloatMidpoint(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return (bits & 0x1fffffff) == 0x10000000;
-}
 
 }  // namespace numberToken
 
@@ -227,18 +224,13 @@ inline bool startsNumberToken(const char* text) {
 // rounds beyond the largest finite value; a tiny one becomes a subnormal or a
 // zero of the token's sign.
 inline TokenFault toFloat(const NumberToken& token, float& value) {
-  double nearest;
-  if (token.fault == TokenFault::None && numberToken::exactDouble(token, nearest) &&
-      !numberToken::isFloatMidpoint(nearest)) {
-    // Rounded a second time, to float, yet still the float nearest the
-    // decimal x: every float midpoint m is a double, so rounding to double,
-    // being monotonic, keeps x < m as nearest <= m and x > m as nearest >= m.
-    // Unless nearest is itself a midpoint, x and nearest thus lie between the
-    // same two midpoints and round to the same float. A midpoint, which x may
-    // be or may merely lie next to, takes the exact route. The fast path's
-    // values are zero or normal floats, whose midpoints the bit test knows.
-    value = static_cast<float>(nearest);
-    return TokenFault::None;
+  if (token.fault == TokenFault::None && token.significantDigits <= 19) {
+    if (token.mantissa == 0) {
+      value = token.negative ? -0.0f : 0.0f;
+      return TokenFault::None;
+    }
+    if (nearestFloatOf(token.mantissa, token.exponent, token.negative, value))
+      return TokenFault::None;
   }
   return numberToken::floatSlowly(token, value);
 }
@@ -247,6 +239,18 @@ inline TokenFault toDouble(const NumberToken& token, double& value) {
   if (token.fault == TokenFault::None && numberToken::exactDouble(token, value))
     return TokenFault::None;
   return numberToken::doubleSlowly(token, value);
+}
+
+// Whether the token converts to a float (its fault, None where it does),
+// converting it only where that can fail: a token exactDouble would take
+// lies among the normal floats.
+inline TokenFault checkToFloat(const NumberToken& token) {
+  if (token.fault != TokenFault::None) return token.fault;
+  if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
+      token.exponent >= -22 && token.exponent <= 22)
+    return TokenFault::None;
+  float value;
+  return toFloat(token, value);
 }
 
 // Integer form: the value, a conversion fault outside the int32 range or for

@@ -4,6 +4,7 @@
 #include "input/reader_diagnostics.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "input/free_form_reader.h"
 
@@ -225,8 +226,8 @@ FatalError byteOrderMarkOf(const LineSource& source, const char* encoding) {
                     {}};
 }
 
-FatalError nulOnFirstLine(const LineSource& source, std::size_t column) {
-  return faultAt(FailureKind::ValueSyntaxError, source, 1, column,
+FatalError nulInFirstBytes(const LineSource& source, int64_t lineNumber, std::size_t column) {
+  return faultAt(FailureKind::ValueSyntaxError, source, lineNumber, column,
                  "the line holds a NUL byte, which text in UTF-8 never does: the file is "
                  "UTF-16 or UTF-32 text, or no text at all; save it as UTF-8");
 }
@@ -271,6 +272,31 @@ FatalError notAWeight(const LineSource& source, const char* at) {
   return faultAt(FailureKind::ValueConversionError, source, at,
                  excerpt(at, static_cast<std::size_t>(scanNumberToken(at).end - at)) +
                      " is not a weight: a weight is a number from 0 up");
+}
+
+namespace {
+
+const char* const doseRule = " is not a dose: a dose cannot be negative, NaN or infinite";
+
+std::string shortestText(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
+
+FatalError notADose(const LineSource& source, const char* at) {
+  return faultAt(FailureKind::ValueConversionError, source, at,
+                 excerpt(at, static_cast<std::size_t>(scanNumberToken(at).end - at)) + doseRule);
+}
+
+FatalError notADoseOnLine(const LineSource& source, float dose) {
+  return FatalError{FailureKind::ValueConversionError,
+                    source.path,
+                    "the record's dose " + shortestText(dose) + doseRule,
+                    source.lineNumber,
+                    {}};
 }
 
 FatalError nameMissing(const LineSource& source, const char* at) {

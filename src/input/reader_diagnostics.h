@@ -81,12 +81,13 @@ FatalError endedBeforeValues(const LineSource& source, std::size_t count);
 FatalError endedInsideQuotedText(const LineSource& source, const QuoteStart& start);
 
 // Faults of a whole line, found before it is handed out: line lineNumber
-// is longer than longestLine; the first line of a settings file is not
-// UTF-8 text, starting with the byte order mark of `encoding` ("UTF-16",
-// "UTF-32") or holding a NUL byte at `column`. All value syntax errors.
+// is longer than longestLine; a settings file is not UTF-8 text, starting
+// with the byte order mark of `encoding` ("UTF-16", "UTF-32") or with the
+// NULs of such text without its mark, the first NUL at lineNumber and
+// column. All value syntax errors.
 FatalError lineTooLong(const LineSource& source, int64_t lineNumber);
 FatalError byteOrderMarkOf(const LineSource& source, const char* encoding);
-FatalError nulOnFirstLine(const LineSource& source, std::size_t column);
+FatalError nulInFirstBytes(const LineSource& source, int64_t lineNumber, std::size_t column);
 
 // The particle file's own faults: end of file during a read within its two
 // header lines; end of line during a read in a data line of fewer than two
@@ -106,4 +107,9 @@ FatalError fewerNumbers(const LineSource& source, const char* at, int32_t count,
 FatalError moreNumbers(const LineSource& source, const char* at, int32_t expected);
 FatalError recordNotClosed(const LineSource& source, const char* at);
 FatalError notAWeight(const LineSource& source, const char* at);
+// A dose that is negative, NaN or infinite (value conversion errors): at the
+// number where the record is on one line; for a record read otherwise, at
+// the line where its statement ended, with the value read.
+FatalError notADose(const LineSource& source, const char* at);
+FatalError notADoseOnLine(const LineSource& source, float dose);
 FatalError nameMissing(const LineSource& source, const char* at);

@@ -43,18 +43,12 @@ std::string failedRunLine(std::string_view settings, std::string_view kind) {
   return std::string(settings) + ": failed: " + std::string(kind) + "\n";
 }
 
-std::string splitWarningLine(std::string_view settings, int32_t realization, int32_t count,
-                             int32_t largest) {
-  return "uvred: " + std::string(settings) + ": warning: realization " +
-         std::to_string(realization) + " holds " + counted(count, "particle", "particles") +
-         ", under a tenth of the largest " + std::to_string(largest) +
-         ": the reference position may recur inside a realization\n";
+std::string dialogueWarningLine(const Warning& warning) {
+  return "uvred: warning: " + warningText(warning) + "\n";
 }
 
-std::string moreSplitWarningsLine(std::string_view settings, int64_t more, int32_t largest) {
-  return "uvred: " + std::string(settings) +
-         ": warning: " + counted(more, "more realization holds", "more realizations hold") +
-         " under a tenth of the largest " + std::to_string(largest) + "\n";
+std::string batchWarningLine(std::string_view settings, const Warning& warning) {
+  return "uvred: " + std::string(settings) + ": warning: " + warningText(warning) + "\n";
 }
 
 std::string linearAxisWarningLine() {

@@ -1,5 +1,5 @@
 // The lines a batch writes besides the reports: one line per settings file
-// on standard output, the warning of a suspicious split and the progress
+// on standard output, the warnings of a run and the progress
 // line on standard error. Each line ends in LF alone, as a script reading
 // them expects; the dialogue's CR LF lines are console_lines.h. Reals are
 // shown as the report rounds them, to five significant digits from the
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/warning.h"
 #include "output/red_figures.h"
 
 // "ms2.txt: 20 realizations of 2480 to 2510 particles: RED 13.605 mJ/cm^2
@@ -20,13 +21,13 @@ std::string runLine(std::string_view settings, const RedFigures& figures, ModelC
 // "ms2.txt: failed: file not found"; the diagnostic says why.
 std::string failedRunLine(std::string_view settings, std::string_view kind);
 
-// The warning of one realization under a tenth of the particles of the
-// largest one, whose count is `largest`.
-std::string splitWarningLine(std::string_view settings, int32_t realization, int32_t count,
-                             int32_t largest);
+// "uvred: ms2.txt: warning: <path>: line 7: ...": a warning of a run (a
+// suspicious split, a file's reading, its settings), its settings file named.
+std::string batchWarningLine(std::string_view settings, const Warning& warning);
 
-// The line closing a list of such warnings cut short: how many more.
-std::string moreSplitWarningsLine(std::string_view settings, int64_t more, int32_t largest);
+// "uvred: warning: <path>: line 7: ...": the dialogue's, on standard error
+// alone, where its console's bytes stay as they are.
+std::string dialogueWarningLine(const Warning& warning);
 
 // The warning of a logarithmic axis asked for (--axis log) where a particle
 // file holds a dose of 0 or below.

@@ -27,6 +27,7 @@
 
 #include "dose/dose_histogram.h"
 #include "dose/dose_unit.h"
+#include "output/svg_canvas.h"
 
 struct PictureFile {
   std::string name;  // the particle file as its settings name it
@@ -64,6 +65,8 @@ struct PictureRun {
 
 struct DosePicture {
   DoseUnit unit = DoseUnit::JoulePerSquareMetre;  // of the axes: the first run's
+  // Of the particle files' doses, which the histograms count as they are.
+  DoseUnit stored = DoseUnit::JoulePerSquareMetre;
   std::vector<PictureFile> files;
   DoseHistograms histograms;  // the counts of the files, in the order of files
   std::vector<PictureRun> runs;
@@ -73,15 +76,9 @@ struct DosePicture {
 // drawing, and the legend says so.
 std::string dosePictureSvg(const DosePicture& picture);
 
-// Where the document's pieces stand, in viewBox pixels, so that a test can
-// tell from the geometry that no label covers what is drawn.
-struct PictureBox {
-  double left = 0.0;
-  double top = 0.0;
-  double right = 0.0;
-  double bottom = 0.0;
-};
-
+// Where the document's pieces stand, in viewBox pixels (PictureBox is the
+// canvas's), so that a test can tell from the geometry that no label covers
+// what is drawn and no text touches another.
 struct PictureSegment {
   double x1 = 0.0;
   double y1 = 0.0;
@@ -91,6 +88,7 @@ struct PictureSegment {
 
 struct PictureLayout {
   std::vector<PictureBox> labels;     // the boxes of the line labels and the lanes' names
+  std::vector<PictureBox> texts;      // every text, from its font's widths (text_metrics.h)
   std::vector<PictureBox> marks;      // histogram bars, bands, boxes, realization marks
   std::vector<PictureSegment> lines;  // mean lines, leaders, whiskers, cumulative curves
 };

@@ -9,8 +9,7 @@ std::vector<HistogramRow> histogramRows(const DosePicture& picture) {
   const GridHistogram& grid =
       logarithmic ? picture.histograms.logarithmic : picture.histograms.linear;
   const auto edge = [&](const FileCounts& file, int64_t k) {
-    return convertDose(storedEdge(file.grid, k, logarithmic), DoseUnit::JoulePerSquareMetre,
-                       picture.unit);
+    return convertDose(storedEdge(file.grid, k, logarithmic), picture.stored, picture.unit);
   };
   for (std::size_t i = 0; i < grid.files.size() && i < picture.files.size(); ++i) {
     const FileCounts& file = grid.files[i];

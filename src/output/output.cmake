@@ -17,5 +17,6 @@ add_library(uvred_output STATIC
   ${PROJECT_SOURCE_DIR}/src/output/residence_table.cpp
   ${PROJECT_SOURCE_DIR}/src/output/summary_table.cpp
   ${PROJECT_SOURCE_DIR}/src/output/svg_canvas.cpp
+  ${PROJECT_SOURCE_DIR}/src/output/text_metrics.cpp
   ${PROJECT_SOURCE_DIR}/src/output/xml_text.cpp)
 target_link_libraries(uvred_output PUBLIC uvred_dose uvred_base)

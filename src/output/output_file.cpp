@@ -1,11 +1,61 @@
 #include "output/output_file.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/interrupts.h"
 #include "base/os.h"
+
+OutputFile::OutputFile(OutputFile&& other) noexcept { *this = std::move(other); }
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this == &other) return *this;
+  abandonOutputFile(*this);
+  fd = std::exchange(other.fd, -1);
+  path = std::move(other.path);
+  standardOutput = std::exchange(other.standardOutput, false);
+  target = std::move(other.target);
+  temporary = std::exchange(other.temporary, std::string());
+  removalTicket = std::exchange(other.removalTicket, -1);
+  return *this;
+}
+
+OutputFile::~OutputFile() { abandonOutputFile(*this); }
+
+namespace {
+
+[[noreturn]] void writeFailed(const OutputFile& file, int error) {
+  throw FatalError{FailureKind::WriteFailure, file.path, os::errorText(error)};
+}
+
+}  // namespace
+
+OutputFile openOutputBeside(const std::string& name, const std::string& path) {
+  OutputFile file;
+  file.path = path;
+  file.target = os::linkTarget(name);
+  const os::FileMode mode = os::modeOf(file.target);
+  // The first of name.part, name.part2, ... that is not there, so that no
+  // file of the user's is touched; listed for an interrupt before anything
+  // is written to it.
+  constexpr int attempts = 100;
+  int fd = -EEXIST;
+  deferInterrupts();
+  for (int n = 1; n <= attempts && fd == -EEXIST; ++n) {
+    file.temporary = file.target + ".part" + (n == 1 ? "" : std::to_string(n));
+    fd = os::createForWriting(file.temporary, mode);
+  }
+  if (fd >= 0) file.removalTicket = removeOnInterrupt(file.temporary);
+  allowInterrupts();
+  if (fd < 0) {
+    file.temporary.clear();
+    throw openFailure(-fd, path);
+  }
+  file.fd = fd;
+  return file;
+}
 
 OutputFile openOutputFile(const std::string& name) {
   OutputFile file;
@@ -15,93 +65,77 @@ OutputFile openOutputFile(const std::string& name) {
     file.standardOutput = true;
     return file;
   }
-  file.path = fullPathOf(name);
+  const std::string path = fullPathOf(name);
+  const os::FileKind kind = os::identityOf(name).kind;
+  if (kind == os::FileKind::Absent) return openOutputBeside(name, path);
+  // A file that is there is opened as it would be written: a read-only one
+  // (or a folder) is refused now, before any run, as it always was, and
+  // never replaced by a rename that its folder would allow.
   const int fd = os::openForWriting(name);
-  if (fd < 0) throw openFailure(-fd, file.path);
-  file.fd = fd;
-  return file;
-}
-
-void startOutputFile(OutputFile& file) {
-  // A device or a pipe (/dev/null, /dev/stdout) has nothing to empty and
-  // would refuse the cut.
-  if (file.standardOutput || os::fileSize(file.fd) < 0) return;
-  if (int error = os::truncateAt(file.fd, 0); error < 0)
-    throw FatalError{FailureKind::WriteFailure, file.path, os::errorText(-error)};
+  if (fd < 0) throw openFailure(-fd, path);
+  if (kind != os::FileKind::Regular) {
+    file.fd = fd;
+    file.path = path;
+    return file;
+  }
+  (void)os::closeFile(fd);
+  return openOutputBeside(name, path);
 }
 
 void writeOutputFile(OutputFile& file, const std::string& bytes) {
-  if (int error = os::writeAll(file.fd, bytes.data(), bytes.size()); error < 0) {
-    // A full disk takes part of a row: what is left of it goes, so that a
-    // reader meets only whole rows. The write failure is what is reported,
-    // cut back or not.
-    if (!file.standardOutput && os::fileSize(file.fd) > file.written)
-      (void)os::truncateAt(file.fd, file.written);
-    throw FatalError{FailureKind::WriteFailure, file.path, os::errorText(-error)};
-  }
-  file.written += static_cast<long long>(bytes.size());
+  if (int error = os::writeAll(file.fd, bytes.data(), bytes.size()); error < 0)
+    writeFailed(file, -error);
 }
 
-void closeOutputFile(OutputFile& file) {
+void finishOutputFile(OutputFile& file) {
   if (file.fd < 0 || file.standardOutput) return;
-  const int error = os::closeFile(file.fd);
-  file.fd = -1;
-  if (error < 0) throw FatalError{FailureKind::WriteFailure, file.path, os::errorText(-error)};
-}
-
-namespace {
-
-// A new file beside `name` to write it through: the first of name.part,
-// name.part2, ... that is not there, so that no file of the user's is
-// touched. Returns the descriptor, or -error.
-int createTemporaryBeside(const std::string& name, std::string& temporary) {
-  constexpr int attempts = 100;
-  int fd = -EEXIST;
-  for (int n = 1; n <= attempts && fd == -EEXIST; ++n) {
-    temporary = name + ".part" + (n == 1 ? "" : std::to_string(n));
-    fd = os::createForWriting(temporary);
-  }
-  return fd;
-}
-
-void writeThroughTemporary(const std::string& name, const std::string& path,
-                           const std::string& bytes) {
-  std::string temporary;
-  const int fd = createTemporaryBeside(name, temporary);
-  if (fd < 0) throw openFailure(-fd, path);
-  int error = 0;
-  try {
-    error = os::writeAll(fd, bytes.data(), bytes.size());
-    const int closed = os::closeFile(fd);
-    if (error == 0) error = closed;
-    if (error == 0) error = os::replaceFile(temporary, name);
-  } catch (...) {
-    os::removeFile(temporary);
-    throw;
-  }
-  if (error < 0) {
-    os::removeFile(temporary);
-    throw FatalError{FailureKind::WriteFailure, path, os::errorText(-error)};
-  }
-}
-
-}  // namespace
-
-void replaceOutputFile(const std::string& name, const std::string& bytes) {
-  const os::FileKind kind = os::identityOf(name).kind;
-  if (name == "-" || (kind != os::FileKind::Regular && kind != os::FileKind::Absent)) {
-    OutputFile file = openOutputFile(name);
-    writeOutputFile(file, bytes);
-    closeOutputFile(file);
+  if (file.temporary.empty()) {
+    const int error = os::closeFile(file.fd);
+    file.fd = -1;
+    if (error < 0) writeFailed(file, -error);
     return;
   }
-  const std::string path = fullPathOf(name);
+  int error = os::flushFile(file.fd);
+  const int closed = os::closeFile(file.fd);
+  file.fd = -1;
+  if (error == 0) error = closed;
+  if (error < 0) {
+    abandonOutputFile(file);
+    writeFailed(file, -error);
+  }
+  // The rename and the forgetting of the new file's name are one step for
+  // an interrupt: it takes away either the new file before the rename, or
+  // nothing after it.
   deferInterrupts();
-  try {
-    writeThroughTemporary(name, path, bytes);
-  } catch (...) {
-    allowInterrupts();
-    throw;
+  error = os::replaceFile(file.temporary, file.target);
+  if (error == 0) {
+    forgetOnInterrupt(file.removalTicket);
+    file.removalTicket = -1;
+    file.temporary.clear();
   }
   allowInterrupts();
+  if (error < 0) {
+    abandonOutputFile(file);
+    writeFailed(file, -error);
+  }
+  if (int flushed = os::flushFolder(partsOf(file.target).folder); flushed < 0)
+    writeFailed(file, -flushed);
+}
+
+void abandonOutputFile(OutputFile& file) {
+  if (file.fd >= 0 && !file.standardOutput) (void)os::closeFile(file.fd);
+  file.fd = -1;
+  if (file.temporary.empty()) return;
+  deferInterrupts();
+  os::removeFile(file.temporary);
+  forgetOnInterrupt(file.removalTicket);
+  allowInterrupts();
+  file.removalTicket = -1;
+  file.temporary.clear();
+}
+
+void replaceOutputFile(const std::string& name, const std::string& bytes) {
+  OutputFile file = openOutputFile(name);
+  writeOutputFile(file, bytes);
+  finishOutputFile(file);
 }

@@ -16,9 +16,6 @@ struct RedFigures {
   int32_t maxParticles = 0;
   float firstRed = 0.0f;              // realization 1's: the RED of a run of one realization
   std::optional<RunSummary> summary;  // with two or more realizations
-  // The mean RED over the log inactivation its curve gives it, in mJ/cm^2
-  // per log (red_bias.h); none where the curve gives none above 0.
-  std::optional<float> sensitivity;
 };
 
 // The run's RED: the mean of its realizations', or its one realization's.

@@ -59,36 +59,44 @@ constexpr FormatItem spreadItems[] = {literal("Standard Deviation of RED = "),
   throw FatalError{FailureKind::WriteFailure, report.path, reason};
 }
 
+// The header is the first line of the run: the new report starts here, so
+// that a run that fails before leaves the report as it was.
+void startLines(ReportFile& report) {
+  if (report.writeRefused != 0) writeFailed(report, EBADF);
+  report.headerWritten = true;
+  report.straight = os::fileSize(report.fd) < 0;
+  if (report.straight) return;
+  try {
+    report.lines = openOutputBeside(report.name, report.path);
+  } catch (const FatalError& error) {
+    throw FatalError{FailureKind::WriteFailure, report.path,
+                     "a new report cannot be made beside it: " + error.reason};
+  }
+}
+
 void writeLines(ReportFile& report, const LineFormat& format,
                 std::initializer_list<FormatValue> values) {
+  if (!report.headerWritten) startLines(report);
+  const int fd = report.straight ? report.fd : report.lines.fd;
   for (std::string& line : renderLines(format, values)) {
     line += "\r\n";
-    if (report.headerWritten) {
-      if (int error = os::writeAll(report.fd, line.data(), line.size()); error < 0)
-        writeFailed(report, -error);
-      continue;
-    }
-    // The header is the first line of the run: whatever an earlier, longer
-    // report held beyond it goes now, and only now, so that a run that fails
-    // before this point leaves the earlier report whole. An interrupt waits
-    // until both steps are done, so it never leaves the new header on top of
-    // the old report.
-    deferInterrupts();
-    int error = os::writeAll(report.fd, line.data(), line.size());
-    if (error == 0) error = os::truncateAt(report.fd, static_cast<long long>(line.size()));
-    allowInterrupts();
-    if (error < 0) writeFailed(report, -error);
-    report.headerWritten = true;
+    if (int error = os::writeAll(fd, line.data(), line.size()); error < 0)
+      writeFailed(report, -error);
   }
 }
 
 }  // namespace
 
-ReportFile openReportFile(const std::string& name) {
+ReportFile openReportFile(const std::string& name, bool leaveNoNewFile) {
   ReportFile report;
-  const std::string trimmed = trimmedName(name);
-  report.path = fullPathOf(trimmed);
-  const int fd = os::openForUpdate(trimmed, report.writeRefused);
+  report.name = trimmedName(name);
+  report.path = fullPathOf(report.name);
+  report.leaveNoNewFile = leaveNoNewFile;
+  deferInterrupts();
+  const int fd = os::openForUpdate(report.name, report.writeRefused, report.created);
+  if (fd >= 0 && report.created && leaveNoNewFile)
+    report.removalTicket = removeOnInterrupt(report.name);
+  allowInterrupts();
   if (fd < 0) throw openFailure(-fd, report.path);
   report.fd = fd;
   return report;
@@ -113,4 +121,40 @@ void writeSummaryBlock(ReportFile& report, const RunSummary& summary, ModelCode 
   }
   writeLines(report, spreadItems,
              {summary.standardDeviation, summary.standardError, summary.halfWidth});
+}
+
+void finishReport(ReportFile& report) {
+  if (report.lines.temporary.empty()) return;
+  // Nothing was written through the report as opened; Windows renames
+  // nothing over a file that is open.
+  (void)os::closeFile(report.fd);
+  report.fd = -1;
+  deferInterrupts();
+  try {
+    finishOutputFile(report.lines);
+  } catch (...) {
+    allowInterrupts();
+    throw;
+  }
+  forgetOnInterrupt(report.removalTicket);
+  report.removalTicket = -1;
+  report.created = false;
+  allowInterrupts();
+}
+
+void abandonReport(ReportFile& report) {
+  abandonOutputFile(report.lines);
+  if (!report.created || !report.leaveNoNewFile || report.fd < 0) return;
+  // Only the file the open created, still empty: whatever took its name
+  // since is someone else's.
+  const bool ours = os::sameFile(os::identityOf(report.name), os::identityOfOpen(report.fd)) &&
+                    os::fileSize(report.fd) == 0;
+  (void)os::closeFile(report.fd);
+  report.fd = -1;
+  deferInterrupts();
+  if (ours) os::removeFile(report.name);
+  forgetOnInterrupt(report.removalTicket);
+  allowInterrupts();
+  report.removalTicket = -1;
+  report.created = false;
 }

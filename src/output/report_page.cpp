@@ -78,9 +78,9 @@ std::string tableHtml(const std::string& name, const PageTable& table) {
 // A run's settings as its settings file gave them: trimmed names, the
 // coefficients in their shortest form; all empty for a settings file that
 // failed before its end.
-std::string settingsTable(const std::vector<SummaryRow>& runs) {
+std::string settingsTable(const std::vector<SummaryRow>& runs, bool study) {
   PageTable table;
-  table.header = {"settings",
+  table.header = {study ? "settings or organism" : "settings",
                   "particle file",
                   "particle capacity",
                   "realization capacity",
@@ -94,11 +94,13 @@ std::string settingsTable(const std::vector<SummaryRow>& runs) {
       table.rows.push_back({run.settings, "", "", "", "", "", "", "", run.status});
       continue;
     }
-    table.rows.push_back({run.settings, run.particleFile, std::to_string(run.particleCapacity),
-                          std::to_string(run.realizationCapacity),
-                          std::to_string(static_cast<int32_t>(run.modelCode)),
-                          shortestReal(run.coefficientA), shortestReal(run.coefficientB),
-                          run.reportFile, run.status});
+    // An organism's capacities are those its particle file needs: its
+    // tables were sized from it.
+    table.rows.push_back(
+        {run.organism.empty() ? run.settings : run.organism, run.particleFile,
+         std::to_string(run.particleCapacity), std::to_string(run.realizationCapacity),
+         std::to_string(static_cast<int32_t>(run.modelCode)), shortestReal(run.coefficientA),
+         shortestReal(run.coefficientB), run.reportFile, run.status});
   }
   return tableHtml("settings", table);
 }
@@ -106,13 +108,18 @@ std::string settingsTable(const std::vector<SummaryRow>& runs) {
 std::string filesTable(const std::vector<PageParticleFile>& files) {
   std::string html =
       "<table class=\"particle-files\">\n<thead><tr><th>particle file</th><th>full path</th>"
-      "<th>bytes</th><th>modified</th><th>records</th><th>SHA-256</th></tr></thead>\n<tbody>\n";
+      "<th>bytes</th><th>modified</th><th>records</th><th>SHA-256</th><th>read by</th></tr>"
+      "</thead>\n<tbody>\n";
   for (const PageParticleFile& file : files) {
+    std::string runs;
+    for (const std::string& run : file.runs) runs += (runs.empty() ? "" : ", ") + run;
     html += "<tr><td>" + escaped(file.name) + "</td><td>" + escaped(file.path) +
             "</td><td class=\"number\">" + (file.size >= 0 ? std::to_string(file.size) : "") +
             "</td><td>" + (file.modifiedKnown ? utcTimeText(file.modified) : "unknown") +
             "</td><td class=\"number\">" + std::to_string(file.records) +
-            "</td><td class=\"digest\">" + escaped(file.sha256) + "</td></tr>\n";
+            "</td><td class=\"digest\">" +
+            (file.sha256.empty() ? "not hashed: not a regular file" : escaped(file.sha256)) +
+            "</td><td>" + escaped(runs) + "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -137,7 +144,7 @@ std::string byParticleFile(const std::vector<SummaryRow>& runs, bool bias) {
       std::vector<std::string> row = {
           run.settings, shortestReal(red), redUnitText(run.modelCode),
           shortestReal(static_cast<float>(redInMilliJoules(red, run.modelCode))),
-          run.figures->sensitivity ? shortestReal(*run.figures->sensitivity) : ""};
+          sensitivityOfRow(run) ? shortestReal(*sensitivityOfRow(run)) : ""};
       if (bias) row.push_back(run.redBias ? shortestReal(*run.redBias) : "");
       table.rows.push_back(std::move(row));
     }
@@ -186,7 +193,7 @@ std::string reportPageHtml(const ReportPage& page) {
     for (const std::string& warning : page.warnings) html += "<li>" + escaped(warning) + "</li>\n";
     html += "</ul>\n";
   }
-  html += "<h2>Settings of each run</h2>\n" + settingsTable(page.runs);
+  html += "<h2>Settings of each run</h2>\n" + settingsTable(page.runs, page.summaryColumns.study);
   html += "<h2>Particle files</h2>\n" + filesTable(page.files);
   html += "<h2>Dose distribution table</h2>\n";
   if (!page.distributionNote.empty()) html += "<p>" + escaped(page.distributionNote) + "</p>\n";

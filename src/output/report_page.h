@@ -3,12 +3,12 @@
 // style sheet, font or image of its own file, and a content security policy
 // that lets the browser load nothing else either): the picture inline, the
 // summary and the distribution tables as HTML tables with every digit the
-// CSV tables hold, each run's settings, each particle file's size,
-// modification time, record count and SHA-256, the version and the command
-// line, and each warning the batch gave; the RED, sensitivity and bias of
-// the runs on each particle file, and with --convergence the particle-count
-// precision. A print style sheet sets it on A4 and Letter alike. Nothing
-// here fails.
+// CSV tables hold, each run's settings, each version of each particle file
+// read with its size, modification time, record count, SHA-256 and the
+// runs that read it, the version and the command line, and each warning
+// the batch gave; the RED, sensitivity and bias of the runs on each
+// particle file, and with --convergence the particle-count precision. A
+// print style sheet sets it on A4 and Letter alike. Nothing here fails.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,10 @@ struct PageParticleFile {
   std::string path;     // full path
   long long size = -1;  // bytes; -1 unknown
   bool modifiedKnown = false;
-  long long modified = 0;  // seconds since 1970-01-01 00:00 UTC
-  int64_t records = 0;     // the particle records read
-  std::string sha256;      // 64 hexadecimal digits
+  long long modified = 0;         // seconds since 1970-01-01 00:00 UTC
+  int64_t records = 0;            // the particle records read
+  std::string sha256;             // 64 hexadecimal digits; "" for a file that is not a regular file
+  std::vector<std::string> runs;  // the settings files of the runs that read this version
 };
 
 struct PageTable {
@@ -40,6 +41,8 @@ struct ReportPage {
   // asked for, with the settings of each run, and by particle file with the
   // RED, its sensitivity and (with red_bias) its bias.
   std::vector<SummaryRow> runs;
+  // The summary table's columns: the reading's, a study's (organism and
+  // dose unit, summary_table.h), red_bias.
   SummaryColumns summaryColumns;
   PageTable distribution;
   std::string distributionNote;  // what the page's distribution table leaves out, if anything

@@ -1,8 +1,17 @@
 #include "output/summary_table.h"
 
+#include <cstddef>
 #include <string_view>
 
+#include "dose/red_bias.h"
 #include "output/csv.h"
+
+namespace {
+
+// Where the unit stands among the fields before the study's columns.
+constexpr std::ptrdiff_t unitField = 6;
+
+}  // namespace
 
 std::vector<std::string> summaryHeaderFields(SummaryColumns columns) {
   std::vector<std::string> fields = {"settings",
@@ -24,8 +33,17 @@ std::vector<std::string> summaryHeaderFields(SummaryColumns columns) {
                                      "sensitivity"};
   if (columns.redBias) fields.emplace_back("red_bias");
   fields.emplace_back("status");
+  if (columns.study) {
+    fields.insert(fields.begin() + unitField + 1, "dose_unit");
+    fields.insert(fields.begin() + 1, "organism");
+  }
   if (columns.reading) fields.insert(fields.end(), {"dose_column", "weight_column", "split"});
   return fields;
+}
+
+std::optional<float> sensitivityOfRow(const SummaryRow& row) {
+  if (!row.figures) return std::nullopt;
+  return sensitivityOf(meanRedOf(*row.figures), row.modelCode, row.coefficientA, row.coefficientB);
 }
 
 std::string summaryHeader(SummaryColumns columns) {
@@ -55,7 +73,8 @@ std::vector<std::string> summaryFields(const SummaryRow& row, SummaryColumns col
     } else {
       mean = shortestReal(figures->firstRed);
     }
-    if (figures->sensitivity) sensitivity = shortestReal(*figures->sensitivity);
+    if (const std::optional<float> perLog = sensitivityOfRow(row))
+      sensitivity = shortestReal(*perLog);
   }
   // Names filled for a run whose settings were not all read are not shown.
   const std::string particleFile = row.settingsRead ? row.particleFile : "";
@@ -65,6 +84,10 @@ std::vector<std::string> summaryFields(const SummaryRow& row, SummaryColumns col
       minimum,      maximum,      mean,       sd,    se, t, halfWidth, sensitivity};
   if (columns.redBias) fields.push_back(row.redBias ? shortestReal(*row.redBias) : "");
   fields.push_back(row.status);
+  if (columns.study) {
+    fields.insert(fields.begin() + unitField + 1, row.doseUnit);
+    fields.insert(fields.begin() + 1, row.organism.empty() ? row.settings : row.organism);
+  }
   if (columns.reading) fields.insert(fields.end(), {row.doseColumn, row.weightColumn, row.split});
   return fields;
 }
@@ -76,7 +99,6 @@ std::string summaryRecord(const SummaryRow& row, SummaryColumns columns) {
 SummaryTable openSummaryTable(const std::string& name) { return openOutputFile(name); }
 
 void startSummaryTable(SummaryTable& table, SummaryColumns columns) {
-  startOutputFile(table);
   writeOutputFile(table, summaryHeader(columns));
 }
 
@@ -84,4 +106,4 @@ void writeSummaryRow(SummaryTable& table, const SummaryRow& row, SummaryColumns 
   writeOutputFile(table, summaryRecord(row, columns));
 }
 
-void closeSummaryTable(SummaryTable& table) { closeOutputFile(table); }
+void closeSummaryTable(SummaryTable& table) { finishOutputFile(table); }

@@ -1,7 +1,8 @@
 // The summary table of a batch: CSV (csv.h) with a header line and one row
 // per settings file, in the order run. Each row is written with one write
-// the moment its run has ended, so that an interrupt keeps the rows of the
-// runs that finished.
+// the moment its run has ended, to the new file beside the table that
+// replaces it when the batch closes it (output_file.h): an interrupted or
+// failed batch leaves an earlier table as it was.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,11 @@
 using SummaryTable = OutputFile;
 
 struct SummaryRow {
-  std::string settings;  // as given on the command line
+  std::string settings;  // as given on the command line; "" for an organism's run
+  // The organism of a study (--organisms), or the settings file's name for
+  // a settings file's run in a table that names organisms.
+  std::string organism;
+  std::string doseUnit = "J/m^2";  // what the particle file's doses were read as
   // All seven settings were read: the seven fields after it hold them. A
   // settings file that fails before its end leaves them empty.
   bool settingsRead = false;
@@ -41,8 +46,16 @@ struct SummaryRow {
 // The columns a batch's table has beyond those of every table.
 struct SummaryColumns {
   bool reading = false;  // dose_column, weight_column and split, of a batch read by columns
+  // organism after settings and dose_unit after unit, of a study
+  // (study_results.h says which batches have them)
+  bool study = false;
   bool redBias = false;  // red_bias, of a batch with --bias-against
 };
+
+// The row's sensitivity (red_bias.h): its mean RED over the log
+// inactivation its curve gives it, in mJ/cm^2 per log; none for a run that
+// failed or where the curve gives no log inactivation above 0.
+std::optional<float> sensitivityOfRow(const SummaryRow& row);
 
 // The header line, CR LF included: the settings, the figures of the report's
 // summary block and the sensitivity, [red_bias,] the status, [and the
@@ -59,21 +72,16 @@ std::vector<std::string> summaryFields(const SummaryRow& row, SummaryColumns col
 // the one RED); every figure empty for a run that failed.
 std::string summaryRecord(const SummaryRow& row, SummaryColumns columns = {});
 
-// Opens the table as an OutputFile (output_file.h): "-" is standard output;
-// any other name a file opened for writing, created when absent and not yet
-// emptied, so that the caller can first make sure it is no file that must
-// be kept. Raises FatalError with openFailure's kinds (fatal_error.h),
-// naming the file's full path.
+// Opens the table as an OutputFile (output_file.h). Raises FatalError with
+// openFailure's kinds (fatal_error.h), naming the file's full path.
 SummaryTable openSummaryTable(const std::string& name);
 
-// Empties a regular file and writes the header line (on standard output,
-// a device or a pipe only the header). Raises FatalError WriteFailure
-// naming the table.
+// Writes the header line. Raises FatalError WriteFailure naming the table.
 void startSummaryTable(SummaryTable& table, SummaryColumns columns = {});
 
 // Writes the row's record at once. Raises FatalError WriteFailure.
 void writeSummaryRow(SummaryTable& table, const SummaryRow& row, SummaryColumns columns = {});
 
-// Closes the file (standard output stays open). Raises FatalError
-// WriteFailure when the close reports that what was written may be lost.
+// Puts the table in place (finishOutputFile). Raises FatalError
+// WriteFailure.
 void closeSummaryTable(SummaryTable& table);

@@ -20,15 +20,24 @@ bool sameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The words of a header line between its parentheses.
+// The text of a header line between its parentheses (either may be
+// missing), its outer blanks dropped: [begin, end).
+void innerText(const std::string& line, std::size_t& begin, std::size_t& end) {
+  begin = 0;
+  while (begin < line.size() && isBlank(line[begin])) ++begin;
+  if (begin < line.size() && line[begin] == '(') ++begin;
+  end = line.size();
+  while (end > begin && isBlank(line[end - 1])) --end;
+  if (end > begin && line[end - 1] == ')') --end;
+  while (begin < end && isBlank(line[begin])) ++begin;
+  while (end > begin && isBlank(line[end - 1])) --end;
+}
+
 std::vector<std::string> wordsOf(const std::string& line) {
   std::vector<std::string> words;
   std::size_t at = 0;
-  while (at < line.size() && isBlank(line[at])) ++at;
-  if (at < line.size() && line[at] == '(') ++at;
-  std::size_t end = line.size();
-  while (end > at && isBlank(line[end - 1])) --end;
-  if (end > at && line[end - 1] == ')') --end;
+  std::size_t end = 0;
+  innerText(line, at, end);
   while (at < end) {
     while (at < end && isBlank(line[at])) ++at;
     const std::size_t from = at;
@@ -38,45 +47,127 @@ std::vector<std::string> wordsOf(const std::string& line) {
   return words;
 }
 
-[[noreturn]] void refuseFirstLine(const LineSource& source, std::size_t at) {
-  throw FatalError{FailureKind::ValueSyntaxError, source.path,
-                   excerpt(source.line + at, source.lineLength - at) +
-                       " is not a header \"(<surface name> <number of columns>)\"",
-                   1, static_cast<int64_t>(at + 1)};
+// "(" surface blanks N blanks ")": the first line's last integer of one to
+// four digits after a surface name, and where the surface ends; false
+// where the line has no such form.
+bool lastInteger(const std::string& line, int32_t& value, std::size_t& surfaceEnd) {
+  std::size_t open = 0;
+  while (open < line.size() && isBlank(line[open])) ++open;
+  std::size_t close = line.size();
+  while (close > open && isBlank(line[close - 1])) --close;
+  if (open >= line.size() || line[open] != '(' || close <= open + 1 || line[close - 1] != ')')
+    return false;
+  std::size_t end = close - 1;
+  while (end > open + 1 && isBlank(line[end - 1])) --end;
+  std::size_t digits = end;
+  while (digits > open + 1 && isDigit(line[digits - 1])) --digits;
+  surfaceEnd = digits;
+  while (surfaceEnd > open + 1 && isBlank(line[surfaceEnd - 1])) --surfaceEnd;
+  if (digits == end || end - digits > 4 || surfaceEnd == digits) return false;
+  value = std::stoi(line.substr(digits, end - digits));
+  return true;
 }
 
 }  // namespace
+
+int32_t recordNumbers(const char* line) {
+  const char* p = line;
+  while (isBlank(*p)) ++p;
+  // Up to two ids before the "((", as sampling routines run in parallel write.
+  for (int id = 0; id < 2; ++id) {
+    const char* q = p;
+    while (isDigit(*q)) ++q;
+    if (q != p && isBlank(*q)) {
+      p = q;
+      while (isBlank(*p)) ++p;
+    }
+  }
+  if (p[0] != '(' || p[1] != '(') return -1;
+  p += 2;
+  int32_t count = 0;
+  for (;;) {
+    while (isBlank(*p)) ++p;
+    if (*p == ')' || *p == '\n') return count;
+    while (!isBlank(*p) && *p != ')' && *p != '\n') ++p;
+    ++count;
+  }
+}
 
 ColumnHeader readColumnHeader(LineSource& source) {
   ColumnHeader header;
   if (!nextLine(source)) throw headerMissing(source);
   header.firstLine.assign(source.line, source.lineLength);
-  const std::string& first = header.firstLine;
-  // "(" surface blanks N blanks ")": N is the last integer, the surface all
-  // before it.
-  std::size_t open = 0;
-  while (open < first.size() && isBlank(first[open])) ++open;
-  std::size_t close = first.size();
-  while (close > open && isBlank(first[close - 1])) --close;
-  if (open >= first.size() || first[open] != '(' || close == 0 || first[close - 1] != ')')
-    refuseFirstLine(source, open);
-  std::size_t end = close - 1;
-  while (end > open + 1 && isBlank(first[end - 1])) --end;
-  std::size_t digits = end;
-  while (digits > open + 1 && isDigit(first[digits - 1])) --digits;
-  std::size_t surfaceEnd = digits;
-  while (surfaceEnd > open + 1 && isBlank(first[surfaceEnd - 1])) --surfaceEnd;
-  if (digits == end || end - digits > 4 || surfaceEnd == digits) refuseFirstLine(source, open);
-  header.numbers = std::stoi(first.substr(digits, end - digits));
-  if (header.numbers < 1 || header.numbers > mostColumns) refuseFirstLine(source, digits);
-  std::size_t surfaceBegin = open + 1;
-  while (surfaceBegin < surfaceEnd && isBlank(first[surfaceBegin])) ++surfaceBegin;
-  header.surface = first.substr(surfaceBegin, surfaceEnd - surfaceBegin);
-
   if (!nextLine(source)) throw headerMissing(source);
   header.secondLine.assign(source.line, source.lineLength);
   header.names = wordsOf(header.secondLine);
+  std::string record;
+  if (peekNextLine(source, record)) {
+    record += '\n';
+    header.firstRecordNumbers = recordNumbers(record.c_str());
+  }
+
+  std::size_t surfaceEnd = 0;
+  const bool integer = lastInteger(header.firstLine, header.firstLineInteger, surfaceEnd);
+  if (!integer) header.firstLineInteger = -1;
+  const bool counts =
+      integer && header.firstLineInteger >= 1 && header.firstLineInteger <= mostColumns;
+  if (counts && header.firstLineInteger == namedColumns(header)) {
+    header.counted = ColumnCount::Header;
+  } else if (header.firstRecordNumbers >= 1 && header.firstRecordNumbers <= mostColumns) {
+    header.counted = ColumnCount::FirstRecord;
+  } else if (counts) {
+    header.counted = ColumnCount::FirstLine;
+  }
+  switch (header.counted) {
+    case ColumnCount::Header:
+    case ColumnCount::FirstLine: header.numbers = header.firstLineInteger; break;
+    case ColumnCount::FirstRecord: header.numbers = header.firstRecordNumbers; break;
+    case ColumnCount::None: break;
+  }
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  innerText(header.firstLine, begin, end);
+  if (header.counted == ColumnCount::Header || header.counted == ColumnCount::FirstLine)
+    end = std::max(begin, surfaceEnd);
+  header.surface = header.firstLine.substr(begin, end - begin);
   return header;
+}
+
+int32_t namedColumns(const ColumnHeader& header) {
+  const auto words = static_cast<int32_t>(header.names.size());
+  return words > 0 && sameName(header.names.back(), "name") ? words - 1 : words;
+}
+
+bool namesColumns(const ColumnHeader& header) {
+  return header.firstRecordNumbers > 0 && namedColumns(header) == header.firstRecordNumbers;
+}
+
+void requireColumnCount(const ColumnHeader& header, const std::string& path) {
+  if (header.counted != ColumnCount::None) return;
+  throw FatalError{FailureKind::ValueSyntaxError,
+                   path,
+                   excerpt(header.firstLine.data(), header.firstLine.size()) +
+                       " gives no count of numeric columns \"(<surface name> <number of "
+                       "columns>)\", and no record follows the header to count them in",
+                   1,
+                   {}};
+}
+
+std::string countOrigin(const ColumnHeader& header) {
+  const std::string integer = std::to_string(header.firstLineInteger);
+  switch (header.counted) {
+    case ColumnCount::Header:
+      return "as the first header line gives them and the second names them";
+    case ColumnCount::FirstRecord:
+      return header.firstLineInteger >= 0
+                 ? "counted in the first record; the first header line's " + integer +
+                       " is not the count, the second line names " +
+                       std::to_string(namedColumns(header))
+                 : "counted in the first record";
+    case ColumnCount::FirstLine: return "as the first header line gives them; no record shows them";
+    case ColumnCount::None: break;
+  }
+  return "no header line nor record gives their count";
 }
 
 int32_t findColumn(const ColumnHeader& header, const std::string& choice) {

@@ -7,9 +7,9 @@
 #include "base/fatal_error.h"
 #include "input/reader_diagnostics.h"
 #include "particles/column_split.h"
-#include "particles/parallel_reader.h"
+#include "particles/parallel/parallel_reader.h"
 #include "particles/plain_record.h"
-#include "particles/realization_closing.h"
+#include "particles/record_loop.h"
 #include "particles/record_state.h"
 
 namespace {
@@ -23,62 +23,53 @@ namespace {
 
 [[noreturn, gnu::noinline, gnu::cold]] void failRecord(const LineSource& source,
                                                        const ColumnRecord& record,
-                                                       const ColumnLayout& layout) {
+                                                       const ColumnFormat& format) {
   switch (record.fault) {
     case ColumnFault::NotARecord: throw notARecord(source, record.at);
     case ColumnFault::FewerNumbers:
-      throw fewerNumbers(source, record.at, record.count, layout.numbers);
+      throw fewerNumbers(source, record.at, record.count, format.numbers);
     case ColumnFault::NotANumber:
       throw numberFault(source, record.at, record.token, NumberUse::Real);
-    case ColumnFault::MoreNumbers: throw moreNumbers(source, record.at, layout.numbers);
+    case ColumnFault::MoreNumbers: throw moreNumbers(source, record.at, format.numbers);
     case ColumnFault::NotAWeight: throw notAWeight(source, record.at);
+    case ColumnFault::NotADose: throw notADose(source, record.at);
     case ColumnFault::NotClosed:
     case ColumnFault::None: break;
   }
   throw recordNotClosed(source, record.at);
 }
 
-// Performance-critical (bench/run --dose): the loop over every record of a
-// file read on one thread.
-void readColumnRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                       const ColumnLayout& layout, const ColumnReading& reading, ColumnSplit& split,
-                       RecordState& state) {
-  float spareDose = 0.0f;
-  float spareWeight = 1.0f;
-  const bool weighted = layout.weight >= 0 && table.weights != nullptr;
-  int32_t& r = state.realization;
-  int32_t& j = state.slot;
-  int64_t bytesReported = state.bytesReported;
-  ColumnRecord record;
-  while (nextLine(source)) {
-    if (source.bytesRead > bytesReported) {
-      bytesReported = source.bytesRead;
-      progress.particleBytesRead(bytesReported);
-    }
-    const ColumnLine line = readColumnRecord(source.line, source.lineLength, layout, record);
-    if (line == ColumnLine::Passed) continue;
-    if (line == ColumnLine::Fault) failRecord(source, record, layout);
-    if (reading.split == SplitRule::Name && record.nameLength == 0)
-      throw nameMissing(source, record.name);
+// The solver's own format for the record loop (record_loop.h): one record
+// a line, lines that belong to such a file passed over, realizations split
+// by the rule.
+class ColumnRecords {
+ public:
+  ColumnRecords(const ColumnFormat& format, ColumnSplit& split) : format_(format), split_(split) {}
 
-    const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
-    const std::size_t slot = stored ? slotIndex(table, j, r) : 0;
-    float& dose = stored ? table.doses[slot] : spareDose;
-    float& weight = stored && weighted ? table.weights[slot] : spareWeight;
-    dose = record.dose;
-    weight = record.weight;
+  bool next(LineSource& source) { return nextLine(source); }
 
-    if (j == 1) {
-      startSplit(split, state, record);
-      j = 2;
-    } else if (startsRealization(split, state, record, j)) {
-      const int32_t count = closeRealization(table, r, j, state.neededSlots, dose, weight);
-      if (r - 1 > state.realizationsReported) progress.realizationClosed(r - 1, count, false);
-    } else {
-      ++j;
-    }
+  [[gnu::always_inline]] bool read(LineSource& source, float& dose, float& weight,
+                                   RecordState& /*state*/) {
+    const ColumnLine line = readColumnRecord(source.line, source.lineLength, format_, record_);
+    if (line == ColumnLine::Passed) return false;
+    if (line == ColumnLine::Fault) failRecord(source, record_, format_);
+    if (split_.rule == SplitRule::Name && record_.nameLength == 0)
+      throw nameMissing(source, record_.name);
+    dose = record_.dose;
+    weight = record_.weight;
+    return true;
   }
-}
+
+  void start(RecordState& state) { startSplit(split_, state, record_); }
+  bool closes(const RecordState& state, int32_t slot) const {
+    return startsRealization(split_, state, record_, slot);
+  }
+
+ private:
+  const ColumnFormat& format_;
+  ColumnSplit& split_;
+  ColumnRecord record_;
+};
 
 }  // namespace
 
@@ -112,29 +103,38 @@ std::string splitRuleText(const ColumnReading& reading) {
   return "position";
 }
 
-ColumnLayout columnLayoutOf(const ColumnHeader& header, const ColumnReading& reading,
+ColumnFormat columnFormatOf(const ColumnHeader& header, const ColumnReading& reading,
                             const std::string& path) {
-  ColumnLayout layout;
-  layout.numbers = header.numbers;
-  layout.dose = findColumn(header, reading.dose);
-  if (layout.dose < 0) refuseColumn(header, "dose", reading.dose, path);
+  requireColumnCount(header, path);
+  ColumnFormat format;
+  format.numbers = header.numbers;
+  format.dose = findColumn(header, reading.dose);
+  if (format.dose < 0) refuseColumn(header, "dose", reading.dose, path);
   if (!reading.weight.empty()) {
-    layout.weight = findColumn(header, reading.weight);
-    if (layout.weight < 0) refuseColumn(header, "weight", reading.weight, path);
+    format.weight = findColumn(header, reading.weight);
+    if (format.weight < 0) refuseColumn(header, "weight", reading.weight, path);
   }
-  layout.position = reading.split == SplitRule::Position;
-  layout.firstHeaderLine = header.firstLine;
-  layout.secondHeaderLine = header.secondLine;
-  return layout;
+  format.position = reading.split == SplitRule::Position;
+  format.firstHeaderLine = header.firstLine;
+  format.secondHeaderLine = header.secondLine;
+  return format;
 }
 
 void readColumnFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
                     const ColumnReading& reading, const ParallelReading& parallel) {
   const ColumnHeader header = readColumnHeader(source);
-  const ColumnLayout layout = columnLayoutOf(header, reading, source.path);
-  ColumnSplit split{reading.split, reading.splitCount, {}};
   RecordState state;
-  if (!readColumnsInParallel(source, table, progress, parallel, layout, split, state))
-    readColumnRecords(source, table, progress, layout, reading, split, state);
+  readColumnRecordsAfter(header, source, table, progress, reading, parallel, state);
+}
+
+void readColumnRecordsAfter(const ColumnHeader& header, LineSource& source, DoseTable& table,
+                            RealizationProgress& progress, const ColumnReading& reading,
+                            const ParallelReading& parallel, RecordState& state) {
+  const ColumnFormat format = columnFormatOf(header, reading, source.path);
+  ColumnSplit split{reading.split, reading.splitCount, {}};
+  if (!readColumnsInParallel(source, table, progress, parallel, format, split, state)) {
+    ColumnRecords records(format, split);
+    readRecordsOf(records, source, table, progress, state);
+  }
   closeLastRealization(source, table, progress, state);
 }

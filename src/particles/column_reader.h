@@ -6,7 +6,7 @@
 // can read a file this way.
 //
 // A large regular file is read on several threads as the default layout is
-// (parallel_reader.h); whatever the threads, the table, the progress calls
+// (parallel/parallel_reader.h); whatever the threads, the table, the progress calls
 // and any failure are those of reading it record by record.
 #pragma once
 
@@ -20,6 +20,7 @@
 #include "particles/dose_table.h"
 #include "particles/particle_file_reader.h"
 #include "particles/realization_progress.h"
+#include "particles/record_state.h"
 
 // The split rule (column_split.h): position, as the default reading splits;
 // name, as an appended run starts again at its injection's first particle;
@@ -41,16 +42,24 @@ std::string splitRuleText(const ColumnReading& reading);
 // The columns chosen, resolved in the file's header. Raises FatalError
 // UnknownColumn naming the file by `path` and listing its columns, for a
 // column the header lacks.
-ColumnLayout columnLayoutOf(const ColumnHeader& header, const ColumnReading& reading,
+ColumnFormat columnFormatOf(const ColumnHeader& header, const ColumnReading& reading,
                             const std::string& path);
 
 // Reads the file from a fresh source to its end into the table and sets
 // table.realizations (at least 1); with a weight column the table's
 // weights must be there. Progress as readParticleFile reports it. Raises
-// FatalError EndOfFileDuringRead and ValueSyntaxError for the header
-// (readColumnHeader); UnknownColumn before any record is read;
+// FatalError EndOfFileDuringRead for the header (readColumnHeader),
+// ValueSyntaxError for a header and a file that give no count of columns;
+// UnknownColumn before any record is read; ValueConversionError for a dose
+// or a weight that cannot be;
 // ValueSyntaxError and ValueConversionError for a record that is not one
 // (reader_diagnostics.h), at its line and column; ReadFailure; what the
 // progress raises; TableTooSmall as readParticleFile does.
 void readColumnFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
                     const ColumnReading& reading, const ParallelReading& parallel = {});
+
+// The same, from a source whose header readColumnHeader has just read;
+// `state` starts fresh.
+void readColumnRecordsAfter(const ColumnHeader& header, LineSource& source, DoseTable& table,
+                            RealizationProgress& progress, const ColumnReading& reading,
+                            const ParallelReading& parallel, RecordState& state);

@@ -1,5 +1,6 @@
-// One record of a sample file in the solver's own layout, on one line:
+// One record of a sample file in the solver's own format, on one line:
 //   [<id> <id>] (( <N numbers> ) [<name>] )
+// or, as users' rewritten files have it, "(( <N numbers> )" alone;
 // the numbers separated by any run of blanks or tabs, "((" with or without
 // a blank after it, the two integers before it written by sampling routines
 // run in parallel. Lines that are not records but belong to such a file are
@@ -22,11 +23,13 @@
 #include <string>
 
 #include "input/number_token.h"
+#include "input/solver_number_check.h"
+#include "particles/dose_table.h"
 #include "particles/plain_record.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 // What the record scanner needs of the file's header and the options.
-struct ColumnLayout {
+struct ColumnFormat {
   int32_t numbers = 0;    // N
   int32_t dose = 0;       // 0-based column indices
   int32_t weight = -1;    // -1: every particle weighs 1
@@ -45,6 +48,7 @@ enum class ColumnFault : uint8_t {
   MoreNumbers,   // at: the first number beyond N
   NotClosed,     // at: what stands where ")" was to
   NotAWeight,    // at: the weight's token, negative
+  NotADose,      // at: the dose's token, negative
 };
 
 struct ColumnRecord {
@@ -94,22 +98,12 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
 }
 
 // The first column from `column` on that is converted; N where none is.
-[[gnu::always_inline]] inline int32_t nextConverted(const ColumnLayout& layout, int32_t column) {
-  if (layout.position && column < positionValueCount) return column;
-  int32_t next = layout.numbers;
-  if (layout.dose >= column) next = layout.dose;
-  if (layout.weight >= column && layout.weight < next) next = layout.weight;
+[[gnu::always_inline]] inline int32_t nextConverted(const ColumnFormat& format, int32_t column) {
+  if (format.position && column < positionValueCount) return column;
+  int32_t next = format.numbers;
+  if (format.dose >= column) next = format.dose;
+  if (format.weight >= column && format.weight < next) next = format.weight;
   return next;
-}
-
-// Whether the token converts, converting it only where that can fail (as
-// plainRecord::checkNumber).
-[[gnu::always_inline]] inline TokenFault checkToken(const NumberToken& token) {
-  if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
-      token.exponent >= -22 && token.exponent <= 22)
-    return TokenFault::None;
-  float value;
-  return toFloat(token, value);
 }
 
 }  // namespace columnRecord
@@ -118,7 +112,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
 // record's values are in `record`; Passed: a line an appended or rewritten
 // file holds between records; Fault: record.fault says what and where.
 [[gnu::always_inline]] inline ColumnLine readColumnRecord(const char* line, std::size_t length,
-                                                          const ColumnLayout& layout,
+                                                          const ColumnFormat& format,
                                                           ColumnRecord& record) {
   using namespace columnRecord;
   const char* p = skipId(skipId(skipBlanks(line)));
@@ -126,17 +120,27 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
     const char* text = skipBlanks(line);
     if (*text == '\n') return ColumnLine::Passed;
     if (*text == ')' && *skipBlanks(text + 1) == '\n') return ColumnLine::Passed;
-    if (*text == '(' && ((length == layout.firstHeaderLine.size() &&
-                          std::memcmp(line, layout.firstHeaderLine.data(), length) == 0) ||
-                         (length == layout.secondHeaderLine.size() &&
-                          std::memcmp(line, layout.secondHeaderLine.data(), length) == 0)))
+    if (*text == '(' && ((length == format.firstHeaderLine.size() &&
+                          std::memcmp(line, format.firstHeaderLine.data(), length) == 0) ||
+                         (length == format.secondHeaderLine.size() &&
+                          std::memcmp(line, format.secondHeaderLine.data(), length) == 0)))
       return ColumnLine::Passed;
     return fault(record, ColumnFault::NotARecord, text);
   }
   p += 2;
   int32_t column = 0;
-  for (int32_t converted = nextConverted(layout, column); column < layout.numbers; ++column) {
+  int32_t vectorFrom = 0;  // the first column the vector check may try
+  for (int32_t converted = nextConverted(format, column); column < format.numbers; ++column) {
     p = skipBlanks(p);
+    if (column != converted && column >= vectorFrom) {
+      const int32_t confirmed = solverNumberCheck()(p, line + length, converted - column);
+      // The number after those confirmed is the scalar check's.
+      vectorFrom = column + confirmed + 1;
+      if (confirmed > 0) {
+        column += confirmed - 1;
+        continue;
+      }
+    }
     NumberToken token;
     if (column != converted && plainRecord::solverNumberConverts(p, line + length, token)) {
       p = token.end;
@@ -152,7 +156,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
       return fault(record, ColumnFault::NotANumber, p);
     }
     if (column != converted) {
-      if (const TokenFault checked = checkToken(token); checked != TokenFault::None) {
+      if (const TokenFault checked = checkToFloat(token); checked != TokenFault::None) {
         record.token = checked;
         return fault(record, ColumnFault::NotANumber, p);
       }
@@ -164,16 +168,19 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
       record.token = fault;
       return columnRecord::fault(record, ColumnFault::NotANumber, p);
     }
-    if (column == layout.dose) record.dose = value;
-    if (column == layout.weight) {
+    if (column == format.dose) {
+      if (!isDose(value)) return fault(record, ColumnFault::NotADose, p);
+      record.dose = value;
+    }
+    if (column == format.weight) {
       // A weight must count a particle in, however little: a negative one
       // would take it out of its realization's mean.
       if (!(value >= 0.0f) || !std::isfinite(value))
         return fault(record, ColumnFault::NotAWeight, p);
       record.weight = value;
     }
-    if (layout.position && column < positionValueCount) record.position[column] = value;
-    converted = nextConverted(layout, column + 1);
+    if (format.position && column < positionValueCount) record.position[column] = value;
+    converted = nextConverted(format, column + 1);
     p = token.end;
   }
   p = skipBlanks(p);
@@ -188,6 +195,9 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   while (!isBlank(*p) && *p != ')' && *p != '\n') ++p;
   record.name = name;
   record.nameLength = static_cast<std::size_t>(p - name);
+  // "((<numbers>)" alone, as users' own rewriting scripts write a record
+  // without its name, is whole.
+  if (*p == '\n' && p == name) return ColumnLine::Record;
   p = skipBlanks(p);
   if (*p != ')') return fault(record, ColumnFault::NotClosed, p);
   p = skipBlanks(p + 1);

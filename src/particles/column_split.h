@@ -4,8 +4,8 @@
 // realization 1 under every rule. Position and name are told by the record
 // itself, here, wherever it is read. A count is told by the slot a record
 // fills, which a parallel read knows only once the ranges before it are laid
-// out: its prefix and placing passes close by count themselves
-// (range_layout.cpp, placeRange in parallel_reader.cpp).
+// out: its prefix and placing passes ask closingSlot, as the record-by-record
+// reader does through startsRealization.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,10 @@ inline void startSplit(ColumnSplit& split, RecordState& state, const ColumnRecor
     split.referenceName.assign(record.name, record.nameLength);
 }
 
+// The slot whose record closes a realization under count:N: the record
+// after the realization's N, which opens the next.
+inline int32_t closingSlot(int32_t count) { return count + 1; }
+
 // Whether a later record, read into slot `slot` of the open realization,
 // closes it and opens the next.
 inline bool startsRealization(const ColumnSplit& split, const RecordState& state,
@@ -40,7 +44,7 @@ inline bool startsRealization(const ColumnSplit& split, const RecordState& state
     case SplitRule::Name:
       return record.nameLength == split.referenceName.size() &&
              std::memcmp(record.name, split.referenceName.data(), record.nameLength) == 0;
-    case SplitRule::Count: return slot == split.count + 1;
+    case SplitRule::Count: return slot == closingSlot(split.count);
   }
   return false;
 }

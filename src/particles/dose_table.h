@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 struct DoseTable {
   int32_t particleSlots = 0;     // max(0, particle capacity)
@@ -22,6 +22,10 @@ struct DoseTable {
   float* weights = nullptr;
   int32_t realizations = 0;  // n, once the particle file has been read
 };
+
+// Whether a value read as a dose can be one: a dose is never negative, and
+// NaN or an infinity would stand for none. -0.0 is a dose of 0.
+inline bool isDose(float value) { return value >= 0.0f && value <= 3.40282347e+38f; }
 
 inline std::size_t slotIndex(const DoseTable& table, int32_t slot, int32_t realization) {
   return static_cast<std::size_t>(realization - 1) * static_cast<std::size_t>(table.particleSlots) +

@@ -13,10 +13,10 @@
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
 #include "input/reader_diagnostics.h"
-#include "particles/parallel_reader.h"
+#include "particles/parallel/parallel_reader.h"
 #include "particles/plain_record.h"
-#include "particles/realization_closing.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
+#include "particles/record_loop.h"
 #include "particles/record_state.h"
 
 namespace {
@@ -44,57 +44,72 @@ namespace {
   throw shortDataLine(source);
 }
 
-// Performance-critical (bench/run): the loop over every record of a file
-// read on one thread.
-void readRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                 RecordState& state) {
-  FreeFormReader reader;
-  reader.source = &source;
-  // A dose beyond the table's extents is read into this and dropped; every
-  // name into the other, which nothing reads.
-  float spareDose = 0.0f;
-  char spareName[particleNameLength] = {};
+[[gnu::noinline, gnu::cold]] void noteJoinedRecord(const LineSource& source, RecordState& state) {
+  if (state.joinedLines++ == 0) state.firstJoinedLine = source.lineNumber;
+}
 
-  Destination record[recordValueCount];
-  for (int i = 0; i < numbersBeforeDose; ++i) record[i] = realDestination(state.numbers[i]);
-  record[shortTextValue] = textDestination(state.shortText, shortTextLength);
-  record[nameValue] = textDestination(spareName, particleNameLength);
-
-  int32_t& r = state.realization;
-  int32_t& j = state.slot;
-  PlainRecord plain;
-  int64_t bytesReported = state.bytesReported;
-  while (readFixedField(source)) {
-    // One comparison a record; the report itself comes once a block.
-    if (source.bytesRead > bytesReported) {
-      bytesReported = source.bytesRead;
-      progress.particleBytesRead(bytesReported);
-    }
-    if (source.lineLength < recordLeadLength) failShortDataLine(source);
-
-    const bool stored = j <= table.particleSlots && r <= table.realizationSlots;
-    float* dose = stored ? &doseAt(table, j, r) : &spareDose;
-    // Of a plain record's values the position and the dose are kept; the
-    // reader's other values are never read (record_state.h).
-    if (readPlainRecord(source.line, source.lineLength, plain)) {
-      std::memcpy(state.numbers, plain.position, sizeof plain.position);
-      *dose = plain.dose;
-    } else {
-      record[doseValue] = realDestination(*dose);
-      readStatement(reader, record);
-    }
-
-    if (j == 1) {
-      std::memcpy(state.reference, state.numbers, sizeof state.reference);
-      j = 2;
-    } else if (atReference(state, state.numbers)) {
-      const int32_t count = closeRealization(table, r, j, state.neededSlots, *dose);
-      if (r - 1 > state.realizationsReported) progress.realizationClosed(r - 1, count, false);
-    } else {
-      ++j;
-    }
+// `at`: the dose's number in the current line, or nullptr where the
+// record's statement read it.
+[[gnu::noinline, gnu::cold]] void impossibleDose(const LineSource& source, const char* at,
+                                                 float dose, ImpossibleDoses doses,
+                                                 RecordState& state) {
+  if (doses == ImpossibleDoses::Refused)
+    throw at != nullptr ? notADose(source, at) : notADoseOnLine(source, dose);
+  if (state.impossibleDoses++ == 0) {
+    state.firstImpossibleDoseLine = source.lineNumber;
+    state.firstImpossibleDose = dose;
   }
 }
+
+// The default layout's records for the record loop (record_loop.h): a
+// plain record read straight, any other line by the record's free-form
+// statement. Of a record's values the position and the dose are kept; the
+// statement's other values are never read (record_state.h).
+class DefaultRecords {
+ public:
+  DefaultRecords(LineSource& source, ImpossibleDoses doses, RecordState& state) : doses_(doses) {
+    reader_.source = &source;
+    for (int i = 0; i < numbersBeforeDose; ++i) record_[i] = realDestination(state.numbers[i]);
+    record_[shortTextValue] = textDestination(state.shortText, shortTextLength);
+    record_[nameValue] = textDestination(spareName_, particleNameLength);
+  }
+
+  bool next(LineSource& source) { return readFixedField(source); }
+
+  [[gnu::always_inline]] bool read(LineSource& source, float& dose, float& /*weight*/,
+                                   RecordState& state) {
+    if (source.lineLength < recordLeadLength) failShortDataLine(source);
+    if (readPlainRecord(source.line, source.lineLength, plain_)) {
+      std::memcpy(state.numbers, plain_.position, sizeof plain_.position);
+      dose = plain_.dose;
+      if (plain_.joined) noteJoinedRecord(source, state);
+      if (!isDose(dose)) impossibleDose(source, plain_.doseAt, dose, doses_, state);
+    } else {
+      record_[doseValue] = realDestination(dose);
+      readStatement(reader_, record_);
+      if (plainRecord::holdsFurtherRecord(source.line + source.position,
+                                          source.line + source.lineLength))
+        noteJoinedRecord(source, state);
+      if (!isDose(dose)) impossibleDose(source, nullptr, dose, doses_, state);
+    }
+    return true;
+  }
+
+  void start(RecordState& state) const {
+    std::memcpy(state.reference, state.numbers, sizeof state.reference);
+  }
+  bool closes(const RecordState& state, int32_t /*slot*/) const {
+    return atReference(state, state.numbers);
+  }
+
+ private:
+  ImpossibleDoses doses_;
+  FreeFormReader reader_;
+  PlainRecord plain_;
+  // Every name is read into this, which nothing reads.
+  char spareName_[particleNameLength] = {};
+  Destination record_[recordValueCount];
+};
 
 }  // namespace
 
@@ -111,10 +126,17 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
   // destinations would take them, and passed over without being kept.
   for (int header = 0; header < headerLineCount; ++header)
     if (!skipLine(source)) failHeaderMissing(source);
-
   RecordState state;
-  if (!readInParallel(source, table, progress, parallel, state))
-    readRecords(source, table, progress, state);
+  readParticleRecords(source, table, progress, parallel, ImpossibleDoses::Refused, state);
+}
+
+void readParticleRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                         const ParallelReading& parallel, ImpossibleDoses doses,
+                         RecordState& state) {
+  if (!readInParallel(source, table, progress, parallel, state)) {
+    DefaultRecords records(source, doses, state);
+    readRecordsOf(records, source, table, progress, state);
+  }
   closeLastRealization(source, table, progress, state);
 }
 

@@ -6,7 +6,7 @@
 // one. Each completed realization is reported to the RealizationProgress.
 //
 // A large regular file may be read by several threads at once
-// (parallel_reader.h); whatever the threads, the table, the progress calls
+// (parallel/parallel_reader.h); whatever the threads, the table, the progress calls
 // and any failure are those of reading the file record by record.
 #pragma once
 
@@ -34,6 +34,11 @@ struct ParallelReading {
   std::function<void(std::size_t)> scanning;
 };
 
+// What a dose that cannot be (isDose, dose_table.h) does to a reading:
+// refused at its line and column, or read as it is written and counted in
+// the reading's state for a warning.
+enum class ImpossibleDoses : uint8_t { Refused, ReadAsWritten };
+
 // The fixed-width read of a record's lead: takes the next line and leaves the
 // read position after its first two characters, for the record's statement
 // to go on from. False at the end of the input, the particle file's only end.
@@ -51,8 +56,16 @@ bool readFixedField(LineSource& source);
 // TableTooSmall when it needs more slots or realizations than the table
 // holds, saying which capacity this file needs. After a failure the table's
 // content is unspecified.
+// A dose that cannot be is a ValueConversionError at its line and column.
 void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
                       const ParallelReading& parallel = {});
+
+// The records of the same file, from a source that has just read its two
+// header lines, to its end, as readParticleFile reads them; `state` starts
+// fresh and ends with what the reading met (record_state.h).
+void readParticleRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                         const ParallelReading& parallel, ImpossibleDoses doses,
+                         RecordState& state);
 
 // The end of every reading of a particle file, whatever its layout: the
 // open realization closed by the file's end (its count, its progress call)

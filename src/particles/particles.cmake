@@ -2,8 +2,11 @@
 add_library(uvred_particles STATIC
   ${PROJECT_SOURCE_DIR}/src/particles/column_header.cpp
   ${PROJECT_SOURCE_DIR}/src/particles/column_reader.cpp
-  ${PROJECT_SOURCE_DIR}/src/particles/parallel_reader.cpp
+  ${PROJECT_SOURCE_DIR}/src/particles/parallel/parallel_reader.cpp
+  ${PROJECT_SOURCE_DIR}/src/particles/parallel/range_lines.cpp
+  ${PROJECT_SOURCE_DIR}/src/particles/parallel/range_place.cpp
+  ${PROJECT_SOURCE_DIR}/src/particles/parallel/range_prefix.cpp
   ${PROJECT_SOURCE_DIR}/src/particles/particle_file_reader.cpp
-  ${PROJECT_SOURCE_DIR}/src/particles/range_layout.cpp
-  ${PROJECT_SOURCE_DIR}/src/particles/range_lines.cpp)
+  ${PROJECT_SOURCE_DIR}/src/particles/sample_file_reader.cpp
+  ${PROJECT_SOURCE_DIR}/src/particles/suspicious_split.cpp)
 target_link_libraries(uvred_particles PUBLIC uvred_input uvred_base)

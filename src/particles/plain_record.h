@@ -23,13 +23,16 @@
 
 #include "input/free_form_reader.h"
 #include "input/number_token.h"
-#include "particles/record_layout.h"
+#include "input/solver_number_check.h"
+#include "particles/record_format.h"
 
 struct PlainRecord {
   float position[positionValueCount];  // x, y, z
   float dose;
-  const char* name;  // in the line
+  const char* doseAt;  // its number in the line
+  const char* name;    // in the line
   std::size_t nameLength;
+  bool joined;  // a further record's "((" follows on the line, unread
 };
 
 namespace plainRecord {
@@ -152,10 +155,8 @@ template <bool valued = true>
 }
 
 // The next number token, checked to convert without converting it where it
-// cannot fail: a solver's number that surely converts, or one that the
-// one-operation path of toFloat takes, which gives only normal floats below
-// the largest (number_token.h); only a token beyond both needs converting to
-// know.
+// cannot fail: a solver's number that surely converts, or one that
+// checkToFloat passes without converting.
 [[gnu::always_inline]] inline bool checkNumber(const char*& p, const char* end) {
   NumberToken token;
   while (isBlank(*p)) ++p;
@@ -163,12 +164,15 @@ template <bool valued = true>
     p = token.end;
     return true;
   }
-  if (!scanNumber(p, end, token) || token.fault != TokenFault::None) return false;
-  if (token.significantDigits <= 19 && token.mantissa <= (uint64_t{1} << 53) &&
-      token.exponent >= -22 && token.exponent <= 22)
-    return true;
-  float value;
-  return toFloat(token, value) == TokenFault::None;
+  return scanNumber(p, end, token) && checkToFloat(token) == TokenFault::None;
+}
+
+// Whether the rest of a record line, from p to its LF at `end`, holds the
+// "((" of a further record, which the record's statement leaves unread.
+inline bool holdsFurtherRecord(const char* p, const char* end) {
+  for (; p + 1 < end; ++p)
+    if (p[0] == '(' && p[1] == '(') return true;
+  return false;
 }
 
 }  // namespace plainRecord
@@ -185,10 +189,20 @@ template <bool valued = true>
   const char* const end = line + length;
   for (float& coordinate : record.position)
     if (!readNumber(p, end, coordinate)) return false;
-  for (int i = positionValueCount; i < numbersBeforeDose; ++i)
+  // The numbers only checked, as many as the vector check confirms at once,
+  // the rest (a form it leaves, a fault) one by one.
+  while (isBlank(*p)) ++p;
+  const int confirmed = solverNumberCheck()(p, end, numbersBeforeDose - positionValueCount);
+  for (int i = positionValueCount + confirmed; i < numbersBeforeDose; ++i)
     if (!checkNumber(p, end)) return false;
+  while (isBlank(*p)) ++p;
+  record.doseAt = p;
   if (!readNumber(p, end, record.dose)) return false;
   const char* shortText;
   std::size_t shortTextLength;
-  return readText(p, shortText, shortTextLength) && readText(p, record.name, record.nameLength);
+  if (!readText(p, shortText, shortTextLength) || !readText(p, record.name, record.nameLength))
+    return false;
+  while (isBlank(*p)) ++p;
+  record.joined = *p != '\n' && holdsFurtherRecord(p, end);
+  return true;
 }

@@ -1,6 +1,6 @@
 // The record at the reference position that closes a realization, one rule
 // wherever records are read (record by record, and over a parallel read's
-// ranges in its layout and as it places their doses): read into slot j of
+// ranges in its prefix and as it places their doses): read into slot j of
 // realization r, the slot after the realization's last particle, it closes
 // r with j - 1 particles, r having needed j slots, and becomes slot 1 of
 // r + 1, where the next record fills slot 2.

@@ -5,7 +5,7 @@
 // realization has needed. The record-by-record reader keeps it as it goes.
 //
 // The hand-over is the subtle part. The parallel reader never holds this
-// state record by record: from its layout it works out the state the
+// state record by record: from its prefix over the ranges it works out the state the
 // record-by-record reader would have had after the last record it stored,
 // and that reader then goes on at the line after it as if it had read every
 // record before itself. That is sound only while these hold:
@@ -14,7 +14,7 @@
 //   before's). The ten further numbers and the short text are destinations
 //   of the statement and never used, so neither a plain record nor a
 //   hand-over sets them; a change that reads them must set them there too.
-// - r, j and the needed slots are the layout's, counting each closing
+// - r, j and the needed slots are the prefix's, counting each closing
 //   record as closeRealization (realization_closing.h) counts it.
 // - The scan has reported the realizations closed before the hand-over
 //   point and the bytes of the ranges it read whole; the reader that goes
@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 
 struct RecordState {
   float numbers[numbersBeforeDose] = {};  // x, y, z and the ten further numbers
@@ -37,6 +37,14 @@ struct RecordState {
   // twice.
   int32_t realizationsReported = 0;
   int64_t bytesReported = 0;
+  // What the reading met without stopping, for its warnings: record lines
+  // that hold a further record, and doses that cannot be (read as written
+  // where the reading takes them). Lines from 1, 0 for none.
+  int64_t joinedLines = 0;
+  int64_t firstJoinedLine = 0;
+  int64_t impossibleDoses = 0;
+  int64_t firstImpossibleDoseLine = 0;
+  float firstImpossibleDose = 0.0f;
 };
 
 inline bool atReference(const RecordState& state, const float* position) {

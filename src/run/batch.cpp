@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +11,6 @@
 
 #include "base/file_name.h"
 #include "base/os.h"
-#include "dose/red_bias.h"
 #include "input/free_form_reader.h"
 #include "output/batch_lines.h"
 #include "output/red_figures.h"
@@ -20,7 +20,9 @@
 #include "run/batch_progress.h"
 #include "run/command_line.h"
 #include "run/file_plan.h"
+#include "run/particle_file_hash.h"
 #include "run/reading_threads.h"
+#include "run/recorded_run.h"
 #include "run/red_bias_plan.h"
 #include "run/run_distribution.h"
 #include "run/run_failure.h"
@@ -42,8 +44,6 @@ RedFigures figuresOf(const RunState& run) {
   }
   figures.firstRed = run.tables.redList[0];
   figures.summary = run.summary;
-  figures.sensitivity = sensitivityOf(meanRedOf(figures), run.settings.modelCode,
-                                      run.settings.coefficientA, run.settings.coefficientB);
   return figures;
 }
 
@@ -66,6 +66,7 @@ SummaryRow rowOf(const std::string& settings, const RunState& run,
   }
   if (!failure) row.figures = figuresOf(run);
   row.status = failure ? failure->kind : "ok";
+  if (options != nullptr) row.doseUnit = doseUnitText(options->doseUnit);
   if (options != nullptr && options->byColumns) {
     row.doseColumn = options->columns.dose;
     row.weightColumn = options->columns.weight;
@@ -142,22 +143,7 @@ std::vector<PlannedFile> batchFiles(const BatchOptions& options,
   return files;
 }
 
-// Every output is opened before any is started (emptied): one that cannot
-// be opened ends the batch with the others as they were.
-void prepareOutputs(const std::vector<std::unique_ptr<BatchOutput>>& outputs) {
-  for (const auto& output : outputs) output->open();
-  for (const auto& output : outputs) output->start();
-}
-
-// Each output is finished even when another fails: the failures, in order.
-std::vector<RunFailure> finishOutputs(const std::vector<std::unique_ptr<BatchOutput>>& outputs,
-                                      const FinishedBatch& batch) {
-  std::vector<RunFailure> failures;
-  for (const auto& output : outputs)
-    if (auto failure = failureOf([&] { output->batchFinished(batch); }))
-      failures.push_back(std::move(*failure));
-  return failures;
-}
+}  // namespace
 
 ThreadChoice batchThreads(const BatchOptions& options) {
   if (options.threads == 0) return readingThreads();
@@ -166,14 +152,15 @@ ThreadChoice batchThreads(const BatchOptions& options) {
   return threads;
 }
 
-}  // namespace
-
 RunSetup batchRunSetup(RealizationProgress& progress, int threads) {
   RunSetup setup{progress};
   setup.particleFileMustOpen = true;
   setup.nameLength = static_cast<int32_t>(textWorkAreaLength);
   setup.namesBesideSettingsFile = true;
   setup.settingsChecked = true;
+  setup.leaveNoNewReport = true;
+  setup.doses = ImpossibleDoses::Refused;
+  setup.splitChecked = true;
   setup.threads = threads;
   return setup;
 }
@@ -189,6 +176,7 @@ int runBatch(const BatchOptions& options) {
   BatchProgress progress(runs);
   RunSetup setup = batchRunSetup(progress, 1);
   setup.checkReport = false;  // the plan below checks every file at once
+  setup.warned = [&progress](const Warning& warning) { progress.warn(warning); };
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, setup);
   std::vector<std::string> particleFiles;
   for (const PlannedRun& run : planned)
@@ -198,7 +186,9 @@ int runBatch(const BatchOptions& options) {
     writeToStandardError(usageErrorText(bias.fault));
     return usageErrorStatus;
   }
-  const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options);
+  // A batch that reads its doses in mJ/cm^2 says so in its tables.
+  const bool study = options.doseUnit != DoseUnit::JoulePerSquareMetre;
+  const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options, study);
   if (const auto failure = failureOf([&] {
         refuseClashes(batchFiles(options, planned, outputs));
         prepareOutputs(outputs);
@@ -213,17 +203,22 @@ int runBatch(const BatchOptions& options) {
     warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
   }
   setup.threads = threads.threads;
+  setup.doseUnit = options.doseUnit;
   KeptRead keptRead;
   setup.keptRead = &keptRead;
   if (options.byColumns) setup.columns = &options.columns;
-  setup.particleFileOpened = [&outputs](const RunState& run) {
-    for (const auto& output : outputs) output->particleFileOpened(run);
-  };
+  const bool listed = anyNamesFiles(outputs);
+  FileListing listing;
+  if (listed)
+    setup.particleFileOpened = [&listing](const RunState& run) {
+      listing.opened(run.particleName, trimmedName(run.settings.particleFileName), run.particleFd,
+                     run.particleState);
+    };
   RunsPicture picture;
   picture.drawing.histograms.binsAsked = options.bins;
   picture.drawing.histograms.axis = options.axis;
-  const bool drawn = std::any_of(outputs.begin(), outputs.end(),
-                                 [](const auto& output) { return output->drawsPicture(); });
+  std::size_t warningsKept = 0;  // of the progress's warnings, those given to a run
+  const bool drawn = anyDraws(outputs);
   for (int32_t i = 0; i < runs; ++i) {
     const auto index = static_cast<std::size_t>(i);
     const std::string& settings = options.settingsFiles[index];
@@ -235,14 +230,14 @@ int runBatch(const BatchOptions& options) {
     run.particleName = plan.particleName;
     run.reportName = plan.reportName;
     progress.startRun(i + 1, settings, run);
+    listing.nextRun();
     std::optional<RunFailure> failure =
         plan.failure ? plan.failure : failureOf([&] { runOnSettings(setup, run); });
-    // What the outputs started beside the reading is finished even when the
-    // run failed; a failure of theirs fails the run.
-    for (const auto& output : outputs)
-      if (auto outputFailure = failureOf([&] { output->particleFileDone(); });
-          outputFailure && !failure)
-        failure = std::move(outputFailure);
+    // A hash is waited for, or stopped where the run failed; one that fails
+    // fails the run, whose figures could not be tied to the file's bytes.
+    if (auto hashFailure = failureOf([&] { listing.done(failure.has_value()); });
+        hashFailure && !failure)
+      failure = std::move(hashFailure);
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
     progress.clear();
     if (failure) failed(ofSettingsFile(*failure, settings));
@@ -251,25 +246,32 @@ int runBatch(const BatchOptions& options) {
       if (!failure) failure = closing;
     }
     const SummaryRow row = rowOf(settings, run, failure, &options);
-    const EndedRun ended(settings, run, failure, row, options, {index, bias.references[index]},
-                         threads.threads, drawn ? &picture : nullptr);
+    std::function<CompletedRun()> completed;
+    if (!failure) completed = [&] { return completedRunOf(settings, run, options.doseUnit); };
+    EndedRun ended(settings, row, failure, completed, nullptr, threads.threads,
+                   drawn ? &picture : nullptr);
+    ended.questions = &options;
+    ended.index = index;
+    ended.biasReference = bias.references[index];
+    if (listed && run.settingsRead)
+      ended.particleKey = listing.key().empty() ? fullPathOf(run.particleName) : listing.key();
+    if (listed && !failure) ended.listedFile = listing.listed(row.figures->particles);
+    // The warnings of the run's reading, for the results file.
+    const std::vector<std::string>& given = progress.warnings();
+    ended.warnings.assign(given.begin() + static_cast<std::ptrdiff_t>(warningsKept), given.end());
+    warningsKept = given.size();
     if (const auto outputFailure = failureOf([&] {
           for (const auto& output : outputs) output->runEnded(ended);
         })) {
       failed(*outputFailure);
       return status;
     }
-    if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables);
+    if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables, run.readingWarnings);
   }
   for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
-  const DoseHistograms& histograms = picture.drawing.histograms;
-  if (drawn && options.axis == HistogramAxis::Logarithmic && histograms.fileCount > 0 &&
-      !histograms.logarithmicKept) {
-    const std::string warning = linearAxisWarningLine();
-    writeToStandardError(warning);
-    warnings.push_back(warning.substr(0, warning.size() - 1));
-  }
-  for (const RunFailure& failure : finishOutputs(outputs, FinishedBatch{warnings, picture.drawing}))
+  if (drawn) warnOfLinearAxis(options, picture.drawing, warnings);
+  for (const RunFailure& failure :
+       finishOutputs(outputs, FinishedBatch{warnings, picture.drawing, study}))
     failed(failure);
   return status;
 }

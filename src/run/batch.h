@@ -20,11 +20,16 @@
 #include "output/summary_table.h"
 #include "particles/realization_progress.h"
 #include "run/command_line.h"
+#include "run/reading_threads.h"
 #include "run/settings_file_run.h"
 
 // The exit status: 0 when every run succeeded, otherwise the status of the
 // first failure, a run's or the batch's own.
 int runBatch(const BatchOptions& options);
+
+// The threads that read each particle file: --threads, else as
+// UVRED_THREADS says (reading_threads.h), with its warning.
+ThreadChoice batchThreads(const BatchOptions& options);
 
 // How a batch runs each settings file, on up to `threads` threads: a
 // particle file that cannot be opened fails the run, the names are read

@@ -4,16 +4,16 @@
 // on a file or a pipe. The reader reports its byte count at most once per
 // block it reads on one thread (about once per MB), and once per range read
 // whole on several, so the line is redrawn no more often, and only when its
-// text changes: the reading loop pays nothing for it. And,
-// once the whole file is read, the warning of a suspicious split: every
-// realization under a tenth of the largest realization's particles, five
-// of them named, then how many more.
+// text changes: the reading loop pays nothing for it. The run's warnings
+// go to standard error through it too, the line cleared first, and are
+// kept for the report page.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/warning.h"
 #include "particles/realization_progress.h"
 #include "run/settings_file_run.h"
 
@@ -31,6 +31,9 @@ class BatchProgress final : public RealizationProgress {
   // Takes the progress line off the terminal, if it is there.
   void clear();
 
+  // Writes the current run's warning to standard error and keeps it.
+  void warn(const Warning& warning);
+
   // Every warning line written so far, without its line end.
   const std::vector<std::string>& warnings() const { return warnings_; }
 
@@ -43,12 +46,6 @@ class BatchProgress final : public RealizationProgress {
   const std::string* settings_ = nullptr;
   const RunState* current_ = nullptr;
   int64_t size_ = -2;  // of the particle file: -2 not asked yet, -1 unknown
-  std::vector<int32_t> counts_;
   std::string shown_;  // the text on the terminal, "" when cleared
   std::vector<std::string> warnings_;
 };
-
-// The warning lines of a suspicious split of these counts, realization 1
-// first; "" when there is none.
-std::string suspiciousSplitWarnings(const std::string& settings,
-                                    const std::vector<int32_t>& counts);

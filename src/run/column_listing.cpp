@@ -10,7 +10,7 @@
 #include "input/line_source.h"
 #include "particles/column_header.h"
 #include "particles/column_record.h"
-#include "particles/record_layout.h"
+#include "particles/record_format.h"
 #include "run/run_failure.h"
 
 namespace {
@@ -47,7 +47,7 @@ std::string listingOf(const std::string& name, const ColumnHeader& header,
   for (int32_t i = 0; i < header.numbers; ++i)
     width = std::max(width, columnName(header, i).size());
   std::string text = name + ": surface " + header.surface + ", " + std::to_string(header.numbers) +
-                     " numeric columns\n";
+                     " numeric columns, " + countOrigin(header) + "\n";
   text += "column  " + padded("name", width) + "  first record\n";
   for (int32_t i = 0; i < header.numbers; ++i) {
     const std::string number = std::to_string(i + 1);
@@ -82,14 +82,15 @@ std::string columnListing(const std::string& name) {
   LineSource source;
   openLineSource(source, fd, path, false);
   const ColumnHeader header = readColumnHeader(source);
-  ColumnLayout layout;
-  layout.numbers = header.numbers;
-  layout.firstHeaderLine = header.firstLine;
-  layout.secondHeaderLine = header.secondLine;
+  requireColumnCount(header, path);
+  ColumnFormat format;
+  format.numbers = header.numbers;
+  format.firstHeaderLine = header.firstLine;
+  format.secondHeaderLine = header.secondLine;
   std::vector<std::string> values;
   while (nextLine(source)) {
     ColumnRecord record;
-    const ColumnLine line = readColumnRecord(source.line, source.lineLength, layout, record);
+    const ColumnLine line = readColumnRecord(source.line, source.lineLength, format, record);
     if (line == ColumnLine::Passed) continue;
     // A first record that does not fit the header is shown as it is, with
     // as many values as it holds: the listing is there to find out why.

@@ -79,6 +79,49 @@ constexpr OptionRow optionTable[] = {
        options.reportPage = value;
        return std::string();
      }},
+    {"json", 0, "FILE",
+     "write everything the batch computed as a JSON results file to FILE ('-': standard "
+     "output), which --merge reads",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.json = value;
+       return std::string();
+     }},
+    {"organisms", 0, "FILE",
+     "run every organism of the CSV table FILE (name,model,A,B) on every particle file given; "
+     "the operands are then particle files, or folders of .dpm files",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.organisms = value;
+       return std::string();
+     }},
+    {"reports", 0, "DIR",
+     "with --organisms, write each run's report file into the folder DIR, named after its "
+     "particle file and organism",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.reports = value;
+       return std::string();
+     }},
+    {"dose-unit", 0, "UNIT", "the unit of the particle files' dose: J/m2 (the default) or mJ/cm2",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       if (value == "J/m2" || value == "J/m^2") {
+         options.doseUnit = DoseUnit::JoulePerSquareMetre;
+       } else if (value == "mJ/cm2" || value == "mJ/cm^2") {
+         options.doseUnit = DoseUnit::MilliJoulePerSquareCentimetre;
+       } else {
+         return "'" + value + "' is neither J/m2 nor mJ/cm2";
+       }
+       return std::string();
+     }},
+    {"merge", 0, nullptr,
+     "make one study of the results files given (--json), without reading a particle file",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string&) {
+       options.merge = true;
+       return std::string();
+     }},
     {"quiet", 'q', nullptr, "write no line per run to standard output", CommandAction::Batch,
      [](BatchOptions& options, const std::string&) {
        options.quiet = true;
@@ -311,7 +354,8 @@ std::string dependencyFault(const BatchOptions& batch) {
   if (!batch.timeColumn.empty() && batch.residence.empty()) return needs("--time", "--residence");
   if (!batch.residence.empty() && batch.timeColumn.empty()) return needs("--residence", "--time");
   if (batch.timeUnitGiven && batch.timeColumn.empty()) return needs("--time-unit", "--time");
-  if (!batch.biasAgainst.empty() &&
+  // A study's organisms are known once its table is read (study.cpp).
+  if (!batch.biasAgainst.empty() && batch.organisms.empty() &&
       std::none_of(batch.settingsFiles.begin(), batch.settingsFiles.end(),
                    [&](const std::string& settings) {
                      return namesSettingsFile(batch.biasAgainst, settings);
@@ -361,7 +405,35 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       }
     }
   }
-  if (line.batch.settingsFiles.empty()) return usageError("no settings file given");
+  const BatchOptions& given = line.batch;
+  if (given.merge) {
+    // A merge reads no particle file: what would say how to read one has
+    // no place with it.
+    const std::pair<bool, const char*> reading[] = {
+        {!given.organisms.empty(), "--organisms"},
+        {!given.reports.empty(), "--reports"},
+        {given.byColumns, "--dose"},
+        {given.splitGiven, "--split"},
+        {!given.columns.weight.empty(), "--weight"},
+        {given.threads != 0, "--threads"},
+        {given.doseUnit != DoseUnit::JoulePerSquareMetre, "--dose-unit"},
+        {!given.convergence.empty(), "--convergence"},
+        {!given.below.empty(), "--below"},
+        {given.bins > 0, "--bins"},
+        {given.axis != HistogramAxis::Chosen, "--axis"},
+        {!given.timeColumn.empty(), "--time"},
+        {!given.biasAgainst.empty(), "--bias-against"}};
+    for (const auto& [present, name] : reading)
+      if (present)
+        return usageError(std::string("option '") + name +
+                          "' reads particle files, which --merge does not");
+    if (given.settingsFiles.empty()) return usageError("no results file given");
+  }
+  if (!given.reports.empty() && given.organisms.empty())
+    return usageError("option '--reports' needs --organisms (a settings file names its report)");
+  if (given.settingsFiles.empty())
+    return usageError(given.organisms.empty() ? "no settings file given"
+                                              : "no particle file given");
   if (!line.batch.byColumns && (line.batch.splitGiven || !line.batch.columns.weight.empty()))
     return usageError(std::string("option '") + (line.batch.splitGiven ? "--split" : "--weight") +
                       "' needs --dose");
@@ -372,8 +444,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   for (const auto& [option, name] :
        {std::pair{"--summary", &batch.summary}, std::pair{"--distribution", &batch.distribution},
         std::pair{"--plot", &batch.plot}, std::pair{"--report", &batch.reportPage},
-        std::pair{"--convergence", &batch.convergence}, std::pair{"--histogram", &batch.histogram},
-        std::pair{"--residence", &batch.residence}})
+        std::pair{"--json", &batch.json}, std::pair{"--convergence", &batch.convergence},
+        std::pair{"--histogram", &batch.histogram}, std::pair{"--residence", &batch.residence}})
     if (*name == "-") onStandardOutput.emplace_back(option);
   if (onStandardOutput.size() > 1)
     return usageError("options '" + onStandardOutput[0] + "' and '" + onStandardOutput[1] +
@@ -385,20 +457,43 @@ bool namesSettingsFile(const std::string& name, const std::string& settings) {
   return name == settings || name == partsOf(settings).leaf;
 }
 
+std::vector<OptionHelp> optionHelp() {
+  std::vector<OptionHelp> options;
+  for (const OptionRow& row : optionTable)
+    options.push_back({row.longName, row.shortName, row.valueName != nullptr ? row.valueName : "",
+                       row.description});
+  return options;
+}
+
+std::string_view batchDescription() {
+  return "Run each settings file in the order given, as the dialogue runs one, each\n"
+         "writing its report file, and write one line per settings file to standard\n"
+         "output. With --organisms, read each particle file once (a folder stands for\n"
+         "its .dpm files) and run every organism on it. With --merge, make one study\n"
+         "of results files. Without arguments, uvred asks at the console for one\n"
+         "settings file.\n";
+}
+
 std::string helpText() {
   std::string text =
       "Usage: uvred [OPTION]... SETTINGS...\n"
-      "  or:  uvred\n"
-      "Run each settings file in the order given, as the dialogue runs one, each\n"
-      "writing its report file, and write one line per settings file to standard\n"
-      "output. Without arguments, uvred asks at the console for one settings file.\n"
+      "  or:  uvred --organisms FILE [OPTION]... PARTICLES...\n"
+      "  or:  uvred --merge [OPTION]... RESULTS...\n"
+      "  or:  uvred\n";
+  text += batchDescription();
+  text +=
+      "\n"
+      "A settings file holds seven values, one a line, each line's remark after it:\n"
+      "the particle file, the particle capacity, the realization capacity, the model\n"
+      "(1 quadratic, 2 linear), its coefficients A and B, and the report file.\n"
       "\n";
   std::vector<std::string> names;
   std::size_t width = 0;
-  for (const OptionRow& row : optionTable) {
-    std::string name = row.shortName != 0 ? std::string("-") + row.shortName + ", " : "    ";
-    name += std::string("--") + row.longName;
-    if (row.valueName != nullptr) name += std::string(" ") + row.valueName;
+  for (const OptionHelp& option : optionHelp()) {
+    std::string name =
+        option.shortName != 0 ? std::string("-") + option.shortName + ", " : std::string("    ");
+    name += "--" + std::string(option.longName);
+    if (!option.valueName.empty()) name += " " + std::string(option.valueName);
     width = std::max(width, name.size());
     names.push_back(std::move(name));
   }
@@ -426,7 +521,11 @@ std::string helpText() {
       "\n"
       "Exit status: 0 when every run succeeded; otherwise the status of the first\n"
       "failure, as for the dialogue (1 a value, 2 a file, 3 math, 4 read or write,\n"
-      "5 memory or table size, 70 internal); 64 for a usage error.\n";
+      "5 memory or table size, 70 internal); 64 for a usage error.\n"
+      "\n"
+      "The manual: 'man uvred', which describes the settings file line by line; all\n"
+      "the documentation: share/doc/uvred where uvred is installed, or docs/ of the\n"
+      "sources.\n";
   return text;
 }
 

@@ -11,20 +11,31 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dose/dose_histogram.h"
+#include "dose/dose_unit.h"
 #include "particles/column_reader.h"
 
-// Each FILE may be "-", standard output, but only one of them.
 inline constexpr int32_t mostBinsAsked = 1000;  // --bins
+
+// Each FILE may be "-", standard output, but only one of them.
 struct BatchOptions {
   std::string summary;       // --summary FILE: the summary table; "" none
   std::string distribution;  // --distribution FILE: the dose-distribution table; "" none
   std::string plot;          // --plot FILE: the picture (SVG); "" none
   std::string reportPage;    // --report FILE: the report page (HTML); "" none
-  bool quiet = false;        // -q: no line per run on standard output
-  int threads = 0;           // --threads N: the threads that read; 0 as UVRED_THREADS says
+  std::string json;          // --json FILE: the results file (JSON); "" none
+  // --organisms FILE: the organisms of a study, whose operands are particle
+  // files (or folders of them); "" for a batch of settings files.
+  std::string organisms;
+  std::string reports;  // --reports DIR: a study's report files, one per run; "" none
+  // --dose-unit: what the particle files' dose column holds.
+  DoseUnit doseUnit = DoseUnit::JoulePerSquareMetre;
+  bool merge = false;  // --merge: the operands are results files
+  bool quiet = false;  // -q: no line per run on standard output
+  int threads = 0;     // --threads N: the threads that read; 0 as UVRED_THREADS says
   // --dose COLUMN, --split RULE, --weight COLUMN: the particle files read in
   // the solver's own layout (column_reader.h); only with --dose.
   bool byColumns = false;
@@ -54,6 +65,8 @@ struct BatchOptions {
   std::string timeUnit = "s";
   bool timeUnitGiven = false;
   std::string residence;
+  // The operands: settings files; particle files and folders with
+  // --organisms; results files with --merge.
   std::vector<std::string> settingsFiles;
   std::vector<std::string> arguments;  // the whole command line after the program's name
 };
@@ -78,7 +91,25 @@ bool namesSettingsFile(const std::string& name, const std::string& settings);
 
 // The usage, the options with their descriptions (wrapped within 80
 // columns), and the exit statuses.
+// An option as --help, the manual page and the shell completion show it:
+// the rows of the parser's own table, in its order, so that none of them
+// can name an option the parser does not take.
+struct OptionHelp {
+  std::string_view longName;   // without "--"
+  char shortName = 0;          // 0 for none
+  std::string_view valueName;  // empty for a flag
+  std::string_view description;
+};
+std::vector<OptionHelp> optionHelp();
+
+// The usage, what a batch does, a word on the settings file, the options
+// with their descriptions (wrapped within 80 columns), the exit statuses
+// and where the manual is.
 std::string helpText();
+
+// The help's paragraph on what a batch does, its line ends where the help
+// breaks it.
+std::string_view batchDescription();
 
 // "uvred " and the version of the build, then LF.
 std::string versionText();

@@ -8,23 +8,20 @@
 
 namespace {
 
-// Opened before the first run and emptied when the batch starts; the rows of
-// a completed run, one per size of its series, are written with one write
-// as it ends. A run that failed has no rows.
+// Opened before the first run through a new file beside it (output_file.h),
+// put in place when the batch finishes; the rows of a completed run, one per
+// size of its series, are written with one write as it ends. A run that
+// failed has no rows.
 class ConvergenceOutput final : public BatchOutput {
  public:
   ConvergenceOutput(const std::string& name, bool bootstrap) : name_(name), bootstrap_(bootstrap) {}
 
   std::vector<PlannedFile> plannedFiles() const override {
-    if (name_ == "-") return {};
-    return {plannedByName(FileRole::ConvergenceTable, name_, shownAs(FileRole::ConvergenceTable))};
+    return plannedOutputFile(FileRole::ConvergenceTable, name_);
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   void open() override { table_ = openOutputFile(name_); }
-  void start() override {
-    startOutputFile(table_);
-    writeOutputFile(table_, convergenceHeader(bootstrap_));
-  }
+  void start() override { writeOutputFile(table_, convergenceHeader(bootstrap_)); }
 
   void runEnded(const EndedRun& run) override {
     if (!run.completed()) return;
@@ -34,7 +31,7 @@ class ConvergenceOutput final : public BatchOutput {
                                        convergence.bootstrap, bootstrap_));
   }
 
-  void batchFinished(const FinishedBatch& /*batch*/) override { closeOutputFile(table_); }
+  void batchFinished(const FinishedBatch& /*batch*/) override { finishOutputFile(table_); }
 
  private:
   std::string name_;

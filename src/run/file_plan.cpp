@@ -15,12 +15,14 @@ struct RoleRow {
 
 // In the order of FileRole.
 constexpr RoleRow roleRows[] = {
-    {"standard output", true},        {"standard error", true},
-    {"the settings file", false},     {"the particle file", false},
-    {"the report file", true},        {"the summary table", true},
-    {"the distribution table", true}, {"the picture", true},
-    {"the report page", true},        {"the convergence table", true},
-    {"the histogram table", true},    {"the residence-time table", true},
+    {"standard output", true},          {"standard error", true},
+    {"the settings file", false},       {"the particle file", false},
+    {"the report file", true},          {"the summary table", true},
+    {"the distribution table", true},   {"the picture", true},
+    {"the report page", true},          {"the organisms table", false},
+    {"the results file", true},         {"the results file", false},
+    {"the convergence table", true},    {"the histogram table", true},
+    {"the residence-time table", true},
 };
 
 const RoleRow& rowOf(FileRole role) { return roleRows[static_cast<std::size_t>(role)]; }
@@ -31,7 +33,7 @@ bool isStream(FileRole role) {
 
 bool excused(const PlannedFile& a, const PlannedFile& b) {
   if (isStream(a.role) && isStream(b.role)) return true;
-  return a.role == FileRole::Report && b.role == FileRole::Report && sameIdentity(a.owner, b.owner);
+  return a.role == FileRole::Report && b.role == FileRole::Report && os::sameFile(a.owner, b.owner);
 }
 
 std::string pathOf(const PlannedFile& file) {
@@ -46,15 +48,10 @@ bool sameFile(const PlannedFile& a, const PlannedFile& b) {
   if (a.identity.kind == os::FileKind::Device || b.identity.kind == os::FileKind::Device)
     return false;
   if (a.identity.kind != os::FileKind::Absent || b.identity.kind != os::FileKind::Absent)
-    return sameIdentity(a.identity, b.identity);
+    return os::sameFile(a.identity, b.identity);
   if (a.folder.known || b.folder.known)
-    return sameIdentity(a.folder, b.folder) && os::sameLeafName(a.leaf, b.leaf);
+    return os::sameFile(a.folder, b.folder) && os::sameLeafName(a.leaf, b.leaf);
   return !a.name.empty() && a.name == b.name;
-}
-
-bool sameIdentity(const os::FileIdentity& a, const os::FileIdentity& b) {
-  return a.known && b.known && a.index == b.index && a.indexHigh == b.indexHigh &&
-         (a.volume == b.volume || !a.volumeKnown || !b.volumeKnown);
 }
 
 std::string shownAs(FileRole role, const std::string& name, const std::string& owner) {
@@ -100,11 +97,4 @@ void refuseClashes(const std::vector<PlannedFile>& files) {
       throw FatalError{FailureKind::CannotOpen, pathOf(refused), "it is " + other.shown};
     }
   }
-}
-
-void refuseMissingFolder(const std::string& name) {
-  if (name == "-" || os::identityOf(name).kind != os::FileKind::Absent) return;
-  const NameParts parts = partsOf(name);
-  if (os::identityOf(parts.folder.empty() ? "." : parts.folder).kind == os::FileKind::Absent)
-    throw openFailure(ENOENT, fullPathOf(name));
 }

@@ -32,6 +32,9 @@ enum class FileRole {
   DistributionTable,
   Picture,
   ReportPage,
+  OrganismsTable,
+  ResultsFile,    // written by --json
+  MergedResults,  // read by --merge
   ConvergenceTable,
   HistogramTable,
   ResidenceTable,
@@ -57,9 +60,6 @@ std::string shownAs(FileRole role, const std::string& name = "", const std::stri
 // device is never the same file as anything.
 bool sameFile(const PlannedFile& a, const PlannedFile& b);
 
-// Whether two identities are known to be one file.
-bool sameIdentity(const os::FileIdentity& a, const os::FileIdentity& b);
-
 // Whether the role writes its file.
 bool writes(FileRole role);
 
@@ -75,9 +75,3 @@ PlannedFile plannedOpen(FileRole role, int fd, const std::string& name, const st
 // Standard output and standard error may be one file (2>&1), and a report
 // given by the same settings file twice is one report.
 void refuseClashes(const std::vector<PlannedFile>& files);
-
-// A file written whole after the last run (the picture, the report page) in
-// a folder that is not there could never be written: FatalError
-// FileNotFound naming its full path, before any run. Nothing for "-",
-// standard output.
-void refuseMissingFolder(const std::string& name);

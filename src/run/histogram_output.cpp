@@ -9,20 +9,20 @@
 namespace {
 
 // The picture's histogram, whose bins are known only once every particle
-// file is in (the axis may turn logarithmic with the last): written whole
-// after the last run, as the picture is (replaceOutputFile), so that an
+// file is in (the axis may turn logarithmic with the last): opened before
+// the first run through a new file beside it (output_file.h), written after
+// the last run and put in place then, as the picture is, so that an
 // interrupted or failed batch leaves an earlier table as it was.
 class HistogramOutput final : public BatchOutput {
  public:
   HistogramOutput(const std::string& name, bool weighted) : name_(name), weighted_(weighted) {}
 
   std::vector<PlannedFile> plannedFiles() const override {
-    if (name_ == "-") return {};
-    return {plannedByName(FileRole::HistogramTable, name_, shownAs(FileRole::HistogramTable))};
+    return plannedOutputFile(FileRole::HistogramTable, name_);
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   bool drawsPicture() const override { return true; }
-  void open() override { refuseMissingFolder(name_); }
+  void open() override { file_ = openOutputFile(name_); }
 
   void runEnded(const EndedRun& run) override {
     // Working the distribution out draws the run, and counts its file's doses.
@@ -30,13 +30,14 @@ class HistogramOutput final : public BatchOutput {
   }
 
   void batchFinished(const FinishedBatch& batch) override {
-    replaceOutputFile(name_,
-                      histogramHeader(weighted_) + histogramRecords(batch.picture, weighted_));
+    writeOutputFile(file_, histogramHeader(weighted_) + histogramRecords(batch.picture, weighted_));
+    finishOutputFile(file_);
   }
 
  private:
   std::string name_;
   bool weighted_;
+  OutputFile file_;
 };
 
 }  // namespace

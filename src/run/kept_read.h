@@ -1,8 +1,9 @@
 // One read of a particle file for every run of a batch that names it: the
 // table a run has read is kept after it, and a later run whose read would
 // be the same takes it over instead of reading the file again. The same
-// read is the same file, unchanged (its identity, size and time of last
-// write, checked when the run has opened it), into a table of the same
+// read is the same file, unchanged (its identity, size, time of last write
+// and time of last status change, which no program can put back, checked
+// when the run has opened it), into a table of the same
 // extents, so that every byte the run then writes is the one a read of its
 // own would have given; a run whose capacities differ reads for itself and
 // fails, where they are too small, as it would have. Only a read that
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "base/os.h"
+#include "base/warning.h"
 #include "particles/column_reader.h"
 #include "particles/realization_progress.h"
 #include "run/tables.h"
@@ -42,23 +44,23 @@ struct ParticleRead {
 struct KeptRead {
   ParticleRead read;
   std::unique_ptr<Tables> tables;  // none when nothing is kept
+  Warnings warnings;               // the read's, said again by each run that takes it
 };
 
-// The read that the particle file open on fd would be into `table`, whose
-// extents are set, by `columns` (nullptr: the default reading); false for
-// a file whose identity cannot be had (a pipe, a FIFO, a device), which is
-// never reused.
-bool particleReadOf(int fd, const DoseTable& table, ParticleRead& read,
-                    const ColumnReading* columns = nullptr);
-
+// The read that the particle file in state `file` would be into `table`,
+// whose extents are set, by `columns` (nullptr: the default reading). Only
+// a file with a state (particle_file_state.h) is ever kept.
+ParticleRead particleReadOf(const os::FileState& file, const DoseTable& table,
+                            const ColumnReading* columns = nullptr);
 // When the kept read is `read`, moves its table into `table` (the run's own
 // empty one, of the same extents, is let go) and reports the file's bytes
-// and every realization to `progress` as the read reported them: true.
-// Otherwise false, with nothing moved. Raises what the progress raises.
+// and every realization to `progress` as the read reported them, and sets
+// `warnings` to the read's: true. Otherwise false, with nothing moved.
+// Raises what the progress raises.
 bool takeKeptRead(KeptRead& kept, const ParticleRead& read, DoseTable& table,
-                  RealizationProgress& progress);
+                  RealizationProgress& progress, Warnings& warnings);
 
 // Keeps the table a run read to its end by `read` (or took over), for the
 // runs after it, in place of the one kept before; the run's dose table is
 // left empty, without slots.
-void keepRead(KeptRead& kept, const ParticleRead& read, Tables& tables);
+void keepRead(KeptRead& kept, const ParticleRead& read, Tables& tables, const Warnings& warnings);

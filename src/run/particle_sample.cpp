@@ -11,6 +11,9 @@
 #include "input/line_source.h"
 #include "particles/column_reader.h"
 #include "particles/particle_file_reader.h"
+#include "particles/sample_file_reader.h"
+#include "particles/suspicious_split.h"
+#include "run/particle_file_state.h"
 
 namespace {
 
@@ -74,26 +77,6 @@ struct Capacities {
   int32_t realizations = 0;
 };
 
-// The words of the second header line, its parentheses dropped. A file
-// of fewer lines has no columns to show; its read says why.
-std::vector<std::string> headerColumns(int fd, const std::string& path) {
-  LineSource source;
-  openLineSource(source, fd, path, false);
-  std::vector<std::string> columns;
-  if (!nextLine(source) || !nextLine(source)) return columns;
-  std::string word;
-  for (std::size_t i = 0; i <= source.lineLength; ++i) {
-    const char c = i < source.lineLength ? source.line[i] : ' ';
-    if (c == ' ' || c == '\t' || c == '(' || c == ')') {
-      if (!word.empty()) columns.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  return columns;
-}
-
 // A guess within what one name table may hold (tables.h), the realizations
 // cut first: a guess beyond it would refuse a file that fits.
 constexpr int64_t mostSlots = int64_t{0xFFFFFFFF} / particleNameLength;
@@ -119,14 +102,15 @@ struct OpenFile {
   ~OpenFile() { (void)os::closeFile(fd); }
 };
 
-// The file read as the reading says: readColumnFile's layouts, or the
-// default one without a reading.
-void readLayout(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                const ColumnReading* reading, const ParallelReading& parallel) {
-  if (reading != nullptr)
-    readColumnFile(source, table, progress, *reading, parallel);
-  else
-    readParticleFile(source, table, progress, parallel);
+// The file read as the reading says (sample_file_reader.h), refusing a
+// dose that cannot be.
+ColumnHeader readLayout(LineSource& source, DoseTable& table, RealizationProgress& progress,
+                        const ColumnReading* reading, const ParallelReading& parallel,
+                        Warnings& warnings) {
+  SampleFileReading sampleReading;
+  sampleReading.columns = reading;
+  sampleReading.parallel = parallel;
+  return readSampleFile(source, table, progress, sampleReading, warnings);
 }
 
 Capacities guessCapacities(const std::string& name, const std::string& path, int64_t fileSize,
@@ -143,8 +127,10 @@ Capacities guessCapacities(const std::string& name, const std::string& path, int
     unweighted = *reading;
     unweighted->weight.clear();
   }
+  Warnings unsaid;  // the read that counts says them
   try {
-    readLayout(source, none.doseTable, first, unweighted ? &*unweighted : nullptr, {});
+    (void)readLayout(source, none.doseTable, first, unweighted ? &*unweighted : nullptr, {},
+                     unsaid);
   } catch (const ProbeEnd&) {
   } catch (const FatalError& error) {
     // The whole file was read into no table: its counts are known exactly.
@@ -177,8 +163,11 @@ bool readInto(int fd, const std::string& path, const Capacities& capacities, int
   openLineSource(source, fd, path, false);
   ParallelReading parallel;
   parallel.threads = threads;
+  sample.warnings.clear();
   try {
-    readLayout(source, sample.tables->doseTable, progress, reading, parallel);
+    sample.columns =
+        readLayout(source, sample.tables->doseTable, progress, reading, parallel, sample.warnings)
+            .names;
   } catch (const FatalError& error) {
     if (error.kind == FailureKind::TableTooSmall && !streaming) return false;
     throw;
@@ -209,22 +198,35 @@ void packColumns(ParticleSample& sample) {
       table.weights = static_cast<float*>(shrunk);
 }
 
+// The split's warnings, from the counts, then the columns packed.
+void finishSample(ParticleSample& sample) {
+  for (Warning& warning : suspiciousSplitWarnings(sample.tables->doseTable))
+    sample.warnings.push_back(std::move(warning));
+  packColumns(sample);
+}
+
 }  // namespace
 
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
                         ParticleSample& sample, const ColumnReading* reading) {
   sample.path = fullPathOf(name);
+  // Every reading of a regular file must end in the state the file was
+  // first opened in (particle_file_state.h).
+  std::optional<os::FileState> opened;
+  const auto refuseChanged = [&](const OpenFile& file) {
+    if (opened && !stillAsOpened(file.fd, *opened)) throw changedWhileRead(sample.path);
+  };
   {
     // A pipe or a FIFO can be read once: from the descriptor opened first.
     const OpenFile file(name, sample.path);
+    opened = stateOf(file.fd);
     const long long size = os::fileSize(file.fd);
     if (size < 0) {
       readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading);
-      packColumns(sample);
+      finishSample(sample);
       return;
     }
     sample.fileSize = size;
-    sample.columns = headerColumns(file.fd, sample.path);
   }
   const Capacities guess = guessCapacities(name, sample.path, sample.fileSize, progress, reading);
   CountingProgress counting(progress);
@@ -232,14 +234,16 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
   {
     const OpenFile file(name, sample.path);
     read = readInto(file.fd, sample.path, guess, threads, counting, sample, false, reading);
+    refuseChanged(file);
   }
   if (!read) {
     const OpenFile file(name, sample.path);
     CountingProgress again(progress);
     readInto(file.fd, sample.path, {counting.largest_, counting.realizations_}, threads, again,
              sample, false, reading);
+    refuseChanged(file);
   }
-  packColumns(sample);
+  finishSample(sample);
 }
 
 std::vector<DoseColumn> sampleColumns(const ParticleSample& sample) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/warning.h"
 #include "dose/dose_distribution.h"
 #include "particles/column_reader.h"
 #include "particles/realization_progress.h"
@@ -26,6 +27,9 @@ struct ParticleSample {
   // The names of the second header line, between its parentheses, as the
   // solver writes them: "x", "y", ..., "name".
   std::vector<std::string> columns;
+  // The reading's warnings (sample_file_reader.h) and those of a
+  // suspicious split, in order.
+  Warnings warnings;
 };
 
 // Reads the particle file of the (trimmed) name with up to `threads`
@@ -38,7 +42,8 @@ struct ParticleSample {
 // OutOfMemory for a file of more slots than one table may hold; whatever
 // the progress raises. With a reading, the file is read as readColumnFile
 // reads it, and raises what that raises; with its weight column the
-// weights are packed beside the doses, in the same order.
+// weights are packed beside the doses, in the same order. A dose that
+// cannot be is refused.
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
                         ParticleSample& sample, const ColumnReading* reading = nullptr);
 

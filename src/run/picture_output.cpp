@@ -8,20 +8,19 @@
 
 namespace {
 
-// Drawn once, after the last run, and written whole then
-// (replaceOutputFile), so that an interrupted or failed batch leaves an
-// earlier picture as it was.
+// Opened before the first run through a new file beside it (output_file.h),
+// drawn once after the last run and put in place then, so that an
+// interrupted or failed batch leaves an earlier picture as it was.
 class PictureOutput final : public BatchOutput {
  public:
   explicit PictureOutput(const std::string& name) : name_(name) {}
 
   std::vector<PlannedFile> plannedFiles() const override {
-    if (name_ == "-") return {};
-    return {plannedByName(FileRole::Picture, name_, shownAs(FileRole::Picture))};
+    return plannedOutputFile(FileRole::Picture, name_);
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   bool drawsPicture() const override { return true; }
-  void open() override { refuseMissingFolder(name_); }
+  void open() override { file_ = openOutputFile(name_); }
 
   void runEnded(const EndedRun& run) override {
     // Working the distribution out draws the run.
@@ -29,11 +28,13 @@ class PictureOutput final : public BatchOutput {
   }
 
   void batchFinished(const FinishedBatch& batch) override {
-    replaceOutputFile(name_, dosePictureSvg(batch.picture));
+    writeOutputFile(file_, dosePictureSvg(batch.picture));
+    finishOutputFile(file_);
   }
 
  private:
   std::string name_;
+  OutputFile file_;
 };
 
 }  // namespace

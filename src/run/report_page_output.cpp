@@ -26,59 +26,39 @@ namespace {
 // distribution table holds them all.
 constexpr std::size_t mostPageRealizationRows = 200;
 
-// Drawn once, after the last run, and written whole then
-// (replaceOutputFile), so that an interrupted or failed batch leaves an
-// earlier page as it was. Each particle file is hashed the first time a run
-// reads it, beside the run's reading; a hash that fails fails its run, whose
-// figures the page could not tie to the file's bytes.
+// Opened before the first run through a new file beside it (output_file.h),
+// drawn once after the last run and put in place then, so that an
+// interrupted or failed batch leaves an earlier page as it was. The batch
+// hashes each version of each particle file the first time a run reads it
+// (namesFiles, particle_file_hash.h), beside the run's reading; the page
+// lists each version with the runs that read it.
 class ReportPageOutput final : public BatchOutput {
  public:
-  ReportPageOutput(const std::string& name, const BatchOptions& options)
-      : name_(name), bootstrap_(options.bootstrap > 0), below_(!options.below.empty()) {
+  ReportPageOutput(const std::string& name, const BatchOptions& options, bool study)
+      : name_(name), bootstrap_(options.bootstrap > 0) {
     page_.version = versionText();
     page_.version.pop_back();  // its line end
     page_.commandLine = commandLineText("uvred", options.arguments);
-    page_.summaryColumns = summaryColumnsOf(options);
-    page_.distribution.header = distributionHeaderFields(options.below);
+    page_.summaryColumns = summaryColumnsOf(options, study);
+    page_.distribution.header = distributionHeaderFields(study, options.below);
     if (!options.convergence.empty())
       page_.convergence.header = convergenceHeaderFields(bootstrap_);
   }
 
   std::vector<PlannedFile> plannedFiles() const override {
-    if (name_ == "-") return {};
-    return {plannedByName(FileRole::ReportPage, name_, shownAs(FileRole::ReportPage))};
+    return plannedOutputFile(FileRole::ReportPage, name_);
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   bool drawsPicture() const override { return true; }
-  void open() override { refuseMissingFolder(name_); }
+  bool namesFiles() const override { return true; }
+  void open() override { file_ = openOutputFile(name_); }
 
-  void particleFileOpened(const RunState& run) override {
-    const std::string path = fullPathOf(run.particleName);
-    if (std::find(hashedPaths_.begin(), hashedPaths_.end(), path) != hashedPaths_.end()) return;
-    hashedFile_ = PageParticleFile{};
-    hashedFile_.name = trimmedName(run.settings.particleFileName);
-    hashedFile_.path = path;
-    hashedFile_.size = os::fileSize(run.particleFd);
-    hashedFile_.modifiedKnown = os::modificationTime(run.particleFd, hashedFile_.modified);
-    hashing_ = std::make_unique<ParticleFileHash>();
-    startHashing(*hashing_, run.particleName, path, run.particleFd);
-  }
-
-  // The hash is waited for even when the run failed.
-  void particleFileDone() override {
-    if (!hashing_) {
-      hashedFile_ = PageParticleFile{};
-      return;
-    }
-    const std::unique_ptr<ParticleFileHash> hashing = std::move(hashing_);
-    hashedFile_.sha256 = finishHashing(*hashing);
-  }
-
-  // The run's row, its distribution's rows and, for a run that completed on
-  // a particle file not listed yet, that file.
+  // The run's row, its convergence, its distribution's rows and, for a run
+  // that completed on a version of a particle file not listed yet, that
+  // version.
   void runEnded(const EndedRun& run) override {
     page_.runs.push_back(run.row());
-    biasReferences_.push_back(run.biasReference());
+    biasReferences_.push_back(run.biasReference);
     if (!run.completed()) return;
     if (!page_.convergence.header.empty()) {
       const RunConvergence& convergence = run.convergence();
@@ -93,16 +73,17 @@ class ReportPageOutput final : public BatchOutput {
     const std::size_t realizations = distribution.rows.size() - 1;
     if (realizations > mostPageRealizationRows) pageRowsLeftOut_ = true;
     const std::size_t first = realizations > mostPageRealizationRows ? realizations : 0;
-    const std::vector<std::vector<double>> none(distribution.rows.size());
-    const std::vector<std::vector<double>>& below = below_ ? run.fractionsBelow() : none;
     for (std::size_t row = first; row < distribution.rows.size(); ++row)
-      page_.distribution.rows.push_back(distributionFields(
-          run.settings(), realizationLabel(distribution, row), distribution.rows[row],
-          distribution.unit, distribution.reds[row], below[row]));
-    if (hashedFile_.sha256.empty()) return;
-    hashedFile_.records = run.row().figures->particles;
-    hashedPaths_.push_back(hashedFile_.path);
-    page_.files.push_back(hashedFile_);
+      page_.distribution.rows.push_back(distributionRowFields(run, row));
+    // Each version of a particle file with the runs that read it.
+    if (run.listedFile != nullptr) {
+      page_.files.push_back(*run.listedFile);
+      fileKeys_.push_back(run.particleKey);
+    }
+    const auto version = std::find(fileKeys_.begin(), fileKeys_.end(), run.particleKey);
+    if (version != fileKeys_.end())
+      page_.files[static_cast<std::size_t>(version - fileKeys_.begin())].runs.push_back(
+          run.settings());
   }
 
   void batchFinished(const FinishedBatch& batch) override {
@@ -116,24 +97,27 @@ class ReportPageOutput final : public BatchOutput {
                                " realizations show only their row of all particles here; the "
                                "distribution table (--distribution) holds every realization's row.";
     page_.warnings = batch.warnings;
-    replaceOutputFile(name_, reportPageHtml(page_));
+    writeOutputFile(file_, reportPageHtml(page_));
+    finishOutputFile(file_);
   }
 
  private:
   std::string name_;
   bool bootstrap_;
-  bool below_;
+  OutputFile file_;
   ReportPage page_;
   std::vector<std::optional<std::size_t>> biasReferences_;  // of page_.runs
-  bool pageRowsLeftOut_ = false;               // a run's realization rows were left off the page
-  std::vector<std::string> hashedPaths_;       // of the particle files on the page
-  std::unique_ptr<ParticleFileHash> hashing_;  // of the current run's particle file, if new
-  PageParticleFile hashedFile_;                // the current run's file as the page lists it
+  bool pageRowsLeftOut_ = false;       // a run's realization rows were left off the page
+  std::vector<std::string> fileKeys_;  // the particleKey of each of page_.files
+
+  std::vector<std::string> distributionRowFields(const EndedRun& run, std::size_t row) const {
+    return runDistributionFields(run, row, page_.summaryColumns.study);
+  }
 };
 
 }  // namespace
 
-std::unique_ptr<BatchOutput> reportPageOutput(const std::string& name,
-                                              const BatchOptions& options) {
-  return std::make_unique<ReportPageOutput>(name, options);
+std::unique_ptr<BatchOutput> reportPageOutput(const std::string& name, const BatchOptions& options,
+                                              bool study) {
+  return std::make_unique<ReportPageOutput>(name, options, study);
 }

@@ -11,7 +11,10 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/distribution_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/file_plan.cpp
   ${PROJECT_SOURCE_DIR}/src/run/histogram_output.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/merge.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/organisms_table.cpp
   ${PROJECT_SOURCE_DIR}/src/run/particle_file_hash.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/particle_operands.cpp
   ${PROJECT_SOURCE_DIR}/src/run/particle_sample.cpp
   ${PROJECT_SOURCE_DIR}/src/run/picture_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/report_page_output.cpp
@@ -21,11 +24,18 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/run_lines_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/reading_threads.cpp
   ${PROJECT_SOURCE_DIR}/src/run/red_bias_plan.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/recorded_run.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/results_file.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/results_file_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_program.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings.cpp
   ${PROJECT_SOURCE_DIR}/src/run/kept_read.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/manual_page.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_check.cpp
   ${PROJECT_SOURCE_DIR}/src/run/settings_file_run.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/shell_completion.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/study.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/study_results.cpp
   ${PROJECT_SOURCE_DIR}/src/run/summary_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/tables.cpp)
 target_link_libraries(uvred_run PUBLIC uvred_output uvred_particles uvred_input uvred_dose uvred_base)

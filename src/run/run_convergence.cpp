@@ -20,11 +20,11 @@ RunConvergence convergenceOfRun(const CompletedRun& run, ModelCode modelCode, fl
                                 const ConvergenceAsked& asked, int threads) {
   RunConvergence result;
   result.convergence = convergenceOf(run.columns.data(), run.columns.size(), modelCode, a, b,
-                                     asked.precision, threads);
+                                     asked.precision, threads, run.stored);
   if (asked.bootstrap > 0) {
     try {
       result.bootstrap = bootstrapMeanRed(run.columns.data(), run.columns.size(), modelCode, a, b,
-                                          asked.bootstrap, asked.seed, threads);
+                                          asked.bootstrap, asked.seed, threads, run.stored);
     } catch (const std::bad_alloc&) {
       int64_t particles = 0;
       for (const DoseColumn& column : run.columns) particles += dosesIn(column);

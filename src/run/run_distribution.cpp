@@ -30,32 +30,17 @@ int64_t dosesOf(const std::vector<DoseColumn>& columns) {
   return doses;
 }
 
-// Adds the run to the picture: its particle file where the picture lacks
-// it (the histogram already counted), and the run itself on that file.
-void drawRun(RunsPicture& picture, const CompletedRun& run, const RunDistribution& distribution,
-             std::size_t file, double weight) {
-  DosePicture& drawing = picture.drawing;
-  if (drawing.runs.empty()) drawing.unit = run.unit;
-  const DoseDistribution& all = distribution.rows.back();
-  if (file == picture.particlePaths.size() && all.particles > 0) {
-    drawing.files.push_back(
-        {run.particleName, all.particles, convertDose(all.mean, run.unit, drawing.unit), weight});
-    picture.particlePaths.push_back(run.particlePath);
-  }
-  if (file >= drawing.files.size()) return;  // a file without particles is not drawn
-  PictureRun shown;
-  shown.settings = run.settings;
-  shown.file = file;
-  shown.unit = run.unit;
-  shown.reds.assign(run.redList, run.redList + run.columns.size());
-  shown.meanRed = distribution.reds.back();
-  if (run.summary) shown.halfWidth = run.summary->halfWidth;
-  drawing.runs.push_back(std::move(shown));
+// Where the run's particle file stands among the picture's files: their
+// count when it is not there yet.
+std::size_t fileOf(const RunsPicture& picture, const CompletedRun& run) {
+  return static_cast<std::size_t>(
+      std::find(picture.particlePaths.begin(), picture.particlePaths.end(), run.particlePath) -
+      picture.particlePaths.begin());
 }
 
 }  // namespace
 
-CompletedRun completedRunOf(const std::string& settings, const RunState& run) {
+CompletedRun completedRunOf(const std::string& settings, const RunState& run, DoseUnit stored) {
   const std::optional<DoseUnit> unit = redUnitOf(run.settings.modelCode);
   if (!unit) throw std::logic_error("a completed run without a dose-response model");
   CompletedRun completed;
@@ -67,6 +52,7 @@ CompletedRun completedRunOf(const std::string& settings, const RunState& run) {
   completed.columns = realizationColumns(table, 1, table.realizations);
   completed.redList = run.tables.redList;
   completed.summary = run.summary;
+  completed.stored = stored;
   return completed;
 }
 
@@ -78,20 +64,20 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
   const std::vector<DoseColumn>& columns = run.columns;
   const bool weighted = isWeighted(columns);
   const int64_t doses = dosesOf(columns);
-  // A particle file the picture has not shown yet adds its histogram; the
+  // A particle file the picture has not shown yet is counted; the
   // unweighted one while the run's mean is summed, whatever it raises raised
   // as it would be after.
-  std::size_t file = 0;
-  if (picture != nullptr)
-    file = static_cast<std::size_t>(
-        std::find(picture->particlePaths.begin(), picture->particlePaths.end(), run.particlePath) -
-        picture->particlePaths.begin());
-  const bool newFile = picture != nullptr && file == picture->particlePaths.size();
+  const bool newFile = picture != nullptr && fileOf(*picture, run) == picture->particlePaths.size();
+  RunDistribution distribution;
+  distribution.unit = run.unit;
+  distribution.stored = run.stored;
+  distribution.weighted = weighted;
   std::exception_ptr histogramFailure;
-  const auto addHistogram = [&](const DoseDistribution& order, int histogramThreads) {
+  const auto countFile = [&](const DoseDistribution& order, int histogramThreads) {
     if (!newFile) return;
     try {
-      addParticleFile(picture->drawing.histograms, DoseSequence(columns), order, histogramThreads);
+      distribution.histogram = countParticleFile(DoseSequence(columns), order, histogramThreads,
+                                                 picture->drawing.histograms);
     } catch (...) {
       histogramFailure = std::current_exception();
     }
@@ -100,12 +86,13 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
   // on return; the unweighted rows and histogram read the columns themselves.
   std::vector<float> copy;
   std::vector<float> weights;
-  RunDistribution distribution;
-  distribution.unit = run.unit;
   try {
-    distribution.rows =
-        weighted ? describeWeightedRun(columns, run.unit, copy, weights)
-                 : describeRun(columns, run.unit, threadsForDoses(threads, doses), addHistogram);
+    distribution.rows = weighted ? describeWeightedRun(columns, run.unit, copy, weights, run.stored)
+                                 : describeRun(columns, run.unit, threadsForDoses(threads, doses),
+                                               countFile, run.stored);
+    if (newFile && weighted && distribution.rows.back().particles > 0)
+      distribution.histogram = countParticleFile(copy.data(), copy.size(), distribution.rows.back(),
+                                                 weights.data(), picture->drawing.histograms);
   } catch (const std::bad_alloc&) {
     throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                      "a copy of its " + std::to_string(doses) + " doses (" +
@@ -113,19 +100,39 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
                          " bytes) for the dose distribution of " + run.settings};
   }
   if (histogramFailure) std::rethrow_exception(histogramFailure);
+  for (const float w : weights) distribution.weight += w;
   if (run.redList != nullptr && !columns.empty()) {
     distribution.reds.assign(run.redList, run.redList + columns.size());
     distribution.reds.push_back(meanRedOf(run.summary, run.redList));
   } else {
     distribution.reds.assign(distribution.rows.size(), std::numeric_limits<float>::quiet_NaN());
   }
-  if (picture == nullptr) return distribution;
-  double weight = 0.0;
-  if (newFile && distribution.rows.back().particles > 0 && weighted) {
-    addParticleFile(picture->drawing.histograms, copy.data(), copy.size(), distribution.rows.back(),
-                    weights.data());
-    for (const float w : weights) weight += w;
-  }
-  drawRun(*picture, run, distribution, file, weight);
+  if (picture != nullptr) drawDescribedRun(*picture, run, distribution);
   return distribution;
+}
+
+void drawDescribedRun(RunsPicture& picture, const CompletedRun& run,
+                      const RunDistribution& distribution) {
+  DosePicture& drawing = picture.drawing;
+  if (drawing.runs.empty()) {
+    drawing.unit = run.unit;
+    drawing.stored = distribution.stored;
+  }
+  const std::size_t file = fileOf(picture, run);
+  const DoseDistribution& all = distribution.rows.back();
+  if (file == picture.particlePaths.size() && all.particles > 0 && distribution.histogram) {
+    addCountedFile(drawing.histograms, *distribution.histogram);
+    drawing.files.push_back({run.particleName, all.particles,
+                             convertDose(all.mean, run.unit, drawing.unit), distribution.weight});
+    picture.particlePaths.push_back(run.particlePath);
+  }
+  if (file >= drawing.files.size()) return;  // a file without particles is not drawn
+  PictureRun shown;
+  shown.settings = run.settings;
+  shown.file = file;
+  shown.unit = run.unit;
+  shown.reds.assign(distribution.reds.begin(), distribution.reds.end() - 1);
+  shown.meanRed = distribution.reds.back();
+  if (run.summary) shown.halfWidth = run.summary->halfWidth;
+  drawing.runs.push_back(std::move(shown));
 }

@@ -17,6 +17,7 @@
 
 #include "dose/dose_columns.h"
 #include "dose/dose_distribution.h"
+#include "dose/dose_histogram.h"
 #include "dose/dose_unit.h"
 #include "dose/statistics.h"
 #include "output/dose_picture.h"
@@ -32,18 +33,27 @@ struct CompletedRun {
   std::vector<DoseColumn> columns;  // realization 1 first
   const float* redList = nullptr;   // realization r's RED at r - 1; nullptr: no REDs
   std::optional<RunSummary> summary;
+  DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // of the particle file's doses
 };
 
 // The run that `run` completed, named `settings`: its model has a unit.
-CompletedRun completedRunOf(const std::string& settings, const RunState& run);
+CompletedRun completedRunOf(const std::string& settings, const RunState& run,
+                            DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
 struct RunDistribution {
   DoseUnit unit{};
+  DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // of the doses in the rows
   // Realization 1 first, then one row of all the particles together.
   std::vector<DoseDistribution> rows;
   // Beside each row its RED: the realization's, then the run's mean RED
   // (meanRedOf); NaN for doses without REDs.
   std::vector<float> reds;
+  bool weighted = false;
+  double weight = 0.0;  // of all the particles, where weighted
+  // The counts of its particle file's histogram, where the run was the
+  // first of its file to be drawn: what a results file keeps of the file,
+  // so that a merge draws it without its doses.
+  std::optional<CountedFile> histogram;
 };
 
 // The realization of row `row` as the tables name it: "1" to "n", then "all".
@@ -65,3 +75,9 @@ struct RunsPicture {
 // file and the doses.
 RunDistribution distributionOfRun(const CompletedRun& run, int threads,
                                   RunsPicture* picture = nullptr);
+
+// Draws a run whose distribution was worked out before (run.columns may be
+// empty): its particle file from the distribution's histogram where the
+// picture lacks it, and the run on that file. Raises nothing.
+void drawDescribedRun(RunsPicture& picture, const CompletedRun& run,
+                      const RunDistribution& distribution);

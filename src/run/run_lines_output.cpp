@@ -14,6 +14,7 @@ class RunLinesOutput final : public BatchOutput {
  public:
   explicit RunLinesOutput(bool convergence) : convergence_(convergence) {}
 
+  bool writesStandardOutput() const override { return true; }
   void runEnded(const EndedRun& run) override {
     const SummaryRow& row = run.row();
     if (!run.completed()) {

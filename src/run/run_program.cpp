@@ -11,6 +11,7 @@
 #include "base/os.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
+#include "output/batch_lines.h"
 #include "output/console_lines.h"
 #include "particles/realization_progress.h"
 #include "run/batch.h"
@@ -20,6 +21,7 @@
 #include "run/run_failure.h"
 #include "run/settings.h"
 #include "run/settings_file_run.h"
+#include "run/study.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ void runDialogue(Console& console, int threads) {
   RunSetup setup{progress};
   setup.resultConsole = &console;
   setup.threads = threads;
+  setup.warned = [](const Warning& warning) { writeToStandardError(dialogueWarningLine(warning)); };
   RunState run;
   runSettingsFile(trimmedName(answer), setup, run);
   if (run.particleFd < 0) writeMessageLine(console, "Could not find output.dpm file");
@@ -89,7 +92,10 @@ int runProgram(const std::vector<std::string>& arguments) {
   const CommandLine line = parseCommandLine(arguments);
   switch (line.action) {
     case CommandAction::Dialogue: break;
-    case CommandAction::Batch: return runBatch(line.batch);
+    case CommandAction::Batch:
+      if (line.batch.merge) return runMerge(line.batch);
+      if (!line.batch.organisms.empty()) return runStudy(line.batch);
+      return runBatch(line.batch);
     case CommandAction::Help:
     case CommandAction::Version: {
       const std::string text = line.action == CommandAction::Help ? helpText() : versionText();

@@ -37,14 +37,22 @@ void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces
                            ", since a comma ends a number; " + meant,
                        places.lines[setting], static_cast<int64_t>(places.commaColumn)};
     }
-    if (setting == modelSetting && !redUnitOf(settings.modelCode))
-      refuse(places, setting, inputPath,
-             "model code " + std::to_string(static_cast<int32_t>(settings.modelCode)) +
-                 " is neither 1 (quadratic) nor 2 (linear)");
-    if (setting == coefficientBSetting && settings.modelCode == ModelCode::Quadratic &&
-        settings.coefficientB == 0.0f)
-      refuse(places, setting, inputPath,
-             "model 1 with B = 0 has no root; for a first-order curve use model 2 with A = 0 "
-             "and B = 1/D10 (m\u00b2/J)");
+    if (setting == modelSetting && !modelCodeFault(settings.modelCode).empty())
+      refuse(places, setting, inputPath, modelCodeFault(settings.modelCode));
+    if (const std::string fault = coefficientBFault(settings.modelCode, settings.coefficientB);
+        setting == coefficientBSetting && !fault.empty())
+      refuse(places, setting, inputPath, fault);
   }
+}
+
+std::string modelCodeFault(ModelCode modelCode) {
+  if (redUnitOf(modelCode)) return "";
+  return "model code " + std::to_string(static_cast<int32_t>(modelCode)) +
+         " is neither 1 (quadratic) nor 2 (linear)";
+}
+
+std::string coefficientBFault(ModelCode modelCode, float coefficientB) {
+  if (modelCode != ModelCode::Quadratic || coefficientB != 0.0f) return "";
+  return "model 1 with B = 0 has no root; for a first-order curve use model 2 with A = 0 "
+         "and B = 1/D10 (m\u00b2/J)";
 }

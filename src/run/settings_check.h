@@ -16,3 +16,10 @@
 // model 1 with B = 0, which has no root.
 void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces& places,
                                const std::string& inputPath);
+
+// What is wrong with a model code that is no model ("model code 3 is
+// neither 1 (quadratic) nor 2 (linear)"), and with a coefficient B that
+// gives the model no root; "" where nothing is. Both say how to mend it,
+// wherever the model was written (a settings file, an organisms table).
+std::string modelCodeFault(ModelCode modelCode);
+std::string coefficientBFault(ModelCode modelCode, float coefficientB);

@@ -13,7 +13,10 @@
 #include "input/line_source.h"
 #include "output/console_lines.h"
 #include "particles/particle_file_reader.h"
+#include "particles/sample_file_reader.h"
+#include "particles/suspicious_split.h"
 #include "run/file_plan.h"
+#include "run/particle_file_state.h"
 #include "run/reading_threads.h"
 #include "run/settings_check.h"
 
@@ -45,6 +48,11 @@ void refuseOpenFileAsReport(const RunState& run) {
 // before it, as evaluating them one by one would.
 constexpr int32_t batchRealizations = 1024;
 
+void warn(RunState& run, const RunSetup& setup, const Warning& warning) {
+  run.warnings.push_back(warning);
+  if (setup.warned) setup.warned(warning);
+}
+
 void evaluateAndReport(RunState& run, const RunSetup& setup) {
   const DoseTable& table = run.tables.doseTable;
   const RunSettings& settings = run.settings;
@@ -58,7 +66,7 @@ void evaluateAndReport(RunState& run, const RunSetup& setup) {
     const int32_t failedAt = first + static_cast<int32_t>(evaluateRealizations(
                                          columns.data(), columns.size(), first, settings.modelCode,
                                          settings.coefficientA, settings.coefficientB,
-                                         setup.threads, results.data(), failure));
+                                         setup.threads, results.data(), failure, setup.doseUnit));
     for (int32_t r = first; r < first + count; ++r) {
       if (r == failedAt) std::rethrow_exception(failure);
       const RealizationResult& result = results[static_cast<std::size_t>(r - first)];
@@ -107,31 +115,41 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     return;
   }
   run.particleFd = particleFd;
-  run.report = openReportFile(run.reportName);
+  run.particleState = stateOf(run.particleFd);
+  run.report = openReportFile(run.reportName, setup.leaveNoNewReport);
   if (setup.checkReport) refuseOpenFileAsReport(run);
   if (setup.particleFileOpened) setup.particleFileOpened(run);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(run.particleName), false);
   DoseTable& table = run.tables.doseTable;
-  ParticleRead read;
-  const bool reusable =
-      setup.keptRead != nullptr && particleReadOf(run.particleFd, table, read, setup.columns);
-  if (reusable && takeKeptRead(*setup.keptRead, read, table, setup.progress)) {
+  // A pipe, a FIFO or a device has no state, and is read again by every run.
+  const bool reusable = setup.keptRead != nullptr && run.particleState;
+  const ParticleRead read =
+      reusable ? particleReadOf(*run.particleState, table, setup.columns) : ParticleRead{};
+  if (reusable && takeKeptRead(*setup.keptRead, read, table, setup.progress, run.readingWarnings)) {
     run.particleRead = read;
   } else {
     if (setup.keptRead != nullptr) setup.keptRead->tables.reset();
-    ParallelReading parallel;
-    parallel.threads = setup.threads;
-    if (setup.columns != nullptr)
-      readColumnFile(particleSource, table, setup.progress, *setup.columns, parallel);
-    else
-      readParticleFile(particleSource, table, setup.progress, parallel);
-    // Kept only when the file is still as it was when it was opened.
-    ParticleRead after;
-    if (reusable && particleReadOf(run.particleFd, table, after, setup.columns) && after == read)
-      run.particleRead = read;
+    SampleFileReading reading;
+    reading.columns = setup.columns;
+    reading.doses = setup.doses;
+    reading.parallel.threads = setup.threads;
+    readSampleFile(particleSource, table, setup.progress, reading, run.readingWarnings);
+    if (run.particleState && !stillAsOpened(run.particleFd, *run.particleState))
+      throw changedWhileRead(fullPathOf(run.particleName));
+    if (reusable) run.particleRead = read;
   }
-  evaluateAndReport(run, setup);
+  for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);
+  if (setup.splitChecked)
+    for (const Warning& warning : suspiciousSplitWarnings(table)) warn(run, setup, warning);
+  try {
+    evaluateAndReport(run, setup);
+  } catch (const FatalError& error) {
+    // The math stop's report is the lines before it.
+    if (error.kind == FailureKind::MathError) finishReport(run.report);
+    throw;
+  }
+  finishReport(run.report);
 }
 
 void runSettingsFile(const std::string& name, const RunSetup& setup, RunState& run) {
@@ -144,9 +162,10 @@ void closeRunFiles(RunState& run) {
     if (*fd >= 0) (void)os::closeFile(*fd);
     *fd = -1;
   }
+  abandonReport(run.report);
   if (run.report.fd < 0) return;
   const int error = os::closeFile(run.report.fd);
   run.report.fd = -1;
-  if (error < 0 && run.report.writeRefused == 0)
+  if (error < 0 && run.report.straight)
     throw FatalError{FailureKind::WriteFailure, run.report.path, os::errorText(-error)};
 }

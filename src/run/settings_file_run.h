@@ -12,9 +12,11 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/warning.h"
 #include "dose/statistics.h"
 #include "output/report_file.h"
 #include "particles/column_reader.h"
+#include "particles/particle_file_reader.h"
 #include "particles/realization_progress.h"
 #include "run/kept_read.h"
 #include "run/settings.h"
@@ -42,15 +44,30 @@ struct RunSetup {
   bool namesBesideSettingsFile = false;
   // The threads that read the particle file (reading_threads.h).
   int threads = 1;
+  // What the particle file's dose column holds (--dose-unit); the
+  // dialogue's files hold J/m^2.
+  DoseUnit doseUnit = DoseUnit::JoulePerSquareMetre;
   // A batch's last read, which a run whose read is the same takes over
   // instead of reading the file again (kept_read.h); none in the dialogue.
   KeptRead* keptRead = nullptr;
+  // A report file that the run created is taken away again when the run
+  // fails, as a batch has it; the dialogue leaves it, empty.
+  bool leaveNoNewReport = false;
   // Settings that cannot be right are refused before the particle file is
   // opened (settings_check.h), as a batch does; the dialogue takes them.
   bool settingsChecked = false;
   // Read the particle file in the solver's own layout by these columns and
   // split rule (column_reader.h); none: the default reading.
   const ColumnReading* columns = nullptr;
+  // A dose that cannot be is read as written and warned of (the dialogue),
+  // or refused (particle_file_reader.h).
+  ImpossibleDoses doses = ImpossibleDoses::ReadAsWritten;
+  // A split into realizations that looks wrong is warned of, as a batch
+  // does (suspicious_split.h).
+  bool splitChecked = false;
+  // Told of each warning of the run as it is found, after it is kept in
+  // the run; none: only kept.
+  std::function<void(const Warning&)> warned = nullptr;
   // Told of the particle file the moment it is open, before it is read, so
   // that the face can work on it beside the reading threads; what it raises
   // fails the run.
@@ -70,11 +87,19 @@ struct RunState {
   std::string reportName;
   Tables tables;
   int particleFd = -1;  // -1 also when the particle file could not be opened
+  // The particle file's state as it was opened (particle_file_state.h),
+  // which it must still be in once read; none for a pipe, a FIFO or a
+  // device.
+  std::optional<os::FileState> particleState;
   ReportFile report;
   std::optional<RunSummary> summary;  // with two or more realizations
   // The read the dose table holds, once the particle file has been read to
   // its end (or its read taken over), when a later run may take it over.
   std::optional<ParticleRead> particleRead;
+  // Every warning of the run, in order; of them, those of the particle
+  // file's reading, which go with a kept read.
+  Warnings warnings;
+  Warnings readingWarnings;
 };
 
 // Opens the settings file of the (trimmed) name and reads its seven
@@ -90,15 +115,19 @@ void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& 
 // so, the particle file (its full path); CannotOpen for a report that
 // refuseClashes (file_plan.h) refuses, where the set-up checks it; and those
 // of createTables, readParticleFile, the report's writes and the math error
-// stop. A particle file that cannot be opened in the dialogue returns early
-// with particleFd -1 and no report opened.
+// stop. The report's lines are put in place as the run ends (finishReport),
+// after the math error stop too. A particle file that cannot be opened in
+// the dialogue returns early with particleFd -1 and no report opened.
 void runOnSettings(const RunSetup& setup, RunState& run);
 
 // Both of the above.
 void runSettingsFile(const std::string& name, const RunSetup& setup, RunState& run);
 
-// Closes the files the run opened. A report whose close fails may have lost
-// what was written (network file systems report late write errors here):
-// FatalError WriteFailure naming it. A failed close of a file that was only
-// read loses nothing and is not a failure.
+// Closes the files the run opened; of a run that failed, takes away its
+// lines (and a report file it created, where the set-up says so), leaving
+// the report as it was. A report written straight (a device, a pipe)
+// whose close fails may have lost what was written: FatalError
+// WriteFailure naming it. A failed close of a file that was only read, or
+// of a report whose lines went beside it, loses nothing and is not a
+// failure.
 void closeRunFiles(RunState& run);

@@ -12,17 +12,17 @@
 
 namespace {
 
-// Opened before the first run and emptied when the batch starts; each row is
-// written the moment its run has ended, or, with --bias-against, the moment
-// the run its bias is over has ended too: rows are written in order, so a
-// row whose reference comes later holds back the rows after it.
+// Opened before the first run through a new file beside it, put in place
+// when the batch finishes; each row is written the moment its run has ended,
+// or, with --bias-against, the moment the run its bias is over has ended
+// too: rows are written in order, so a row whose reference comes later holds
+// back the rows after it.
 class SummaryOutput final : public BatchOutput {
  public:
   SummaryOutput(const std::string& name, SummaryColumns columns) : name_(name), columns_(columns) {}
 
   std::vector<PlannedFile> plannedFiles() const override {
-    if (name_ == "-") return {};
-    return {plannedByName(FileRole::SummaryTable, name_, shownAs(FileRole::SummaryTable))};
+    return plannedOutputFile(FileRole::SummaryTable, name_);
   }
   bool writesStandardOutput() const override { return name_ == "-"; }
   void open() override { table_ = openSummaryTable(name_); }
@@ -33,7 +33,7 @@ class SummaryOutput final : public BatchOutput {
       writeSummaryRow(table_, run.row(), columns_);
       return;
     }
-    ended_.push_back({run.row(), run.biasReference()});
+    ended_.push_back({run.row(), run.biasReference});
     std::string records;
     for (; written_ < ended_.size(); ++written_) {
       const auto& [row, reference] = ended_[written_];

@@ -179,3 +179,26 @@ TEST(PowerOfTen, NeverStopsAndKeepsItsDomainBehaviour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file whose doses are mJ/cm^2: model 1 takes the dose as it is, where a
+// J/m^2 file's is divided by 10 first, and model 2 multiplies it by 10.
+TEST(SurvivalExponent, ADoseReadAsMilliJoulePerSquareCentimetreIsConvertedOnlyWhereTheModelAsks) {
+  constexpr DoseUnit milli = DoseUnit::MilliJoulePerSquareCentimetre;
+  // 20 mJ/cm^2 is 200 J/m^2: the same exponent as the uniform example.
+  expectSameDouble(survivalExponent(ModelCode::Quadratic, 2.0f, 0.5f, 20.0f, milli),
+                   -0x1.2887293fd6f34p+2);
+  // 20.4 mJ/cm^2: the float is taken as it is, not after a division.
+  const double d = static_cast<double>(20.4f);
+  const double root = std::sqrt(static_cast<double>(4.4f) * 4.4f + d * (0.59f * 4.0));
+  expectSameDouble(survivalExponent(ModelCode::Quadratic, 4.4f, 0.59f, 20.4f, milli),
+                   -((root - static_cast<double>(4.4f)) / (static_cast<double>(0.59f) * 2.0)));
+  // Model 2 on 10 mJ/cm^2 = 100 J/m^2.
+  expectSameDouble(survivalExponent(ModelCode::Linear, 0.5f, 0.02f, 10.0f, milli),
+                   -0x1.7fffff4000000p+0);
+  expectSameDouble(survivalExponent(ModelCode::Linear, 0.0f, 0.01f, 30.0f, milli),
+                   -0x1.7fffff7000000p+1);
+}
+
+}  // namespace

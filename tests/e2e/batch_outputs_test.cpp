@@ -128,12 +128,15 @@ TEST(SummaryTable, DeviceNeedsNoEmptying) {
   EXPECT_EQ(run.status, 0);
 }
 
-TEST(SummaryTable, InterruptKeepsTheRowsOfTheRunsThatFinished) {
+// The table is put in place only once the batch has ended: an interrupt
+// leaves the earlier table as it was, and no report that a run created.
+TEST(SummaryTable, InterruptLeavesTheEarlierTableAndNothingBesideIt) {
   GoodRunFolder folder;
   Settings held;
   held.particleFile = "held.dpm";
   held.reportFile = "held.txt";
   writeFile(folder.file("held.txt.settings"), settingsFile(held));
+  writeFile(folder.file("s.csv"), "an earlier table\r\n");
   // Opening a pipe with no writer holds the second run for as long as the
   // test likes.
   ASSERT_EQ(::mkfifo(folder.file("held.dpm").c_str(), 0644), 0);
@@ -148,10 +151,12 @@ TEST(SummaryTable, InterruptKeepsTheRowsOfTheRunsThatFinished) {
   EXPECT_EQ(run.err,
             windowsProgram() ? "uvred: interrupted by Ctrl+C\n" : "uvred: interrupted by SIGINT\n");
   EXPECT_EQ(run.status, 128 + SIGINT);
-  EXPECT_EQ(readFile(folder.file("s.csv")), header + goodRow);
+  EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
   // Wherever the second run was held (wine opens the pipe at once and waits
-  // in its first read), its report holds nothing.
-  EXPECT_EQ(readFile(folder.file("held.txt")), "");
+  // in its first read), it leaves no report, and nothing is left beside
+  // the table.
+  EXPECT_FALSE(fileExists(folder.file("held.txt")));
+  EXPECT_FALSE(fileExists(folder.file("s.csv.part")));
 }
 
 // Under wine a terminal is the console that wine draws on it, with its own

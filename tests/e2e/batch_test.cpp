@@ -207,6 +207,34 @@ TEST(Batch, FailedRunsBetweenGoodOnesGetTheirKindsAndTheFirstStatus) {
   EXPECT_NE(readFile(folder.file("good2.txt.red")), "");
 }
 
+// A run that fails after its report was opened (here its particle file's
+// second record cannot be read, or holds more realizations than the
+// settings allow) leaves a report that was there as it was, and none
+// where there was none.
+TEST(Batch, AFailedRunLeavesNoNewReportAndAnEarlierOneAsItWas) {
+  TemporaryFolder folder;
+  writeFile(folder.file("bad.dpm"), particleHeader + record(reference, "1") +
+                                        "((1.1e-01 2.0e-01 x.0e-01 1 2 3 4 5 6 7 8 9 10 1) a)\n");
+  writeFile(folder.file("many.dpm"), uniformRealizations({{2, "100"}, {2, "100"}, {2, "100"}}));
+  for (const char* name : {"bad", "many"}) {
+    Settings settings;
+    settings.particleFile = std::string(name) + ".dpm";
+    settings.realizationCapacity = "2";
+    settings.reportFile = std::string(name) + ".red";
+    writeFile(folder.file(std::string(name) + ".txt"), settingsFile(settings));
+  }
+  const RunResult fresh = runUvredWith(folder.path, {"-q", "bad.txt", "many.txt"});
+  EXPECT_EQ(fresh.status, 1) << fresh.err;
+  EXPECT_FALSE(fileExists(folder.file("bad.red")));
+  EXPECT_FALSE(fileExists(folder.file("many.red")));
+  writeFile(folder.file("bad.red"), "an earlier report\r\n");
+  writeFile(folder.file("many.red"), "an earlier report\r\n");
+  const RunResult earlier = runUvredWith(folder.path, {"-q", "bad.txt", "many.txt"});
+  EXPECT_EQ(earlier.err, fresh.err);
+  EXPECT_EQ(readFile(folder.file("bad.red")), "an earlier report\r\n");
+  EXPECT_EQ(readFile(folder.file("many.red")), "an earlier report\r\n");
+}
+
 TEST(Batch, ExitStatusIsTheFirstFailuresNotTheLargest) {
   TemporaryFolder folder;
   writeMixedBatch(folder);

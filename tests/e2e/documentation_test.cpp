@@ -5,7 +5,9 @@
 // script).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -125,6 +127,76 @@ TEST(Documentation, EveryLinkBetweenThePagesLeadsSomewhere) {
     }
   }
   EXPECT_GT(links, 20);
+}
+
+// The names in backquotes on a line of text that end in one of the
+// extensions of source files.
+std::vector<std::string> sourceNamesOn(const std::string& line) {
+  std::vector<std::string> names;
+  for (std::size_t open = line.find('`'); open != std::string::npos;) {
+    const std::size_t close = line.find('`', open + 1);
+    if (close == std::string::npos) break;
+    const std::string name = line.substr(open + 1, close - open - 1);
+    for (const char* extension : {".h", ".cpp"})
+      if (name.size() > std::strlen(extension) &&
+          name.compare(name.size() - std::strlen(extension), std::string::npos, extension) == 0 &&
+          name.find_first_of(" *") == std::string::npos)
+        names.push_back(name);
+    open = line.find('`', close + 1);
+  }
+  return names;
+}
+
+bool inTree(const std::string& path) {
+  return std::filesystem::exists(std::string(UVRED_SOURCE_DIR) + "/" + path);
+}
+
+// HACKING.md's map of the layers: each row names the files of its folder.
+// A file renamed or removed must leave the map, and a concept added (a
+// header, named by it or by its source) must be placed on it, or the next
+// developer is misled.
+TEST(Documentation, TheLayersMapNamesEveryConceptOfItsFolderAndNoFileThatIsGone) {
+  std::istringstream lines(sourceFile("HACKING.md"));
+  int rows = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t folderAt = line.find("| `src/");
+    if (line.rfind("| ", 0) != 0 || folderAt == std::string::npos) continue;
+    const std::size_t begin = folderAt + 3;
+    const std::string folder = line.substr(begin, line.find('`', begin) - begin);
+    std::vector<std::string> stems;
+    for (const std::string& name : sourceNamesOn(line)) {
+      EXPECT_TRUE(inTree(folder + name)) << "HACKING.md names " << folder << name;
+      stems.push_back(std::filesystem::path(name).stem().string());
+    }
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(UVRED_SOURCE_DIR) + "/" + folder)) {
+      if (entry.path().extension() != ".h") continue;
+      EXPECT_NE(std::find(stems.begin(), stems.end(), entry.path().stem().string()), stems.end())
+          << folder << entry.path().filename().string() << " is not on HACKING.md's map of "
+          << folder;
+    }
+    ++rows;
+  }
+  EXPECT_EQ(rows, 6);
+}
+
+// Every other file named by a path, in the map (where a row's path may
+// start at its folder, as a subfolder's files do) and in the reading order.
+TEST(Documentation, EveryPathHackingNamesIsInTheTree) {
+  std::istringstream lines(sourceFile("HACKING.md"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t folderAt = line.find("| `src/");
+    const std::string folder =
+        line.rfind("| ", 0) == 0 && folderAt != std::string::npos
+            ? line.substr(folderAt + 3, line.find('`', folderAt + 3) - (folderAt + 3))
+            : std::string();
+    for (const std::string& name : sourceNamesOn(line)) {
+      if (name.find('/') == std::string::npos) continue;
+      EXPECT_TRUE(inTree(name) || inTree("src/" + name) ||
+                  (!folder.empty() && inTree(folder + name)))
+          << "HACKING.md names " << name;
+    }
+  }
 }
 
 }  // namespace

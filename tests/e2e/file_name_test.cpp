@@ -33,9 +33,10 @@ TEST(FileName, ParticleFileNameHoldingANulCannotBeFound) {
   TemporaryFolder folder;
   Settings settings;
   settings.particleFile = "'p.dpm" + nul + "x'";
-  // Below an empty first line: a NUL on the first line is refused as the
-  // sign of a file that is not UTF-8 text (input_safety_test.cpp).
-  writeFile(folder.file("run.txt"), "\n" + settingsFile(settings));
+  // On the first line: a NUL there is a byte of the name; only the NULs of
+  // UTF-16 or UTF-32 text in the first bytes refuse the file
+  // (input_safety_test.cpp).
+  writeFile(folder.file("run.txt"), settingsFile(settings));
   writeFile(folder.file("p.dpm"), heldBack);
   const RunResult run = runUvred(folder.path, "run.txt\n\n");
   EXPECT_EQ(run.out, explanationLines() + notFoundLine + closingLines);

@@ -367,9 +367,10 @@ TEST(FilesWritten, BatchReadsNamesWholeWhereTheDialogueCutsThemAtForty) {
   }
 }
 
-// A full disk (a file size limit here) at a table's row or at the picture:
-// the table ends in its last complete row, the earlier picture stays whole.
-TEST(FilesWritten, FullDiskLeavesWholeRowsAndTheEarlierPicture) {
+// ulimit -f: a write beyond the limit fails as a full disk does (the
+// signal it sends would end the program with a table cut mid-row), and
+// every earlier output stays as it was, with nothing beside it.
+TEST(FilesWritten, FileSizeLimitLeavesTheEarlierTableAndPicture) {
   if (windowsProgram()) GTEST_SKIP() << "a file size limit would reach wine's own files too";
   const std::string earlierPicture = "an earlier picture\n";
   Scene scene;
@@ -382,20 +383,20 @@ TEST(FilesWritten, FullDiskLeavesWholeRowsAndTheEarlierPicture) {
   ASSERT_NE(lastRun, std::string::npos);
   ASSERT_GT(lastRun, readFile(scene.file("r2.txt")).size()) << "the reports must fit";
   options.fileSizeLimit = static_cast<long>(lastRun + 40);  // into the last run's first row
+  std::map<std::string, std::string> before = contentsOf(scene.path);
   run = runUvred(scene.path, "", options);
   EXPECT_EQ(run.err, diagnostic("write failure", scene.file("d.csv"), "File too large"));
   EXPECT_EQ(run.status, 4);
-  EXPECT_EQ(readFile(scene.file("d.csv")), rows.substr(0, lastRun));
+  // The reports are written anew with the same bytes.
+  EXPECT_EQ(contentsOf(scene.path), before);
 
   writeFile(scene.file("p.svg"), earlierPicture);
   options.arguments = {"-q", "--plot", "p.svg", "s1.txt"};
   options.fileSizeLimit = 2000;  // above the report, below the picture
-  const std::map<std::string, std::string> before = contentsOf(scene.path);
+  before = contentsOf(scene.path);
   run = runUvred(scene.path, "", options);
   EXPECT_EQ(run.err, diagnostic("write failure", scene.file("p.svg"), "File too large"));
   EXPECT_EQ(run.status, 4);
-  // The run's report is written anew with the same bytes; no temporary
-  // file is left.
   EXPECT_EQ(contentsOf(scene.path), before);
 }
 

@@ -187,7 +187,10 @@ TEST(LayoutFailures, TheDefaultReadingOfAShortRecordStopsAndDoseReadsIt) {
   EXPECT_EQ(plain.out, "steady.txt: failed: value syntax error\n");
   EXPECT_EQ(plain.err,
             runDiagnostic("steady.txt", "value syntax error", folder.file("steady_12_columns.dpm"),
-                          "line 3, column 173: \")\" is not a number"));
+                          "line 3, column 173: \")\" is not a number; the header names 13 "
+                          "columns, while the default reading takes a 14th number as the dose: "
+                          "name the dose column with --dose (uvred --columns FILE lists the "
+                          "columns)"));
   EXPECT_EQ(plain.status, 1);
   const RunResult read =
       runUvredWith(folder.path, {"--dose", "uv-dose", "--split", "name", "steady.txt"});
@@ -205,6 +208,14 @@ TEST(LayoutFailures, TheDoseAfterAUserColumnIsTakenByName) {
   EXPECT_EQ(
       plain.out,
       "upper.txt: 5 realizations of 60 particles: RED 0.091473 mJ/cm^2 +- 0.00011445 (95%)\n");
+  // The header names the columns: the 14th is no dose, and the run says so.
+  const std::string taken =
+      "line 2: the header names 15 columns, the 14th \"UVT\", which the default reading takes "
+      "as the dose: name the dose column with --dose (uvred --columns FILE lists the columns)";
+  EXPECT_EQ(plain.err, runWarningLine("upper.txt", folder.file("upper_case_uvt.dpm"), taken));
+  const RunResult dialogue = runUvred(folder.path, "upper.txt\n\n");
+  EXPECT_EQ(dialogue.err, warningLine(folder.file("upper_case_uvt.dpm"), taken));
+  EXPECT_EQ(dialogue.status, 0);
   const RunResult read = runUvredWith(folder.path, {"--dose", "uv-dose", "upper.txt"});
   EXPECT_EQ(read.out,
             "upper.txt: 5 realizations of 60 particles: RED 14.638 mJ/cm^2 +- 1.7738 (95%)\n");
@@ -328,7 +339,8 @@ TEST(Columns, ListsTheColumnsWithTheFirstRecordsValues) {
   prepare(folder, "steady.txt", "steady_12_columns.dpm");
   const RunResult run = runUvredWith(folder.path, {"--columns", "steady_12_columns.dpm"});
   EXPECT_EQ(run.out,
-            "steady_12_columns.dpm: surface outlet, 13 numeric columns\n"
+            "steady_12_columns.dpm: surface outlet, 13 numeric columns, as the first header line "
+            "gives them and the second names them\n"
             "column  name       first record\n"
             "     1  x          -4.750000e-01\n"
             "     2  y          0.000000e+00\n"
@@ -363,7 +375,8 @@ TEST(Columns, SaysWhichColumnTheDefaultReadingTakes) {
   const RunResult run = runUvredWith(folder.path, {"--columns", "upper_case_uvt.dpm"});
   const std::string out = run.out;
   EXPECT_EQ(out.substr(0, out.find('\n') + 1),
-            "upper_case_uvt.dpm: surface OUTLET.2_a=b-3, 15 numeric columns\n");
+            "upper_case_uvt.dpm: surface OUTLET.2_a=b-3, 15 numeric columns, as the first header "
+            "line gives them and the second names them\n");
   EXPECT_EQ(out.substr(out.rfind("    14")),
             "    14  UVT          9.369175e-01\n"
             "    15  UV-Dose      1.250355e+02\n"
@@ -372,6 +385,21 @@ TEST(Columns, SaysWhichColumnTheDefaultReadingTakes) {
 
 // The histogram of weighted particles shows each bin's share of the
 // weight, and its axes say so.
+// The example's first header line ends in its seed, 2026: the count is the
+// first record's, which the second line's names agree with.
+TEST(Columns, CountsTheFirstRecordWhereTheFirstLineEndsInAnotherNumber) {
+  TemporaryFolder folder;
+  writeFile(folder.file("output.dpm"), sourceFile("examples/output.dpm"));
+  const RunResult run = runUvredWith(folder.path, {"--columns", "output.dpm"});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+            "output.dpm: surface particle sample file \"reactor-outlet\", fluent 19.2.0, dpm "
+            "sample of 300 particles per release, seed 2026, 14 numeric columns, counted in the "
+            "first record; the first header line's 2026 is not the count, the second line names "
+            "14\n");
+  EXPECT_NE(run.out.find("\n    14  uv-dose      7.448358e+02\n"), std::string::npos);
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(LayoutPicture, WeightedParticlesAreDrawnAsWeightFractions) {
   TemporaryFolder folder;
   prepare(folder, "parcels.txt", "fractional_parcels.dpm");

@@ -137,6 +137,61 @@ TEST(ParallelRead, GivesTheSameDiagnosticForAFaultLateInTheFile) {
   expectSameRuns(file.text(false));
 }
 
+// A file whose dose at `line` (from 1) is -250.
+void negativeDoseAt(SolverLines& file, std::size_t line) {
+  std::string& text = file.lines[line - 1];
+  const std::size_t end = text.find(") injection");
+  const std::size_t begin = text.find_last_of(" \t", end) + 1;
+  text.replace(begin, end - begin, "-2.5e+02");
+}
+
+// Late in a large file, a record joined to the one before on its line, a
+// negative dose and an end mark with records after it: the dialogue warns
+// of each as the record-by-record reader does, whatever the threads.
+TEST(ParallelRead, WarnsOfLateJoinsNegativeDosesAndAnEndMarkAsRecordByRecord) {
+  SolverLines file = solverLines(sizes);
+  file.lines[2 + 99999] += " " + file.lines[2 + 100000];
+  file.lines.erase(file.lines.begin() + 2 + 100000);
+  negativeDoseAt(file, 120003);
+  const std::size_t unread = file.text(false).size();
+  file.lines.insert(file.lines.begin() + 2 + 140000, "\x1a");
+  const std::string text = file.text(false);
+  const Outcome outcome = runWith(nullptr, text);
+  EXPECT_EQ(outcome.run.err,
+            "uvred: warning: PARTICLES: line 100002: a further record \"((\" follows the record "
+            "on this line and is not read\n"
+            "uvred: warning: PARTICLES: line 120003: 1 dose is negative, on this line; it is "
+            "read as written, though no dose can be negative\n"
+            "uvred: warning: PARTICLES: line 140003: the line 0x1A ends the file here, as it "
+            "always does, and the " +
+                std::to_string(text.size() - (text.find("\x1a\n") + 2)) +
+                " bytes after it are not read\n");
+  EXPECT_LT(text.size() - (text.find("\x1a\n") + 2), unread);
+  EXPECT_EQ(outcome.run.status, 0);
+  expectSameRuns(text);
+}
+
+// A batch refuses the negative dose at its line and column on every count
+// of threads.
+TEST(ParallelRead, ABatchRefusesALateNegativeDoseAsRecordByRecord) {
+  SolverLines file = solverLines(sizes);
+  negativeDoseAt(file, 120003);
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile(largeFileSettings()));
+  writeFile(folder.file("output.dpm"), file.text(false));
+  const std::string& line = file.lines[120002];
+  const std::string column = std::to_string(line.find("-2.5e+02") + 1);
+  for (const char* threads : {"1", "3", "8"}) {
+    SCOPED_TRACE(threads);
+    const RunResult run = runUvredWith(folder.path, {"--threads", threads, "run.txt"});
+    EXPECT_EQ(run.err, runDiagnostic("run.txt", "value conversion error", folder.file("output.dpm"),
+                                     "line 120003, column " + column +
+                                         ": \"-2.5e+02\" is not a dose: a dose cannot be "
+                                         "negative, NaN or infinite"));
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 // Model 1 with A = 1 and B = -1: a dose of 1 gives a discriminant of 0.6,
 // one of 10 a negative one. Realizations of `particles` each, those of
 // `failing` with the dose 10: the first of them stops the run after the

@@ -38,6 +38,7 @@ struct ParticleCase {
   std::string error;    // "" for the SING stop; else "kind|reason" on output.dpm
   std::string particleCapacity = "100";
   std::string realizationCapacity = "10";
+  std::string warning = "";  // on output.dpm, before the error
 };
 
 // Test names in listings show the case, not its bytes.
@@ -58,14 +59,16 @@ TEST_P(ParticleFile, ReadsIntoRealizations) {
   const RunResult run = runUvred(folder.path, "run.txt\n\n");
   EXPECT_EQ(run.out, explanationLines() + c.console);
   const std::string header = "Realization, Particles, log_Inactivation(log(No/N)), RED\r\n";
+  const std::string warned =
+      c.warning.empty() ? "" : warningLine(folder.file("output.dpm"), c.warning);
   if (c.error.empty() || c.error[0] == '\n') {
-    EXPECT_EQ(run.err, c.error.empty() ? sing : c.error);
+    EXPECT_EQ(run.err, warned + (c.error.empty() ? sing : c.error));
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(readFile(folder.file("red.txt")), header);
   } else {
     const std::size_t bar = c.error.find('|');
-    EXPECT_EQ(run.err, diagnostic(c.error.substr(0, bar), folder.file("output.dpm"),
-                                  c.error.substr(bar + 1)));
+    EXPECT_EQ(run.err, warned + diagnostic(c.error.substr(0, bar), folder.file("output.dpm"),
+                                           c.error.substr(bar + 1)));
     EXPECT_EQ(run.status, statusOfKind(c.error.substr(0, bar)));
     EXPECT_EQ(readFile(folder.file("red.txt")), "earlier report\r\n");
   }
@@ -113,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                      closed(1, 2) + pair(2, 1), ""},
         ParticleCase{"CtrlZLineEndsTheFile",
                      h + record(reference, "1") + record(other, "2") + "\x1a\r\n" + "garbage\n\n",
-                     pair(1, 2), ""},
+                     pair(1, 2), "", "100", "10",
+                     "line 5: the line 0x1A ends the file here, as it always does, and the 9 "
+                     "bytes after it are not read"},
         ParticleCase{"PositionsEqualAsSinglePrecisionValues",
                      h + record("0.1 0.0 2.5", "1") + record("1.0E-01 -0.0 2.50", "2") +
                          record("0.10 0 25e-1", "3") + record("0.10000001 0 2.5", "4") +
@@ -166,8 +171,12 @@ TEST(ParticleFileWithoutDoses, NamesThePlaceOfTheMissingDose) {
   writeFile(folder.file("red.txt"), "earlier report\r\n");
   const RunResult run = runUvred(folder.path, "run.txt\n\n");
   EXPECT_EQ(run.out, explanationLines());
+  // The header names the 13 numbers: the diagnostic says what to do.
   EXPECT_EQ(run.err, diagnostic("value syntax error", folder.file("output.dpm"),
-                                "line 3, column 173: \")\" is not a number"));
+                                "line 3, column 173: \")\" is not a number; the header names "
+                                "13 columns, while the default reading takes a 14th number as "
+                                "the dose: name the dose column with --dose (uvred --columns "
+                                "FILE lists the columns)"));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(readFile(folder.file("red.txt")), "earlier report\r\n");
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,6 +125,98 @@ TEST(ReportFile, RunningProgramAsReportFailsAtItsHeaderAndStaysAsItWas) {
                                         : "the file may not be written: Text file busy"));
   EXPECT_EQ(r.run.status, 4);
   EXPECT_EQ(readFile(r.folder.file("red.txt")), program);
+}
+
+// chattr +i: not even root may write, rename or remove the file; it opens
+// for reading only and the header fails as for a read-only file.
+TEST(ReportFile, ImmutableReportFailsAtItsHeaderAndStaysAsItWas) {
+  if (windowsProgram()) GTEST_SKIP() << "wine gives no way to make a file immutable";
+  ReportRun r;
+  writeFile(r.folder.file("red.txt"), "earlier report\r\n");
+  const std::string chattr = "chattr +i '" + r.folder.file("red.txt") + "' 2>/dev/null";
+  if (std::system(chattr.c_str()) != 0)
+    GTEST_SKIP() << "chattr +i needs root and ext4, xfs or btrfs";
+  runOneRealization(r, {});
+  (void)std::system(("chattr -i '" + r.folder.file("red.txt") + "'").c_str());
+  EXPECT_EQ(r.run.out, explanationLines() + progress);
+  EXPECT_EQ(r.run.err,
+            diagnostic("write failure", r.folder.file("red.txt"), "the file is read-only"));
+  EXPECT_EQ(r.run.status, 4);
+  EXPECT_EQ(readFile(r.folder.file("red.txt")), "earlier report\r\n");
+}
+
+// A device keeps nothing and has no end to set: the lines go to it
+// straight.
+TEST(ReportFile, NullDeviceAsReportTakesTheLines) {
+  if (windowsProgram()) GTEST_SKIP() << "the null device is NUL on Windows";
+  ReportRun r;
+  Settings settings;
+  settings.reportFile = "'/dev/null'";
+  runOneRealization(r, settings);
+  EXPECT_EQ(r.run.out, explanationLines() + oneRealizationConsole);
+  EXPECT_EQ(r.run.err, "");
+  EXPECT_EQ(r.run.status, 0);
+}
+
+// A rename over a symbolic link would put a plain file in the link's place:
+// the report is written in the folder of the file the link reaches, and
+// keeps that file's mode.
+TEST(ReportFile, SymbolicLinkIsWrittenThroughAndTheModeKept) {
+  if (windowsProgram()) GTEST_SKIP() << "wine shows a symbolic link as the file it reaches";
+  ReportRun r;
+  ::mkdir(r.folder.file("results").c_str(), 0755);
+  writeFile(r.folder.file("results/red.txt"), "earlier report\r\n");
+  ::chmod(r.folder.file("results/red.txt").c_str(), 0640);
+  ASSERT_EQ(::symlink("results/red.txt", r.folder.file("red.txt").c_str()), 0);
+  runOneRealization(r, {});
+  EXPECT_EQ(r.run.status, 0) << r.run.err;
+  struct stat link {};
+  ASSERT_EQ(::lstat(r.folder.file("red.txt").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(readFile(r.folder.file("results/red.txt")),
+            header + "    1,      2,   2.5000E+00,   2.5000E+02\r\n");
+  struct stat target {};
+  ASSERT_EQ(::stat(r.folder.file("results/red.txt").c_str(), &target), 0);
+  EXPECT_EQ(target.st_mode & 07777, 0640u);
+  EXPECT_FALSE(fileExists(r.folder.file("results/red.txt.part")));
+}
+
+// A full disk: a small file system, filled but for the earlier report's
+// last page. The new report, of 120 realizations, is longer than that
+// page: the earlier report stays whole, however far the new one got.
+TEST(ReportFile, FullDiskLeavesTheEarlierReportWhole) {
+  if (windowsProgram()) GTEST_SKIP() << "wine cannot mount a file system";
+  ReportRun r;
+  const std::string disk = r.folder.file("disk");
+  ::mkdir(disk.c_str(), 0755);
+  const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  struct Unmount {
+    std::string disk;
+    ~Unmount() { (void)std::system(("umount '" + disk + "'").c_str()); }
+  } unmount{disk};
+  const std::string earlier = header + "    1,    100,   1.0000E+00,   1.0000E+01\r\n";
+  writeFile(disk + "/red.txt", earlier);
+  // Fill what is left, to the last byte the file system gives.
+  const int filler = ::open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(filler, 0);
+  const std::string block(512, 'x');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }
+  while (::write(filler, "x", 1) > 0) {
+  }
+  ::close(filler);
+  Settings settings;
+  settings.reportFile = "'disk/red.txt'";
+  settings.realizationCapacity = "120";
+  writeFile(r.folder.file("run.txt"), settingsFile(settings));
+  writeFile(r.folder.file("output.dpm"),
+            uniformRealizations(std::vector<std::pair<int, std::string>>(120, {2, "2.5e+02"})));
+  r.run = runUvred(r.folder.path, "run.txt\n\n");
+  EXPECT_EQ(r.run.err, diagnostic("write failure", disk + "/red.txt", "No space left on device"));
+  EXPECT_EQ(r.run.status, 4);
+  EXPECT_EQ(readFile(disk + "/red.txt"), earlier);
+  EXPECT_FALSE(fileExists(disk + "/red.txt.part"));
 }
 
 TEST(ReportFile, FolderAsReportIsRefusedBeforeTheParticleFileIsRead) {

@@ -17,10 +17,12 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/parallel_read_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/particle_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/picture_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/reading_warnings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/terminal_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/study_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/whole_run_test.cpp)
 target_link_libraries(e2e_tests PRIVATE uvred_test_runner GTest::gtest_main util)
 # The README, docs/ and examples/ are what the documentation's tests compare with.

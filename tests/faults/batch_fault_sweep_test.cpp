@@ -22,6 +22,7 @@ namespace {
 struct Outcome : FaultyRun {
   std::string table;
   std::string reports[2];
+  std::string strayFiles;
 };
 
 const char* const settingsNames[] = {"a.txt", "b.txt"};
@@ -52,6 +53,8 @@ Outcome runBatchScene(const std::string& program, long k, bool throwInstead) {
       runFaulty(program, folder, {"--summary", "s.csv", "a.txt", "b.txt"}, "", k, throwInstead);
   outcome.table = readFile(folder.file("s.csv"));
   for (int r = 0; r < 2; ++r) outcome.reports[r] = readFile(folder.file(reportNames[r]));
+  outcome.strayFiles =
+      strayFilesIn(folder, {"a.txt", "b.txt", "a.red", "b.red", "output.dpm", "s.csv"});
   return outcome;
 }
 
@@ -93,7 +96,8 @@ std::vector<Place> placesOf(const std::vector<LoggedCall>& trace) {
   }
   take("FullPath", "table path", -1);
   take("Open", "table open", -1);
-  take("Truncate", "table cut", -1);
+  take("Close", "table check close", -1);
+  take("Open", "table new", -1);
   take("Write", "table header", -1);
   for (int r = 0; r < 2; ++r) {
     for (int table = 0; table < 4; ++table) take("Allocate", "allocate", r, table);
@@ -102,15 +106,21 @@ std::vector<Place> placesOf(const std::vector<LoggedCall>& trace) {
     take("Open", "report open", r);
     take("FullPath", "particle path", r);
     takeAll("Read", "particle read", r);
-    take("Write", "report line", r, 0);
-    take("Truncate", "report cut", r);
-    takeAll("Write", "report line", r, 1);
-    take("Close", "particle close", r);
+    take("Open", "report new", r);
+    takeAll("Write", "report line", r);
     take("Close", "report close", r);
+    take("Flush", "report flush", r);
+    take("Close", "report new close", r);
+    take("Rename", "report rename", r);
+    take("Flush", "report folder flush", r);
+    take("Close", "particle close", r);
     take("Write", "row", r);
     take("Write", "line", r);
   }
+  take("Flush", "table flush", -1);
   take("Close", "table close", -1);
+  take("Rename", "table rename", -1);
+  take("Flush", "table folder flush", -1);
   EXPECT_EQ(i, trace.size()) << "calls the sweep has no place for";
   return places;
 }
@@ -139,13 +149,15 @@ Expected expectationAt(const Place& place, bool thrown) {
             "uvred: internal failure: injected fault\n", 70,
             what != "settings path" && what != "settings open" && what != "settings read"};
   if (what == "table path" || what == "settings path" || what == "report path" ||
-      what == "particle path" || what == "settings close" || what == "particle close")
+      what == "particle path" || what == "settings close" || what == "particle close" ||
+      what == "table check close" || what == "report close")
     return {};
-  if (what == "table open")
+  if (what == "table open" || what == "table new")
     return {Ending::BatchEnded, "", diagnostic("cannot open", "FOLDER/s.csv", ioError), 2};
-  if (what == "table cut" || what == "table header" || what == "row")
+  if (what == "table header" || what == "row")
     return {Ending::BatchEnded, "", diagnostic("write failure", "FOLDER/s.csv", noSpace), 4};
-  if (what == "table close")
+  if (what == "table flush" || what == "table close" || what == "table rename" ||
+      what == "table folder flush")
     return {Ending::BatchEnded, "", diagnostic("write failure", "FOLDER/s.csv", ioError), 4};
   if (what == "line")
     return {Ending::BatchEnded, "", diagnostic("write failure", "standard output", noSpace), 4};
@@ -168,10 +180,16 @@ Expected expectationAt(const Place& place, bool thrown) {
   if (what == "particle read")
     return {Ending::RunFailed, "read failure",
             diagnostic("read failure", "FOLDER/output.dpm", ioError), 4, true};
-  if (what == "report line" || what == "report cut")
+  if (what == "report new")
+    return {
+        Ending::RunFailed, "write failure",
+        diagnostic("write failure", report, "a new report cannot be made beside it: " + ioError), 4,
+        true};
+  if (what == "report line")
     return {Ending::RunFailed, "write failure", diagnostic("write failure", report, noSpace), 4,
             true};
-  if (what == "report close")
+  if (what == "report flush" || what == "report new close" || what == "report rename" ||
+      what == "report folder flush")
     return {Ending::RunFailed, "write failure", diagnostic("write failure", report, ioError), 4,
             true};
   ADD_FAILURE() << "no expectation for " << what;
@@ -188,20 +206,27 @@ Expected expectationFor(const Place& place, bool thrown) {
 }
 
 // A run's report after its failure at `place`: the earlier report until
-// this run's header is written (a settings file is read and closed before
-// any run), the header over the earlier report's
-// beginning until the cut, then the lines written so far.
+// this run's is renamed over it, whole.
 std::string reportAfterFailure(const Place& place, const std::string& normal) {
-  const std::vector<std::string> lines = linesOf(normal, "\r\n");
-  if (place.what == "report cut") return lines[0] + earlierReport.substr(lines[0].size());
-  if (place.what == "report line") {
-    if (place.index == 0) return earlierReport;
-    std::string written;
-    for (int l = 0; l < place.index; ++l) written += lines.at(static_cast<std::size_t>(l));
-    return written;
+  return place.what == "report folder flush" || place.what == "particle close" ? normal
+                                                                               : earlierReport;
+}
+
+// The outputs a batch has put in place once it ends at `place`: the table
+// only when the flush of its folder after its rename fails.
+bool tableInPlace(const Place& place) { return place.what == "table folder flush"; }
+
+// What a batch tried after the fault that ended it: its diagnostic, and
+// closing the new files beside its outputs before or after it, at most.
+bool onlyTheDiagnosticAfter(const std::vector<LoggedCall>& log, std::size_t i) {
+  int writes = 0;
+  for (std::size_t c = i + 1; c + 1 < log.size(); ++c) {
+    if (log[c].call == "Write")
+      ++writes;
+    else if (log[c].call != "Close")
+      return false;
   }
-  if (place.what == "report close" || place.what == "particle close") return normal;
-  return earlierReport;
+  return writes == 1 && log.back().call == "End";
 }
 
 std::string failedRow(int run, const Expected& expected) {
@@ -251,33 +276,26 @@ void sweep(bool thrown) {
       reports[r] = reportAfterFailure(place, normal.reports[r]);
     } else if (expected.ending == Ending::BatchEnded) {
       // Whatever the batch had finished stays; nothing after the fault.
-      const int finished = place.run < 0 ? (place.what == "table close" ? 2 : 0) : place.run;
-      const bool rowWritten = place.what == "line" || place.what == "table close";
+      const bool tableEnd = place.what == "table flush" || place.what == "table close" ||
+                            place.what == "table rename" || tableInPlace(place);
+      const int finished = place.run < 0 ? (tableEnd ? 2 : 0) : place.run;
       out.clear();
       for (int r = 0; r < finished; ++r) out += lines[static_cast<std::size_t>(r)];
-      if (place.what == "table open" || place.what == "table cut" || place.what == "table path") {
-        table = earlierTable;
-      } else {
-        table.clear();
-        if (place.what != "table header") table = rows[0];
-        for (int r = 0; r < finished + (rowWritten && place.run >= 0 ? 1 : 0); ++r)
-          table += rows[static_cast<std::size_t>(r) + 1];
-      }
+      table = tableInPlace(place) ? normal.table : earlierTable;
       for (int r = 0; r < 2; ++r)
-        if (place.run < 0 ? place.what != "table close" : r > place.run) reports[r] = earlierReport;
+        if (place.run < 0 ? !tableEnd : r > place.run) reports[r] = earlierReport;
       if (thrown && place.run >= 0 && place.what != "row" && place.what != "line")
         reports[place.run] = reportAfterFailure(place, normal.reports[place.run]);
-      // After the fault the batch tries nothing but its diagnostic.
-      std::string after;
-      for (std::size_t c = i + 1; c < run.log.size(); ++c) after += run.log[c].call + " ";
-      EXPECT_EQ(after, "Write End ");
+      EXPECT_TRUE(onlyTheDiagnosticAfter(run.log, i));
     }
     EXPECT_EQ(run.out, out);
     EXPECT_EQ(run.table, table);
     EXPECT_EQ(run.reports[0], reports[0]);
     EXPECT_EQ(run.reports[1], reports[1]);
+    EXPECT_EQ(run.strayFiles, "");
   }
-  for (const char* call : {"Open", "Read", "Write", "Truncate", "Close", "FullPath", "Allocate"})
+  for (const char* call :
+       {"Open", "Read", "Write", "Close", "Flush", "Rename", "FullPath", "Allocate"})
     EXPECT_NE(std::find(callsMet.begin(), callsMet.end(), call), callsMet.end()) << call;
 }
 

@@ -13,7 +13,12 @@
 //
 // With UVRED_FAULT_THROW set, the k-th call throws std::runtime_error
 // instead, standing for a fault of the program itself that escapes the run.
+// With UVRED_FAULT_SIGNAL set to a signal's number, the k-th call sends the
+// process that signal and then goes ahead, standing for an interrupt that
+// comes at that moment.
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -35,6 +40,7 @@ const char* callName(os::Call call) {
     case os::Call::FullPath: return "FullPath";
     case os::Call::Allocate: return "Allocate";
     case os::Call::Rename: return "Rename";
+    case os::Call::Flush: return "Flush";
   }
   return "Unknown";
 }
@@ -45,7 +51,8 @@ int faultFor(os::Call call) {
     case os::Call::Open:
     case os::Call::Read:
     case os::Call::Close:
-    case os::Call::Rename: return EIO;
+    case os::Call::Rename:
+    case os::Call::Flush: return EIO;
     case os::Call::Write:
     case os::Call::Truncate: return ENOSPC;
     case os::Call::FullPath: return ENOENT;  // getcwd of a removed folder
@@ -56,13 +63,17 @@ int faultFor(os::Call call) {
 
 struct FaultLog {
   long faultAt = 0;
-  long calls = 0;
+  // The hash of a particle file asks from a thread of its own.
+  std::atomic<long> calls{0};
   int fd = -1;
   bool throwInstead = false;
+  int signalInstead = 0;
 
   FaultLog() {
     if (const char* at = std::getenv("UVRED_FAULT_AT")) faultAt = std::strtol(at, nullptr, 10);
     throwInstead = std::getenv("UVRED_FAULT_THROW") != nullptr;
+    if (const char* signal = std::getenv("UVRED_FAULT_SIGNAL"))
+      signalInstead = static_cast<int>(std::strtol(signal, nullptr, 10));
     if (const char* path = std::getenv("UVRED_FAULT_LOG"))
       fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }
@@ -93,6 +104,12 @@ namespace os {
 
 int injectedFault(Call call) {
   FaultLog& log = faultLog();
+  if (log.signalInstead != 0) {
+    const bool now = ++log.calls == log.faultAt;
+    log.append(callName(call), 0);
+    if (now) ::kill(::getpid(), log.signalInstead);
+    return 0;
+  }
   const int fault = ++log.calls == log.faultAt ? faultFor(call) : 0;
   log.append(callName(call), fault);
   if (fault != 0 && log.throwInstead) throw std::runtime_error("injected fault");

@@ -1,19 +1,19 @@
 // The fault sweep of a batch's distribution table and picture: one run with
 // --distribution and --plot, its k-th operating-system call failing (or
 // throwing), for every k. A call of the two outputs has its own ending: the
-// fault-free outcome where the call only asks (a full path), the batch
-// ended before any run where the table cannot be opened or started, ended
-// after the run where its rows or line cannot be written, and the other
-// outputs finished where one fails as the batch closes them. The picture
-// goes through a file beside it, renamed over it at the end: a fault at any
-// of those steps leaves the earlier picture and no other file. A call of
+// fault-free outcome where the call only asks (a full path) or loses
+// nothing (the close of an output opened to check it may be written), the
+// batch ended before any run where an output cannot be opened or started,
+// ended after the run where its rows or line cannot be written, and the
+// other output finished where one fails as the batch puts them in place.
+// Each goes through a file beside it, renamed over it at the end: a fault
+// at any step before the rename leaves the earlier file and no other. A call of
 // the run itself (its settings file is read before anything is written)
 // fails the run: no rows, and a picture that says no run completed.
 // Nothing a fault meets is swallowed, and no earlier file is lost that the
 // fault kept from being rewritten.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,19 +29,6 @@ struct Outcome : FaultyRun {
   std::string picture;
   std::string strayFiles;  // files the batch left besides those of the scene
 };
-
-std::string strayFilesIn(const TemporaryFolder& folder) {
-  const std::set<std::string> scene = {".",           "..",          "a.txt",     "output.dpm",
-                                       "d.csv",       "p.svg",       "a.red",     "console-in",
-                                       "console-out", "console-err", "faults.log"};
-  std::string stray;
-  DIR* listing = ::opendir(folder.path.c_str());
-  if (listing == nullptr) return "the folder cannot be listed";
-  while (const dirent* entry = ::readdir(listing))
-    if (scene.count(entry->d_name) == 0) stray += std::string(entry->d_name) + " ";
-  ::closedir(listing);
-  return stray;
-}
 
 const std::string earlierTable = "an earlier distribution table\r\n";
 const std::string earlierPicture = "an earlier picture\n";
@@ -64,7 +51,7 @@ Outcome runScene(long k, bool throwInstead) {
                 "", k, throwInstead);
   outcome.table = readFile(folder.file("d.csv"));
   outcome.picture = readFile(folder.file("p.svg"));
-  outcome.strayFiles = strayFilesIn(folder);
+  outcome.strayFiles = strayFilesIn(folder, {"a.txt", "output.dpm", "d.csv", "p.svg", "a.red"});
   return outcome;
 }
 
@@ -73,7 +60,7 @@ Outcome runScene(long k, bool throwInstead) {
 std::vector<std::string> placesOf(const std::vector<LoggedCall>& trace) {
   std::vector<std::string> places;
   std::size_t i = 0;
-  const auto take = [&](const char* call, const char* what) {
+  const auto take = [&](const char* call, const std::string& what) {
     EXPECT_LT(i, trace.size());
     if (i >= trace.size()) return;
     EXPECT_EQ(trace[i].call, call) << "call " << i + 1 << ", " << what;
@@ -83,24 +70,31 @@ std::vector<std::string> placesOf(const std::vector<LoggedCall>& trace) {
   // The settings file is read before anything is written.
   for (; i < trace.size() && trace[i].call != "Close"; ++i) places.emplace_back("run");
   take("Close", "run");
-  take("FullPath", "table path");
-  take("Open", "table open");
-  take("Truncate", "table cut");
+  for (const char* output : {"table", "picture"}) {
+    const auto at = [&](const char* step) { return std::string(output) + " " + step; };
+    take("FullPath", at("path"));
+    take("Open", at("open"));
+    take("Close", at("check close"));
+    take("Open", at("new"));
+  }
   take("Write", "table header");
-  // The run, up to the close of its report.
-  for (int closes = 0; i < trace.size() && closes < 2; ++i) {
+  // The run, up to the close of its particle file, after its report's.
+  for (int closes = 0; i < trace.size() && closes < 3; ++i) {
     if (trace[i].call == "Close") ++closes;
     places.emplace_back("run");
   }
   take("FullPath", "particle path");
   take("Write", "rows");
   take("Write", "line");
+  take("Flush", "table flush");
   take("Close", "table close");
-  take("FullPath", "picture path");
-  take("Open", "picture open");
+  take("Rename", "table rename");
+  take("Flush", "table folder flush");
   take("Write", "picture write");
+  take("Flush", "picture flush");
   take("Close", "picture close");
   take("Rename", "picture rename");
+  take("Flush", "picture folder flush");
   EXPECT_EQ(i, trace.size()) << "calls the sweep has no place for";
   return places;
 }
@@ -148,52 +142,56 @@ void sweep(bool thrown) {
       continue;
     }
 
-    // What each place of the outputs ends in.
+    // What each place of the outputs ends in. Each output goes through a
+    // file beside it, which nothing leaves behind; it is put in place after
+    // the last run, the picture even where the table fails.
+    EXPECT_EQ(run.strayFiles, "");
     std::string err, out = normal.out, table = normal.table, picture = normal.picture;
     int status = 4;
-    const bool asking =
-        place == "table path" || place == "picture path" || place == "particle path";
-    // The picture goes through a file beside it, which nothing leaves behind.
-    EXPECT_EQ(run.strayFiles, "");
-    if (asking && !thrown) {
+    const auto failed = [&](const char* kind, const char* file, const std::string& reason,
+                            int failedStatus) {
+      err = thrown ? internal : diagnostic(kind, std::string("FOLDER/") + file, reason);
+      status = thrown ? 70 : failedStatus;
+    };
+    const bool beforeAnyRun = place == "table open" || place == "table new" ||
+                              place == "picture open" || place == "picture new" ||
+                              place == "table header";
+    const bool harmless = place == "table path" || place == "picture path" ||
+                          place == "particle path" || place == "table check close" ||
+                          place == "picture check close";
+    if (harmless && !thrown) {
       status = 0;
-    } else if (place == "table path" || place == "table open" || place == "table cut") {
-      err = thrown ? internal
-                   : diagnostic(place == "table cut" ? "write failure" : "cannot open",
-                                "FOLDER/d.csv", place == "table cut" ? noSpace : ioError);
-      status = thrown ? 70 : place == "table cut" ? 4 : 2;
-      out = "", table = earlierTable, picture = earlierPicture;
-    } else if (place == "table header") {
-      err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", noSpace);
-      status = thrown ? 70 : 4;
-      out = "", table = "", picture = earlierPicture;
-    } else if (place == "particle path" || place == "rows") {
-      err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", noSpace);
-      status = thrown ? 70 : 4;
-      out = "", table = header, picture = earlierPicture;
+    } else if (beforeAnyRun || harmless) {
+      const bool table = place.compare(0, 5, "table") == 0;
+      if (place == "table header")
+        failed("write failure", "d.csv", noSpace, 4);
+      else
+        failed("cannot open", table ? "d.csv" : "p.svg", ioError, 2);
+      out = "";
+    } else if (place == "rows") {
+      failed("write failure", "d.csv", noSpace, 4);
+      out = "";
     } else if (place == "line") {
       err = thrown ? internal : diagnostic("write failure", "standard output", noSpace);
       status = thrown ? 70 : 4;
-      out = "", picture = earlierPicture;
-    } else if (place == "table close") {
-      // The picture is still drawn.
-      err = thrown ? internal : diagnostic("write failure", "FOLDER/d.csv", ioError);
-      status = thrown ? 70 : 4;
-    } else if (place == "picture path" || place == "picture open") {
-      err = thrown ? internal : diagnostic("cannot open", "FOLDER/p.svg", ioError);
-      status = thrown ? 70 : 2;
-      picture = earlierPicture;
+      out = "";
+    } else if (place == "table flush" || place == "table close" || place == "table rename" ||
+               place == "table folder flush") {
+      failed("write failure", "d.csv", ioError, 4);
+      if (place != "table folder flush") table = earlierTable;
     } else if (place == "picture write") {
-      err = thrown ? internal : diagnostic("write failure", "FOLDER/p.svg", noSpace);
-      status = thrown ? 70 : 4;
+      failed("write failure", "p.svg", noSpace, 4);
       picture = earlierPicture;
-    } else if (place == "picture close" || place == "picture rename") {
-      err = thrown ? internal : diagnostic("write failure", "FOLDER/p.svg", ioError);
-      status = thrown ? 70 : 4;
-      picture = earlierPicture;
+    } else if (place == "picture flush" || place == "picture close" || place == "picture rename" ||
+               place == "picture folder flush") {
+      failed("write failure", "p.svg", ioError, 4);
+      if (place != "picture folder flush") picture = earlierPicture;
     } else {
       ADD_FAILURE() << "no expectation for " << place;
     }
+    // A batch that ended before its outputs were put in place leaves them
+    // all as they were.
+    if (out.empty()) table = earlierTable, picture = earlierPicture;
     EXPECT_EQ(run.err, err);
     EXPECT_EQ(run.status, status);
     EXPECT_EQ(run.out, out);

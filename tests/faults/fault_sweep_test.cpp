@@ -6,7 +6,8 @@
 // a run without a particle file, where the particle file would not open; or
 // with the diagnostic and exit status of the call that failed, the console
 // holding exactly what had been written before it and the report file
-// exactly its earlier content or the lines of this run written so far.
+// exactly its earlier content, or this run's whole report once it has been
+// renamed into place, and nothing beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace {
 
 struct Outcome : FaultyRun {
   std::string report;
+  std::string strayFiles;
 };
 
 const std::string earlierReport =
@@ -49,15 +51,8 @@ Outcome runScene(const std::string& program, long k, bool throwInstead = false) 
   Outcome outcome;
   static_cast<FaultyRun&>(outcome) = runFaulty(program, folder, {}, "run.txt\n\n", k, throwInstead);
   outcome.report = readFile(folder.file("red.txt"));
+  outcome.strayFiles = strayFilesIn(folder, {"run.txt", "output.dpm", "red.txt"});
   return outcome;
-}
-
-std::vector<std::string> crlfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t begin = 0, end; (end = text.find("\r\n", begin)) != std::string::npos;
-       begin = end + 2)
-    lines.push_back(text.substr(begin, end + 2 - begin));
-  return lines;
 }
 
 enum class Ending { Normal, NoParticleFile, Fatal };
@@ -87,9 +82,12 @@ bool wroteConsole(const std::vector<LoggedCall>& trace, std::size_t i) {
 }
 
 // How the run must end when call i of the fault-free trace fails. The opens
-// come in the run's order: input file, particle file, report file; the
-// tables are created in the order doses, counts, names, RED values, from
-// capacities of 100 particles and 10 realizations.
+// come in the run's order: input file, particle file, report file, the new
+// report beside it; the tables are created in the order doses, counts,
+// names, RED values, from capacities of 100 particles and 10 realizations.
+// The report's lines are put in place at the end: the report as opened is
+// closed (nothing was written through it), the new one flushed, closed and
+// renamed over it, and the folder flushed.
 Expected expectationFor(const std::vector<LoggedCall>& trace, std::size_t i) {
   const std::string& call = trace[i].call;
   const std::size_t opens = countBefore(trace, i, "Open");
@@ -98,6 +96,11 @@ Expected expectationFor(const std::vector<LoggedCall>& trace, std::size_t i) {
     if (opens == 0) return {Ending::Fatal, diagnostic("cannot open", inputFile, ioError), 2};
     if (opens == 1) return {Ending::NoParticleFile, "", 0};
     if (opens == 2) return {Ending::Fatal, diagnostic("cannot open", reportFile, ioError), 2};
+    if (opens == 3)
+      return {Ending::Fatal,
+              diagnostic("write failure", reportFile,
+                         "a new report cannot be made beside it: " + ioError),
+              4};
   }
   if (call == "Read") {
     if (trace[i + 1].inputOffset > trace[i].inputOffset) {
@@ -112,8 +115,13 @@ Expected expectationFor(const std::vector<LoggedCall>& trace, std::size_t i) {
     const std::string& file = wroteConsole(trace, i) ? "standard output" : reportFile;
     return {Ending::Fatal, diagnostic("write failure", file, noSpace), 4};
   }
-  if (call == "Truncate")
-    return {Ending::Fatal, diagnostic("write failure", reportFile, noSpace), 4};
+  if (call == "Close") {
+    // The report as opened loses nothing; its new lines may.
+    if (countBefore(trace, i, "Close") == 0) return {Ending::Normal, "", 0};
+    return {Ending::Fatal, diagnostic("write failure", reportFile, ioError), 4};
+  }
+  if (call == "Flush" || call == "Rename")
+    return {Ending::Fatal, diagnostic("write failure", reportFile, ioError), 4};
   if (call == "Allocate") {
     const char* const tables[] = {"the dose table of 4000 bytes", "the count array of 40 bytes",
                                   "the particle-name table of 30000 bytes",
@@ -126,21 +134,19 @@ Expected expectationFor(const std::vector<LoggedCall>& trace, std::size_t i) {
   return {};
 }
 
-// The report file after a fatal failure at call i: the earlier report while
-// no line of this run is written; then the header over the earlier report's
-// beginning, until the file is cut after it; then the lines written so far.
+// The report file after a fatal failure at call i: the earlier report until
+// this run's report is renamed over it, whole.
 std::string reportAfterFailure(const std::vector<LoggedCall>& trace, std::size_t i,
                                const std::string& normalReport) {
-  std::size_t linesWritten = 0;
-  for (std::size_t c = 0; c < i; ++c)
-    linesWritten += trace[c].call == "Write" && !wroteConsole(trace, c);
-  if (linesWritten == 0) return earlierReport;
-  const std::vector<std::string> lines = crlfLines(normalReport);
-  if (countBefore(trace, i, "Truncate") == 0)
-    return lines[0] + earlierReport.substr(lines[0].size());
-  std::string report;
-  for (std::size_t l = 0; l < linesWritten; ++l) report += lines.at(l);
-  return report;
+  return countBefore(trace, i, "Rename") > 0 ? normalReport : earlierReport;
+}
+
+// What a run tried after a fatal failure: closing the new report beside
+// the report, at most, and its diagnostic.
+bool onlyTheDiagnosticAfter(const std::vector<LoggedCall>& log, std::size_t i) {
+  std::size_t c = i + 1;
+  while (c < log.size() && log[c].call == "Close") ++c;
+  return c + 2 == log.size() && log[c].call == "Write" && log[c + 1].call == "End";
 }
 
 const std::string faulty = UVRED_FAULTY_PATH;
@@ -184,6 +190,7 @@ TEST(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
     kindsMet.push_back(trace[i].call);
 
     const Expected expected = expectationFor(trace, i);
+    EXPECT_EQ(run.strayFiles, "");
     const std::string consoleBefore =
         normal.out.substr(0, static_cast<std::size_t>(trace[i].outputSize));
     EXPECT_EQ(run.err, expected.err);
@@ -201,15 +208,14 @@ TEST(FaultSweep, EveryFailingCallEndsTheRunCleanly) {
         EXPECT_EQ(run.out, consoleBefore);
         EXPECT_EQ(run.report, reportAfterFailure(trace, i, normal.report));
         // After a fatal failure the run tries nothing but its diagnostic.
-        std::string after;
-        for (std::size_t c = i + 1; c < run.log.size(); ++c) after += run.log[c].call + " ";
-        EXPECT_EQ(after, "Write End ");
+        EXPECT_TRUE(onlyTheDiagnosticAfter(run.log, i));
         break;
       }
     }
   }
   // The sweep has met every kind of call the seam offers.
-  for (const char* call : {"Open", "Read", "Write", "Truncate", "FullPath", "Allocate"})
+  for (const char* call :
+       {"Open", "Read", "Write", "Close", "Flush", "Rename", "FullPath", "Allocate"})
     EXPECT_NE(std::find(kindsMet.begin(), kindsMet.end(), call), kindsMet.end()) << call;
 }
 
@@ -227,6 +233,7 @@ TEST(FaultSweep, ExceptionEscapingTheRunIsAnInternalFailure) {
     EXPECT_EQ(run.status, 70);
     EXPECT_EQ(run.out, normal.out.substr(0, static_cast<std::size_t>(trace[k - 1].outputSize)));
     EXPECT_EQ(run.report, reportAfterFailure(trace, k - 1, normal.report));
+    EXPECT_EQ(run.strayFiles, "");
   }
 }
 

@@ -4,7 +4,11 @@
 // output size it met and whether it was made to fail.
 #pragma once
 
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -35,6 +39,20 @@ inline std::vector<LoggedCall> readLog(const std::string& path) {
   return calls;
 }
 
+// The files in the folder besides the scene's own and the runner's (the
+// console's files and the log), blank-separated: what a run left that it
+// should not have.
+inline std::string strayFilesIn(const TemporaryFolder& folder, std::set<std::string> scene) {
+  scene.insert({".", "..", "console-in", "console-out", "console-err", "faults.log"});
+  std::string stray;
+  DIR* listing = ::opendir(folder.path.c_str());
+  if (listing == nullptr) return "the folder cannot be listed";
+  while (const dirent* entry = ::readdir(listing))
+    if (scene.count(entry->d_name) == 0) stray += std::string(entry->d_name) + " ";
+  ::closedir(listing);
+  return stray;
+}
+
 // What a run left on its streams, its exit status and its log. The folder's
 // name differs from run to run, so standard error names it FOLDER.
 struct FaultyRun {
@@ -47,11 +65,15 @@ struct FaultyRun {
 // Runs `program` with `arguments` in the folder, standard input from a file
 // holding `input` and standard output and error into files (the fault
 // point's log needs their offsets), the k-th call made to fail (0: none) or,
-// with throwInstead, to throw.
+// with throwInstead, to throw, or with a signal's number, to send the
+// process that signal; with SIGSTOP, whileStopped is called while the
+// program is held there.
 inline FaultyRun runFaulty(const std::string& program, const TemporaryFolder& folder,
                            const std::vector<std::string>& arguments, const std::string& input,
-                           long k, bool throwInstead) {
+                           long k, bool throwInstead, int signalInstead = 0,
+                           const std::function<void()>& whileStopped = nullptr) {
   writeFile(folder.file("console-in"), input);
+  ::unlink(folder.file("faults.log").c_str());  // the log of this run alone
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -68,12 +90,21 @@ inline FaultyRun runFaulty(const std::string& program, const TemporaryFolder& fo
     ::setenv("UVRED_FAULT_AT", std::to_string(k).c_str(), 1);
     ::setenv("UVRED_FAULT_LOG", folder.file("faults.log").c_str(), 1);
     if (throwInstead) ::setenv("UVRED_FAULT_THROW", "1", 1);
+    if (signalInstead != 0)
+      ::setenv("UVRED_FAULT_SIGNAL", std::to_string(signalInstead).c_str(), 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   FaultyRun run;
   int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
+  if (pid < 0) return run;
+  // SIGSTOP holds the program where it stands, for whileStopped to change
+  // the world under it before it goes on.
+  while (::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status)) {
+    if (whileStopped) whileStopped();
+    ::kill(pid, SIGCONT);
+  }
+  if (!WIFEXITED(status) && !WIFSIGNALED(status)) return run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = readFile(folder.file("console-out"));
   run.err = readFile(folder.file("console-err"));

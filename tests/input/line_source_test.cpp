@@ -245,14 +245,53 @@ TEST(LineSource, TextFileStartsAfterItsUtf8MarkAndRefusesOtherEncodings) {
                    8),
        {},
        "line 1: the file is UTF-32 text; save it as UTF-8"},
-      {"Utf16WithoutMark", std::string("5\0\n\0", 4), {}, "line 1, column 2" + nulReason},
-      {"NulAfterUtf8Mark",
-       std::string("\xef\xbb\xbf"
-                   "ab\0\n",
-                   6),
+      // Without a mark, only the NULs of the first four bytes tell UTF-16
+      // (every second byte) or UTF-32 (three of four), or no text at all.
+      {"Utf16LittleEndianWithoutMark",
+       std::string("5\0\n\0", 4),
        {},
-       "line 1, column 3" + nulReason},
+       "line 1, column 2" + nulReason},
+      {"Utf16BigEndianWithoutMark",
+       std::string("\0"
+                   "5\0\n",
+                   4),
+       {},
+       "line 1, column 1" + nulReason},
+      {"Utf16WithoutMarkFromAnEmptyLine",
+       std::string("\n\0"
+                   "5\0",
+                   4),
+       {},
+       "line 2, column 1" + nulReason},
+      {"Utf32LittleEndianWithoutMark",
+       std::string("5\0\0\0\n\0\0\0", 8),
+       {},
+       "line 1, column 2" + nulReason},
+      {"Utf32BigEndianWithoutMark",
+       std::string("\0\0\0"
+                   "5",
+                   4),
+       {},
+       "line 1, column 1" + nulReason},
+      {"NulsAreNoText", std::string("\0\0\0\0\0\n", 6), {}, "line 1, column 1" + nulReason},
+      {"ShortFileOfTheWidePattern", std::string("5\0", 2), {}, "line 1, column 2" + nulReason},
       {"NulOnALastLineWithoutLf", std::string("\0", 1), {}, "line 1, column 1" + nulReason},
+      // A NUL outside that pattern is a byte of the line, as in a name.
+      {"NulLaterOnTheFirstLineIsText",
+       std::string("'p.dpm\0x'\n2\n", 12),
+       {std::string("'p.dpm\0x'", 9), "2"},
+       ""},
+      {"NulAmongTheFirstBytesOutOfPatternIsText",
+       std::string("a\0b\n", 4),
+       {std::string("a\0b", 3)},
+       ""},
+      {"NulFirstThenTextIsText", std::string("\0ab\n", 4), {std::string("\0ab", 3)}, ""},
+      {"NulAfterUtf8MarkIsText",
+       std::string("\xef\xbb\xbf"
+                   "5\0\n\0",
+                   7),
+       {std::string("5\0", 2), std::string("\0", 1)},
+       ""},
   };
   for (const TextStart& c : cases) {
     SCOPED_TRACE(c.name);

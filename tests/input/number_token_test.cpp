@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -390,7 +391,7 @@ TEST(NumberToken, AgreesWithStrtofAtAndAroundFloatMidpoints) {
   std::mt19937_64 engine(20250101);
   std::vector<MidpointToken> tokens;
   tokens.reserve(16);
-  int64_t compared = 0, fastAtMidpoint = 0;
+  int64_t compared = 0, undecided = 0;
   int differences = 0;
   for (int i = 0; i < midpointFloats && differences < 10; ++i) {
     tokens.clear();
@@ -401,8 +402,10 @@ TEST(NumberToken, AgreesWithStrtofAtAndAroundFloatMidpoints) {
       const TokenFault expectedFault = strtofValue(t.reference, expected);
       const TokenFault gotFault = toFloat(token, got);
       ++compared;
-      double nearest;
-      if (numberToken::exactDouble(token, nearest) && nearest == t.midpoint) ++fastAtMidpoint;
+      float product;
+      if (token.significantDigits <= 19 && std::fabs(expected) >= FLT_MIN &&
+          !nearestFloatOf(token.mantissa, token.exponent, token.negative, product))
+        ++undecided;
       if (gotFault != expectedFault ||
           (expectedFault == TokenFault::None && bitsOf(got) != bitsOf(expected))) {
         ++differences;
@@ -410,9 +413,9 @@ TEST(NumberToken, AgreesWithStrtofAtAndAroundFloatMidpoints) {
       }
     }
   }
-  // The tokens reach the case they are made for, a fast-path double that is a
-  // midpoint, in about one token of thirteen.
-  EXPECT_GT(fastAtMidpoint, compared / 50) << compared << " tokens";
+  // The tokens reach the case they are made for, a normal float whose
+  // rounding the product cannot tell, for the exact path to answer.
+  EXPECT_GT(undecided, compared / 50) << compared << " tokens";
 }
 
 // The same tokens through whole statements of eight reals, the way a

@@ -54,19 +54,13 @@ TEST(RunLine, OfAFailedRunNamesTheKind) {
   EXPECT_EQ(failedRunLine("t1uv.txt", "math error"), "t1uv.txt: failed: math error\n");
 }
 
-TEST(SplitWarning, NamesTheFileTheRealizationAndBothCounts) {
-  EXPECT_EQ(splitWarningLine("steady.txt", 3, 1, 2214),
-            "uvred: steady.txt: warning: realization 3 holds 1 particle, under a tenth of the "
-            "largest 2214: the reference position may recur inside a realization\n");
-  EXPECT_EQ(splitWarningLine("steady.txt", 12, 4, 106),
-            "uvred: steady.txt: warning: realization 12 holds 4 particles, under a tenth of the "
-            "largest 106: the reference position may recur inside a realization\n");
-  EXPECT_EQ(moreSplitWarningsLine("steady.txt", 1, 220),
-            "uvred: steady.txt: warning: 1 more realization holds under a tenth of the largest "
-            "220\n");
-  EXPECT_EQ(moreSplitWarningsLine("steady.txt", 7, 220),
-            "uvred: steady.txt: warning: 7 more realizations hold under a tenth of the largest "
-            "220\n");
+TEST(BatchWarningLine, NamesTheSettingsFileThenTheFileAndLineWhereThereAreThey) {
+  EXPECT_EQ(batchWarningLine("steady.txt", {"realization 3 holds 1 particle", "", 0}),
+            "uvred: steady.txt: warning: realization 3 holds 1 particle\n");
+  EXPECT_EQ(batchWarningLine("ms2.txt", {"the 0x1A line ends the file", "/d/p.dpm", 7}),
+            "uvred: ms2.txt: warning: /d/p.dpm: line 7: the 0x1A line ends the file\n");
+  EXPECT_EQ(batchWarningLine("ms2.txt", {"the header names 15 columns", "/d/p.dpm", 0}),
+            "uvred: ms2.txt: warning: /d/p.dpm: the header names 15 columns\n");
 }
 
 TEST(ProgressText, ShowsTheSizeInTheUnitThatFitsIt) {

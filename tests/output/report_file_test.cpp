@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "base/os.h"
 #include "fatal_expectation.h"
 #include "scripted_faults.h"
 #include "temporary_folder.h"
@@ -59,14 +60,19 @@ TEST_F(ReportFileTest, OpeningLeavesAnEarlierReportWhole) {
   EXPECT_EQ(content(), earlier);
 }
 
-TEST_F(ReportFileTest, HeaderCutsAnEarlierReportAndLinesFollowIt) {
+TEST_F(ReportFileTest, LinesReplaceAnEarlierReportWhenFinished) {
   ReportFile report = open(earlier);
   writeReportHeader(report);
-  EXPECT_EQ(content(), header);
   writeRealizationLine(report, RealizationResult{1, 100, 2.5f, 18.5f});
   writeRealizationLine(
       report, RealizationResult{2, 1234567, -1.0f, std::numeric_limits<float>::infinity()});
+  EXPECT_EQ(content(), earlier);
+  finishReport(report);
   EXPECT_EQ(content(), header + firstLine + secondLine);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "nothing beside the report";
 }
 
 TEST_F(ReportFileTest, SummaryBlockNamesTheUnitOfTheModel) {
@@ -80,33 +86,88 @@ TEST_F(ReportFileTest, SummaryBlockNamesTheUnitOfTheModel) {
     ReportFile report = open("");
     writeReportHeader(report);
     writeSummaryBlock(report, summary, ModelCode{row.model});
+    finishReport(report);
     EXPECT_EQ(content(), header + summaryStart + row.meanLine + summaryEnd);
   }
 }
 
-TEST_F(ReportFileTest, FailedHeaderWriteLeavesTheEarlierReport) {
-  ReportFile report = open(earlier);
-  faults::failNth(os::Call::Write, 1, ENOSPC);
-  expectFatal([&] { writeReportHeader(report); }, FailureKind::WriteFailure, folder.file("red.txt"),
-              "No space left on device");
-  EXPECT_EQ(content(), earlier);
+// Whichever step fails, from the new report beside it to its rename, the
+// earlier report stays as it was and nothing is left beside it.
+TEST_F(ReportFileTest, EveryFailedStepLeavesTheEarlierReport) {
+  const std::string noSpace = "No space left on device";
+  const std::string ioError = "Input/output error";
+  const struct {
+    const char* step;
+    os::Call call;
+    int n;
+    int error;
+    std::string reason;
+  } cases[] = {
+      {"the new report beside it", os::Call::Open, 1, EACCES,
+       "a new report cannot be made beside it: Permission denied"},
+      {"the header", os::Call::Write, 1, ENOSPC, noSpace},
+      {"a line", os::Call::Write, 2, ENOSPC, noSpace},
+      {"a line beyond the size limit", os::Call::Write, 2, EFBIG, "File too large"},
+      {"its flush", os::Call::Flush, 1, EIO, ioError},
+      {"its close", os::Call::Close, 2, EIO, ioError},
+      {"its rename", os::Call::Rename, 1, EIO, ioError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    {
+      ReportFile report = open(earlier);
+      faults::failNth(c.call, c.n, c.error);
+      expectFatal(
+          [&] {
+            writeReportHeader(report);
+            writeRealizationLine(report, RealizationResult{1, 100, 2.5f, 18.5f});
+            finishReport(report);
+          },
+          FailureKind::WriteFailure, folder.file("red.txt"), c.reason);
+      EXPECT_FALSE(faults::armed()) << "the step was not taken";
+      faults::disarm();
+      abandonReport(report);
+      (void)os::closeFile(report.fd);
+    }
+    EXPECT_EQ(content(), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
-TEST_F(ReportFileTest, FailedCutLeavesTheHeaderOverTheEarlierTail) {
-  ReportFile report = open(earlier);
-  faults::failNth(os::Call::Truncate, 1, EIO);
-  expectFatal([&] { writeReportHeader(report); }, FailureKind::WriteFailure, folder.file("red.txt"),
-              "Input/output error");
-  EXPECT_EQ(content(), header + earlier.substr(header.size()));
-}
-
-TEST_F(ReportFileTest, FailedLineKeepsTheLinesBeforeIt) {
-  ReportFile report = open(earlier);
+// A run that fails leaves a report it created, empty, as the dialogue has
+// it; a batch's leaves none.
+TEST_F(ReportFileTest, ACreatedReportGoesWithAFailedRunOnlyWhereAsked) {
+  std::filesystem::current_path(folder.path);
+  for (const bool leaveNoNewFile : {false, true}) {
+    SCOPED_TRACE(leaveNoNewFile);
+    ReportFile report = openReportFile("new.txt", leaveNoNewFile);
+    EXPECT_TRUE(report.created);
+    writeReportHeader(report);
+    abandonReport(report);
+    (void)os::closeFile(report.fd);
+    EXPECT_EQ(fileExists(folder.file("new.txt")), !leaveNoNewFile);
+    if (!leaveNoNewFile) {
+      EXPECT_EQ(readFile(folder.file("new.txt")), "");
+    }
+    std::filesystem::remove(folder.file("new.txt"));
+  }
+  ReportFile report = openReportFile("new.txt", true);
   writeReportHeader(report);
-  faults::failNth(os::Call::Write, 2, ENOSPC);
+  finishReport(report);
+  abandonReport(report);
+  EXPECT_EQ(readFile(folder.file("new.txt")), header);
+}
+
+TEST_F(ReportFileTest, ADeviceGetsItsLinesStraight) {
+  ReportFile report = openReportFile("/dev/null");
+  writeReportHeader(report);
   writeRealizationLine(report, RealizationResult{1, 100, 2.5f, 18.5f});
-  EXPECT_THROW(writeRealizationLine(report, RealizationResult{2, 100, 2.5f, 18.5f}), FatalError);
-  EXPECT_EQ(content(), header + firstLine);
+  finishReport(report);
+  EXPECT_TRUE(report.straight);
+  EXPECT_GE(report.fd, 0);
+  (void)os::closeFile(report.fd);
 }
 
 TEST_F(ReportFileTest, MissingFolderIsFileNotFound) {

@@ -38,7 +38,6 @@ SummaryRow completed(SummaryRow row, int32_t realizations, std::optional<RunSumm
   figures.maxParticles = 300;
   figures.firstRed = 0x1.bd6872p+3f;  // 13.919
   figures.summary = summary;
-  figures.sensitivity = 0x1.1cp+4f;  // 17.75
   row.figures = figures;
   row.status = "ok";
   return row;
@@ -59,13 +58,14 @@ TEST(SummaryRecord, HoldsWhatTheRunReached) {
     SummaryRow row;
     std::string record;
   } cases[] = {
+      // The sensitivity: 13.303694 over the L of A L + B L^2 = 13.303694.
       {completed(settingsRow("ms2.txt", 1), 5, summary),
        "ms2.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,5,1498,299,300,13.303694,"
-       "0.3086481,0.13803163,2.7705,0.38241664,17.75,ok\r\n"},
-      // One realization: no summary block, its RED as the mean.
+       "0.3086481,0.13803163,2.7705,0.38241664,17.509117,ok\r\n"},
+      // One realization: no summary block, its RED as the mean. Model 2 at
+      // A = 17.5 gives it no log inactivation above 0: no sensitivity.
       {completed(settingsRow("one.txt", 2), 1, std::nullopt),
-       "one.txt,output.dpm,ms2_report.txt,2,17.5,0.012,J/m^2,1,1498,299,300,13.919,,,,,17.75,ok"
-       "\r\n"},
+       "one.txt,output.dpm,ms2_report.txt,2,17.5,0.012,J/m^2,1,1498,299,300,13.919,,,,,,ok\r\n"},
       {mathStop,
        "t1uv.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,,,,,,,,,,,math error\r\n"},
       {otherModel, "m3.txt,output.dpm,ms2_report.txt,3,17.5,0.012,,,,,,,,,,,,math error\r\n"},
@@ -79,20 +79,24 @@ TEST(SummaryRecord, TheBiasBeforeTheStatusAndTheReadingLast) {
   SummaryRow row = completed(settingsRow("ms2.txt", 1), 1, std::nullopt);
   row.redBias = 0x1.520f0ap+0f;  // the float nearest 1.3205419, shortest 1.320542
   row.doseColumn = "uv-dose";
-  const SummaryColumns both{true, true};
+  SummaryColumns both;
+  both.reading = true;
+  both.redBias = true;
   const std::vector<std::string> names = summaryHeaderFields(both);
   EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
             (std::vector<std::string>{"sensitivity", "red_bias", "status", "dose_column",
                                       "weight_column", "split"}));
   EXPECT_EQ(
       summaryRecord(row, both),
-      "ms2.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,1,1498,299,300,13.919,,,,,17.75,"
+      "ms2.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,1,1498,299,300,13.919,,,,,17.509539,"
       "1.320542,ok,uv-dose,,\r\n");
   // A run without a bias, its own or its reference's RED not there.
   row.redBias.reset();
+  SummaryColumns bias;
+  bias.redBias = true;
   EXPECT_EQ(
-      summaryRecord(row, SummaryColumns{false, true}),
-      "ms2.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,1,1498,299,300,13.919,,,,,17.75,"
+      summaryRecord(row, bias),
+      "ms2.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,1,1498,299,300,13.919,,,,,17.509539,"
       ",ok\r\n");
 }
 
@@ -121,21 +125,19 @@ class SummaryTableTest : public ::testing::Test {
   TemporaryFolder folder;
 };
 
-TEST_F(SummaryTableTest, IsEmptiedOnlyWhenStartedAndEndsWithItsLastRow) {
-  writeFile(path(),
-            "an earlier table, longer than the header line of this one ..........."
-            "....................................................................\r\n");
+TEST_F(SummaryTableTest, ReplacesAnEarlierTableWhenClosed) {
+  const std::string earlier = "an earlier table, which stays until this one is closed\r\n";
+  writeFile(path(), earlier);
   std::filesystem::current_path(folder.path);
   SummaryTable table = openSummaryTable("summary.csv");
   EXPECT_EQ(table.path, path());
   EXPECT_FALSE(table.standardOutput);
-  EXPECT_EQ(readFile(path()).substr(0, 16), "an earlier table");
   startSummaryTable(table);
-  EXPECT_EQ(readFile(path()), header);
   SummaryRow failed;
   failed.settings = "a,b.txt";
   failed.status = "file not found";
   writeSummaryRow(table, failed);
+  EXPECT_EQ(readFile(path()), earlier);
   closeSummaryTable(table);
   EXPECT_EQ(table.fd, -1);
   EXPECT_EQ(readFile(path()), header + "\"a,b.txt\",,,,,,,,,,,,,,,,,file not found\r\n");
@@ -161,18 +163,19 @@ TEST_F(SummaryTableTest, FileThatCannotBeOpenedNamesItsKind) {
   EXPECT_FALSE(fileExists(path()));
 }
 
-TEST_F(SummaryTableTest, EveryFailedWriteIsAWriteFailure) {
+TEST_F(SummaryTableTest, EveryFailedWriteIsAWriteFailureAndLeavesNoTable) {
   const std::string noSpace = "write failure: " + path() + ": No space left on device";
+  const std::string ioError = "write failure: " + path() + ": Input/output error";
   const struct {
     os::Call call;
-    int n;  // the n-th call of its kind in: open, start (cut, header), one row, close
+    int n;  // the n-th call of its kind in: open, the header, one row, close
     int error;
     std::string failure;
   } cases[] = {
-      {os::Call::Truncate, 1, ENOSPC, noSpace},
       {os::Call::Write, 1, ENOSPC, noSpace},  // the header
       {os::Call::Write, 2, ENOSPC, noSpace},  // the row
-      {os::Call::Close, 1, EIO, "write failure: " + path() + ": Input/output error"},
+      {os::Call::Flush, 1, EIO, ioError},    {os::Call::Close, 1, EIO, ioError},
+      {os::Call::Rename, 1, EIO, ioError},
   };
   for (const auto& c : cases) {
     faults::failNth(c.call, c.n, c.error);
@@ -185,7 +188,8 @@ TEST_F(SummaryTableTest, EveryFailedWriteIsAWriteFailure) {
               }),
               c.failure);
     faults::disarm();
-    if (table.fd >= 0) ::close(table.fd);
+    table = SummaryTable{};
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
   }
 }
 

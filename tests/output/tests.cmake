@@ -18,7 +18,8 @@ target_link_libraries(output_tests PRIVATE uvred_output uvred_test_files uvred_o
 gtest_discover_tests(output_tests)
 
 # Those that need the scripted fault point in place of the product's.
-add_executable(output_fault_tests ${PROJECT_SOURCE_DIR}/tests/output/report_file_test.cpp
+add_executable(output_fault_tests ${PROJECT_SOURCE_DIR}/tests/output/output_file_test.cpp
+                                  ${PROJECT_SOURCE_DIR}/tests/output/report_file_test.cpp
                                   ${PROJECT_SOURCE_DIR}/tests/output/summary_table_test.cpp)
 target_link_libraries(output_fault_tests PRIVATE uvred_output uvred_test_files
                                                  uvred_scripted_faults GTest::gtest_main)

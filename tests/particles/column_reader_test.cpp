@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "parallel_cuts.h"
+#include "parallel/parallel_cuts.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -217,12 +217,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "value syntax error: line 5, column 48: \"b)\" stands where the record's \")\" "
                    "belongs"}));
 
-TEST(ColumnHeader, RefusesAFirstLineWithoutTheColumnCount) {
-  const Reading reading =
-      readWith("(outlet)\n(x y z uv-dose)\n((1 2 3 4) a)\n", options("uv-dose"), {});
-  EXPECT_EQ(reading.failure,
-            "value syntax error: line 1, column 1: \"(outlet)\" is not a header \"(<surface "
-            "name> <number of columns>)\"");
+// The first line's last integer counts the columns only where the second
+// line's names agree: a seed or a free-text line leaves the count to the
+// first record.
+TEST(ColumnHeader, CountsTheColumnsInTheFirstRecordWhereTheFirstLineDoesNotGiveThem) {
+  for (const char* first : {"(outlet)", "(outlet, seed 2026)", "free text"}) {
+    SCOPED_TRACE(first);
+    const Reading reading =
+        readWith(std::string(first) + "\n(x y z uv-dose)\n((1 2 3 4) a)\n", options("uv-dose"), {});
+    EXPECT_EQ(reading.failure, "");
+    EXPECT_EQ(reading.doses[0], 4.0f);
+  }
+  const Reading none = readWith("(outlet)\n(x y z uv-dose)\n", options("uv-dose"), {});
+  EXPECT_EQ(none.failure,
+            "value syntax error: line 1: \"(outlet)\" gives no count of numeric columns "
+            "\"(<surface name> <number of columns>)\", and no record follows the header to "
+            "count them in");
 }
 
 TEST(SplitRule, TakesTheThreeRulesAndNothingElse) {

@@ -162,6 +162,17 @@ class TestFiguresAsTheCommandLine:
         assert picture._repr_svg_() == batch["svg"]
         assert uvred.picture([uvred.run(name) for name in ORGANISMS]) == batch["svg"]
 
+    def test_runs_from_two_folders_draw_each_folders_particle_file(self, examples, monkeypatch):
+        # Each settings file's particle file is the one beside it: two
+        # folders' "output.dpm" are two files, as the command line draws them.
+        shutil.copytree(examples, examples.parent / "second")
+        monkeypatch.chdir(examples.parent)
+        names = ["examples/ms2.txt", "second/ms2.txt"]
+        done = uvred_cli(examples.parent, "-q", "--plot", "both.svg", *names)
+        assert done.returncode == 0, done.stderr
+        picture = uvred.picture([uvred.run(name) for name in names])
+        assert picture == (examples.parent / "both.svg").read_text(encoding="utf-8")
+
     @pytest.mark.parametrize("threads", [1, 2, 7])
     def test_threads_change_no_bit(self, large_file, threads):
         folder, path = large_file
@@ -596,3 +607,45 @@ class TestTheQuestionsAfterTheRed:
                           uvred.QUADRATIC, 17.5, 1.5)
         with pytest.raises(ValueError, match="one particle file"):
             uvred.red_bias(ms2, other)
+def cli_warnings(tmp_path, name, *options):
+    """The warnings the command line gives reading the data file `name`, as
+    their text after "uvred: run.txt: warning: "."""
+    shutil.copy(os.path.join(DATA, name), tmp_path / name)
+    (tmp_path / "run.txt").write_text(f"{name}\n2000\n60\n2\n0.05\n0.0085\nlayout.red\n")
+    done = uvred_cli(tmp_path, "-q", *options, "run.txt")
+    prefix = "uvred: run.txt: warning: "
+    lines = done.stderr.decode().splitlines()
+    assert all(line.startswith(prefix) for line in lines), lines
+    return [line[len(prefix):] for line in lines]
+
+
+@pytest.mark.parametrize("name, sample_options, cli_options", [
+    ("steady_12_columns.dpm", {"dose": "uv-dose"}, ["--dose", "uv-dose"]),
+    ("upper_case_uvt.dpm", {}, []),
+])
+def test_every_warning_of_the_command_line_is_said_and_kept(tmp_path, name, sample_options,
+                                                            cli_options):
+    expected = cli_warnings(tmp_path, name, *cli_options)
+    assert expected, "the command line warns of this file"
+    with pytest.warns(uvred.Warning) as said:
+        sample = uvred.read_sample(tmp_path / name, **sample_options)
+    assert [str(w.message) for w in said] == expected
+    assert all(issubclass(w.category, UserWarning) for w in said)
+    assert [str(w) for w in sample.warnings] == expected
+    assert all(isinstance(w, uvred.Warning) for w in sample.warnings)
+    result = uvred.red(sample, uvred.LINEAR, 0.05, 0.0085)
+    assert [str(w) for w in result.warnings] == expected
+
+
+def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
+    path = tmp_path / "negative.dpm"
+    path.write_text("(outlet 4)\n(x y z uv-dose name)\n((1 2 3 4) a)\n((1 2 5 -4.5) b)\n")
+    with pytest.raises(uvred.InputError) as raised:
+        uvred.read_sample(path, dose="uv-dose")
+    assert (raised.value.line, raised.value.column) == (4, 9)
+    assert "a dose cannot be negative" in str(raised.value)
+    plain = tmp_path / "plain.dpm"
+    plain.write_text("(a)\n(b)\n((1 2 3 4 5 6 7 8 9 10 11 12 13 -1.5) p:0)\n")
+    with pytest.raises(uvred.InputError) as raised:
+        uvred.read_sample(plain)
+    assert (raised.value.line, raised.value.column) == (3, 33)

@@ -123,6 +123,25 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"--histogram=-", "a.txt", "--residence", "-", "--time", "t", "--dose", "d"},
                   "usage error: options '--histogram' and '--residence' cannot both be '-': "
                   "standard output holds one output"},
+        // A study's options, and a merge, which reads no particle file.
+        ParseCase{{"--json=-", "--summary", "-", "a.txt"},
+                  "usage error: options '--summary' and '--json' cannot both be '-': standard "
+                  "output holds one output"},
+        ParseCase{{"--organisms", "o.csv"}, "usage error: no particle file given"},
+        ParseCase{{"--merge"}, "usage error: no results file given"},
+        ParseCase{{"--reports", "r", "a.txt"},
+                  "usage error: option '--reports' needs --organisms (a settings file names its "
+                  "report)"},
+        ParseCase{{"--dose-unit", "mJ/m2", "a.txt"},
+                  "usage error: option '--dose-unit': 'mJ/m2' is neither J/m2 nor mJ/cm2"},
+        ParseCase{{"--merge", "--dose", "uv-dose", "a.json"},
+                  "usage error: option '--dose' reads particle files, which --merge does not"},
+        ParseCase{{"--merge", "--organisms", "o.csv", "a.json"},
+                  "usage error: option '--organisms' reads particle files, which --merge does "
+                  "not"},
+        ParseCase{{"--merge", "--dose-unit=mJ/cm2", "a.json"},
+                  "usage error: option '--dose-unit' reads particle files, which --merge does "
+                  "not"},
         ParseCase{{"--"}, "usage error: no settings file given"}));
 
 // The options of the questions after the RED, in one comparable line.

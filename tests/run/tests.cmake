@@ -1,10 +1,14 @@
 # The tests of run/, with the scripted fault point in place of the
 # product's.
 add_executable(run_tests
+  ${PROJECT_SOURCE_DIR}/tests/run/batch_outputs_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/command_line_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/run_distribution_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/kept_read_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/run/manual_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/file_plan_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/run/organisms_table_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/run/particle_file_hash_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/particle_sample_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/reading_threads_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/settings_test.cpp

@@ -76,6 +76,18 @@ inline std::string diagnostic(const std::string& kind, const std::string& path,
   return "uvred: " + kind + ": " + shownPath(path) + (reason.empty() ? "" : ": " + reason) + "\n";
 }
 
+// The dialogue's warning of a file, on standard error: "uvred: warning:
+// <path>: <what>" (what begins with "line N: " where there is a line).
+inline std::string warningLine(const std::string& path, const std::string& what) {
+  return "uvred: warning: " + shownPath(path) + ": " + what + "\n";
+}
+
+// The same in a batch, which names the run's settings file first.
+inline std::string runWarningLine(const std::string& settings, const std::string& path,
+                                  const std::string& what) {
+  return "uvred: " + settings + ": warning: " + shownPath(path) + ": " + what + "\n";
+}
+
 // A diagnostic of a batch's run, which names the run's settings file (as
 // given on the command line) first.
 inline std::string runDiagnostic(const std::string& settings, const std::string& kind,

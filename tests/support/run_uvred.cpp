@@ -126,7 +126,9 @@ Child startUvred(const std::string& directory, const RunOptions& options) {
     if (options.fileSizeLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                          static_cast<rlim_t>(options.fileSizeLimit)};
-      ::signal(SIGXFSZ, SIG_IGN);
+      // As a shell's ulimit -f leaves it: a write beyond the limit sends
+      // SIGXFSZ, whose default ends the process, unless it ignores it.
+      ::signal(SIGXFSZ, SIG_DFL);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
     for (int fd : options.closedStreams) ::close(fd);

@@ -52,7 +52,7 @@ struct RunOptions {
   // would) instead of a pipe; out or err then stays empty.
   std::string outputFile;
   std::string errorFile;
-  long fileSizeLimit = 0;  // bytes, RLIMIT_FSIZE in the child (SIGXFSZ ignored); 0 for none
+  long fileSizeLimit = 0;  // bytes, RLIMIT_FSIZE in the child (SIGXFSZ default); 0 for none
   // The program is run by tests/support/peak_memory.cpp, which measures its
   // peak apart from this process's size; the child is then that runner.
   bool measurePeakMemory = false;

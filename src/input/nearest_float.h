@@ -1,0 +1,117 @@
+// The float nearest a decimal w * 10^q, reached with one 64-bit
+// multiplication instead of a division (the Eisel-Lemire method): 10^q is
+// 5^q * 2^q, and a table holds the first 64 bits of every 5^q the particle
+// files need, truncated, so that w * 5^q lies at or above their product
+// with w and less than w (one unit of the product's high word) above it.
+// Where that interval leaves no doubt about the rounding, the float is
+// built from the high word's first 25 bits; where a midpoint between two
+// floats could lie in it, or the float would be subnormal or beyond the
+// largest, the caller takes the exact path. A tie can only be met in the
+// interval, so ties to even are always the exact path's.
+//
+// Performance-critical (bench/run): the position and the dose of every
+// record pass here.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace nearestFloat {
+
+// 5^q for q in [smallestPower, largestPower]: below, every w of up to 19
+// digits gives a subnormal or zero; above, a value beyond the largest float.
+// The long division that builds the negative powers keeps its remainder in
+// 128 bits, which 5^54 still leaves room for.
+inline constexpr int smallestPower = -54;
+inline constexpr int largestPower = 38;
+
+__extension__ typedef unsigned __int128 Wide;
+
+struct Power {
+  uint64_t significand;  // in [2^63, 2^64): 5^q = (significand + a fraction) * 2^binaryExponent
+  int binaryExponent;
+};
+
+constexpr int bitLength(Wide x) {
+  int n = 0;
+  for (; x != 0; x >>= 1) ++n;
+  return n;
+}
+
+constexpr Power powerOfFive(int q) {
+  Wide five = 1;
+  for (int i = 0; i < (q < 0 ? -q : q); ++i) five *= 5;
+  const int length = bitLength(five);
+  if (q >= 0) {
+    if (length <= 64) return {static_cast<uint64_t>(five << (64 - length)), length - 64};
+    return {static_cast<uint64_t>(five >> (length - 64)), length - 64};
+  }
+  // floor(2^(63 + length) / 5^-q), bit by bit: in [2^63, 2^64), since 5^-q
+  // lies strictly between 2^(length - 1) and 2^length.
+  Wide remainder = 0;
+  uint64_t quotient = 0;
+  for (int bit = 63 + length; bit >= 0; --bit) {
+    remainder = remainder * 2 + (bit == 63 + length ? 1 : 0);
+    quotient <<= 1;
+    if (remainder >= five) {
+      remainder -= five;
+      quotient |= 1;
+    }
+  }
+  return {quotient, -(63 + length)};
+}
+
+struct PowerTable {
+  Power powers[largestPower - smallestPower + 1];
+};
+
+inline constexpr PowerTable powersOfFive = [] {
+  PowerTable table{};
+  for (int q = smallestPower; q <= largestPower; ++q)
+    table.powers[q - smallestPower] = powerOfFive(q);
+  return table;
+}();
+
+inline constexpr int floatFractionBits = 23;
+inline constexpr int floatExponentBias = 127;
+inline constexpr int smallestNormalExponent = -126;
+inline constexpr int largestExponent = 127;
+
+}  // namespace nearestFloat
+
+// The float nearest w * 10^q (w from 1 to 2^64 - 1, exact), negated where
+// `negative`, rounded once to nearest, ties to even. False, leaving `value`
+// untouched, where the product cannot tell the rounding, where q lies
+// outside the table, and where the float would be subnormal or beyond the
+// largest: the caller converts those exactly.
+[[gnu::always_inline]] inline bool nearestFloatOf(uint64_t w, int64_t q, bool negative,
+                                                  float& value) {
+  using namespace nearestFloat;
+  if (q < smallestPower || q > largestPower || w == 0) return false;
+  const Power& power = powersOfFive.powers[q - smallestPower];
+  const int leadingZeros = __builtin_clzll(w);
+  const Wide product = static_cast<Wide>(w << leadingZeros) * power.significand;
+  const auto high = static_cast<uint64_t>(product >> 64);
+  // The product of two factors in [2^63, 2^64): its high word's first bit
+  // is bit 63 or bit 62.
+  const int top = (high >> 63) != 0 ? 63 : 62;
+  const int shift = top - floatFractionBits;  // the bits below a float's 24
+  const uint64_t below = high & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  // The exact value's high word lies in [high, high + 2): a midpoint at
+  // half could be above or below it, or be it.
+  if (below == half || below == half - 1) return false;
+  uint64_t significand = (high >> shift) + (below > half ? 1 : 0);
+  int exponent = top + 64 + power.binaryExponent + static_cast<int>(q) - leadingZeros;
+  if (significand == (uint64_t{1} << (floatFractionBits + 1))) {
+    significand >>= 1;
+    ++exponent;
+  }
+  if (exponent < smallestNormalExponent || exponent > largestExponent) return false;
+  const uint32_t bits =
+      (negative ? uint32_t{1} << 31 : 0) |
+      static_cast<uint32_t>(exponent + floatExponentBias) << floatFractionBits |
+      (static_cast<uint32_t>(significand) & ((uint32_t{1} << floatFractionBits) - 1));
+  std::memcpy(&value, &bits, sizeof value);
+  return true;
+}

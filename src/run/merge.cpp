@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "base/file_name.h"
+#include "run/batch_outputs.h"
+#include "run/file_plan.h"
+#include "run/recorded_run.h"
+#include "run/results_file.h"
+#include "run/run_failure.h"
+#include "run/study.h"
+#include "run/study_results.h"
+
+namespace {
+
+// A particle file by its identity and its reading: two results files'
+// runs of one file read alike share it.
+std::string fileKey(const StudyFile& file) {
+  return studyFileKey(file) + '\n' + doseUnitText(file.stored) + '\n' + file.doseColumn + '\n' +
+         file.weightColumn + '\n' + file.split;
+}
+
+// What tells one run from another across results files: its particle
+// file and reading, and its organism or settings file.
+std::string runKey(const StudyResults& results, const StudyRun& run) {
+  std::string key =
+      run.row.organism.empty() ? "settings\n" + run.row.settings : "organism\n" + run.row.organism;
+  return key + '\n' +
+         (run.file ? fileKey(results.files[*run.file]) : "unread\n" + run.row.particleFile);
+}
+
+// The file among those merged, added where it is new; a description the
+// one kept lacks is taken over, so that a file shows its rows in every
+// unit some run asked for.
+std::size_t mergedFile(StudyResults& merged, const StudyFile& file) {
+  for (std::size_t i = 0; i < merged.files.size(); ++i) {
+    StudyFile& known = merged.files[i];
+    if (fileKey(known) != fileKey(file)) continue;
+    if (!known.described && file.described) {
+      known.described = true;
+      known.weighted = file.weighted;
+      known.weight = file.weight;
+      known.rows = file.rows;
+    }
+    for (const DoseUnit unit :
+         {DoseUnit::JoulePerSquareMetre, DoseUnit::MilliJoulePerSquareCentimetre})
+      if (meansIn(known, unit).empty()) meansIn(known, unit) = meansIn(file, unit);
+    if (!known.histogram) known.histogram = file.histogram;
+    return i;
+  }
+  merged.files.push_back(file);
+  return merged.files.size() - 1;
+}
+
+struct MergedRuns {
+  StudyResults results;
+  std::vector<std::string> warnings;  // for the page: each file's own once, then each run's
+  std::vector<bool> listsFile;        // the run is the first to complete on its file
+};
+
+// Every results file read, in order, and their runs joined. Raises what
+// readResultsFile raises, and DuplicateRun naming both results files for a
+// run given twice.
+MergedRuns mergeResults(const std::vector<std::string>& names) {
+  MergedRuns merged;
+  std::vector<std::pair<std::string, std::string>> seen;  // run keys, with where each was
+  std::vector<std::size_t> filesListed;
+  for (const std::string& name : names) {
+    const StudyResults read = readResultsFile(name);
+    for (const std::string& warning : read.warnings)
+      if (std::find(merged.warnings.begin(), merged.warnings.end(), warning) ==
+          merged.warnings.end()) {
+        merged.warnings.push_back(warning);
+        merged.results.warnings.push_back(warning);
+      }
+    for (std::size_t r = 0; r < read.runs.size(); ++r) {
+      StudyRun run = read.runs[r];
+      const std::string key = runKey(read, run);
+      const std::string where = "run " + std::to_string(r + 1) + " of " + fullPathOf(name);
+      for (const auto& [other, first] : seen)
+        if (other == key)
+          throw FatalError{FailureKind::DuplicateRun, fullPathOf(name),
+                           "its run " + std::to_string(r + 1) + " (" + runLabel(run.row) + ") is " +
+                               first + " again; merge each run's results once"};
+      seen.emplace_back(key, where);
+      bool lists = false;
+      if (run.file) {
+        const std::size_t at = mergedFile(merged.results, read.files[*run.file]);
+        run.file = at;
+        if (run.row.status == "ok" &&
+            std::find(filesListed.begin(), filesListed.end(), at) == filesListed.end()) {
+          filesListed.push_back(at);
+          lists = true;
+          const std::vector<std::string>& fileWarnings = merged.results.files[at].warnings;
+          merged.warnings.insert(merged.warnings.end(), fileWarnings.begin(), fileWarnings.end());
+        }
+      }
+      merged.warnings.insert(merged.warnings.end(), run.warnings.begin(), run.warnings.end());
+      merged.results.runs.push_back(std::move(run));
+      merged.listsFile.push_back(lists);
+    }
+  }
+  return merged;
+}
+
+}  // namespace
+
+int runMerge(const BatchOptions& given) {
+  int status = 0;
+  const auto failed = [&status](const RunFailure& failure) {
+    writeToStandardError(failure.diagnostic);
+    if (status == 0) status = failure.status;
+  };
+  MergedRuns merged;
+  std::vector<std::unique_ptr<BatchOutput>> outputs;
+  if (const auto failure = failureOf([&] {
+        // The results files are read, and refused, before any output is
+        // planned: their runs say which columns the tables have.
+        std::vector<PlannedFile> files;
+        for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
+          files.push_back(
+              plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "", shownAs(stream)));
+        for (const std::string& name : given.settingsFiles)
+          files.push_back(
+              plannedByName(FileRole::MergedResults, name, shownAs(FileRole::MergedResults, name)));
+        merged = mergeResults(given.settingsFiles);
+        BatchOptions options = given;
+        for (const StudyRun& run : merged.results.runs)
+          options.byColumns = options.byColumns || !run.row.doseColumn.empty();
+        outputs = chooseBatchOutputs(options, studyColumns(merged.results));
+        for (const auto& output : outputs)
+          for (PlannedFile& file : output->plannedFiles()) files.push_back(std::move(file));
+        refuseClashes(files);
+        prepareOutputs(outputs);
+      })) {
+    failed(*failure);
+    return status;
+  }
+  RunsPicture picture;
+  RunsPicture* const drawn = anyDraws(outputs) ? &picture : nullptr;
+  const StudyResults& results = merged.results;
+  for (std::size_t r = 0; r < results.runs.size(); ++r) {
+    // The merge fails as the batch of its runs would have: with the
+    // status of the first run that failed.
+    const std::string& kind = results.runs[r].row.status;
+    if (kind != "ok" && status == 0) status = exitStatusOfKindText(kind);
+    if (const auto failure =
+            failureOf([&] { tellRecordedRun(outputs, results, r, merged.listsFile[r], drawn); })) {
+      failed(*failure);
+      return status;
+    }
+  }
+  for (const RunFailure& failure : finishOutputs(
+           outputs, FinishedBatch{merged.warnings, picture.drawing, studyColumns(results)}))
+    failed(failure);
+  return status;
+}

@@ -1,0 +1,93 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "output/output_file.h"
+#include "run/batch_outputs.h"
+#include "run/results_file.h"
+
+namespace {
+
+// Opened before the first run through a new file beside it (output_file.h);
+// every run's record kept as it ends, and the whole results file written
+// and put in place after the last run, so that an interrupted or failed
+// batch leaves an earlier results file as it was. Each particle file is
+// kept once, at the first run to complete on it, with its distribution
+// and histogram counts; a later run of another unit adds its means.
+class ResultsFileOutput final : public BatchOutput {
+ public:
+  ResultsFileOutput(const std::string& name, const BatchOptions& options) : name_(name) {
+    results_.version = versionText();
+    results_.version.pop_back();  // its line end
+    results_.arguments = options.arguments;
+  }
+
+  std::vector<PlannedFile> plannedFiles() const override {
+    return plannedOutputFile(FileRole::ResultsFile, name_);
+  }
+  bool writesStandardOutput() const override { return name_ == "-"; }
+  // The histogram counts are the picture's.
+  bool drawsPicture() const override { return true; }
+  bool namesFiles() const override { return true; }
+  void open() override { file_ = openOutputFile(name_); }
+
+  void runEnded(const EndedRun& run) override {
+    StudyRun kept;
+    kept.row = run.row();
+    kept.warnings = run.warnings;
+    given_.insert(given_.end(), run.warnings.begin(), run.warnings.end());
+    if (run.listedFile != nullptr) {
+      StudyFile file;
+      file.shown = *run.listedFile;
+      file.stored = run.distribution().stored;
+      file.doseColumn = kept.row.doseColumn;
+      file.weightColumn = kept.row.weightColumn;
+      file.split = kept.row.split;
+      file.warnings = run.fileWarnings;
+      given_.insert(given_.end(), run.fileWarnings.begin(), run.fileWarnings.end());
+      results_.files.push_back(std::move(file));
+      keys_.push_back(run.particleKey);
+    }
+    const auto at = std::find(keys_.rbegin(), keys_.rend(), run.particleKey);
+    if (at != keys_.rend()) kept.file = static_cast<std::size_t>(keys_.rend() - at) - 1;
+    if (run.completed()) {
+      const RunDistribution& distribution = run.distribution();
+      for (std::size_t r = 0; r + 1 < distribution.rows.size(); ++r) {
+        kept.counts.push_back(static_cast<int32_t>(distribution.rows[r].particles));
+        kept.reds.push_back(distribution.reds[r]);
+      }
+      if (kept.file) keepDistribution(results_.files[*kept.file], distribution);
+    }
+    results_.runs.push_back(std::move(kept));
+  }
+
+  // The batch's own warnings are those no run gave.
+  void batchFinished(const FinishedBatch& batch) override {
+    std::vector<std::string> runs = given_;
+    for (const std::string& warning : batch.warnings) {
+      const auto given = std::find(runs.begin(), runs.end(), warning);
+      if (given != runs.end())
+        runs.erase(given);
+      else
+        results_.warnings.push_back(warning);
+    }
+    writeOutputFile(file_, resultsJson(results_));
+    finishOutputFile(file_);
+  }
+
+ private:
+  std::string name_;
+  OutputFile file_;
+  StudyResults results_;
+  std::vector<std::string> keys_;   // of results_.files, in order
+  std::vector<std::string> given_;  // the warnings the runs gave
+};
+
+}  // namespace
+
+std::unique_ptr<BatchOutput> resultsFileOutput(const std::string& name,
+                                               const BatchOptions& options) {
+  return std::make_unique<ResultsFileOutput>(name, options);
+}

@@ -1,0 +1,359 @@
+#include "run/study.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "base/file_name.h"
+#include "base/os.h"
+#include "dose/realization_result.h"
+#include "dose/statistics.h"
+#include "output/batch_lines.h"
+#include "output/csv.h"
+#include "output/report_file.h"
+#include "output/report_page.h"
+#include "run/batch.h"
+#include "run/batch_outputs.h"
+#include "run/batch_progress.h"
+#include "run/file_plan.h"
+#include "run/organisms_table.h"
+#include "run/particle_file_hash.h"
+#include "run/particle_file_state.h"
+#include "run/particle_operands.h"
+#include "run/particle_sample.h"
+#include "run/reading_threads.h"
+#include "run/recorded_run.h"
+#include "run/results_file.h"
+#include "run/run_failure.h"
+#include "run/study_results.h"
+
+namespace {
+
+// Nothing is shown while a study's file is read: its progress is the
+// file's, not a run's (a progress line per file is for later).
+class QuietProgress final : public RealizationProgress {
+ public:
+  void realizationClosed(int32_t, int32_t, bool) override {}
+  void particleBytesRead(int64_t) override {}
+};
+
+// A report's name in the reports folder: the particle file's name without
+// its extension, the organism, "_report.txt", as a settings file's report
+// is named after it (ms2_report.txt).
+std::string reportNameOf(const std::string& folder, const std::string& particleFile,
+                         const std::string& organism) {
+  std::string stem = partsOf(particleFile).leaf;
+  if (const std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.erase(dot);
+  return nameBeside(folder + "/x", stem + "_" + organism + "_report.txt");
+}
+
+struct PlannedStudy {
+  std::vector<Organism> organisms;
+  std::vector<std::string> particleFiles;
+  std::vector<std::vector<std::string>> reports;  // [file][organism], "" without --reports
+};
+
+std::vector<PlannedFile> studyFiles(const BatchOptions& options, const PlannedStudy& study,
+                                    const std::vector<std::unique_ptr<BatchOutput>>& outputs) {
+  std::vector<PlannedFile> files;
+  for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
+    files.push_back(
+        plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "", shownAs(stream)));
+  files.push_back(plannedByName(FileRole::OrganismsTable, options.organisms,
+                                shownAs(FileRole::OrganismsTable, options.organisms)));
+  const std::size_t firstParticle = files.size();
+  for (const std::string& name : study.particleFiles)
+    files.push_back(plannedByName(FileRole::Particle, name, shownAs(FileRole::Particle, name)));
+  for (const auto& output : outputs)
+    for (PlannedFile& file : output->plannedFiles()) files.push_back(std::move(file));
+  for (std::size_t f = 0; f < study.reports.size(); ++f)
+    for (std::size_t o = 0; o < study.reports[f].size(); ++o) {
+      const std::string& report = study.reports[f][o];
+      if (report.empty()) continue;
+      files.push_back(
+          plannedByName(FileRole::Report, report,
+                        shownAs(FileRole::Report, report,
+                                study.organisms[o].name + " on " + study.particleFiles[f])));
+      files.back().owner = files[firstParticle + f].identity;
+    }
+  return files;
+}
+
+PlannedStudy planStudy(const BatchOptions& options) {
+  PlannedStudy study;
+  study.organisms = readOrganismsTable(options.organisms);
+  study.particleFiles = particleFilesOf(options.settingsFiles);
+  if (!options.reports.empty() && !os::isFolder(options.reports))
+    throw openFailure(ENOTDIR, fullPathOf(options.reports));
+  for (const std::string& file : study.particleFiles) {
+    std::vector<std::string> reports;
+    for (const Organism& organism : study.organisms)
+      reports.push_back(options.reports.empty()
+                            ? std::string()
+                            : reportNameOf(options.reports, file, organism.name));
+    study.reports.push_back(std::move(reports));
+  }
+  return study;
+}
+
+// The file as the results keep it, from a descriptor of its own opened
+// before the read (and, for the page, hashed beside it).
+StudyFile studyFileOf(const std::string& name, const BatchOptions& options) {
+  StudyFile file;
+  file.shown.name = name;
+  file.shown.path = fullPathOf(name);
+  file.stored = options.doseUnit;
+  if (options.byColumns) {
+    file.doseColumn = options.columns.dose;
+    file.weightColumn = options.columns.weight;
+    if (options.columns.split != SplitRule::Position) file.split = splitRuleText(options.columns);
+  }
+  return file;
+}
+
+// One organism's run on the file read: its realizations evaluated on the
+// study's threads, its report written where asked. Raises the math error
+// stop (after the report's lines of the realizations before it) and the
+// report's failures.
+void evaluateOrganism(const Organism& organism, const std::vector<DoseColumn>& columns,
+                      DoseUnit stored, int threads, const std::string& reportName, StudyRun& run) {
+  std::vector<RealizationResult> results(columns.size());
+  std::exception_ptr failure;
+  const std::size_t failedAt = evaluateRealizations(
+      columns.data(), columns.size(), 1, organism.modelCode, organism.coefficientA,
+      organism.coefficientB, threads, results.data(), failure, stored);
+  // The report as a settings file's run writes it: put in place once
+  // whole, and after the math stop with the lines before it.
+  ReportFile report;
+  const auto closeReport = [&report] {
+    abandonReport(report);
+    if (report.fd < 0) return;
+    const int error = os::closeFile(report.fd);
+    report.fd = -1;
+    if (error < 0 && report.straight)
+      throw FatalError{FailureKind::WriteFailure, report.path, os::errorText(-error)};
+  };
+  try {
+    if (!reportName.empty()) {
+      report = openReportFile(reportName, true);
+      writeReportHeader(report);
+    }
+    for (std::size_t r = 0; r < columns.size(); ++r) {
+      if (r == failedAt) {
+        if (report.fd >= 0) finishReport(report);
+        std::rethrow_exception(failure);
+      }
+      if (report.fd >= 0) writeRealizationLine(report, results[r]);
+      run.counts.push_back(results[r].particleCount);
+      run.reds.push_back(results[r].red);
+    }
+    RedFigures figures;
+    figures.realizations = static_cast<int32_t>(run.reds.size());
+    figures.minParticles = figures.maxParticles = run.counts.empty() ? 0 : run.counts[0];
+    for (const int32_t count : run.counts) {
+      figures.particles += count;
+      figures.minParticles = std::min(figures.minParticles, count);
+      figures.maxParticles = std::max(figures.maxParticles, count);
+    }
+    if (!run.reds.empty()) figures.firstRed = run.reds[0];
+    figures.summary = summarizeRealizations(run.reds.data(), figures.realizations);
+    if (report.fd >= 0) {
+      if (figures.summary) writeSummaryBlock(report, *figures.summary, organism.modelCode);
+      finishReport(report);
+    }
+    closeReport();
+    run.row.figures = figures;
+  } catch (...) {
+    (void)failureOf(closeReport);
+    run.counts.clear();
+    run.reds.clear();
+    throw;
+  }
+}
+
+StudyRun plannedRun(const Organism& organism, const StudyFile& file, const std::string& report,
+                    const BatchOptions& options) {
+  StudyRun run;
+  SummaryRow& row = run.row;
+  row.organism = organism.name;
+  row.settingsRead = true;
+  row.particleFile = file.shown.name;
+  row.reportFile = report;
+  row.modelCode = organism.modelCode;
+  row.coefficientA = organism.coefficientA;
+  row.coefficientB = organism.coefficientB;
+  row.doseUnit = doseUnitText(options.doseUnit);
+  row.doseColumn = file.doseColumn;
+  row.weightColumn = file.weightColumn;
+  row.split = file.split;
+  return run;
+}
+
+// Whether any output asks for the doses' distribution.
+bool describes(const BatchOptions& options) {
+  return !options.distribution.empty() || !options.plot.empty() || !options.reportPage.empty() ||
+         !options.json.empty();
+}
+
+// The file read into `sample`, with its identity, its hash where the
+// outputs list files, and the warnings of a suspicious split.
+void readStudyFile(const std::string& name, const BatchOptions& options, int threads, bool hashed,
+                   StudyFile& file, ParticleSample& sample) {
+  const std::optional<ColumnReading> reading =
+      options.byColumns ? std::optional<ColumnReading>(options.columns) : std::nullopt;
+  const int fd = os::openForReading(name);
+  if (fd < 0) throw openFailure(-fd, file.shown.path);
+  file.shown.size = os::fileSize(fd);
+  file.shown.modifiedKnown = os::modificationTime(fd, file.shown.modified);
+  FileListing listing;
+  try {
+    if (hashed) listing.opened(name, name, fd, stateOf(fd));
+    QuietProgress progress;
+    readParticleSample(name, threads, progress, sample, reading ? &*reading : nullptr);
+    listing.done();
+  } catch (...) {
+    (void)failureOf([&] { listing.done(true); });
+    (void)os::closeFile(fd);
+    throw;
+  }
+  (void)os::closeFile(fd);
+  const std::vector<DoseColumn> columns = sampleColumns(sample);
+  file.shown.records = sample.starts.back();
+  if (const PageParticleFile* listed = listing.listed(file.shown.records)) file.shown = *listed;
+  // The reading's warnings, a suspicious split among them, once for the
+  // file's every organism.
+  for (const Warning& warning : sample.warnings) {
+    std::string line = batchWarningLine(name, warning);
+    writeToStandardError(line);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    file.warnings.push_back(line);
+  }
+}
+
+}  // namespace
+
+int runStudy(const BatchOptions& options) {
+  int status = 0;
+  const auto failed = [&status](const RunFailure& failure) {
+    writeToStandardError(failure.diagnostic);
+    if (status == 0) status = failure.status;
+  };
+  const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options, true);
+  PlannedStudy study;
+  if (const auto failure = failureOf([&] { study = planStudy(options); })) {
+    failed(*failure);
+    return status;
+  }
+  // The organism each run's RED bias is taken against, on the same file.
+  std::optional<std::size_t> biasOrganism;
+  if (!options.biasAgainst.empty()) {
+    std::string names;
+    for (std::size_t o = 0; o < study.organisms.size(); ++o) {
+      if (study.organisms[o].name == options.biasAgainst) biasOrganism = o;
+      names += (names.empty() ? "" : ", ") + study.organisms[o].name;
+    }
+    if (!biasOrganism) {
+      writeToStandardError(usageErrorText("option '--bias-against': '" + options.biasAgainst +
+                                          "' is none of the organisms of " + options.organisms +
+                                          " (" + names + ")"));
+      return usageErrorStatus;
+    }
+  }
+  if (const auto failure = failureOf([&] {
+        refuseClashes(studyFiles(options, study, outputs));
+        prepareOutputs(outputs);
+      })) {
+    failed(*failure);
+    return status;
+  }
+  const ThreadChoice threads = batchThreads(options);
+  std::vector<std::string> warnings;
+  if (!threads.warning.empty()) {
+    writeToStandardError(threads.warning);
+    warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
+  }
+  RunsPicture picture;
+  picture.drawing.histograms.binsAsked = options.bins;
+  picture.drawing.histograms.axis = options.axis;
+  RunsPicture* const drawn = anyDraws(outputs) ? &picture : nullptr;
+  const bool hashed = anyNamesFiles(outputs);
+  // One file's records at a time: the outputs keep what they need of them.
+  StudyResults results;
+  for (std::size_t f = 0; f < study.particleFiles.size(); ++f) {
+    const std::string& name = study.particleFiles[f];
+    results.files.assign(1, studyFileOf(name, options));
+    results.runs.clear();
+    StudyFile& file = results.files[0];
+    ParticleSample sample;
+    const std::optional<RunFailure> readFailure =
+        failureOf([&] { readStudyFile(name, options, threads.threads, hashed, file, sample); });
+    if (readFailure) failed(ofSettingsFile(*readFailure, name));
+    warnings.insert(warnings.end(), file.warnings.begin(), file.warnings.end());
+    const std::vector<DoseColumn> columns =
+        readFailure ? std::vector<DoseColumn>() : sampleColumns(sample);
+    bool listed = false;
+    for (std::size_t o = 0; o < study.organisms.size(); ++o) {
+      const Organism& organism = study.organisms[o];
+      StudyRun run = plannedRun(organism, file, study.reports[f][o], options);
+      run.file = 0;
+      // The capacities a settings file would need for the file: the
+      // tables were sized from it.
+      for (std::size_t r = 0; r < columns.size(); ++r)
+        run.row.particleCapacity =
+            std::max(run.row.particleCapacity, columns[r].count + (r + 1 < columns.size() ? 1 : 0));
+      run.row.realizationCapacity = static_cast<int32_t>(columns.size());
+      std::optional<RunFailure> failure = readFailure;
+      if (!failure)
+        failure = failureOf([&] {
+          evaluateOrganism(organism, columns, options.doseUnit, threads.threads,
+                           study.reports[f][o], run);
+          const DoseUnit unit = *redUnitOf(organism.modelCode);
+          if (describes(options) && meansIn(file, unit).empty()) {
+            CompletedRun completed;
+            completed.settings = runLabel(run.row);
+            completed.particleName = name;
+            completed.particlePath = file.shown.path;
+            completed.unit = unit;
+            completed.columns = columns;
+            completed.stored = options.doseUnit;
+            // A picture of its own, so that the file's histogram is counted
+            // once, with its first unit.
+            RunsPicture alone;
+            alone.drawing.histograms.binsAsked = options.bins;
+            alone.drawing.histograms.axis = options.axis;
+            keepDistribution(file, distributionOfRun(completed, threads.threads,
+                                                     file.histogram ? nullptr : &alone));
+          }
+        });
+      if (failure && !readFailure) failed(ofSettingsFile(*failure, runLabel(run.row)));
+      run.row.status = failure ? failure->kind : "ok";
+      if (failure) run.row.figures.reset();
+      results.runs.push_back(std::move(run));
+      const bool first = !failure && !listed;
+      listed = listed || first;
+      RecordedDoses doses;
+      doses.columns = &columns;
+      doses.stored = options.doseUnit;
+      doses.questions = &options;
+      doses.index = f * study.organisms.size() + o;
+      if (biasOrganism) doses.biasReference = f * study.organisms.size() + *biasOrganism;
+      doses.threads = threads.threads;
+      if (const auto outputFailure = failureOf([&] {
+            tellRecordedRun(outputs, results, results.runs.size() - 1, first, drawn, &doses);
+          })) {
+        failed(*outputFailure);
+        return status;
+      }
+    }
+  }
+  if (drawn != nullptr) warnOfLinearAxis(options, picture.drawing, warnings);
+  for (const RunFailure& failure :
+       finishOutputs(outputs, FinishedBatch{warnings, picture.drawing, true}))
+    failed(failure);
+  return status;
+}
