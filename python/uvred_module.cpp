@@ -45,6 +45,7 @@
 #include "run/reading_threads.h"
 #include "run/run_convergence.h"
 #include "run/run_distribution.h"
+#include "run/settings_check.h"
 #include "run/settings_file_run.h"
 
 namespace py = pybind11;
@@ -143,12 +144,16 @@ void warnAll(const Warnings& warnings) {
 // in the thread's error state.
 struct Interrupted {};
 
-// Checks for Ctrl+C each time the reader reports its bytes, taking the lock
-// for that moment.
-class InterruptCheck final : public RealizationProgress {
+// Checks for Ctrl+C each time the reader reports its bytes, and while a
+// pipe or a FIFO has no input for it, taking the lock for that moment.
+class InterruptCheck final : public RealizationProgress, public InputWait {
  public:
   void realizationClosed(int32_t, int32_t, bool) override {}
-  void particleBytesRead(int64_t) override {
+  void particleBytesRead(int64_t) override { check(); }
+  void stillWaiting() override { check(); }
+
+ private:
+  static void check() {
     const py::gil_scoped_acquire lock;
     if (PyErr_CheckSignals() != 0) throw Interrupted{};
   }
@@ -176,6 +181,46 @@ void withoutLock(Step&& step) {
   }
 }
 
+// Arguments are checked before anything is read: a wrong type is a
+// TypeError that names the argument (pybind11's own would name none, and
+// None would reach the engine as an empty object); a value that cannot be
+// a setting is the ValueError of the batch's invalid setting.
+
+std::string textOf(const py::handle& object) { return py::str(object).cast<std::string>(); }
+
+std::string typeName(const py::handle& object) {
+  return textOf(py::type::handle_of(object).attr("__name__"));
+}
+
+[[noreturn]] void refuseType(const std::string& argument, const char* wanted,
+                             const py::handle& given) {
+  throw py::type_error(argument + " must be " + wanted + ", not " + typeName(given));
+}
+
+// An int of Python or numpy, but no bool, which would read True as 1.
+bool isInteger(const py::handle& object) {
+  return !PyBool_Check(object.ptr()) &&
+         py::isinstance(object, py::module_::import("numbers").attr("Integral"));
+}
+
+// A real number of Python or numpy, but no bool.
+bool isReal(const py::handle& object) {
+  return !PyBool_Check(object.ptr()) &&
+         py::isinstance(object, py::module_::import("numbers").attr("Real"));
+}
+
+// The value of an int argument within [least, most]; anything beyond (2**63
+// too) is the ValueError that names the range.
+int64_t integerIn(const py::object& object, const std::string& argument, int64_t least,
+                  int64_t most, const std::string& range) {
+  const py::int_ value(object);
+  int overflow = 0;
+  const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow != 0 || number < least || number > most)
+    throw py::value_error(argument + " must be " + range + ", not " + textOf(value));
+  return number;
+}
+
 int threadsOf(const py::object& threads) {
   if (threads.is_none()) {
     const ThreadChoice choice = readingThreads();
@@ -185,20 +230,37 @@ int threadsOf(const py::object& threads) {
                         py::module_::import("builtins").attr("RuntimeWarning"), 2);
     return choice.threads;
   }
-  const auto count = threads.cast<int64_t>();
-  if (count < 1 || count > maxReadingThreads)
-    throw py::value_error("threads must be a whole number from 1 to " +
-                          std::to_string(maxReadingThreads) + ", not " + std::to_string(count));
-  return static_cast<int>(count);
+  const std::string range = "an int from 1 to " + std::to_string(maxReadingThreads);
+  if (!isInteger(threads)) refuseType("threads", range.c_str(), threads);
+  return static_cast<int>(integerIn(threads, "threads", 1, maxReadingThreads, range));
 }
 
-std::string fileNameOf(const py::object& path) {
-  return py::module_::import("os").attr("fspath")(path).cast<std::string>();
+// The name of a file argument: a str or an os.PathLike (bytes too), not
+// empty.
+std::string fileNameOf(const py::object& path, const char* argument) {
+  if (!py::isinstance<py::str>(path) && !py::isinstance<py::bytes>(path) &&
+      !py::hasattr(path, "__fspath__"))
+    refuseType(argument, "a str or an os.PathLike", path);
+  const std::string name = py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
+  if (trimmedName(name).empty())
+    raiseFatal(FatalError{FailureKind::InvalidFileName, "", "no file name given"});
+  return name;
+}
+
+// A column as --dose and --weight take it: its name, or its number from 1.
+std::string columnOf(const py::object& column, const char* argument) {
+  if (py::isinstance<py::str>(column)) return column.cast<std::string>();
+  if (!isInteger(column)) refuseType(argument, "a column's name (str) or number (int)", column);
+  return std::to_string(integerIn(column, argument, 1, std::numeric_limits<int32_t>::max(),
+                                  "a column's number from 1"));
 }
 
 std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dose,
-                                   const std::string& split, const py::object& weight,
+                                   const py::object& splitRule, const py::object& weight,
                                    const py::object& threads) {
+  const std::string name = trimmedName(fileNameOf(path, "path"));
+  if (!py::isinstance<py::str>(splitRule)) refuseType("split", "a str", splitRule);
+  const std::string split = splitRule.cast<std::string>();
   // The command line's --dose, --split and --weight: a column by its name or
   // its number from 1; split and weight only with a dose column.
   std::optional<ColumnReading> reading;
@@ -209,19 +271,19 @@ std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dos
                             "as the 14th number of each record and splits by position");
   } else {
     reading.emplace();
-    reading->dose = py::str(dose).cast<std::string>();
+    reading->dose = columnOf(dose, "dose");
     if (!parseSplitRule(split, *reading))
       throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" + split +
                             "\"");
-    if (!weight.is_none()) reading->weight = py::str(weight).cast<std::string>();
+    if (!weight.is_none()) reading->weight = columnOf(weight, "weight");
   }
   auto sample = std::make_shared<Sample>();
-  sample->name = trimmedName(fileNameOf(path));
+  sample->name = name;
   sample->threads = threadsOf(threads);
   withoutLock([&] {
     InterruptCheck progress;
     readParticleSample(sample->name, sample->threads, progress, sample->data,
-                       reading ? &*reading : nullptr);
+                       reading ? &*reading : nullptr, &progress);
   });
   warnAll(sample->data.warnings);
   return sample;
@@ -236,31 +298,67 @@ py::array_t<T> viewOf(const T* data, int64_t count, const py::object& owner) {
   return array;
 }
 
-// Any code a settings file may hold, as the engine takes it; only 1 and 2
-// are models.
+// One of the two models, by uvred.QUADRATIC, uvred.LINEAR or their codes:
+// any other code is the batch's invalid setting, in its words
+// (settings_check.h).
 ModelCode modelOf(const py::object& model) {
-  const auto code = py::int_(model).cast<int64_t>();
-  if (code < std::numeric_limits<int32_t>::min() || code > std::numeric_limits<int32_t>::max())
-    throw py::value_error("model must be 1 (quadratic) or 2 (linear)");
+  if (!isInteger(model))
+    refuseType("model", "uvred.QUADRATIC, uvred.LINEAR or their code, an int", model);
+  const py::int_ value(model);
+  int overflow = 0;
+  const long long code = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  const std::string fault = overflow != 0 ? modelCodeFault(textOf(value)) : modelCodeFault(code);
+  if (!fault.empty()) raiseFatal(FatalError{FailureKind::InvalidSetting, "", fault});
   return static_cast<ModelCode>(code);
+}
+
+// A coefficient, stored in single precision as the settings are.
+float coefficientOf(const py::object& coefficient, const char* argument) {
+  if (!isReal(coefficient)) refuseType(argument, "a real number", coefficient);
+  return static_cast<float>(py::float_(coefficient).cast<double>());
+}
+
+// The Sample or the Result an argument must be.
+template <typename T>
+std::shared_ptr<T> objectOf(const py::object& object, const std::string& argument,
+                            const char* wanted) {
+  if (!py::isinstance<T>(object)) refuseType(argument, wanted, object);
+  return object.cast<std::shared_ptr<T>>();
 }
 
 int32_t codeOf(ModelCode model) { return static_cast<int32_t>(model); }
 
-std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::object& model,
-                            double a, double b, const py::object& label,
+std::shared_ptr<Result> red(const py::object& sampleArgument, const py::object& model,
+                            const py::object& a, const py::object& b, const py::object& label,
                             const py::object& threads) {
+  const std::shared_ptr<Sample> sample =
+      objectOf<Sample>(sampleArgument, "sample", "a uvred.Sample (of uvred.read_sample)");
   auto result = std::make_shared<Result>();
   result->sample = sample;
+  result->a = coefficientOf(a, "A");
+  result->b = coefficientOf(b, "B");
   result->modelCode = modelOf(model);
-  // The coefficients are stored in single precision, as the settings are.
-  result->a = static_cast<float>(a);
-  result->b = static_cast<float>(b);
+  // The batch's checks of a curve, in the batch's words (settings_check.h):
+  // the model code's are modelOf's.
+  if (const std::string fault = coefficientBFault(result->modelCode, result->b); !fault.empty())
+    raiseFatal(FatalError{FailureKind::InvalidSetting, "", fault});
+  if (!label.is_none() && !py::isinstance<py::str>(label)) refuseType("label", "a str", label);
   result->label = label.is_none() ? "model " + std::to_string(codeOf(result->modelCode))
                                   : label.cast<std::string>();
   const int used = threads.is_none() ? sample->threads : threadsOf(threads);
+  Warnings curveWarnings;
+  if (const std::string turning = turningPointText(result->modelCode, result->a, result->b);
+      !turning.empty())
+    curveWarnings.push_back({turning, "", 0});
+  // Said before the doses are looked at, as a batch says it before the read.
+  warnAll(curveWarnings);
   withoutLock([&] {
     const std::vector<DoseColumn> columns = sampleColumns(sample->data);
+    if (const std::string fault =
+            curveFaultOnDoses(result->modelCode, result->a, result->b, columns,
+                              DoseUnit::JoulePerSquareMetre, sample->data.path);
+        !fault.empty())
+      throw FatalError{FailureKind::InvalidSetting, "", fault};
     std::vector<RealizationResult> results(columns.size());
     std::exception_ptr failure;
     const std::size_t failed =
@@ -276,13 +374,14 @@ std::shared_ptr<Result> red(const std::shared_ptr<Sample>& sample, const py::obj
         summarizeRealizations(result->reds.data(), static_cast<int32_t>(result->reds.size()));
   });
   result->warnings = sample->data.warnings;
+  result->warnings.insert(result->warnings.end(), curveWarnings.begin(), curveWarnings.end());
   return result;
 }
 
 std::shared_ptr<Result> runSettings(const py::object& settings, const py::object& threads) {
   auto result = std::make_shared<Result>();
   result->run = std::make_shared<RunState>();
-  const std::string name = fileNameOf(settings);
+  const std::string name = fileNameOf(settings, "settings_path");
   result->label = name;
   const int used = threadsOf(threads);
   withoutLock([&] {
@@ -352,9 +451,16 @@ py::dict distribution(const CompletedRun& run, int threads) {
 // A Result has one realization at least: a run of none is a math error.
 float resultMeanRed(const Result& result) { return meanRedOf(result.summary, result.reds.data()); }
 
-std::string picture(const std::vector<std::shared_ptr<Result>>& results) {
+std::string picture(const py::object& results) {
+  if (!py::isinstance<py::iterable>(results) || py::isinstance<py::str>(results))
+    refuseType("results", "an iterable of uvred.Result", results);
+  std::vector<std::shared_ptr<Result>> kept;
+  for (const py::handle result : results)
+    kept.push_back(objectOf<Result>(py::reinterpret_borrow<py::object>(result),
+                                    "results[" + std::to_string(kept.size()) + "]",
+                                    "a uvred.Result (of uvred.red or uvred.run)"));
   std::vector<CompletedRun> runs;
-  for (const auto& result : results) runs.push_back(result->completed());
+  for (const auto& result : kept) runs.push_back(result->completed());
   std::string svg;
   withoutLock([&] {
     RunsPicture picture;
@@ -668,7 +774,11 @@ PYBIND11_MODULE(_uvred, m) {
   m.def("red", &red, py::arg("sample"), py::arg("model"), py::arg("A"), py::arg("B"),
         py::arg("label") = py::none(), py::arg("threads") = py::none());
   m.def("run", &runSettings, py::arg("settings_path"), py::arg("threads") = py::none());
-  m.def("sample_distribution", [](const std::shared_ptr<Sample>& sample, const std::string& unit) {
+  m.def("sample_distribution", [](const py::object& argument, const py::object& unitName) {
+    const std::shared_ptr<Sample> sample =
+        objectOf<Sample>(argument, "sample", "a uvred.Sample or a uvred.Result");
+    if (!py::isinstance<py::str>(unitName)) refuseType("unit", "a str", unitName);
+    const std::string unit = unitName.cast<std::string>();
     CompletedRun run;
     run.settings = sample->name;
     run.particlePath = sample->data.path;
@@ -676,7 +786,8 @@ PYBIND11_MODULE(_uvred, m) {
     run.columns = sampleColumns(sample->data);
     return distribution(run, readingThreads().threads);
   });
-  m.def("result_distribution", [](const std::shared_ptr<Result>& result) {
+  m.def("result_distribution", [](const py::object& argument) {
+    const std::shared_ptr<Result> result = objectOf<Result>(argument, "sample", "a uvred.Result");
     return distribution(result->completed(), readingThreads().threads);
   });
   m.def("picture", &picture, py::arg("results"));

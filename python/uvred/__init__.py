@@ -53,8 +53,12 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None):
                 the next), "name" or "count:N", as --split
     weight   -- a weight column, with a dose column, as --weight; None: every
                 particle weighs 1
-    threads  -- reading threads; None: UVRED_THREADS, else every processor the
-                process may use (a file under 16 MiB is read on one thread)
+    threads  -- reading threads, an int from 1 to 1024; None: UVRED_THREADS,
+                else every processor the process may use (a file under 16 MiB
+                is read on one thread)
+
+    An argument of a wrong type (None for path among them) raises a TypeError
+    that names it; an empty path raises FileError "no file name given".
 
     The Sample holds doses (float32, J/m^2, in file order), realization_starts
     (int64 offsets: np.split(s.doses, s.realization_starts[1:]) gives the
@@ -65,7 +69,8 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None):
     no copy; they keep it as long as any of them or the Sample lives.
 
     The interpreter's lock is released while the file is read, so threads read
-    files at once; Ctrl+C raises KeyboardInterrupt within a block's read. A file
+    files at once; Ctrl+C raises KeyboardInterrupt within a block's read, and
+    within 0.1 s while a pipe or a FIFO has nothing to give. A file
     that cannot be used raises uvred.Error: FileError (an OSError) for a file
     that cannot be opened or read, InputError (a ValueError) for a value that
     cannot be read, with .line and .column, TableError (a MemoryError) for a
@@ -81,11 +86,20 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None):
 def red(sample, model, A, B, label=None, threads=None):
     """The REDs of a Sample under a dose-response model; return a Result.
 
-    model    -- uvred.QUADRATIC or uvred.LINEAR (or 1, 2), as in a settings file
-    A, B     -- the coefficients, stored in single precision as a settings file
-                stores them (np.float32(A))
-    label    -- the run's name in a picture (default "model N")
-    threads  -- evaluating threads; None: those the sample was read with
+    sample   -- a Sample of read_sample
+    model    -- uvred.QUADRATIC or uvred.LINEAR (or 1, 2, as an int), as in a
+                settings file
+    A, B     -- the coefficients, real numbers, stored in single precision as a
+                settings file stores them (np.float32(A))
+    label    -- the run's name in a picture (a str; default "model N")
+    threads  -- evaluating threads, an int from 1 to 1024; None: those the
+                sample was read with
+
+    An argument of a wrong type (None, a str for model) raises a TypeError
+    that names it. A model other than 1 and 2, or model 1 with B <= 0 (no
+    root, or none beyond its turning point), raises InputError, a ValueError,
+    of kind "invalid setting", in the words the command line refuses such a
+    settings file with.
 
     The Result holds reds and log_inactivations (float32, realization 1 first),
     counts, and mean, sd, se, t, ci95 as the report holds them (np.float32; with
@@ -149,6 +163,9 @@ def distribution(sample, unit=None):
         if unit is not None and unit != sample.unit:
             raise ValueError(f"a Result's distribution is in its unit {sample.unit}, not {unit}")
         columns = _uvred.result_distribution(sample)
+    elif not isinstance(sample, Sample):
+        raise TypeError("sample must be a uvred.Sample or a uvred.Result, not "
+                        f"{type(sample).__name__}")
     else:
         if unit is None:
             raise ValueError('the distribution of a Sample needs its unit: "mJ/cm^2" or "J/m^2"')
@@ -270,7 +287,7 @@ def picture(results):
     particle file's doses, each run's mean RED over its 95% band, and each
     run's REDs by realization, as the SVG text (a Picture, a str) that
     `uvred --plot` writes for the same runs (named by their labels)."""
-    return Picture(_uvred.picture(list(results)))
+    return Picture(_uvred.picture(results))
 
 
 def _sample_html(self):

@@ -452,11 +452,11 @@ Axis redAxisOf(const DosePicture& picture) {
 // characters fit (or where the strip shows tags).
 std::string laneName(const PictureRun& run, std::size_t j, double room, double size, bool tagged) {
   constexpr std::size_t fewestShown = 6;
-  const std::string whole = shortened(run.settings, longestName);
+  std::string whole = shortened(run.settings, longestName);
   if (textWidth(whole, size) <= room) return whole;
   if (!tagged)
     for (std::size_t shown = shownLength(whole) - 1; shown >= fewestShown; --shown)
-      if (const std::string name = shortened(run.settings, shown); textWidth(name, size) <= room)
+      if (std::string name = shortened(run.settings, shown); textWidth(name, size) <= room)
         return name;
   return runTag(j);
 }

@@ -81,6 +81,7 @@ struct PlannedRun {
   std::string inputPath;
   bool settingsRead = false;
   RunSettings settings;  // its names trimmed
+  SettingsPlaces places;
   std::string particleName;
   std::string reportName;
   // The settings file could not be read: the run's failure, reported at the
@@ -103,6 +104,7 @@ std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const
     planned.settings = run.settings;
     planned.settings.particleFileName = trimmedName(run.settings.particleFileName);
     planned.settings.reportFileName = trimmedName(run.settings.reportFileName);
+    planned.places = run.places;
     planned.particleName = run.particleName;
     planned.reportName = run.reportName;
     runs.push_back(std::move(planned));
@@ -227,6 +229,7 @@ int runBatch(const BatchOptions& options) {
     run.inputPath = plan.inputPath;
     run.settingsRead = plan.settingsRead;
     run.settings = plan.settings;
+    run.places = plan.places;
     run.particleName = plan.particleName;
     run.reportName = plan.reportName;
     progress.startRun(i + 1, settings, run);

@@ -55,21 +55,18 @@ std::size_t mergedFile(StudyResults& merged, const StudyFile& file) {
   return merged.files.size() - 1;
 }
 
-struct MergedRuns {
-  StudyResults results;
-  std::vector<std::string> warnings;  // for the page: each file's own once, then each run's
-  std::vector<bool> listsFile;        // the run is the first to complete on its file
-};
+}  // namespace
 
-// Every results file read, in order, and their runs joined. Raises what
-// readResultsFile raises, and DuplicateRun naming both results files for a
-// run given twice.
-MergedRuns mergeResults(const std::vector<std::string>& names) {
-  MergedRuns merged;
+MergedStudy mergeStudies(const std::vector<StudyResults>& parts,
+                         const std::vector<std::string>& names) {
+  MergedStudy merged;
+  merged.results.version = versionText();
+  merged.results.version.pop_back();
   std::vector<std::pair<std::string, std::string>> seen;  // run keys, with where each was
   std::vector<std::size_t> filesListed;
-  for (const std::string& name : names) {
-    const StudyResults read = readResultsFile(name);
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    const StudyResults& read = parts[part];
+    const std::string& name = names[part];
     for (const std::string& warning : read.warnings)
       if (std::find(merged.warnings.begin(), merged.warnings.end(), warning) ==
           merged.warnings.end()) {
@@ -79,10 +76,10 @@ MergedRuns mergeResults(const std::vector<std::string>& names) {
     for (std::size_t r = 0; r < read.runs.size(); ++r) {
       StudyRun run = read.runs[r];
       const std::string key = runKey(read, run);
-      const std::string where = "run " + std::to_string(r + 1) + " of " + fullPathOf(name);
+      const std::string where = "run " + std::to_string(r + 1) + " of " + name;
       for (const auto& [other, first] : seen)
         if (other == key)
-          throw FatalError{FailureKind::DuplicateRun, fullPathOf(name),
+          throw FatalError{FailureKind::DuplicateRun, name,
                            "its run " + std::to_string(r + 1) + " (" + runLabel(run.row) + ") is " +
                                first + " again; merge each run's results once"};
       seen.emplace_back(key, where);
@@ -106,27 +103,19 @@ MergedRuns mergeResults(const std::vector<std::string>& names) {
   return merged;
 }
 
-}  // namespace
+namespace {
 
-int runMerge(const BatchOptions& given) {
+// The outputs of the options planned with the `read` files, opened, told of
+// every merged run and finished: the status, 0 or the first failure's.
+int writeMerged(const BatchOptions& given, const MergedStudy& merged,
+                std::vector<PlannedFile> files) {
   int status = 0;
   const auto failed = [&status](const RunFailure& failure) {
     writeToStandardError(failure.diagnostic);
     if (status == 0) status = failure.status;
   };
-  MergedRuns merged;
   std::vector<std::unique_ptr<BatchOutput>> outputs;
   if (const auto failure = failureOf([&] {
-        // The results files are read, and refused, before any output is
-        // planned: their runs say which columns the tables have.
-        std::vector<PlannedFile> files;
-        for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
-          files.push_back(
-              plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "", shownAs(stream)));
-        for (const std::string& name : given.settingsFiles)
-          files.push_back(
-              plannedByName(FileRole::MergedResults, name, shownAs(FileRole::MergedResults, name)));
-        merged = mergeResults(given.settingsFiles);
         BatchOptions options = given;
         for (const StudyRun& run : merged.results.runs)
           options.byColumns = options.byColumns || !run.row.doseColumn.empty();
@@ -157,4 +146,41 @@ int runMerge(const BatchOptions& given) {
            outputs, FinishedBatch{merged.warnings, picture.drawing, studyColumns(results)}))
     failed(failure);
   return status;
+}
+
+std::vector<PlannedFile> standardStreams() {
+  std::vector<PlannedFile> files;
+  for (const FileRole stream : {FileRole::StandardOutput, FileRole::StandardError})
+    files.push_back(
+        plannedOpen(stream, stream == FileRole::StandardOutput ? 1 : 2, "", shownAs(stream)));
+  return files;
+}
+
+}  // namespace
+
+int writeStudy(const BatchOptions& options, const MergedStudy& merged) {
+  return writeMerged(options, merged, standardStreams());
+}
+
+int runMerge(const BatchOptions& options) {
+  // The results files are read, and refused, before any output is
+  // planned: their runs say which columns the tables have.
+  std::vector<PlannedFile> files = standardStreams();
+  MergedStudy merged;
+  if (const auto failure = failureOf([&] {
+        std::vector<StudyResults> parts;
+        std::vector<std::string> names;
+        for (const std::string& name : options.settingsFiles) {
+          files.push_back(
+              plannedByName(FileRole::MergedResults, name, shownAs(FileRole::MergedResults, name)));
+          parts.push_back(readResultsFile(name));
+          names.push_back(fullPathOf(name));
+        }
+        merged = mergeStudies(parts, names);
+        merged.results.arguments = options.arguments;
+      })) {
+    writeToStandardError(failure->diagnostic);
+    return failure->status;
+  }
+  return writeMerged(options, merged, std::move(files));
 }

@@ -14,12 +14,21 @@ struct ValueKind {
 };
 
 constexpr ValueKind valueKinds[] = {
-    {"summary", "", "file csv"},      {"distribution", "", "file csv"},
-    {"plot", "", "file svg"},         {"report", "", "file html"},
-    {"convergence", "", "file csv"},  {"histogram", "", "file csv"},
-    {"residence", "", "file csv"},    {"split", "", "words position name count:"},
-    {"axis", "", "words log linear"}, {"", "FILE", "file"},
-    {"", "DIR", "directory"},         {"", "COLUMN", "column"},
+    {"summary", "", "file csv"},
+    {"distribution", "", "file csv"},
+    {"plot", "", "file svg"},
+    {"report", "", "file html"},
+    {"json", "", "file json"},
+    {"organisms", "", "file csv"},
+    {"dose-unit", "", "words J/m2 mJ/cm2"},
+    {"convergence", "", "file csv"},
+    {"histogram", "", "file csv"},
+    {"residence", "", "file csv"},
+    {"split", "", "words position name count:"},
+    {"axis", "", "words log linear"},
+    {"", "FILE", "file"},
+    {"", "DIR", "directory"},
+    {"", "COLUMN", "column"},
 };
 
 // The fixed part of the script, around the option table's two pieces.

@@ -30,6 +30,7 @@
 #include "run/recorded_run.h"
 #include "run/results_file.h"
 #include "run/run_failure.h"
+#include "run/settings_check.h"
 #include "run/study_results.h"
 
 namespace {
@@ -194,6 +195,11 @@ StudyRun plannedRun(const Organism& organism, const StudyFile& file, const std::
   return run;
 }
 
+// Whether the questions after the RED ask anything of the doses themselves.
+bool asksOfDoses(const BatchOptions& options) {
+  return !options.convergence.empty() || !options.below.empty();
+}
+
 // Whether any output asks for the doses' distribution.
 bool describes(const BatchOptions& options) {
   return !options.distribution.empty() || !options.plot.empty() || !options.reportPage.empty() ||
@@ -236,6 +242,72 @@ void readStudyFile(const std::string& name, const BatchOptions& options, int thr
 }
 
 }  // namespace
+
+FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& organisms,
+                      const std::vector<std::string>& reports, const BatchOptions& options,
+                      int threads, const FileStudyNeeds& needs) {
+  FileStudy study;
+  StudyResults& results = study.results;
+  results.version = versionText();
+  results.version.pop_back();
+  results.arguments = options.arguments;
+  results.files.assign(1, studyFileOf(name, options));
+  StudyFile& file = results.files[0];
+  ParticleSample sample;
+  study.readFailure =
+      failureOf([&] { readStudyFile(name, options, threads, needs.hashed, file, sample); });
+  const std::vector<DoseColumn> columns =
+      study.readFailure ? std::vector<DoseColumn>() : sampleColumns(sample);
+  for (std::size_t o = 0; o < organisms.size(); ++o) {
+    const Organism& organism = organisms[o];
+    const std::string report = o < reports.size() ? reports[o] : std::string();
+    StudyRun run = plannedRun(organism, file, report, options);
+    run.file = 0;
+    // The capacities a settings file would need for the file: the tables
+    // were sized from it.
+    for (std::size_t r = 0; r < columns.size(); ++r)
+      run.row.particleCapacity =
+          std::max(run.row.particleCapacity, columns[r].count + (r + 1 < columns.size() ? 1 : 0));
+    run.row.realizationCapacity = static_cast<int32_t>(columns.size());
+    std::optional<RunFailure> failure = study.readFailure;
+    if (!failure)
+      failure = failureOf([&] {
+        // The curves a batch refuses on its doses (settings_check.h), named
+        // by the organism of the table.
+        if (const std::string fault =
+                curveFaultOnDoses(organism.modelCode, organism.coefficientA, organism.coefficientB,
+                                  columns, options.doseUnit, file.shown.path);
+            !fault.empty())
+          throw FatalError{FailureKind::InvalidSetting, fullPathOf(options.organisms),
+                           "organism " + organism.name + ": " + fault};
+        evaluateOrganism(organism, columns, options.doseUnit, threads, report, run);
+        const DoseUnit unit = *redUnitOf(organism.modelCode);
+        if (needs.described && meansIn(file, unit).empty()) {
+          CompletedRun completed;
+          completed.settings = runLabel(run.row);
+          completed.particleName = name;
+          completed.particlePath = file.shown.path;
+          completed.unit = unit;
+          completed.columns = columns;
+          completed.stored = options.doseUnit;
+          // A picture of its own, so that the file's histogram is counted
+          // once, with its first unit, on the bins and for the axis asked.
+          RunsPicture alone;
+          alone.drawing.histograms.binsAsked = needs.grids.binsAsked;
+          alone.drawing.histograms.axis = needs.grids.axis;
+          keepDistribution(
+              file, distributionOfRun(completed, threads, file.histogram ? nullptr : &alone));
+        }
+      });
+    run.row.status = failure ? failure->kind : "ok";
+    if (failure) run.row.figures.reset();
+    study.failures.push_back(failure && !study.readFailure ? failure : std::nullopt);
+    results.runs.push_back(std::move(run));
+  }
+  if (needs.doses && !study.readFailure)
+    study.sample = std::make_shared<ParticleSample>(std::move(sample));
+  return study;
+}
 
 int runStudy(const BatchOptions& options) {
   int status = 0;
@@ -281,71 +353,37 @@ int runStudy(const BatchOptions& options) {
   picture.drawing.histograms.binsAsked = options.bins;
   picture.drawing.histograms.axis = options.axis;
   RunsPicture* const drawn = anyDraws(outputs) ? &picture : nullptr;
-  const bool hashed = anyNamesFiles(outputs);
+  FileStudyNeeds needs;
+  needs.hashed = anyNamesFiles(outputs);
+  needs.described = describes(options);
+  needs.doses = asksOfDoses(options);
+  needs.grids.binsAsked = options.bins;
+  needs.grids.axis = options.axis;
   // One file's records at a time: the outputs keep what they need of them.
-  StudyResults results;
   for (std::size_t f = 0; f < study.particleFiles.size(); ++f) {
     const std::string& name = study.particleFiles[f];
-    results.files.assign(1, studyFileOf(name, options));
-    results.runs.clear();
-    StudyFile& file = results.files[0];
-    ParticleSample sample;
-    const std::optional<RunFailure> readFailure =
-        failureOf([&] { readStudyFile(name, options, threads.threads, hashed, file, sample); });
-    if (readFailure) failed(ofSettingsFile(*readFailure, name));
-    warnings.insert(warnings.end(), file.warnings.begin(), file.warnings.end());
-    const std::vector<DoseColumn> columns =
-        readFailure ? std::vector<DoseColumn>() : sampleColumns(sample);
+    const FileStudy one =
+        studyOfFile(name, study.organisms, study.reports[f], options, threads.threads, needs);
+    if (one.readFailure) failed(ofSettingsFile(*one.readFailure, name));
+    const std::vector<std::string>& read = one.results.files[0].warnings;
+    warnings.insert(warnings.end(), read.begin(), read.end());
     bool listed = false;
-    for (std::size_t o = 0; o < study.organisms.size(); ++o) {
-      const Organism& organism = study.organisms[o];
-      StudyRun run = plannedRun(organism, file, study.reports[f][o], options);
-      run.file = 0;
-      // The capacities a settings file would need for the file: the
-      // tables were sized from it.
-      for (std::size_t r = 0; r < columns.size(); ++r)
-        run.row.particleCapacity =
-            std::max(run.row.particleCapacity, columns[r].count + (r + 1 < columns.size() ? 1 : 0));
-      run.row.realizationCapacity = static_cast<int32_t>(columns.size());
-      std::optional<RunFailure> failure = readFailure;
-      if (!failure)
-        failure = failureOf([&] {
-          evaluateOrganism(organism, columns, options.doseUnit, threads.threads,
-                           study.reports[f][o], run);
-          const DoseUnit unit = *redUnitOf(organism.modelCode);
-          if (describes(options) && meansIn(file, unit).empty()) {
-            CompletedRun completed;
-            completed.settings = runLabel(run.row);
-            completed.particleName = name;
-            completed.particlePath = file.shown.path;
-            completed.unit = unit;
-            completed.columns = columns;
-            completed.stored = options.doseUnit;
-            // A picture of its own, so that the file's histogram is counted
-            // once, with its first unit.
-            RunsPicture alone;
-            alone.drawing.histograms.binsAsked = options.bins;
-            alone.drawing.histograms.axis = options.axis;
-            keepDistribution(file, distributionOfRun(completed, threads.threads,
-                                                     file.histogram ? nullptr : &alone));
-          }
-        });
-      if (failure && !readFailure) failed(ofSettingsFile(*failure, runLabel(run.row)));
-      run.row.status = failure ? failure->kind : "ok";
-      if (failure) run.row.figures.reset();
-      results.runs.push_back(std::move(run));
-      const bool first = !failure && !listed;
+    const std::vector<DoseColumn> columns =
+        one.sample ? sampleColumns(*one.sample) : std::vector<DoseColumn>();
+    for (std::size_t r = 0; r < one.results.runs.size(); ++r) {
+      if (one.failures[r])
+        failed(ofSettingsFile(*one.failures[r], runLabel(one.results.runs[r].row)));
+      const bool first = one.results.runs[r].row.status == "ok" && !listed;
       listed = listed || first;
       RecordedDoses doses;
-      doses.columns = &columns;
+      if (one.sample) doses.columns = &columns;
       doses.stored = options.doseUnit;
       doses.questions = &options;
-      doses.index = f * study.organisms.size() + o;
+      doses.index = f * study.organisms.size() + r;
       if (biasOrganism) doses.biasReference = f * study.organisms.size() + *biasOrganism;
       doses.threads = threads.threads;
-      if (const auto outputFailure = failureOf([&] {
-            tellRecordedRun(outputs, results, results.runs.size() - 1, first, drawn, &doses);
-          })) {
+      if (const auto outputFailure =
+              failureOf([&] { tellRecordedRun(outputs, one.results, r, first, drawn, &doses); })) {
         failed(*outputFailure);
         return status;
       }

@@ -209,6 +209,43 @@ TEST(RedBias, AReferenceThatCannotBeHadIsRefusedBeforeAnyRun) {
   EXPECT_FALSE(fileExists(folder.file("b/red2.txt")));
 }
 
+// A study's organisms are asked the same questions as settings files: the
+// same convergence rows, fractions and bias, run for run, against the
+// organism --bias-against names on each file.
+TEST(RedBias, AStudysOrganismsAnswerAsTheirSettingsFilesDo) {
+  ExampleFolder folder;
+  writeFile(folder.file("organisms.csv"), sourceFile("examples/organisms.csv"));
+  const std::vector<std::string> questions = {"-q",   "--convergence",  "c.csv", "--bootstrap",
+                                              "200",  "--distribution", "d.csv", "--below",
+                                              "5,20", "--summary",      "s.csv"};
+  std::vector<std::string> batch = questions;
+  batch.insert(batch.end(), {"--bias-against", "t1uv.txt", "ms2.txt", "t1uv.txt", "qbeta.txt"});
+  ASSERT_EQ(runUvredWith(folder.path, batch).status, 0);
+  const auto batchRows = [&](const char* name) { return parseCsv(readFile(folder.file(name))); };
+  const auto convergence = batchRows("c.csv");
+  const auto distribution = batchRows("d.csv");
+  const auto summary = batchRows("s.csv");
+  std::vector<std::string> study = questions;
+  study.insert(study.end(),
+               {"--organisms", "organisms.csv", "--bias-against", "T1UV", "output.dpm"});
+  const RunResult run = runUvredWith(folder.path, study);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"mean_red", "delta_se", "particles_needed", "bootstrap_low"})
+    EXPECT_EQ(column(batchRows("c.csv"), name), column(convergence, name)) << name;
+  for (const char* name : {"below_5", "below_20"})
+    EXPECT_EQ(column(batchRows("d.csv"), name), column(distribution, name)) << name;
+  EXPECT_EQ(column(batchRows("s.csv"), "red_bias"), column(summary, "red_bias"));
+  EXPECT_EQ(column(summary, "red_bias")[1], "1");
+  // An organism the table lacks.
+  study.back() = "output.dpm";
+  study[study.size() - 2] = "T4";
+  const RunResult unknown = runUvredWith(folder.path, study);
+  EXPECT_EQ(unknown.status, 64);
+  EXPECT_EQ(unknown.err,
+            "uvred: option '--bias-against': 'T4' is none of the organisms of organisms.csv (MS2, "
+            "T1UV, Qbeta)\nTry 'uvred --help'.\n");
+}
+
 // Three particles at 10 mJ/cm^2 in realization 1, two at 30 in realization
 // 2: below 10, none (10 itself is not below it); below 20, realization 1
 // whole, 3 of the 5 in all.

@@ -131,6 +131,19 @@ TEST(Study, GivesEachOrganismOnEachFileTheFiguresOfItsSettingsFileRun) {
   }
 }
 
+TEST(Study, OfTheExampleIsWhatItsPageShows) {
+  TemporaryFolder folder;
+  copyExamples(folder);
+  EXPECT_EQ(documentedBlock("docs/study.md", "name,model"),
+            "name,model,A,B\nMS2,1,17.5,1.5\nT1UV,1,4.2,0.11\nQbeta,2,0.05,0.0085\n");
+  const RunResult run = runUvredWith(
+      folder.path, {"--organisms", "organisms.csv", "--summary", "summary.csv", "output.dpm"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, documentedBlock("docs/study.md", "MS2 on output.dpm"));
+  EXPECT_EQ(readFile(folder.file("summary.csv")),
+            documentedBlock("docs/study.md", "settings,organism", "\r\n"));
+}
+
 TEST(Study, ReadsAFolderAsItsParticleFilesSortedByName) {
   TemporaryFolder folder;
   writeFile(folder.file("organisms.csv"), organismsTable);
@@ -155,6 +168,24 @@ TEST(Study, ReadsAFolderAsItsParticleFilesSortedByName) {
   EXPECT_EQ(empty.err, diagnostic("file not found", folder.file("empty"),
                                   "the folder holds no particle file (*.dpm)"));
   EXPECT_EQ(empty.status, 2);
+}
+
+// cmd hands a pattern on as it is: uvred.exe expands it, sorted by name;
+// a POSIX shell expands it before the program starts.
+TEST(Study, ExpandsAPatternOnWindows) {
+  if (!windowsProgram()) GTEST_SKIP() << "a POSIX shell expands patterns itself";
+  TemporaryFolder folder;
+  writeFile(folder.file("organisms.csv"), "name,model,A,B\nMS2,1,17.5,1.5\n");
+  writeInFolder(folder, "runs/run2.dpm", uniformRealizations({{3, "100"}, {2, "300"}}));
+  writeInFolder(folder, "runs/run1.dpm", uniformRealizations({{2, "200"}, {2, "200"}}));
+  writeInFolder(folder, "runs/notes.txt", "not a particle file\n");
+  const RunResult run =
+      runUvredWith(folder.path, {"--organisms", "organisms.csv", "runs\\run?.dpm"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "MS2 on runs\\run1.dpm: 2 realizations of 2 particles: RED 20 mJ/cm^2 +- 0 (95%)\n"
+            "MS2 on runs\\run2.dpm: 2 realizations of 2 to 3 particles: RED 20 mJ/cm^2 +- 127.06 "
+            "(95%)\n");
 }
 
 // Doses of 20 mJ/cm^2 read as such give the bits that 200 J/m^2 give: the

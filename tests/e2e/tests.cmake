@@ -22,6 +22,7 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/terminal_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/results_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/study_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/whole_run_test.cpp)
 target_link_libraries(e2e_tests PRIVATE uvred_test_runner GTest::gtest_main util)
