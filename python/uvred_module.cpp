@@ -28,15 +28,22 @@
 #include "base/warning.h"
 #include "dose/dose_distribution.h"
 #include "dose/dose_unit.h"
+#include "dose/fractions_below.h"
 #include "dose/realization_result.h"
+#include "dose/red_bias.h"
 #include "dose/statistics.h"
+#include "output/convergence_table.h"
+#include "output/csv.h"
 #include "output/distribution_table.h"
 #include "output/dose_picture.h"
+#include "output/histogram_table.h"
 #include "output/red_figures.h"
 #include "particles/column_reader.h"
 #include "run/batch.h"
+#include "run/command_line.h"
 #include "run/particle_sample.h"
 #include "run/reading_threads.h"
+#include "run/run_convergence.h"
 #include "run/run_distribution.h"
 #include "run/settings_check.h"
 #include "run/settings_file_run.h"
@@ -469,6 +476,175 @@ py::object optionalFloat32(bool present, float value) {
   return present ? float32(value) : py::none();
 }
 
+// The convergence table's columns of a Result's series (but its first two,
+// the settings file and the unit, which the Result has), and the figures of
+// its own row, for uvred/__init__.py to join.
+py::dict convergence(const Result& result, double precision, const py::object& bootstrap,
+                     uint64_t seed, const py::object& threads) {
+  ConvergenceAsked asked;
+  if (!precisionAllowed(precision))
+    throw py::value_error("precision " + shortestReal(precision) + " " + precisionWanted);
+  asked.precision = precision;
+  if (!bootstrap.is_none()) {
+    const auto count = bootstrap.cast<long long>();
+    if (!resamplingsAllowed(count))
+      throw py::value_error("bootstrap " + std::to_string(count) + " " + resamplingsWanted());
+    asked.bootstrap = static_cast<int32_t>(count);
+  }
+  asked.seed = seed;
+  const int used = threads.is_none() ? readingThreads().threads : threadsOf(threads);
+  const CompletedRun run = result.completed();
+  RunConvergence figures;
+  withoutLock(
+      [&] { figures = convergenceOfRun(run, result.modelCode, result.a, result.b, asked, used); });
+  const std::vector<ConvergenceLevel>& levels = figures.convergence.levels;
+  const std::size_t n = levels.size();
+  py::array_t<int32_t> halvings(n), minimum(n), maximum(n);
+  py::array_t<int64_t> particles(n);
+  std::vector<py::array_t<float>> reals;
+  const char* const realNames[] = {"mean_red", "sd_red",     "se_red",   "t",        "ci95",
+                                   "t_exact",  "ci95_exact", "delta_sd", "delta_se", "delta_ci95"};
+  for (std::size_t k = 0; k < std::size(realNames); ++k) reals.emplace_back(n);
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  for (std::size_t i = 0; i < n; ++i) {
+    const ConvergenceLevel& level = levels[i];
+    halvings.mutable_at(i) = level.level;
+    particles.mutable_at(i) = level.particles;
+    minimum.mutable_at(i) = level.minParticles;
+    maximum.mutable_at(i) = level.maxParticles;
+    const std::optional<RunSummary>& summary = level.summary;
+    const float values[] = {level.meanRed,
+                            summary ? summary->standardDeviation : none,
+                            summary ? summary->standardError : none,
+                            summary ? summary->tValue : none,
+                            summary ? summary->halfWidth : none,
+                            summary ? level.tExact : none,
+                            summary ? level.ci95Exact : none,
+                            level.deltaSd,
+                            level.deltaSe,
+                            level.deltaCi95};
+    for (std::size_t k = 0; k < std::size(realNames); ++k) reals[k].mutable_at(i) = values[k];
+  }
+  py::dict rows;
+  rows["halvings"] = halvings;
+  rows["particles"] = particles;
+  rows["min_particles"] = minimum;
+  rows["max_particles"] = maximum;
+  for (std::size_t k = 0; k < std::size(realNames); ++k) rows[realNames[k]] = reals[k];
+  py::dict answer;
+  answer["rows"] = rows;
+  const auto needed = [](const std::optional<ParticlesNeeded>& count) -> py::object {
+    if (!count) return py::none();
+    return py::float_(count->perRealization);
+  };
+  answer["precision"] = precision;
+  answer["particles_needed"] = needed(figures.convergence.needed);
+  answer["particles_needed_delta"] = needed(figures.convergence.neededByDelta);
+  answer["said"] = particlesNeededSentence(result.label, figures.convergence);
+  if (figures.bootstrap)
+    answer["bootstrap"] =
+        py::make_tuple(float32(figures.bootstrap->low), float32(figures.bootstrap->high),
+                       float32(figures.bootstrap->standardError));
+  else
+    answer["bootstrap"] = py::none();
+  return answer;
+}
+
+std::vector<DoseColumn> columnsOf(const py::object& of) {
+  if (py::isinstance<Result>(of)) return of.cast<std::shared_ptr<Result>>()->completed().columns;
+  return sampleColumns(of.cast<std::shared_ptr<Sample>>()->data);
+}
+
+// The fractions below each dose (mJ/cm^2) of a Result's or a Sample's
+// realizations and of all its particles, a column each, named as the
+// distribution table names them.
+py::dict below(const py::object& of, const std::vector<double>& doses) {
+  if (doses.empty()) throw py::value_error("below needs one dose at least (mJ/cm^2)");
+  for (const double dose : doses)
+    if (!(dose >= 0.0) || !std::isfinite(dose))
+      throw py::value_error("below takes doses of 0 or more (mJ/cm^2), not " + shortestReal(dose));
+  const std::vector<DoseColumn> columns = columnsOf(of);
+  std::vector<std::vector<double>> fractions;
+  withoutLock([&] { fractions = fractionsBelow(columns, doses, readingThreads().threads); });
+  const std::size_t n = fractions.size();
+  py::array_t<int32_t> realization(n);
+  py::array_t<int64_t> particles(n);
+  int64_t all = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    realization.mutable_at(i) = i + 1 < n ? static_cast<int32_t>(i + 1) : 0;
+    const int64_t count = i + 1 < n ? static_cast<int64_t>(dosesIn(columns[i])) : all;
+    particles.mutable_at(i) = count;
+    all += count;
+  }
+  py::dict table;
+  table["realization"] = realization;
+  table["particles"] = particles;
+  const std::vector<std::string> names = distributionHeaderFields(false, doses);
+  for (std::size_t d = 0; d < doses.size(); ++d) {
+    py::array_t<double> column(n);
+    for (std::size_t i = 0; i < n; ++i) column.mutable_at(i) = fractions[i][d];
+    table[py::str(names[names.size() - doses.size() + d])] = column;
+  }
+  return table;
+}
+
+HistogramAxis axisNamed(const py::object& axis) {
+  if (axis.is_none()) return HistogramAxis::Chosen;
+  const auto name = axis.cast<std::string>();
+  if (name == "log") return HistogramAxis::Logarithmic;
+  if (name == "linear") return HistogramAxis::Linear;
+  throw py::value_error("axis must be \"log\", \"linear\" or None, not \"" + name + "\"");
+}
+
+// The --histogram rows of those runs' particle files, as the picture of the
+// same runs draws them.
+py::dict histogram(const std::vector<std::shared_ptr<Result>>& results, const py::object& bins,
+                   const py::object& axis) {
+  RunsPicture picture;
+  if (!bins.is_none()) {
+    const auto count = bins.cast<long long>();
+    if (count < 1 || count > mostBinsAsked)
+      throw py::value_error("bins must be from 1 to " + std::to_string(mostBinsAsked) + ", not " +
+                            std::to_string(count));
+    picture.drawing.histograms.binsAsked = static_cast<int32_t>(count);
+  }
+  picture.drawing.histograms.axis = axisNamed(axis);
+  std::vector<CompletedRun> runs;
+  for (const auto& result : results) runs.push_back(result->completed());
+  std::vector<HistogramRow> rows;
+  withoutLock([&] {
+    for (const CompletedRun& run : runs) (void)distributionOfRun(run, 1, &picture);
+    rows = histogramRows(picture.drawing);
+  });
+  const std::size_t n = rows.size();
+  std::vector<std::string> files;
+  py::array_t<int64_t> bin(n), particles(n);
+  py::array_t<double> low(n), high(n), weight(n), fraction(n), cumulative(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const HistogramRow& row = rows[i];
+    files.push_back(picture.drawing.files[row.file].name);
+    bin.mutable_at(i) = row.bin;
+    low.mutable_at(i) = row.low;
+    high.mutable_at(i) = row.high;
+    particles.mutable_at(i) = row.particles;
+    weight.mutable_at(i) = row.weight;
+    fraction.mutable_at(i) = row.fraction;
+    cumulative.mutable_at(i) = row.cumulative;
+  }
+  py::dict table;
+  table["particle_file"] = py::module_::import("numpy").attr("array")(files, "U");
+  table["bin"] = bin;
+  table["dose_low"] = low;
+  table["dose_high"] = high;
+  table["particles"] = particles;
+  table["weight"] = weight;
+  table["fraction"] = fraction;
+  table["cumulative"] = cumulative;
+  table["unit"] =
+      picture.drawing.unit == DoseUnit::MilliJoulePerSquareCentimetre ? "mJ/cm^2" : "J/m^2";
+  return table;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_uvred, m) {
@@ -581,8 +757,16 @@ PYBIND11_MODULE(_uvred, m) {
                                return py::none();
                              })
       .def_property_readonly("status", [](const Result&) { return std::string("ok"); })
-      .def_property_readonly("warnings",
-                             [](const Result& r) { return warningObjects(r.warnings); });
+      .def_property_readonly("warnings", [](const Result& r) { return warningObjects(r.warnings); })
+      .def_property_readonly("sensitivity",
+                             [](const Result& r) -> py::object {
+                               const std::optional<float> sensitivity =
+                                   sensitivityOf(resultMeanRed(r), r.modelCode, r.a, r.b);
+                               if (!sensitivity) return py::none();
+                               return float32(*sensitivity);
+                             })
+      .def_property_readonly("particle_path",
+                             [](const Result& r) { return r.completed().particlePath; });
 
   m.def("read_sample", &readSample, py::arg("path"), py::arg("dose") = py::none(),
         py::arg("split") = "position", py::arg("weight") = py::none(),
@@ -607,5 +791,32 @@ PYBIND11_MODULE(_uvred, m) {
     return distribution(result->completed(), readingThreads().threads);
   });
   m.def("picture", &picture, py::arg("results"));
+  m.def(
+      "convergence",
+      [](const std::shared_ptr<Result>& result, double precision, const py::object& bootstrap,
+         uint64_t seed, const py::object& threads) {
+        return convergence(*result, precision, bootstrap, seed, threads);
+      },
+      py::arg("result"), py::arg("precision") = 1.0, py::arg("bootstrap") = py::none(),
+      py::arg("seed") = 1, py::arg("threads") = py::none());
+  m.def(
+      "red_bias",
+      [](const std::shared_ptr<Result>& result,
+         const std::shared_ptr<Result>& reference) -> py::object {
+        if (result->completed().particlePath != reference->completed().particlePath)
+          throw py::value_error(
+              "a RED bias sets two runs on one particle file side by side: " + result->label +
+              " reads " + result->completed().particlePath + ", " + reference->label + " reads " +
+              reference->completed().particlePath);
+        const std::optional<float> bias =
+            redBiasOf(resultMeanRed(*result), result->modelCode, resultMeanRed(*reference),
+                      reference->modelCode);
+        if (!bias) return py::none();
+        return float32(*bias);
+      },
+      py::arg("result"), py::arg("reference"));
+  m.def("below", &below, py::arg("of"), py::arg("doses"));
+  m.def("histogram", &histogram, py::arg("results"), py::arg("bins") = py::none(),
+        py::arg("axis") = py::none());
   m.def("_live_samples", [] { return liveSamples.load(); });
 }

@@ -20,9 +20,10 @@ from ._errors import Error, FileError, InputError, MathError, TableError, Warnin
 from ._version import __version__
 
 __all__ = [
-    "read_sample", "red", "distribution", "run", "picture", "Sample", "Result",
-    "Picture", "Distribution", "Model", "QUADRATIC", "LINEAR", "Error", "FileError",
-    "InputError", "MathError", "TableError", "Warning", "__version__",
+    "read_sample", "red", "distribution", "run", "picture", "red_bias", "below", "histogram",
+    "Sample", "Result", "Picture", "Distribution", "Table", "Convergence", "Model", "QUADRATIC",
+    "LINEAR", "Error", "FileError", "InputError", "MathError", "TableError", "Warning",
+    "__version__",
 ]
 
 
@@ -177,6 +178,103 @@ def distribution(sample, unit=None):
     return rows.view(Distribution)
 
 
+class Table(Distribution):
+    """Rows of one of uvred's tables as a numpy structured array; .to_pandas()
+    gives a DataFrame."""
+
+
+def _table(columns, kind=Table):
+    # The engine names the columns, in the table's order, and types them.
+    rows = _np.empty(len(next(iter(columns.values()))),
+                     dtype=[(name, _np.asarray(array).dtype) for name, array in columns.items()])
+    for name, array in columns.items():
+        rows[name] = array
+    return rows.view(kind)
+
+
+class Convergence(Table):
+    """The rows of --convergence for one run: halvings (k: the first
+    ceil(n / 2^k) particles of each realization), particles, min_particles,
+    max_particles, mean_red, sd_red, se_red, t, ci95 (the report's figures at
+    that size), t_exact, ci95_exact (the exact Student-t quantile's), delta_sd,
+    delta_se, delta_ci95 (the delta method's), float32, NaN where there is no
+    figure. Beside them: precision (percent), particles_needed and
+    particles_needed_delta (per realization, or None), bootstrap ((low, high,
+    se) as np.float32, or None) and said, the count said plainly."""
+
+    precision = None
+    particles_needed = None
+    particles_needed_delta = None
+    bootstrap = None
+    said = ""
+
+
+def _convergence(self, precision=1.0, bootstrap=None, seed=1, threads=None):
+    """How this run's RED converges with its particles, as --convergence gives
+    it; return a Convergence (a structured array with the run's figures).
+
+    precision -- the 95% half-width asked for, in percent of the mean RED
+                 (above 0, up to 100), as --precision
+    bootstrap -- resamplings of every realization (1 to 1000000), as
+                 --bootstrap; None for none
+    seed      -- the seed of the bootstrap's draws, as --seed
+    threads   -- None: UVRED_THREADS, else every processor
+
+    The figures are the command line's, bit for bit, at every thread count.
+    """
+    answer = _uvred.convergence(self, precision, bootstrap, seed, threads)
+    rows = _table(answer["rows"], Convergence)
+    rows.precision = answer["precision"]
+    rows.particles_needed = answer["particles_needed"]
+    rows.particles_needed_delta = answer["particles_needed_delta"]
+    rows.bootstrap = answer["bootstrap"]
+    rows.said = answer["said"]
+    return rows
+
+
+def red_bias(result, reference):
+    """The RED bias of a Result over another on the same particle file, both
+    in mJ/cm^2, as red_bias of --bias-against (np.float32, or None where a RED
+    is not finite or the reference's is 0). Results of different particle
+    files raise ValueError."""
+    return _uvred.red_bias(result, reference)
+
+
+def below(of, doses):
+    """The fraction of the particles (with weights, of their weight) below
+    each dose, in mJ/cm^2 whatever the run's unit, as --below gives it in the
+    distribution table; return a Table: realization (0 on the row of all
+    particles), particles, and below_D (float64) for each dose D.
+
+    of    -- a Result or a Sample
+    doses -- a dose or a sequence of doses, 0 or more
+    """
+    if _np.ndim(doses) == 0:
+        doses = [doses]
+    return _table(_uvred.below(of, [float(dose) for dose in doses]))
+
+
+def histogram(results, bins=None, axis=None):
+    """The histogram of --histogram for a Result or a list of them: each
+    particle file's bins as the picture of the same runs draws them; return
+    a Table: particle_file, bin (from 1), dose_low, dose_high (in the unit of
+    the first run), particles, weight (of the bin's particles, or their count
+    without weights), fraction, cumulative.
+
+    bins  -- the bins of every file, 1 to 1000, as --bins; None: each file's
+             own by the Freedman-Diaconis rule
+    axis  -- "log", "linear" or None (log when the largest dose is over 100
+             times the smallest), as --axis
+    """
+    if isinstance(results, Result):
+        results = [results]
+    columns = _uvred.histogram(list(results), bins, axis)
+    unit = columns.pop("unit")
+    rows = _table(columns)
+    rows.unit = unit
+    return rows
+
+
 class Picture(str):
     """An SVG document (a str) that a notebook shows."""
 
@@ -226,6 +324,7 @@ def _result_repr(self):
             f"RED {self.mean!s} {self.unit}{spread}>")
 
 
+Result.convergence = _convergence
 Sample._repr_html_ = _sample_html
 Sample.__repr__ = _sample_repr
 Result._repr_html_ = _result_html

@@ -518,6 +518,14 @@ def test_the_documented_example_prints_what_its_page_says(examples):
     assert (examples / "doses.png").stat().st_size > 0
 
 
+def test_the_documented_questions_after_the_red_print_what_the_page_says(examples):
+    (examples / "questions.py").write_text(documented_block("import uvred\n\nsample"))
+    done = subprocess.run([sys.executable, "questions.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.decode() == documented_block("ms2.txt: about ")
+
+
 def realizations_file(path, counts):
     """Realizations of the given counts, built from the example's records:
     each begins with its first record, at the reference position."""
@@ -624,6 +632,99 @@ def test_weights_change_the_figures(tmp_path):
     assert weighted.reds.tobytes() != plain.reds.tobytes()
 
 
+class TestTheQuestionsAfterTheRed:
+    """Result.convergence, sensitivity, red_bias, below and histogram against
+    the tables of the command line, value for value."""
+
+    @pytest.fixture
+    def tables(self, examples):
+        done = uvred_cli(examples, "-q", "--convergence", "convergence.csv", "--bootstrap", "500",
+                         "--seed", "7", "--summary", "summary.csv", "--bias-against", "t1uv.txt",
+                         "--distribution", "distribution.csv", "--below", "5,10,20",
+                         "--histogram", "histogram.csv", "--bins", "40", *ORGANISMS)
+        assert done.returncode == 0, done.stderr
+        sample = uvred.read_sample(examples / "output.dpm")
+        results = {name: red_of(examples, name, sample) for name in ORGANISMS}
+        return examples, results
+
+    def test_convergence_is_the_tables_rows(self, tables):
+        folder, results = tables
+        rows = csv_rows(folder / "convergence.csv")
+        for name, result in results.items():
+            table = result.convergence(bootstrap=500, seed=7)
+            want = [row for row in rows if row["settings"] == name]
+            assert len(table) == len(want)
+            for got, row in zip(table, want):
+                assert got["halvings"] == int(row["halvings"])
+                assert got["particles"] == int(row["particles"])
+                for column in ("mean_red", "sd_red", "ci95", "t_exact", "ci95_exact", "delta_sd",
+                               "delta_se", "delta_ci95"):
+                    assert got[column].tobytes() == f32(row[column]).tobytes(), column
+            assert table.particles_needed == float(want[0]["particles_needed"])
+            assert table.particles_needed_delta == float(want[0]["particles_needed_delta"])
+            low, high, se = table.bootstrap
+            assert (low, high, se) == (f32(want[0]["bootstrap_low"]),
+                                       f32(want[0]["bootstrap_high"]),
+                                       f32(want[0]["bootstrap_se"]))
+            assert table.said.startswith(name + ": about ")
+        # The same bits on one thread as on all; no bootstrap without one.
+        one = results["ms2.txt"].convergence(bootstrap=500, seed=7, threads=1)
+        assert one.bootstrap == results["ms2.txt"].convergence(bootstrap=500, seed=7).bootstrap
+        assert results["ms2.txt"].convergence().bootstrap is None
+
+    def test_sensitivity_and_red_bias_are_the_summarys(self, tables):
+        folder, results = tables
+        summary = {row["settings"]: row for row in csv_rows(folder / "summary.csv")}
+        for name, result in results.items():
+            assert result.sensitivity.tobytes() == f32(summary[name]["sensitivity"]).tobytes()
+            bias = uvred.red_bias(result, results["t1uv.txt"])
+            assert bias.tobytes() == f32(summary[name]["red_bias"]).tobytes()
+
+    def test_below_is_the_distribution_tables_columns(self, tables):
+        folder, results = tables
+        rows = [row for row in csv_rows(folder / "distribution.csv") if row["settings"] == "ms2.txt"]
+        table = uvred.below(results["ms2.txt"], [5, 10, 20])
+        assert table.dtype.names == ("realization", "particles", "below_5", "below_10",
+                                     "below_20")
+        for got, row in zip(table, rows):
+            for column in ("below_5", "below_10", "below_20"):
+                assert got[column] == float(row[column]), column
+        # A Sample's doses give the same fractions, and one dose is a list of one.
+        assert uvred.below(results["ms2.txt"].sample, 10)["below_10"].tolist() == \
+            table["below_10"].tolist()
+
+    def test_histogram_is_the_tables_bins(self, tables):
+        folder, results = tables
+        rows = csv_rows(folder / "histogram.csv")
+        table = uvred.histogram([results[name] for name in ORGANISMS], bins=40)
+        assert table.unit == rows[0]["unit"]
+        assert len(table) == len(rows) == 40
+        for got, row in zip(table, rows):
+            # The sample was read by its full path; the settings name it alone.
+            assert os.path.basename(got["particle_file"]) == row["particle_file"]
+            assert (got["dose_low"], got["dose_high"]) == (float(row["dose_low"]),
+                                                           float(row["dose_high"]))
+            assert got["particles"] == int(row["particles"])
+            assert got["cumulative"] == float(row["cumulative"])
+
+    def test_bad_arguments_are_refused_as_the_command_line_refuses_them(self, tables):
+        _, results = tables
+        ms2 = results["ms2.txt"]
+        with pytest.raises(ValueError, match="precision 0 is not a percentage above 0"):
+            ms2.convergence(precision=0)
+        with pytest.raises(ValueError, match="bootstrap -1 is not a number of resamplings"):
+            ms2.convergence(bootstrap=-1)
+        with pytest.raises(ValueError, match="below takes doses of 0 or more"):
+            uvred.below(ms2, [-5])
+        with pytest.raises(ValueError, match="below needs one dose at least"):
+            uvred.below(ms2, [])
+        with pytest.raises(ValueError, match="axis must be"):
+            uvred.histogram(ms2, axis="logarithmic")
+        other = uvred.red(uvred.read_sample(os.path.join(ROOT, "tests", "data",
+                                                         "steady_outlet.dpm")),
+                          uvred.QUADRATIC, 17.5, 1.5)
+        with pytest.raises(ValueError, match="one particle file"):
+            uvred.red_bias(ms2, other)
 def cli_warnings(tmp_path, name, *options):
     """The warnings the command line gives reading the data file `name`, as
     their text after "uvred: run.txt: warning: "."""
