@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -107,15 +108,28 @@ namespace {
 
 // The outputs of the options planned with the `read` files, opened, told of
 // every merged run and finished: the status, 0 or the first failure's.
+// With `raised`, a failure of the outputs is not written but kept there,
+// the first one, to be raised as it was.
 int writeMerged(const BatchOptions& given, const MergedStudy& merged,
-                std::vector<PlannedFile> files) {
+                std::vector<PlannedFile> files, std::exception_ptr* raised = nullptr) {
   int status = 0;
-  const auto failed = [&status](const RunFailure& failure) {
-    writeToStandardError(failure.diagnostic);
-    if (status == 0) status = failure.status;
+  // Runs the step; false when it failed, which is reported or kept.
+  const auto step = [&](auto&& action) {
+    try {
+      action();
+      return true;
+    } catch (...) {
+      const RunFailure failure = currentFailure();
+      if (raised == nullptr)
+        writeToStandardError(failure.diagnostic);
+      else if (!*raised)
+        *raised = std::current_exception();
+      if (status == 0) status = failure.status;
+      return false;
+    }
   };
   std::vector<std::unique_ptr<BatchOutput>> outputs;
-  if (const auto failure = failureOf([&] {
+  if (!step([&] {
         BatchOptions options = given;
         for (const StudyRun& run : merged.results.runs)
           options.byColumns = options.byColumns || !run.row.doseColumn.empty();
@@ -124,10 +138,8 @@ int writeMerged(const BatchOptions& given, const MergedStudy& merged,
           for (PlannedFile& file : output->plannedFiles()) files.push_back(std::move(file));
         refuseClashes(files);
         prepareOutputs(outputs);
-      })) {
-    failed(*failure);
+      }))
     return status;
-  }
   RunsPicture picture;
   RunsPicture* const drawn = anyDraws(outputs) ? &picture : nullptr;
   const StudyResults& results = merged.results;
@@ -136,15 +148,12 @@ int writeMerged(const BatchOptions& given, const MergedStudy& merged,
     // status of the first run that failed.
     const std::string& kind = results.runs[r].row.status;
     if (kind != "ok" && status == 0) status = exitStatusOfKindText(kind);
-    if (const auto failure =
-            failureOf([&] { tellRecordedRun(outputs, results, r, merged.listsFile[r], drawn); })) {
-      failed(*failure);
+    if (!step([&] { tellRecordedRun(outputs, results, r, merged.listsFile[r], drawn); }))
       return status;
-    }
   }
-  for (const RunFailure& failure : finishOutputs(
-           outputs, FinishedBatch{merged.warnings, picture.drawing, studyColumns(results)}))
-    failed(failure);
+  // Each output is finished even when another fails.
+  const FinishedBatch finished{merged.warnings, picture.drawing, studyColumns(results)};
+  for (const auto& output : outputs) (void)step([&] { output->batchFinished(finished); });
   return status;
 }
 
@@ -160,6 +169,12 @@ std::vector<PlannedFile> standardStreams() {
 
 int writeStudy(const BatchOptions& options, const MergedStudy& merged) {
   return writeMerged(options, merged, standardStreams());
+}
+
+void writeStudyOutputs(const BatchOptions& options, const MergedStudy& merged) {
+  std::exception_ptr raised;
+  (void)writeMerged(options, merged, standardStreams(), &raised);
+  if (raised) std::rethrow_exception(raised);
 }
 
 int runMerge(const BatchOptions& options) {

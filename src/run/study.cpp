@@ -248,8 +248,12 @@ FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& orga
   results.files.assign(1, studyFileOf(name, options));
   StudyFile& file = results.files[0];
   ParticleSample sample;
-  study.readFailure =
-      failureOf([&] { readStudyFile(name, options, threads, needs.hashed, file, sample); });
+  try {
+    readStudyFile(name, options, threads, needs.hashed, file, sample);
+  } catch (...) {
+    study.readFailure = currentFailure();
+    study.readError = std::current_exception();
+  }
   const std::vector<DoseColumn> columns =
       study.readFailure ? std::vector<DoseColumn>() : sampleColumns(sample);
   for (std::size_t o = 0; o < organisms.size(); ++o) {

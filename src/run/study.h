@@ -14,6 +14,7 @@
 // found twice.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ MergedStudy mergeStudies(const std::vector<StudyResults>& parts,
 // the batch's plan of those files; the exit status.
 int writeStudy(const BatchOptions& options, const MergedStudy& merged);
 
+// The same without a word on standard error: the first failure of the
+// outputs' own raised as it was (the runs' statuses are the caller's).
+void writeStudyOutputs(const BatchOptions& options, const MergedStudy& merged);
+
 // What a study's outputs ask of a file: its hash (the page, the results
 // file) and its dose distribution (the distribution table, the picture,
 // the page, the results file).
@@ -68,6 +73,7 @@ struct FileStudyNeeds {
 struct FileStudy {
   StudyResults results;
   std::optional<RunFailure> readFailure;
+  std::exception_ptr readError;  // what the read raised, as it was
   std::vector<std::optional<RunFailure>> failures;
 };
 FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& organisms,
