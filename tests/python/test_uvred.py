@@ -589,3 +589,15 @@ def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
         uvred.run_file(examples / "missing.dpm", organisms)
     with pytest.raises(ValueError, match="neither 1"):
         uvred.run_file(examples / "output.dpm", [("X", 3, 1.0, 1.0)])
+
+
+def test_the_documented_study_runs_as_its_page_shows(examples):
+    for name in ("run01.dpm", "run02.dpm"):
+        shutil.copy(examples / "output.dpm", examples / name)
+    (examples / "study.py").write_text(documented_block("import uvred\norganisms"))
+    done = subprocess.run([sys.executable, "study.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    assert "('MS2 on run01.dpm', 13.303694, 0.38241664)" in done.stdout.decode()
+    assert (examples / "summary.csv").read_bytes().startswith(b"settings,organism,")
+    assert b"Qbeta on run02.dpm" in (examples / "study.html").read_bytes()
