@@ -2,6 +2,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,10 +37,12 @@ std::string runKey(const StudyResults& results, const StudyRun& run) {
 // The file among those merged, added where it is new; a description the
 // one kept lacks is taken over, so that a file shows its rows in every
 // unit some run asked for.
-std::size_t mergedFile(StudyResults& merged, const StudyFile& file) {
-  for (std::size_t i = 0; i < merged.files.size(); ++i) {
+std::size_t mergedFile(StudyResults& merged, std::unordered_map<std::string, std::size_t>& places,
+                       const StudyFile& file) {
+  const auto [place, added] = places.emplace(fileKey(file), merged.files.size());
+  if (!added) {
+    const std::size_t i = place->second;
     StudyFile& known = merged.files[i];
-    if (fileKey(known) != fileKey(file)) continue;
     if (!known.described && file.described) {
       known.described = true;
       known.weighted = file.weighted;
@@ -53,7 +56,7 @@ std::size_t mergedFile(StudyResults& merged, const StudyFile& file) {
     return i;
   }
   merged.files.push_back(file);
-  return merged.files.size() - 1;
+  return place->second;
 }
 
 }  // namespace
@@ -63,8 +66,9 @@ MergedStudy mergeStudies(const std::vector<StudyResults>& parts,
   MergedStudy merged;
   merged.results.version = versionText();
   merged.results.version.pop_back();
-  std::vector<std::pair<std::string, std::string>> seen;  // run keys, with where each was
-  std::vector<std::size_t> filesListed;
+  std::unordered_map<std::string, std::string> seen;    // run keys, with where each was
+  std::unordered_map<std::string, std::size_t> places;  // of the files merged
+  std::vector<bool> fileListed;
   for (std::size_t part = 0; part < parts.size(); ++part) {
     const StudyResults& read = parts[part];
     const std::string& name = names[part];
@@ -78,19 +82,17 @@ MergedStudy mergeStudies(const std::vector<StudyResults>& parts,
       StudyRun run = read.runs[r];
       const std::string key = runKey(read, run);
       const std::string where = "run " + std::to_string(r + 1) + " of " + name;
-      for (const auto& [other, first] : seen)
-        if (other == key)
-          throw FatalError{FailureKind::DuplicateRun, name,
-                           "its run " + std::to_string(r + 1) + " (" + runLabel(run.row) + ") is " +
-                               first + " again; merge each run's results once"};
-      seen.emplace_back(key, where);
+      if (const auto [first, added] = seen.emplace(key, where); !added)
+        throw FatalError{FailureKind::DuplicateRun, name,
+                         "its run " + std::to_string(r + 1) + " (" + runLabel(run.row) + ") is " +
+                             first->second + " again; merge each run's results once"};
       bool lists = false;
       if (run.file) {
-        const std::size_t at = mergedFile(merged.results, read.files[*run.file]);
+        const std::size_t at = mergedFile(merged.results, places, read.files[*run.file]);
         run.file = at;
-        if (run.row.status == "ok" &&
-            std::find(filesListed.begin(), filesListed.end(), at) == filesListed.end()) {
-          filesListed.push_back(at);
+        fileListed.resize(merged.results.files.size());
+        if (run.row.status == "ok" && !fileListed[at]) {
+          fileListed[at] = true;
           lists = true;
           const std::vector<std::string>& fileWarnings = merged.results.files[at].warnings;
           merged.warnings.insert(merged.warnings.end(), fileWarnings.begin(), fileWarnings.end());

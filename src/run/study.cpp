@@ -161,7 +161,14 @@ void evaluateOrganism(const Organism& organism, const std::vector<DoseColumn>& c
       figures.maxParticles = std::max(figures.maxParticles, count);
     }
     if (!run.reds.empty()) figures.firstRed = run.reds[0];
-    figures.summary = summarizeRealizations(run.reds.data(), figures.realizations);
+    try {
+      figures.summary = summarizeRealizations(run.reds.data(), figures.realizations);
+    } catch (const FatalError& error) {
+      // The math stop's report is the lines before it, as a settings
+      // file's run leaves it.
+      if (error.kind == FailureKind::MathError && report.fd >= 0) finishReport(report);
+      throw;
+    }
     if (report.fd >= 0) {
       if (figures.summary) writeSummaryBlock(report, *figures.summary, organism.modelCode);
       finishReport(report);
