@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -69,9 +70,21 @@ MergedStudy mergeStudies(const std::vector<StudyResults>& parts,
   std::unordered_map<std::string, std::string> seen;    // run keys, with where each was
   std::unordered_map<std::string, std::size_t> places;  // of the files merged
   std::vector<bool> fileListed;
+  // The picture counts every file's doses on one scale: a merge takes
+  // files read in one unit.
+  std::optional<std::pair<DoseUnit, std::string>> unitRead;
   for (std::size_t part = 0; part < parts.size(); ++part) {
     const StudyResults& read = parts[part];
     const std::string& name = names[part];
+    for (const StudyFile& file : read.files) {
+      if (!unitRead) unitRead.emplace(file.stored, name);
+      if (file.stored != unitRead->first)
+        throw FatalError{FailureKind::InvalidSetting, name,
+                         std::string("its particle files were read as ") +
+                             doseUnitText(file.stored) + ", those of " + unitRead->second + " as " +
+                             doseUnitText(unitRead->first) +
+                             "; a study draws its particle doses in one unit"};
+    }
     for (const std::string& warning : read.warnings)
       if (std::find(merged.warnings.begin(), merged.warnings.end(), warning) ==
           merged.warnings.end()) {
