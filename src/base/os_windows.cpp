@@ -327,10 +327,12 @@ std::string errorText(int error) {
   }
 }
 
-int openForReading(const std::string& path) {
+int openForReading(const std::string& path, bool /*waitForWriter*/) {
   if (int fault = injectedFault(Call::Open)) return -fault;
   return openFile(path, GENERIC_READ, OPEN_EXISTING);
 }
+
+int waitForInput(int /*fd*/, int /*milliseconds*/) { return 1; }
 
 int openNullOnClosedStandardStreams(std::string& device) {
   device = "NUL";

@@ -95,7 +95,8 @@ constexpr Capacities streamCapacities{int32_t{1} << 20, 128};
 // starts at its first byte.
 struct OpenFile {
   int fd = -1;
-  OpenFile(const std::string& name, const std::string& path) : fd(os::openForReading(name)) {
+  OpenFile(const std::string& name, const std::string& path, bool waitForWriter = true)
+      : fd(os::openForReading(name, waitForWriter)) {
     if (fd < 0) throw openFailure(-fd, path);
   }
   OpenFile(const OpenFile&) = delete;
@@ -104,12 +105,13 @@ struct OpenFile {
 };
 
 // The file read as the reading says (sample_file_reader.h), refusing a
-// dose that cannot be.
+// dose that cannot be and a file without a record.
 ColumnHeader readLayout(LineSource& source, DoseTable& table, RealizationProgress& progress,
                         const ColumnReading* reading, const ParallelReading& parallel,
                         Warnings& warnings) {
   SampleFileReading sampleReading;
   sampleReading.columns = reading;
+  sampleReading.recordsRequired = true;
   sampleReading.parallel = parallel;
   return readSampleFile(source, table, progress, sampleReading, warnings);
 }
@@ -184,7 +186,7 @@ std::optional<Capacities> quickCapacities(int fd, const std::string& path, int64
 // the capacities give and can be read again.
 bool readInto(int fd, const std::string& path, const Capacities& capacities, int threads,
               RealizationProgress& progress, ParticleSample& sample, bool streaming,
-              const ColumnReading* reading) {
+              const ColumnReading* reading, InputWait* waiting = nullptr) {
   sample.tables = std::make_unique<Tables>();
   RunSettings settings;
   settings.particleCapacity = capacities.particles;
@@ -193,6 +195,7 @@ bool readInto(int fd, const std::string& path, const Capacities& capacities, int
   if (reading != nullptr && !reading->weight.empty()) createWeightTable(path, *sample.tables);
   LineSource source;
   openLineSource(source, fd, path, false);
+  source.waiting = waiting;
   ParallelReading parallel;
   parallel.threads = threads;
   sample.warnings.clear();
@@ -240,7 +243,7 @@ void finishSample(ParticleSample& sample) {
 }  // namespace
 
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
-                        ParticleSample& sample, const ColumnReading* reading) {
+                        ParticleSample& sample, const ColumnReading* reading, InputWait* waiting) {
   sample.path = fullPathOf(name);
   // Every reading of a regular file must end in the state the file was
   // first opened in (particle_file_state.h).
@@ -249,12 +252,14 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
     if (opened && !stillAsOpened(file.fd, *opened)) throw changedWhileRead(sample.path);
   };
   {
-    // A pipe or a FIFO can be read once: from the descriptor opened first.
-    const OpenFile file(name, sample.path);
+    // A pipe or a FIFO can be read once: from the descriptor opened first,
+    // where the caller waits for its input, without waiting in the system.
+    const OpenFile file(name, sample.path, waiting == nullptr);
     opened = stateOf(file.fd);
     const long long size = os::fileSize(file.fd);
     if (size < 0) {
-      readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading);
+      readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading,
+               waiting);
       finishSample(sample);
       return;
     }

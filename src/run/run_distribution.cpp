@@ -75,7 +75,8 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
   const auto countFile = [&](const DoseDistribution& order, int histogramThreads) {
     if (!newFile) return;
     try {
-      distribution.histogram = countParticleFile(DoseSequence(columns), order, histogramThreads);
+      distribution.histogram = countParticleFile(DoseSequence(columns), order, histogramThreads,
+                                                 picture->drawing.histograms);
     } catch (...) {
       histogramFailure = std::current_exception();
     }
@@ -89,8 +90,8 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
                                  : describeRun(columns, run.unit, threadsForDoses(threads, doses),
                                                countFile, run.stored);
     if (newFile && weighted && distribution.rows.back().particles > 0)
-      distribution.histogram =
-          countParticleFile(copy.data(), copy.size(), distribution.rows.back(), weights.data());
+      distribution.histogram = countParticleFile(copy.data(), copy.size(), distribution.rows.back(),
+                                                 weights.data(), picture->drawing.histograms);
   } catch (const std::bad_alloc&) {
     throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                      "a copy of its " + std::to_string(doses) + " doses (" +

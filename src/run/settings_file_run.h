@@ -54,7 +54,10 @@ struct RunSetup {
   // fails, as a batch has it; the dialogue leaves it, empty.
   bool leaveNoNewReport = false;
   // Settings that cannot be right are refused before the particle file is
-  // opened (settings_check.h), as a batch does; the dialogue takes them.
+  // opened, a curve that does not fit its doses right after they are read,
+  // and a particle file without a record (settings_check.h), as a batch
+  // does; the dialogue takes them, and warns of the settings it reads
+  // other than as written.
   bool settingsChecked = false;
   // Read the particle file in the solver's own layout by these columns and
   // split rule (column_reader.h); none: the default reading.
@@ -81,6 +84,7 @@ struct RunState {
   int inputFd = -1;
   bool settingsRead = false;  // all seven settings were read
   RunSettings settings;
+  SettingsPlaces places;  // where they stood in the settings file
   // The names the two files are opened by: trimmed, and beside the settings
   // file where the set-up says so; each set once the settings gave it.
   std::string particleName;

@@ -15,12 +15,15 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dose/dose_histogram.h"
 #include "run/command_line.h"
 #include "run/organisms_table.h"
+#include "run/particle_sample.h"
 #include "run/run_failure.h"
 #include "run/study_results.h"
 
@@ -59,6 +62,12 @@ void writeStudyOutputs(const BatchOptions& options, const MergedStudy& merged);
 struct FileStudyNeeds {
   bool hashed = false;
   bool described = false;
+  // The questions after the RED ask of the doses themselves (--convergence,
+  // --below): the file's read is kept with its study (FileStudy::sample).
+  bool doses = false;
+  // The bins and the axis of the histogram asked for (--bins, --axis); no
+  // file is counted in it.
+  DoseHistograms grids;
 };
 
 // Every organism of a study on one particle file: the file read once (as
@@ -75,6 +84,7 @@ struct FileStudy {
   std::optional<RunFailure> readFailure;
   std::exception_ptr readError;  // what the read raised, as it was
   std::vector<std::optional<RunFailure>> failures;
+  std::shared_ptr<ParticleSample> sample;  // the file as read, where needs.doses asked for it
 };
 FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& organisms,
                       const std::vector<std::string>& reports, const BatchOptions& options,

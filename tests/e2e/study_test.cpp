@@ -84,10 +84,11 @@ TEST(Study, GivesEachOrganismOnEachFileTheFiguresOfItsSettingsFileRun) {
   ASSERT_EQ(study.status, 0) << study.err;
   const std::vector<std::string> rows = lines(study.out);
   ASSERT_EQ(rows.size(), 1 + layoutFiles.size() * 3);
-  EXPECT_EQ(rows[0],
-            "settings,organism,particle_file,report_file,model,A,B,unit,dose_unit,realizations,"
-            "particles,min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,status,"
-            "dose_column,weight_column,split\r");
+  EXPECT_EQ(
+      rows[0],
+      "settings,organism,particle_file,report_file,model,A,B,unit,dose_unit,realizations,"
+      "particles,min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status,"
+      "dose_column,weight_column,split\r");
   // The same runs from one settings file each, as a batch of 24.
   std::vector<std::string> settingsFiles = {"-q", "--dose", "uv-dose", "--summary", "-"};
   for (const std::string& name : layoutFiles)
