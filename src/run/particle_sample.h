@@ -44,9 +44,10 @@ struct ParticleSample {
 // the progress raises. With a reading, the file is read as readColumnFile
 // reads it, and raises what that raises; with its weight column the
 // weights are packed beside the doses, in the same order. A dose that
-// cannot be is refused. With `waiting`, a pipe or a FIFO is opened and read
-// without waiting in the system, and `waiting` is told every
-// inputWaitMilliseconds while it has no input (line_source.h).
+// cannot be is refused, and so is a file without a record. With `waiting`,
+// a pipe or a FIFO is opened and read without waiting in the system, and
+// `waiting` is told every inputWaitMilliseconds while it has no input
+// (line_source.h).
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
                         ParticleSample& sample, const ColumnReading* reading = nullptr,
                         InputWait* waiting = nullptr);

@@ -33,9 +33,8 @@ int64_t dosesOf(const std::vector<DoseColumn>& columns) {
 // Where the run's particle file stands among the picture's files: their
 // count when it is not there yet.
 std::size_t fileOf(const RunsPicture& picture, const CompletedRun& run) {
-  return static_cast<std::size_t>(
-      std::find(picture.particlePaths.begin(), picture.particlePaths.end(), run.particlePath) -
-      picture.particlePaths.begin());
+  const auto found = picture.placeOfPath.find(run.particlePath);
+  return found != picture.placeOfPath.end() ? found->second : picture.particlePaths.size();
 }
 
 }  // namespace
@@ -76,7 +75,8 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
   const auto countFile = [&](const DoseDistribution& order, int histogramThreads) {
     if (!newFile) return;
     try {
-      distribution.histogram = countParticleFile(DoseSequence(columns), order, histogramThreads);
+      distribution.histogram = countParticleFile(DoseSequence(columns), order, histogramThreads,
+                                                 picture->drawing.histograms);
     } catch (...) {
       histogramFailure = std::current_exception();
     }
@@ -90,8 +90,8 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
                                  : describeRun(columns, run.unit, threadsForDoses(threads, doses),
                                                countFile, run.stored);
     if (newFile && weighted && distribution.rows.back().particles > 0)
-      distribution.histogram =
-          countParticleFile(copy.data(), copy.size(), distribution.rows.back(), weights.data());
+      distribution.histogram = countParticleFile(copy.data(), copy.size(), distribution.rows.back(),
+                                                 weights.data(), picture->drawing.histograms);
   } catch (const std::bad_alloc&) {
     throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                      "a copy of its " + std::to_string(doses) + " doses (" +
@@ -123,6 +123,7 @@ void drawDescribedRun(RunsPicture& picture, const CompletedRun& run,
     addCountedFile(drawing.histograms, *distribution.histogram);
     drawing.files.push_back({run.particleName, all.particles,
                              convertDose(all.mean, run.unit, drawing.unit), distribution.weight});
+    picture.placeOfPath.emplace(run.particlePath, picture.particlePaths.size());
     picture.particlePaths.push_back(run.particlePath);
   }
   if (file >= drawing.files.size()) return;  // a file without particles is not drawn

@@ -80,6 +80,18 @@ void evaluateAndReport(RunState& run, const RunSetup& setup) {
   if (run.summary) writeSummaryBlock(run.report, *run.summary, settings.modelCode);
 }
 
+// The curve against the doses read, refused on the line of B.
+void refuseCurveOnDoses(const RunState& run, DoseUnit stored, const std::string& particlePath) {
+  const RunSettings& settings = run.settings;
+  const DoseTable& table = run.tables.doseTable;
+  const std::string fault =
+      curveFaultOnDoses(settings.modelCode, settings.coefficientA, settings.coefficientB,
+                        realizationColumns(table, 1, table.realizations), stored, particlePath);
+  if (!fault.empty())
+    throw FatalError{FailureKind::InvalidSetting, run.inputPath, fault,
+                     run.places.lines[coefficientBSetting]};
+}
+
 }  // namespace
 
 void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& run) {
@@ -93,7 +105,7 @@ void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& 
     const std::string trimmed = trimmedName(given);
     return setup.namesBesideSettingsFile ? nameBeside(name, trimmed) : trimmed;
   };
-  SettingsPlaces places;
+  SettingsPlaces& places = run.places;
   try {
     readRunSettings(inputReader, setup.nameLength, run.settings, &places);
   } catch (...) {
@@ -103,11 +115,25 @@ void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& 
   run.particleName = nameOf(run.settings.particleFileName);
   run.reportName = nameOf(run.settings.reportFileName);
   run.settingsRead = true;
-  if (setup.settingsChecked) refuseImplausibleSettings(run.settings, places, run.inputPath);
+  if (!setup.settingsChecked) {
+    for (const Warning& warning : settingsWarnings(run.settings, places, name, run.inputPath))
+      warn(run, setup, warning);
+    return;
+  }
+  refuseImplausibleSettings(run.settings, places, run.inputPath);
 }
 
 void runOnSettings(const RunSetup& setup, RunState& run) {
-  createTables(run.settings, run.inputPath, run.tables, setup.names);
+  // Said at the run's start: a batch reads every settings file before its
+  // first run.
+  if (setup.settingsChecked) {
+    const RunSettings& settings = run.settings;
+    const std::string turning =
+        turningPointText(settings.modelCode, settings.coefficientA, settings.coefficientB);
+    if (!turning.empty())
+      warn(run, setup, {turning, run.inputPath, run.places.lines[coefficientBSetting]});
+  }
+  createTables(run.settings, run.inputPath, run.tables, setup.nameTableAsked);
   if (setup.columns != nullptr && !setup.columns->weight.empty())
     createWeightTable(run.inputPath, run.tables);
   const int particleFd = os::openForReading(run.particleName);
@@ -134,6 +160,7 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     SampleFileReading reading;
     reading.columns = setup.columns;
     reading.doses = setup.doses;
+    reading.recordsRequired = setup.settingsChecked;
     reading.parallel.threads = setup.threads;
     readSampleFile(particleSource, table, setup.progress, reading, run.readingWarnings);
     if (run.particleState && !stillAsOpened(run.particleFd, *run.particleState))
@@ -144,6 +171,7 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     if (reusable) run.particleRead = read;
   }
   for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);
+  if (setup.settingsChecked) refuseCurveOnDoses(run, setup.doseUnit, particleSource.path);
   if (setup.splitChecked)
     for (const Warning& warning : suspiciousSplitWarnings(table)) warn(run, setup, warning);
   try {

@@ -43,7 +43,7 @@ Tables::~Tables() {
 }
 
 void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables,
-                  NameTable names) {
+                  bool nameTableAsked) {
   DoseTable& table = tables.doseTable;
   table.particleSlots = extent(settings.particleCapacity);
   table.realizationSlots = extent(settings.realizationCapacity);
@@ -51,7 +51,7 @@ void createTables(const RunSettings& settings, const std::string& inputPath, Tab
                                                 table.realizationSlots, sizeof(float), inputPath));
   table.counts = static_cast<int32_t*>(
       createTable("the count array", 1, table.realizationSlots, sizeof(int32_t), inputPath));
-  if (names == NameTable::Asked)
+  if (nameTableAsked)
     std::free(createTable("the particle-name table", table.particleSlots, table.realizationSlots,
                           particleNameLength, inputPath));
   tables.redList = static_cast<float*>(

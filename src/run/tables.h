@@ -21,21 +21,18 @@ struct Tables {
   ~Tables();
 };
 
-// Whether the particle-name table is asked for: by the dialogue, whose
-// capacities fail exactly where they always have, although no name is kept
-// (dose_table.h); not by a batch or Python, where only the tables that hold
-// what is read count, so that capacities that fit are never refused for a
-// table that is never made.
-enum class NameTable { Asked, NotAsked };
-
-// Creates the doses, the counts, the names (where asked) and the RED values,
-// in that order, with extents max(0, capacity). A table above 2^32 - 1
-// bytes raises TableTooLarge, a refused allocation OutOfMemory, both naming
-// the input file whose capacities asked for it; the tables created before
-// it are released with `tables`. The particle-name table is given back as
-// soon as it is created.
+// Creates the doses, the counts, the names and the RED values, in that order,
+// with extents max(0, capacity). A table above 2^32 - 1 bytes raises
+// TableTooLarge, a refused allocation OutOfMemory, both naming the input file
+// whose capacities asked for it; the tables created before it are released
+// with `tables`. The particle-name table is given back as soon as it is
+// created, since no name is kept (dose_table.h): it is asked for only so
+// that capacities fail exactly where they always have.
+// A table read without a settings file (particle_sample.h) skips the
+// name table (`nameTableAsked` false): its capacities answer to no
+// settings file's limits, only to the tables it fills.
 void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables,
-                  NameTable names = NameTable::Asked);
+                  bool nameTableAsked = true);
 
 // The weights of the DoseTable, of the doses' extents, for a run that reads
 // a weight column. Raises as createTables does.

@@ -262,12 +262,13 @@ TEST(LayoutFailures, ARecurringFirstPositionIsWarnedOfAndSplitByName) {
   const RunResult named = runUvredWith(
       folder.path, {"--summary", "-", "--dose", "uv-dose", "--split", "name", "steady.txt"});
   EXPECT_EQ(named.err, "");
-  EXPECT_EQ(named.out,
-            "settings,particle_file,report_file,model,A,B,unit,realizations,particles,"
-            "min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,status,dose_column,"
-            "weight_column,split\r\n"
-            "steady.txt,steady_12_columns.dpm,steady.txt.red,1,18.5,2,mJ/cm^2,4,300,75,75,"
-            "14.112133,0.38718787,0.19359393,3.1820004,0.616016,ok,uv-dose,,name\r\n");
+  EXPECT_EQ(
+      named.out,
+      "settings,particle_file,report_file,model,A,B,unit,realizations,particles,"
+      "min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status,dose_column,"
+      "weight_column,split\r\n"
+      "steady.txt,steady_12_columns.dpm,steady.txt.red,1,18.5,2,mJ/cm^2,4,300,75,75,"
+      "14.112133,0.38718787,0.19359393,3.1820004,0.616016,19.917088,ok,uv-dose,,name\r\n");
   // Every 75 records is the same split here.
   const RunResult counted =
       runUvredWith(folder.path, {"--dose", "uv-dose", "--split", "count:75", "steady.txt"});
@@ -287,12 +288,13 @@ TEST(LayoutFailures, AColumnTheFileLacksNamesTheFileAndItsColumns) {
             runDiagnostic("crlf.txt", "unknown column", folder.file("crlf.dpm"),
                           "the dose column \"dose\" is none of the file's 14: " + columns));
   EXPECT_EQ(named.status, 1);
-  EXPECT_EQ(named.out,
-            "settings,particle_file,report_file,model,A,B,unit,realizations,particles,"
-            "min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,status,dose_column,"
-            "weight_column,split\r\n"
-            "crlf.txt,crlf.dpm,crlf.txt.red,1,18.5,2,mJ/cm^2,,,,,,,,,,unknown column,dose,mass,"
-            "count:10\r\n");
+  EXPECT_EQ(
+      named.out,
+      "settings,particle_file,report_file,model,A,B,unit,realizations,particles,"
+      "min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status,dose_column,"
+      "weight_column,split\r\n"
+      "crlf.txt,crlf.dpm,crlf.txt.red,1,18.5,2,mJ/cm^2,,,,,,,,,,,unknown column,dose,mass,"
+      "count:10\r\n");
   const RunResult numbered =
       runUvredWith(folder.path, {"--dose", "14", "--weight", "15", "crlf.txt"});
   EXPECT_EQ(numbered.err,

@@ -233,7 +233,7 @@ std::string failedRow(int run, const Expected& expected) {
   const std::string settingsFields =
       expected.settingsRead ? std::string("output.dpm,") + reportNames[run] + ",1,2,0.5,mJ/cm^2"
                             : ",,,,,";
-  return std::string(settingsNames[run]) + "," + settingsFields + ",,,,,,,,,," + expected.kind +
+  return std::string(settingsNames[run]) + "," + settingsFields + ",,,,,,,,,,," + expected.kind +
          "\r\n";
 }
 
