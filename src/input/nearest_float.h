@@ -74,8 +74,12 @@ inline constexpr PowerTable powersOfFive = [] {
 
 inline constexpr int floatFractionBits = 23;
 inline constexpr int floatExponentBias = 127;
-inline constexpr int smallestNormalExponent = -126;
-inline constexpr int largestExponent = 127;
+inline constexpr int largestBiasedExponent = 254;
+
+// The biased exponent of the float, but for the product's own terms: the
+// product's high word has its first bit at 62 + (0 or 1), and the 64 bits
+// of its low word below that.
+inline constexpr int productBias = 62 + 64 + floatExponentBias;
 
 }  // namespace nearestFloat
 
@@ -93,24 +97,24 @@ inline constexpr int largestExponent = 127;
   const Wide product = static_cast<Wide>(w << leadingZeros) * power.significand;
   const auto high = static_cast<uint64_t>(product >> 64);
   // The product of two factors in [2^63, 2^64): its high word's first bit
-  // is bit 63 or bit 62.
-  const int top = (high >> 63) != 0 ? 63 : 62;
-  const int shift = top - floatFractionBits;  // the bits below a float's 24
+  // is bit 62 or, where `upper`, bit 63.
+  const auto upper = static_cast<int>(high >> 63);
+  const int shift = 62 - floatFractionBits + upper;  // the bits below a float's 24
   const uint64_t below = high & ((uint64_t{1} << shift) - 1);
   const uint64_t half = uint64_t{1} << (shift - 1);
   // The exact value's high word lies in [high, high + 2): a midpoint at
-  // half could be above or below it, or be it.
-  if (below == half || below == half - 1) return false;
+  // half could be above or below it, or be it, where below is half - 1 or
+  // half.
+  if (below - (half - 1) <= 1) return false;
   uint64_t significand = (high >> shift) + (below > half ? 1 : 0);
-  int exponent = top + 64 + power.binaryExponent + static_cast<int>(q) - leadingZeros;
-  if (significand == (uint64_t{1} << (floatFractionBits + 1))) {
-    significand >>= 1;
-    ++exponent;
-  }
-  if (exponent < smallestNormalExponent || exponent > largestExponent) return false;
+  // Rounded up to 2^24: the next power of two, one binade up.
+  const auto carry = static_cast<int>(significand >> (floatFractionBits + 1));
+  significand >>= carry;
+  const int biased =
+      productBias + power.binaryExponent + static_cast<int>(q) + upper - leadingZeros + carry;
+  if (biased < 1 || biased > largestBiasedExponent) return false;
   const uint32_t bits =
-      (negative ? uint32_t{1} << 31 : 0) |
-      static_cast<uint32_t>(exponent + floatExponentBias) << floatFractionBits |
+      (negative ? uint32_t{1} << 31 : 0) | static_cast<uint32_t>(biased) << floatFractionBits |
       (static_cast<uint32_t>(significand) & ((uint32_t{1} << floatFractionBits) - 1));
   std::memcpy(&value, &bits, sizeof value);
   return true;
