@@ -41,12 +41,16 @@
 #include "particles/column_reader.h"
 #include "run/batch.h"
 #include "run/command_line.h"
+#include "run/organisms_table.h"
 #include "run/particle_sample.h"
 #include "run/reading_threads.h"
+#include "run/results_file.h"
 #include "run/run_convergence.h"
 #include "run/run_distribution.h"
 #include "run/settings_check.h"
 #include "run/settings_file_run.h"
+#include "run/study.h"
+#include "run/study_results.h"
 
 namespace py = pybind11;
 
@@ -479,6 +483,141 @@ py::object optionalFloat32(bool present, float value) {
   return present ? float32(value) : py::none();
 }
 
+// A study's results for one particle file (uvred.run_file), or a merge of
+// several (uvred.merge): the records the command line's results file
+// holds, which pickle as that file's text.
+struct StudyPart {
+  StudyResults results;
+};
+
+struct MergedPart {
+  MergedStudy merged;
+};
+
+// The organisms as a list of (name, model, A, B) or the path of a table;
+// the table's checks, or the same ones for a list.
+std::vector<Organism> organismsOf(const py::object& organisms) {
+  if (py::isinstance<py::str>(organisms) || py::hasattr(organisms, "__fspath__")) {
+    std::vector<Organism> table;
+    const std::string name = fileNameOf(organisms, "organisms");
+    withoutLock([&] { table = readOrganismsTable(name); });
+    return table;
+  }
+  std::vector<Organism> list;
+  for (const py::handle item : organisms) {
+    const auto fields = item.cast<py::tuple>();
+    if (fields.size() != 4) throw py::value_error("an organism is a tuple (name, model, A, B)");
+    Organism organism;
+    organism.name = fields[0].cast<std::string>();
+    organism.modelCode = modelOf(fields[1]);
+    organism.coefficientA = static_cast<float>(fields[2].cast<double>());
+    organism.coefficientB = static_cast<float>(fields[3].cast<double>());
+    for (const std::string& fault : {modelCodeFault(organism.modelCode),
+                                     coefficientBFault(organism.modelCode, organism.coefficientB)})
+      if (!fault.empty()) throw py::value_error(organism.name + ": " + fault);
+    for (const Organism& other : list)
+      if (other.name == organism.name)
+        throw py::value_error("the organism \"" + organism.name + "\" is named twice");
+    list.push_back(std::move(organism));
+  }
+  if (list.empty()) throw py::value_error("no organism given");
+  return list;
+}
+
+std::shared_ptr<StudyPart> runFile(const py::object& path, const py::object& organisms,
+                                   const py::object& dose, const std::string& split,
+                                   const py::object& weight, const std::string& doseUnit,
+                                   const py::object& threads) {
+  const std::vector<Organism> list = organismsOf(organisms);
+  BatchOptions options;
+  if (!dose.is_none()) {
+    options.byColumns = true;
+    options.columns.dose = columnOf(dose, "dose");
+    if (!parseSplitRule(split, options.columns))
+      throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" + split +
+                            "\"");
+    if (!weight.is_none()) options.columns.weight = columnOf(weight, "weight");
+  } else if (split != "position" || !weight.is_none()) {
+    throw py::value_error(std::string(split != "position" ? "split" : "weight") +
+                          " needs a dose column");
+  }
+  if (doseUnit == "mJ/cm2" || doseUnit == "mJ/cm^2")
+    options.doseUnit = DoseUnit::MilliJoulePerSquareCentimetre;
+  else if (doseUnit != "J/m2" && doseUnit != "J/m^2")
+    throw py::value_error("dose_unit must be \"J/m2\" or \"mJ/cm2\", not \"" + doseUnit + "\"");
+  const std::string name = trimmedName(fileNameOf(path, "path"));
+  const int used = threadsOf(threads);
+  auto part = std::make_shared<StudyPart>();
+  withoutLock([&] {
+    FileStudyNeeds needs;
+    needs.hashed = true;
+    needs.described = true;
+    FileStudy study = studyOfFile(name, list, {}, options, used, needs);
+    // A file that cannot be read raises as uvred.read_sample raises.
+    if (study.readError) std::rethrow_exception(study.readError);
+    part->results = std::move(study.results);
+  });
+  return part;
+}
+
+std::shared_ptr<MergedPart> mergeParts(const std::vector<std::shared_ptr<StudyPart>>& parts) {
+  auto merged = std::make_shared<MergedPart>();
+  withoutLock([&] {
+    std::vector<StudyResults> results;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      results.push_back(parts[i]->results);
+      names.push_back("results " + std::to_string(i + 1));
+    }
+    merged->merged = mergeStudies(results, names);
+  });
+  return merged;
+}
+
+py::object optionalSingle(const std::optional<RunSummary>& summary, float RunSummary::*field) {
+  return summary ? float32((*summary).*field) : py::none();
+}
+
+// One run of a study as a dictionary of its figures, for uvred.Study.
+py::dict runRecordOf(const StudyRun& run) {
+  const SummaryRow& row = run.row;
+  py::dict record;
+  record["label"] = runLabel(row);
+  record["organism"] = row.organism.empty() ? py::object(py::none()) : py::str(row.organism);
+  record["settings"] = row.settings.empty() ? py::object(py::none()) : py::str(row.settings);
+  record["particle_file"] = row.particleFile;
+  record["model"] = static_cast<int32_t>(row.modelCode);
+  record["A"] = float32(row.coefficientA);
+  record["B"] = float32(row.coefficientB);
+  record["unit"] = std::string(redUnitText(row.modelCode));
+  record["dose_unit"] = row.doseUnit;
+  record["status"] = row.status;
+  record["warnings"] = run.warnings;
+  py::array_t<float> reds(static_cast<py::ssize_t>(run.reds.size()));
+  py::array_t<int32_t> counts(static_cast<py::ssize_t>(run.counts.size()));
+  for (std::size_t r = 0; r < run.reds.size(); ++r) {
+    reds.mutable_at(r) = run.reds[r];
+    counts.mutable_at(r) = run.counts[r];
+  }
+  record["reds"] = reds;
+  record["counts"] = counts;
+  const std::optional<RunSummary> summary =
+      row.figures ? row.figures->summary : std::optional<RunSummary>();
+  record["mean"] = row.figures ? float32(summary ? summary->meanRed : row.figures->firstRed)
+                               : py::object(py::none());
+  record["sd"] = optionalSingle(summary, &RunSummary::standardDeviation);
+  record["se"] = optionalSingle(summary, &RunSummary::standardError);
+  record["t"] = optionalSingle(summary, &RunSummary::tValue);
+  record["ci95"] = optionalSingle(summary, &RunSummary::halfWidth);
+  return record;
+}
+
+py::list runRecordsOf(const StudyResults& results) {
+  py::list records;
+  for (const StudyRun& run : results.runs) records.append(runRecordOf(run));
+  return records;
+}
+
 // The convergence table's columns of a Result's series (but its first two,
 // the settings file and the unit, which the Result has), and the figures of
 // its own row, for uvred/__init__.py to join.
@@ -837,6 +976,49 @@ PYBIND11_MODULE(_uvred, m) {
     return distribution(result->completed(), readingThreads().threads);
   });
   m.def("picture", &picture, py::arg("results"));
+  py::class_<StudyPart, std::shared_ptr<StudyPart>>(
+      m, "FileResults",
+      "Every organism of uvred.run_file on one particle file: runs (a dict per run) and\n"
+      "json (the results file --json writes). Pickles as that text, for Dask and the like.")
+      .def_property_readonly("runs",
+                             [](const StudyPart& part) { return runRecordsOf(part.results); })
+      .def_property_readonly("json",
+                             [](const StudyPart& part) { return resultsJson(part.results); })
+      .def(py::pickle(
+          [](const StudyPart& part) { return py::make_tuple(resultsJson(part.results)); },
+          [](const py::tuple& state) {
+            auto part = std::make_shared<StudyPart>();
+            const std::string text = state[0].cast<std::string>();
+            try {
+              part->results = parseResults(text, "a pickled uvred.FileResults");
+            } catch (const FatalError& error) {
+              raiseFatal(error);
+            }
+            return part;
+          }));
+
+  py::class_<MergedPart, std::shared_ptr<MergedPart>>(
+      m, "MergedStudy", "The runs of several FileResults as one study; uvred.merge makes it.")
+      .def_property_readonly(
+          "runs", [](const MergedPart& part) { return runRecordsOf(part.merged.results); })
+      .def("write",
+           [](const MergedPart& part, const std::string& summary, const std::string& distribution,
+              const std::string& plot, const std::string& report, const std::string& json) {
+             BatchOptions options;
+             options.summary = summary;
+             options.distribution = distribution;
+             options.plot = plot;
+             options.reportPage = report;
+             options.json = json;
+             options.quiet = true;
+             withoutLock([&] { writeStudyOutputs(options, part.merged); });
+           });
+
+  m.def("run_file", &runFile, py::arg("path"), py::arg("organisms"), py::arg("dose") = py::none(),
+        py::arg("split") = "position", py::arg("weight") = py::none(),
+        py::arg("dose_unit") = "J/m2", py::arg("threads") = py::none());
+  m.def("merge", &mergeParts, py::arg("results"));
+
   m.def(
       "convergence",
       [](const std::shared_ptr<Result>& result, double precision, const py::object& bootstrap,

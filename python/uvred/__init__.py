@@ -12,6 +12,7 @@ writes for the same file and settings.
 """
 
 import enum as _enum
+import os
 
 import numpy as _np
 
@@ -21,10 +22,9 @@ from ._version import __version__
 
 __all__ = [
     "read_sample", "red", "distribution", "run", "picture", "red_bias", "below", "histogram",
-    "residence",
-    "Sample", "Result", "Picture", "Distribution", "Table", "Convergence", "Model", "QUADRATIC",
-    "LINEAR", "Error", "FileError", "InputError", "MathError", "TableError", "Warning",
-    "__version__",
+    "residence", "run_file", "merge", "Study", "RunResult", "FileResults", "Sample", "Result",
+    "Picture", "Distribution", "Table", "Convergence", "Model", "QUADRATIC", "LINEAR", "Error",
+    "FileError", "InputError", "MathError", "TableError", "Warning", "__version__",
 ]
 
 
@@ -99,10 +99,11 @@ def red(sample, model, A, B, label=None, threads=None):
                 sample was read with
 
     An argument of a wrong type (None, a str for model) raises a TypeError
-    that names it. A model other than 1 and 2, or model 1 with B <= 0 (no
-    root, or none beyond its turning point), raises InputError, a ValueError,
-    of kind "invalid setting", in the words the command line refuses such a
-    settings file with.
+    that names it. A model other than 1 and 2, model 1 with B = 0 (no root),
+    and a dose of the sample beyond the turning point of model 1 with B < 0
+    (which is warned of first) raise InputError, a ValueError, of kind
+    "invalid setting", in the words the command line refuses such a settings
+    file with.
 
     The Result holds reds and log_inactivations (float32, realization 1 first),
     counts, and mean, sd, se, t, ci95 as the report holds them (np.float32; with
@@ -127,6 +128,79 @@ def run(settings_path, threads=None):
     kept in .warnings.
     """
     return _uvred.run(settings_path, threads)
+
+
+FileResults = _uvred.FileResults
+
+
+class RunResult:
+    """One run of a study (uvred.run_file, uvred.merge): label ("MS2 on run07.dpm"),
+    organism (or settings for a settings file's run), particle_file, model, A, B,
+    unit, dose_unit, status ("ok" or the kind of its failure), warnings, reds and
+    counts (numpy, realization 1 first), and mean, sd, se, t, ci95 as float32, as the
+    report holds them (sd to ci95 None with one realization; all None for a run that
+    failed)."""
+
+    def __init__(self, record):
+        self.__dict__.update(record)
+
+    @property
+    def realizations(self):
+        return len(self.reds)
+
+    def __repr__(self):
+        if self.status != "ok":
+            return f"<uvred.RunResult {self.label!r}: failed: {self.status}>"
+        spread = f" +- {self.ci95!s} (95%)" if self.ci95 is not None else ""
+        return (f"<uvred.RunResult {self.label!r}: {self.realizations} realizations: "
+                f"RED {self.mean!s} {self.unit}{spread}>")
+
+
+def run_file(path, organisms, dose=None, split="position", weight=None, dose_unit="J/m2",
+             threads=None):
+    """Every organism on one particle file, as `uvred --organisms` runs it; return
+    a FileResults, which pickles (as the text of its --json results file) so that
+    a cluster's workers can send it back.
+
+    organisms -- a list of (name, model, A, B) tuples, or the path of an organisms
+                 table (CSV: name,model,A,B), checked as --organisms checks it
+    dose, split, weight -- the reading, as read_sample takes it (--dose, --split,
+                 --weight)
+    dose_unit -- "J/m2" (the default) or "mJ/cm2": what the dose column holds
+    threads   -- reading threads, as read_sample takes them
+
+    The file is read once, on every core, with the interpreter's lock let go;
+    each organism's figures are those of its settings-file run to the bit. A
+    file that cannot be read raises uvred.Error as read_sample does; an
+    organism whose run meets the math stop has that status in its RunResult.
+    FileResults.runs lists the runs (dicts; uvred.merge turns them into
+    RunResults), FileResults.json the results file.
+    """
+    return _uvred.run_file(path, organisms, dose, split, weight, dose_unit, threads)
+
+
+class Study:
+    """The runs of many FileResults as one study (uvred.merge): results lists every
+    run's RunResult, in order; write() writes the tables, the picture, the report
+    page and the results file as `uvred --merge` does, the same bytes."""
+
+    def __init__(self, merged):
+        self._merged = merged
+        self.results = [RunResult(record) for record in merged.runs]
+
+    def write(self, summary=None, distribution=None, plot=None, report=None, json=None):
+        """Writes each output given a file name (each written beside its place
+        and put there whole); raises uvred.Error as the command line fails."""
+        self._merged.write(*(os.fspath(name) if name is not None else ""
+                             for name in (summary, distribution, plot, report, json)))
+
+
+def merge(results):
+    """One Study of the FileResults given (run_file's, in any order they came
+    back in: the study's order is the list's). A run given twice (the same
+    particle file, read alike, and the same organism) raises uvred.Error, as
+    --merge refuses it."""
+    return Study(_uvred.merge(list(results)))
 
 
 class Distribution(_np.ndarray):

@@ -1,6 +1,6 @@
 import enum
 import os
-from typing import Iterable, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -120,6 +120,49 @@ def red(sample: Sample, model: int, A: float, B: float, label: Optional[str] = N
 def run(settings_path: Union[str, os.PathLike], threads: Optional[int] = None) -> Result: ...
 def distribution(sample: Union[Sample, Result], unit: Optional[str] = None) -> Distribution: ...
 def picture(results: Iterable[Result]) -> Picture: ...
+
+class FileResults:
+    @property
+    def runs(self) -> List[Dict[str, Any]]: ...
+    @property
+    def json(self) -> str: ...
+
+class RunResult:
+    label: str
+    organism: Optional[str]
+    settings: Optional[str]
+    particle_file: str
+    model: int
+    A: np.float32
+    B: np.float32
+    unit: str
+    dose_unit: str
+    status: str
+    warnings: List[str]
+    reds: np.ndarray
+    counts: np.ndarray
+    mean: Optional[np.float32]
+    sd: Optional[np.float32]
+    se: Optional[np.float32]
+    t: Optional[np.float32]
+    ci95: Optional[np.float32]
+    @property
+    def realizations(self) -> int: ...
+
+class Study:
+    results: List[RunResult]
+    def write(self, summary: Union[str, os.PathLike, None] = None,
+              distribution: Union[str, os.PathLike, None] = None,
+              plot: Union[str, os.PathLike, None] = None,
+              report: Union[str, os.PathLike, None] = None,
+              json: Union[str, os.PathLike, None] = None) -> None: ...
+
+def run_file(path: Union[str, os.PathLike],
+             organisms: Union[str, os.PathLike, Sequence[Tuple[str, int, float, float]]],
+             dose: Union[str, int, None] = None, split: str = "position",
+             weight: Union[str, int, None] = None, dose_unit: str = "J/m2",
+             threads: Optional[int] = None) -> FileResults: ...
+def merge(results: Iterable[FileResults]) -> Study: ...
 def red_bias(result: Result, reference: Result) -> Optional[np.float32]: ...
 def below(of: Union[Sample, Result], doses: Union[float, Sequence[float]]) -> Table: ...
 def residence(sample: Sample) -> Table: ...

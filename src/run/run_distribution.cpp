@@ -33,9 +33,8 @@ int64_t dosesOf(const std::vector<DoseColumn>& columns) {
 // Where the run's particle file stands among the picture's files: their
 // count when it is not there yet.
 std::size_t fileOf(const RunsPicture& picture, const CompletedRun& run) {
-  return static_cast<std::size_t>(
-      std::find(picture.particlePaths.begin(), picture.particlePaths.end(), run.particlePath) -
-      picture.particlePaths.begin());
+  const auto found = picture.placeOfPath.find(run.particlePath);
+  return found != picture.placeOfPath.end() ? found->second : picture.particlePaths.size();
 }
 
 }  // namespace
@@ -142,6 +141,7 @@ void drawDescribedRun(RunsPicture& picture, const CompletedRun& run,
     addCountedFile(drawing.histograms, *distribution.histogram);
     drawing.files.push_back({run.particleName, all.particles,
                              convertDose(all.mean, run.unit, drawing.unit), distribution.weight});
+    picture.placeOfPath.emplace(run.particlePath, picture.particlePaths.size());
     picture.particlePaths.push_back(run.particlePath);
   }
   if (file >= drawing.files.size()) return;  // a file without particles is not drawn

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dose/dose_columns.h"
@@ -72,6 +73,9 @@ std::string realizationLabel(const RunDistribution& distribution, std::size_t ro
 struct RunsPicture {
   DosePicture drawing;
   std::vector<std::string> particlePaths;  // of drawing.files, in order
+  // Where each path stands in particlePaths: a merge of a thousand files
+  // looks each run's file up.
+  std::unordered_map<std::string, std::size_t> placeOfPath;
 };
 
 // The distribution of `run` on up to `threads` threads (fewer for few

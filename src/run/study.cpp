@@ -162,7 +162,14 @@ void evaluateOrganism(const Organism& organism, const std::vector<DoseColumn>& c
       figures.maxParticles = std::max(figures.maxParticles, count);
     }
     if (!run.reds.empty()) figures.firstRed = run.reds[0];
-    figures.summary = summarizeRealizations(run.reds.data(), figures.realizations);
+    try {
+      figures.summary = summarizeRealizations(run.reds.data(), figures.realizations);
+    } catch (const FatalError& error) {
+      // The math stop's report is the lines before it, as a settings
+      // file's run leaves it.
+      if (error.kind == FailureKind::MathError && report.fd >= 0) finishReport(report);
+      throw;
+    }
     if (report.fd >= 0) {
       if (figures.summary) writeSummaryBlock(report, *figures.summary, organism.modelCode);
       finishReport(report);
@@ -254,8 +261,12 @@ FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& orga
   results.files.assign(1, studyFileOf(name, options));
   StudyFile& file = results.files[0];
   ParticleSample sample;
-  study.readFailure =
-      failureOf([&] { readStudyFile(name, options, threads, needs.hashed, file, sample); });
+  try {
+    readStudyFile(name, options, threads, needs.hashed, file, sample);
+  } catch (...) {
+    study.readFailure = currentFailure();
+    study.readError = std::current_exception();
+  }
   const std::vector<DoseColumn> columns =
       study.readFailure ? std::vector<DoseColumn>() : sampleColumns(sample);
   for (std::size_t o = 0; o < organisms.size(); ++o) {

@@ -14,6 +14,7 @@
 // found twice.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ MergedStudy mergeStudies(const std::vector<StudyResults>& parts,
 // the batch's plan of those files; the exit status.
 int writeStudy(const BatchOptions& options, const MergedStudy& merged);
 
+// The same without a word on standard error: the first failure of the
+// outputs' own raised as it was (the runs' statuses are the caller's).
+void writeStudyOutputs(const BatchOptions& options, const MergedStudy& merged);
+
 // What a study's outputs ask of a file: its hash (the page, the results
 // file) and its dose distribution (the distribution table, the picture,
 // the page, the results file).
@@ -77,6 +82,7 @@ struct FileStudyNeeds {
 struct FileStudy {
   StudyResults results;
   std::optional<RunFailure> readFailure;
+  std::exception_ptr readError;  // what the read raised, as it was
   std::vector<std::optional<RunFailure>> failures;
   std::shared_ptr<ParticleSample> sample;  // the file as read, where needs.doses asked for it
 };

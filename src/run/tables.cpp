@@ -43,7 +43,8 @@ Tables::~Tables() {
   std::free(redList);
 }
 
-void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables) {
+void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables,
+                  bool nameTableAsked) {
   DoseTable& table = tables.doseTable;
   table.particleSlots = extent(settings.particleCapacity);
   table.realizationSlots = extent(settings.realizationCapacity);
@@ -51,8 +52,9 @@ void createTables(const RunSettings& settings, const std::string& inputPath, Tab
                                                 table.realizationSlots, sizeof(float), inputPath));
   table.counts = static_cast<int32_t*>(
       createTable("the count array", 1, table.realizationSlots, sizeof(int32_t), inputPath));
-  std::free(createTable("the particle-name table", table.particleSlots, table.realizationSlots,
-                        particleNameLength, inputPath));
+  if (nameTableAsked)
+    std::free(createTable("the particle-name table", table.particleSlots, table.realizationSlots,
+                          particleNameLength, inputPath));
   tables.redList = static_cast<float*>(
       createTable("the RED list", 1, table.realizationSlots, sizeof(float), inputPath));
 }

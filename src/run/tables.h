@@ -28,7 +28,11 @@ struct Tables {
 // with `tables`. The particle-name table is given back as soon as it is
 // created, since no name is kept (dose_table.h): it is asked for only so
 // that capacities fail exactly where they always have.
-void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables);
+// A table read without a settings file (particle_sample.h) skips the
+// name table (`nameTableAsked` false): its capacities answer to no
+// settings file's limits, only to the tables it fills.
+void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables,
+                  bool nameTableAsked = true);
 
 // The weights of the DoseTable, of the doses' extents, for a run that reads
 // a weight column. Raises as createTables does.

@@ -333,6 +333,19 @@ TEST(Merge, RefusesAResultsFileThatCannotBeMergedLeavingEveryOutputAsItWas) {
                            " again; merge each run's results once"));
   EXPECT_EQ(twice.status, 1);
   EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
+  // Files read in two units, which one picture cannot draw on one scale.
+  ASSERT_EQ(
+      runUvredWith(folder.path, {"-q", "--dose-unit", "mJ/cm2", "--json", "milli.json", "ms2.txt"})
+          .status,
+      0);
+  const RunResult units =
+      runUvredWith(folder.path, {"--merge", "--summary", "s.csv", "c.json", "milli.json"});
+  EXPECT_EQ(units.err, diagnostic("invalid setting", folder.file("milli.json"),
+                                  "its particle files were read as mJ/cm^2, those of " +
+                                      shownPath(folder.file("c.json")) +
+                                      " as J/m^2; a study draws its particle doses in one unit"));
+  EXPECT_EQ(units.status, 1);
+  EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
 }
 
 struct BadTable {

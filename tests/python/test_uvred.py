@@ -769,6 +769,72 @@ def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
     assert (raised.value.line, raised.value.column) == (3, 33)
 
 
+def test_a_realization_that_weighs_nothing_is_an_input_error_at_its_first_line(tmp_path):
+    # Realization 2 begins on line 5 with the first position again; its two
+    # particles weigh 0, so it has no weighted mean.
+    path = tmp_path / "weightless.dpm"
+    path.write_text("(outlet 5)\n(x y z uv-dose mass-flow name)\n((1 2 3 100 1) a)\n"
+                    "((1 2 4 100 2) b)\n((1 2 3 100 0) c)\n((1 2 5 100 0) d)\n")
+    with pytest.raises(uvred.InputError) as raised:
+        uvred.read_sample(path, dose="uv-dose", weight="mass-flow")
+    assert raised.value.kind == "value conversion error"
+    assert raised.value.line == 5
+    assert "realization 2 weighs nothing" in str(raised.value)
+
+
+def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
+    """Two organisms on the example, one call per file as a cluster would make
+    them, pickled there and back, merged: the figures of `uvred --organisms`,
+    and every output the bytes of the one-call study (the page but for its
+    command line)."""
+    import pickle
+
+    organisms = [("MS2", 1, 17.5, 1.5), ("Qbeta", 2, 0.05, 0.0085)]
+    shutil.copy(examples / "output.dpm", examples / "second.dpm")
+    parts = [pickle.loads(pickle.dumps(uvred.run_file(examples / name, organisms, threads=2)))
+             for name in ("output.dpm", "second.dpm")]
+    study = uvred.merge(parts)
+    assert [r.label for r in study.results] == [
+        "MS2 on " + str(examples / "output.dpm"), "Qbeta on " + str(examples / "output.dpm"),
+        "MS2 on " + str(examples / "second.dpm"), "Qbeta on " + str(examples / "second.dpm")]
+    ms2 = study.results[0]
+    assert ms2.status == "ok" and ms2.realizations == 5
+    assert ms2.mean == np.float32(13.303694) and ms2.ci95 == np.float32(0.38241664)
+    study.write(summary=examples / "s1.csv", distribution=examples / "d1.csv",
+                plot=examples / "p1.svg", report=examples / "r1.html")
+    (examples / "organisms.csv").write_text("name,model,A,B\nMS2,1,17.5,1.5\nQbeta,2,0.05,0.0085\n")
+    cli = uvred_cli(examples, "-q", "--organisms", "organisms.csv", "--summary", "s2.csv",
+                    "--distribution", "d2.csv", "--plot", "p2.svg", "--report", "r2.html",
+                    str(examples / "output.dpm"), str(examples / "second.dpm"))
+    assert cli.returncode == 0, cli.stderr
+    for name in ("s", "d", "p"):
+        assert (examples / f"{name}1.csv" if name != "p" else examples / "p1.svg").read_bytes() \
+            == (examples / f"{name}2.csv" if name != "p" else examples / "p2.svg").read_bytes()
+
+    def without_command_line(page):
+        return [line for line in page.splitlines() if 'class="about"' not in line]
+    assert without_command_line((examples / "r1.html").read_text()) == \
+        without_command_line((examples / "r2.html").read_text())
+    with pytest.raises(uvred.Error, match="duplicate run"):
+        uvred.merge([parts[0], parts[0]])
+    with pytest.raises(uvred.FileError):
+        uvred.run_file(examples / "missing.dpm", organisms)
+    with pytest.raises(ValueError, match="neither 1"):
+        uvred.run_file(examples / "output.dpm", [("X", 3, 1.0, 1.0)])
+
+
+def test_the_documented_study_runs_as_its_page_shows(examples):
+    for name in ("run01.dpm", "run02.dpm"):
+        shutil.copy(examples / "output.dpm", examples / name)
+    (examples / "study.py").write_text(documented_block("import uvred\norganisms"))
+    done = subprocess.run([sys.executable, "study.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    assert "('MS2 on run01.dpm', 13.303694, 0.38241664)" in done.stdout.decode()
+    assert (examples / "summary.csv").read_bytes().startswith(b"settings,organism,")
+    assert b"Qbeta on run02.dpm" in (examples / "study.html").read_bytes()
+
+
 @pytest.mark.parametrize("model, a, b, line", [
     (3, 17.5, 1.5, 4),        # no model
     (1, 17.5, 0, 6),          # no root
