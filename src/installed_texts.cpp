@@ -4,7 +4,6 @@
 //
 //   uvred_texts manual FILE
 //   uvred_texts completion FILE
-#include <cstdio>
 #include <string>
 
 #include "output/output_file.h"
@@ -18,7 +17,7 @@ int main(int argc, char** argv) {
                            : std::string(argv[1]) == "completion" ? bashCompletion()
                                                                   : std::string();
   if (text.empty()) {
-    std::fputs("usage: uvred_texts manual|completion FILE\n", stderr);
+    writeToStandardError("usage: uvred_texts manual|completion FILE\n");
     return 64;
   }
   if (const auto failure = failureOf([&] { replaceOutputFile(argv[2], text); })) {

@@ -52,11 +52,6 @@ int exitStatus(FailureKind kind) {
   return 1;
 }
 
-namespace {
-
-// A name may hold control characters (a quoted name can even hold a NUL);
-// they are shown as \xNN, so that the diagnostic stays one printable line.
-// Bytes from 0x80 up stay as they are: they are the UTF-8 of a name.
 std::string printableName(const std::string& name) {
   static const char hex[] = "0123456789abcdef";
   std::string shown;
@@ -72,8 +67,6 @@ std::string printableName(const std::string& name) {
   }
   return shown;
 }
-
-}  // namespace
 
 std::string diagnosticText(const FatalError& error) {
   if (error.kind == FailureKind::MathError) {

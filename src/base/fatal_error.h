@@ -78,6 +78,12 @@ int exitStatusOfKindText(const std::string& text);
 // of the program itself, never of its input (EX_SOFTWARE of sysexits.h).
 inline constexpr int internalFailureStatus = 70;
 
+// A name as a diagnostic or a warning shows it. A name may hold control
+// characters (a quoted name can even hold a NUL); they are shown as \xNN,
+// so that the line stays one printable line. Bytes from 0x80 up stay as
+// they are: they are the UTF-8 of a name.
+std::string printableName(const std::string& name);
+
 // The whole diagnostic, every line ending in LF. For a math error the fixed
 // three lines; otherwise one line "uvred: <kind>: <path>[: <place and
 // reason>]".

@@ -14,8 +14,8 @@
 // (os_fault_point.cpp); a test build links one that fails the k-th call, so
 // that every error path runs without a faulty disk. identityOf,
 // identityOfOpen, fileState, sameLeafName, isTerminal, fileSize,
-// modificationTime, linkTarget, modeOf, readerFor (on POSIX; see there) and
-// usableProcessors do
+// modificationTime, linkTarget, modeOf, waitForInput, readerFor (on POSIX;
+// see there) and usableProcessors do
 // not ask it: they are questions whose failure is an answer (a
 // descriptor or a name that cannot be examined is no file that can be told
 // apart, not a terminal, and of no known size; a process whose processors
@@ -56,8 +56,17 @@ std::string errorText(int error);
 int openNullOnClosedStandardStreams(std::string& device);
 
 // Opens an existing file for reading. Returns the descriptor, or -error;
-// a folder gives -EISDIR, since reading it could only fail later.
-int openForReading(const std::string& path);
+// a folder gives -EISDIR, since reading it could only fail later. Without
+// waitForWriter, a FIFO opens at once, before a writer has opened it, and
+// its reads do not wait either (-EAGAIN): its reader waits with
+// waitForInput, where it can stop.
+int openForReading(const std::string& path, bool waitForWriter = true);
+
+// Waits up to `milliseconds` for input on fd: 1 once there is some to read
+// or its writer has gone (a read then says which), 0 when the time ran
+// out. A regular file always has input. Never fails: where the wait cannot
+// be made, 1, and the read says what is wrong. Nothing on Windows but 1.
+int waitForInput(int fd, int milliseconds);
 
 // Opens a file for reading and writing without emptying it, creating it when
 // absent (and then sets created). Where the update is refused for any

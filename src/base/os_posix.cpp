@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -50,9 +51,17 @@ int refuseFolder(int fd) {
 
 }  // namespace
 
-int openForReading(const std::string& path) {
+int openForReading(const std::string& path, bool waitForWriter) {
   if (int fault = injectedFault(Call::Open)) return -fault;
-  return refuseFolder(openFile(path, O_RDONLY));
+  return refuseFolder(openFile(path, waitForWriter ? O_RDONLY : O_RDONLY | O_NONBLOCK));
+}
+
+int waitForInput(int fd, int milliseconds) {
+  pollfd waited{fd, POLLIN, 0};
+  const int ready = ::poll(&waited, 1, milliseconds);
+  // A wait that a signal cut short is one more turn for the caller.
+  if (ready < 0) return errno == EINTR ? 0 : 1;
+  return ready > 0 ? 1 : 0;
 }
 
 int openNullOnClosedStandardStreams(std::string& device) {

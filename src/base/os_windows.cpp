@@ -327,10 +327,12 @@ std::string errorText(int error) {
   }
 }
 
-int openForReading(const std::string& path) {
+int openForReading(const std::string& path, bool /*waitForWriter*/) {
   if (int fault = injectedFault(Call::Open)) return -fault;
   return openFile(path, GENERIC_READ, OPEN_EXISTING);
 }
+
+int waitForInput(int /*fd*/, int /*milliseconds*/) { return 1; }
 
 int openNullOnClosedStandardStreams(std::string& device) {
   device = "NUL";
@@ -667,7 +669,7 @@ std::vector<std::string> wildcardMatches(const std::string& operand) {
   if (operand.find_first_of("*?", folderPart.size()) == std::string::npos) return {};
   std::vector<std::string> names;
   if (findEntries(operand, names) != 0) return {};
-  for (std::string& name : names) name = folderPart + name;
+  for (std::string& name : names) name.insert(0, folderPart);
   return names;
 }
 

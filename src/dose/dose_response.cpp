@@ -16,11 +16,7 @@ double survivalExponent(ModelCode modelCode, float a, float b, double dose, Dose
   const bool milli = stored == DoseUnit::MilliJoulePerSquareCentimetre;
   if (modelCode == ModelCode::Quadratic) {
     const double doseMilli = milli ? dose : dose / 10.0;  // J/m^2 to mJ/cm^2
-    const double fourB = bD * 4.0;
-    const double product = doseMilli * fourB;
-    const double aSquared = aD * aD;
-    const double discriminant = aSquared + product;
-    const double root = checkedSqrt(discriminant);
+    const double root = checkedSqrt(quadraticDiscriminant(a, b, doseMilli));
     const double numerator = root - aD;
     const double twoB = bD * 2.0;
     const double quotient = numerator / twoB;

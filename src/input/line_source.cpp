@@ -9,6 +9,7 @@
 #include "input/line_source.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -66,8 +67,16 @@ bool readMore(LineSource& source) {
   }
   const std::size_t room = source.byteAtATime ? 1 : source.buffer.size() - source.dataEnd - 1;
   char* const into = source.buffer.data() + source.dataEnd;
-  const long got = source.readOffset < 0 ? os::readSome(source.fd, into, room)
-                                         : os::readAt(source.fd, into, room, source.readOffset);
+  long got = 0;
+  for (;;) {
+    if (source.waiting != nullptr && source.readOffset < 0)
+      while (os::waitForInput(source.fd, inputWaitMilliseconds) == 0)
+        source.waiting->stillWaiting();
+    got = source.readOffset < 0 ? os::readSome(source.fd, into, room)
+                                : os::readAt(source.fd, into, room, source.readOffset);
+    // A descriptor opened without waiting has nothing yet: wait again.
+    if (got != -EAGAIN || source.waiting == nullptr) break;
+  }
   if (got < 0)
     throw FatalError{FailureKind::ReadFailure, source.path, os::errorText(static_cast<int>(-got))};
   if (got == 0) {

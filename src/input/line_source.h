@@ -22,6 +22,20 @@
 // promises.
 inline constexpr std::size_t longestLine = std::size_t{4} << 20;
 
+// What a source tells while it waits for a pipe or a FIFO to give input,
+// every inputWaitMilliseconds, so that whoever reads can end the wait
+// (Python's Ctrl+C, which a read that waits in the system would never let
+// through). What it raises ends the read.
+class InputWait {
+ public:
+  virtual void stillWaiting() = 0;
+
+ protected:
+  ~InputWait() = default;
+};
+
+inline constexpr int inputWaitMilliseconds = 100;
+
 struct LineSource {
   int fd = -1;
   std::string path;          // full path in diagnostics, or "the console"
@@ -49,6 +63,9 @@ struct LineSource {
   // says what the mark left unread.
   int64_t endMarkLine = 0;
   int64_t afterEndMark = 0;
+  // Told while the input has none to give; none: a read waits in the
+  // system. fd is then one opened without waiting (os::openForReading).
+  InputWait* waiting = nullptr;
 };
 
 // Sets up a source over an open descriptor; path names it in diagnostics.

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "output/convergence_panel.h"
 #include "output/label_strip.h"
 #include "output/svg_canvas.h"
 #include "output/xml_text.h"
@@ -14,23 +15,38 @@
 namespace {
 
 constexpr double pageWidth = 1100.0;
+// The panels' left edge, unless their vertical axes' tick labels need more
+// room beside the axes' titles.
 constexpr double plotLeft = 80.0;
 constexpr double plotRight = 720.0;
+// The strip of labels above the histogram reaches beyond the plot on both
+// sides, over the axes' empty corners, up to the legend.
+constexpr double stripLeft = 20.0;
 constexpr double stripTop = 68.0;
 constexpr double stripBottom = 100.0;  // where the leaders start
 constexpr double histogramTop = 124.0;
 constexpr double histogramBottom = 440.0;
 constexpr double redTop = 530.0;
 constexpr double redBottom = 730.0;
+constexpr double convergenceTop = 840.0;  // below the lanes' names and their note
 constexpr double legendLeft = 800.0;
+constexpr double stripRight = legendLeft - 12.0;
+constexpr double legendRight = pageWidth - 12.0;  // where a legend line ends at the latest
+constexpr double legendLine = 14.0;               // from one line of the legend to the next
+constexpr double tagGap = 5.0;                    // between a legend entry's tag and its name
+constexpr double noteSize = 10.0;
 constexpr double smallestPageHeight = 820.0;
 constexpr double textLine = 13.0;  // from one line of a label to the next
 constexpr double laneGap = 8.0;
-constexpr double boldWidth = 1.1;  // bold letters are about a tenth wider
+constexpr double titleSize = 12.0;  // of the panels and the axes
+// An upright axis title's baseline, and its room from the tick labels.
+constexpr double axisTitleX = 28.0;
+constexpr double axisTitleGap = 6.0;
 // Past this many realizations a lane shows its REDs as a box with whiskers:
 // one mark each would merge into a smear that hides the mean.
 constexpr std::size_t mostMarkedRealizations = 200;
-// Names longer than this are shortened in the legend and the labels.
+// Names longer than this are shortened in the strip's labels, where the
+// legend gives them whole.
 constexpr std::size_t longestName = 40;
 
 constexpr const char* fileColours[] = {"#0072B2", "#009E73", "#56B4E9", "#999999"};
@@ -124,6 +140,7 @@ std::string quotedRed(const PictureRun& run) {
 struct Drawing {
   Svg svg;
   PictureLayout layout;
+  double left = plotLeft;  // of the panels
 
   void mark(double left, double top, double right, double bottom) {
     layout.marks.push_back({std::min(left, right), std::min(top, bottom), std::max(left, right),
@@ -169,7 +186,7 @@ bool drawStrip(Drawing& d, const std::vector<StripLabel>& labels) {
     for (const StripLabel& label : labels)
       lines.push_back(
           {label.x, boxWidth(tagged ? std::vector<std::string>{label.tag} : label.lines)});
-    return std::pair{lines, packLabels(lines, plotLeft, plotRight)};
+    return std::pair{lines, packLabels(lines, stripLeft, stripRight)};
   };
   bool tagged = false;
   auto [lines, lefts] = tryPlacing(false);
@@ -179,7 +196,7 @@ bool drawStrip(Drawing& d, const std::vector<StripLabel>& labels) {
   }
   d.svg.open("line-labels");
   if (!lefts) {
-    d.svg.label(plotLeft, stripBottom - 4.0,
+    d.svg.label(d.left, stripBottom - 4.0,
                 "More lines than labels fit here: the legend gives each line's value", labelSize,
                 "start", "fill=\"#444444\"");
   } else {
@@ -212,9 +229,7 @@ struct DoseAxis {
 
   // Edge k of a file's bins in the picture's unit.
   double edge(const FileCounts& file, int64_t k) const {
-    const double coordinate = binEdge(file.grid, k);
-    const double value = logarithmic ? std::pow(10.0, coordinate) : coordinate;
-    return convertDose(value, this->stored, unit);
+    return convertDose(storedEdge(file.grid, k, logarithmic), stored, unit);
   }
   double at(const FileCounts& file, int64_t k) const { return axis.scale.at(edge(file, k)); }
 };
@@ -223,7 +238,7 @@ int64_t endOf(const FileCounts& file) {
   return file.first + static_cast<int64_t>(file.counts.size());
 }
 
-DoseAxis doseAxisOf(const DosePicture& picture) {
+DoseAxis doseAxisOf(const DosePicture& picture, double left) {
   DoseAxis dose;
   dose.unit = picture.unit;
   dose.stored = picture.stored;
@@ -244,50 +259,63 @@ DoseAxis doseAxisOf(const DosePicture& picture) {
   for (const PictureRun& run : picture.runs)
     if (const RunMean m = meanOf(picture, run); m.drawn) include(m.mean);
   if (!(low <= high)) low = 1.0, high = 10.0;
-  dose.axis = dose.logarithmic ? logAxis(low, high, plotLeft, plotRight)
-                               : linearAxis(low, high, plotLeft, plotRight, 7);
+  dose.axis = dose.logarithmic ? logAxis(low, high, left, plotRight)
+                               : linearAxis(low, high, left, plotRight, 7);
   return dose;
 }
 
-// Draws the panel; returns whether the legend has to name the lines.
-bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle>& styles) {
-  Svg& svg = d.svg;
-  const DoseAxis dose = doseAxisOf(picture);
-  const GridHistogram& grid = *dose.grid;
-  // A bin's amount: its particles, or for weighted particles their weight.
-  const auto amount = [&](std::size_t file, std::size_t bin) {
-    const FileCounts& counts = grid.files[file];
-    return counts.weights.empty() ? static_cast<double>(counts.counts[bin]) : counts.weights[bin];
-  };
-  const auto share = [&](std::size_t file, double part) {
-    const PictureFile& shown = picture.files[file];
-    return part /
-           (grid.files[file].weights.empty() ? static_cast<double>(shown.particles) : shown.weight);
-  };
+// The histogram of each file, on the dose axis's grid.
+const GridHistogram& gridOf(const DosePicture& picture) {
+  return usesLogAxis(picture.histograms) ? picture.histograms.logarithmic
+                                         : picture.histograms.linear;
+}
+
+// A bin's amount: its particles, or for weighted particles their weight.
+double amount(const FileCounts& counts, std::size_t bin) {
+  return counts.weights.empty() ? static_cast<double>(counts.counts[bin]) : counts.weights[bin];
+}
+
+// An amount as the share of its file's particles or weight.
+double share(const DosePicture& picture, std::size_t file, double part) {
+  const PictureFile& shown = picture.files[file];
+  return part / (gridOf(picture).files[file].weights.empty() ? static_cast<double>(shown.particles)
+                                                             : shown.weight);
+}
+
+// The histogram's upright axis: the share per bin.
+Axis fractionAxisOf(const DosePicture& picture) {
+  const GridHistogram& grid = gridOf(picture);
   double largest = 0.0;
-  bool weighted = false;
-  for (std::size_t i = 0; i < grid.files.size(); ++i) {
-    weighted = weighted || !grid.files[i].weights.empty();
+  for (std::size_t i = 0; i < grid.files.size(); ++i)
     for (std::size_t bin = 0; bin < grid.files[i].counts.size(); ++bin)
-      largest = std::max(largest, share(i, amount(i, bin)));
-  }
-  const Axis fraction =
-      linearAxis(0.0, largest > 0.0 ? largest : 1.0, histogramBottom, histogramTop, 5);
+      largest = std::max(largest, share(picture, i, amount(grid.files[i], bin)));
+  return linearAxis(0.0, largest > 0.0 ? largest : 1.0, histogramBottom, histogramTop, 5);
+}
+
+// Draws the panel; returns whether the legend has to name the lines.
+bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle>& styles,
+                    const Axis& fraction) {
+  Svg& svg = d.svg;
+  const DoseAxis dose = doseAxisOf(picture, d.left);
+  const GridHistogram& grid = *dose.grid;
+  bool weighted = false;
+  for (const FileCounts& file : grid.files) weighted = weighted || !file.weights.empty();
   Axis cumulative;
   cumulative.scale = {0.0, 1.0, histogramBottom, histogramTop, false};
   cumulative.ticks = linearTicks(0.0, 1.0, RoundStep{2, -1});
 
-  svg.label(plotLeft, stripTop - 10.0, "Particle doses", 12.0, "start", "font-weight=\"bold\"");
-  horizontalAxis(svg, dose.axis, histogramBottom, histogramTop, plotLeft, plotRight,
+  svg.label(d.left, stripTop - 10.0, "Particle doses", titleSize, "start", "", FontWeight::Bold);
+  horizontalAxis(svg, dose.axis, histogramBottom, histogramTop, d.left, plotRight,
                  unitTitle("Particle dose", picture,
                            std::string(picture.stored != DoseUnit::JoulePerSquareMetre
                                            ? "; files read as mJ/cm²"
                                            : "") +
                                (dose.logarithmic ? ", logarithmic scale" : ""),
                            false));
-  verticalAxis(svg, fraction, plotLeft, false, true, plotLeft, plotRight,
-               weighted ? "Fraction of weight per bin" : "Fraction of particles per bin", 28.0);
-  verticalAxis(svg, cumulative, plotRight, true, false, plotLeft, plotRight,
+  verticalAxis(svg, fraction, d.left, false, true, d.left, plotRight,
+               weighted ? "Fraction of weight per bin" : "Fraction of particles per bin",
+               axisTitleX);
+  verticalAxis(svg, cumulative, plotRight, true, false, d.left, plotRight,
                weighted ? "Cumulative fraction of weight" : "Cumulative fraction of particles",
                plotRight + 52.0);
 
@@ -302,15 +330,15 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
     rising[i] = start;
     double below = 0.0;  // exact for counts: far below 2^53
     for (int64_t k = file.first; k < endOf(file); ++k) {
-      const double part = amount(i, static_cast<std::size_t>(k - file.first));
-      const double y = fraction.scale.at(share(i, part));
+      const double part = amount(file, static_cast<std::size_t>(k - file.first));
+      const double y = fraction.scale.at(share(picture, i, part));
       outline.append(" L").append(px(dose.at(file, k))).append(",").append(px(y));
       outline.append(" L").append(px(dose.at(file, k + 1))).append(",").append(px(y));
       if (part > 0.0) d.mark(dose.at(file, k), y, dose.at(file, k + 1), histogramBottom);
       const double x0 = dose.at(file, k);
-      const double y0 = cumulative.scale.at(share(i, below));
+      const double y0 = cumulative.scale.at(share(picture, i, below));
       below += part;
-      const double y1 = cumulative.scale.at(share(i, below));
+      const double y1 = cumulative.scale.at(share(picture, i, below));
       d.layout.lines.push_back({x0, y0, dose.at(file, k + 1), y1});
       rising[i] += " L" + px(dose.at(file, k + 1)) + "," + px(y1);
     }
@@ -357,8 +385,8 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
   }
   svg.close();
   const bool named = drawStrip(d, labels);
-  svg.rect(plotLeft, histogramTop, plotRight - plotLeft, histogramBottom - histogramTop, "none",
-           0.0, "#333333");
+  svg.rect(d.left, histogramTop, plotRight - d.left, histogramBottom - histogramTop, "none", 0.0,
+           "#333333");
   return named;
 }
 
@@ -387,14 +415,11 @@ void drawBox(Drawing& d, const std::vector<double>& sorted, const Axis& y, doubl
   d.line(left, p50, left + width, p50, style.colour, 2.0);
 }
 
-void redPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle>& styles,
-              bool tagged) {
-  Svg& svg = d.svg;
+// The RED panel's upright axis.
+Axis redAxisOf(const DosePicture& picture) {
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
-  bool boxed = false;
   for (const PictureRun& run : picture.runs) {
-    boxed = boxed || run.reds.size() > mostMarkedRealizations;
     for (const float red : run.reds) {
       const double value = inPictureUnit(picture, run, red);
       if (!std::isfinite(value)) continue;
@@ -419,29 +444,52 @@ void redPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle
     bandLow = std::max(bandLow, low - span);
     bandHigh = std::min(bandHigh, high + span);
   }
-  const Axis y = linearAxis(bandLow, bandHigh, redBottom, redTop, 5);
+  return linearAxis(bandLow, bandHigh, redBottom, redTop, 5);
+}
 
-  svg.label(plotLeft, redTop - 10.0, "RED by realization, each run in its lane", 12.0, "start",
-            "font-weight=\"bold\"");
-  verticalAxis(svg, y, plotLeft, false, true, plotLeft, plotRight,
-               unitTitle("RED", picture, "", true), 28.0);
-  svg.label((plotLeft + plotRight) / 2.0, redBottom + 36.0,
-            "In each lane: the run's REDs in realization order, its mean RED (line) and 95% band",
-            12.0, "middle");
+// A lane's name as it fits under the lane: the settings file's name, or
+// as much of it as fits with "…" after it, or its tag where not six
+// characters fit (or where the strip shows tags).
+std::string laneName(const PictureRun& run, std::size_t j, double room, double size, bool tagged) {
+  constexpr std::size_t fewestShown = 6;
+  std::string whole = shortened(run.settings, longestName);
+  if (textWidth(whole, size) <= room) return whole;
+  if (!tagged)
+    for (std::size_t shown = shownLength(whole) - 1; shown >= fewestShown; --shown)
+      if (std::string name = shortened(run.settings, shown); textWidth(name, size) <= room)
+        return name;
+  return runTag(j);
+}
+
+void redPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle>& styles,
+              bool tagged, const Axis& y) {
+  Svg& svg = d.svg;
+  bool boxed = false;
+  for (const PictureRun& run : picture.runs)
+    boxed = boxed || run.reds.size() > mostMarkedRealizations;
+  svg.label(d.left, redTop - 10.0, "RED by realization, each run in its lane", titleSize, "start",
+            "", FontWeight::Bold);
+  verticalAxis(svg, y, d.left, false, true, d.left, plotRight, unitTitle("RED", picture, "", true),
+               axisTitleX);
   if (boxed)
-    svg.label((plotLeft + plotRight) / 2.0, redBottom + 52.0,
+    svg.label((d.left + plotRight) / 2.0, redBottom + 52.0,
               "Runs of more than " + std::to_string(mostMarkedRealizations) +
                   " realizations: a box from the 25th to the 75th percentile with the median, "
                   "whiskers from the 5th to the 95th",
               10.0, "middle", "fill=\"#444444\"");
 
   const auto runs = static_cast<double>(picture.runs.size());
-  const double laneWidth = (plotRight - plotLeft - laneGap * (runs - 1.0)) / runs;
+  const double laneWidth = (plotRight - d.left - laneGap * (runs - 1.0)) / runs;
+  // Each lane's name below it, within the lane and the gaps beside it;
+  // none where the lanes are too narrow for the longest tag.
+  const double nameSize = noteSize;
+  const double nameRoom = laneWidth + laneGap / 2.0;
+  const bool named = textWidth(runTag(picture.runs.size() - 1), nameSize) <= nameRoom;
   svg.open("reds");
   for (std::size_t j = 0; j < picture.runs.size(); ++j) {
     const PictureRun& run = picture.runs[j];
     const RunStyle& style = styles[j];
-    const double left = plotLeft + static_cast<double>(j) * (laneWidth + laneGap);
+    const double left = d.left + static_cast<double>(j) * (laneWidth + laneGap);
     const double centre = left + laneWidth / 2.0;
     svg.rect(left, redTop, laneWidth, redBottom - redTop, "#f2f2f2", 0.6);
     const RunMean m = meanOf(picture, run);
@@ -471,20 +519,19 @@ void redPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle
     if (m.drawn)
       d.line(left, y.scale.at(m.mean), left + laneWidth, y.scale.at(m.mean), style.colour, 1.8,
              style.dash);
-    // The lane's name below it, or its tag where the name does not fit.
-    const double size = 10.0;
-    std::string name = shortened(run.settings, longestName);
-    const double room = laneWidth - 2.0;
-    const auto fitting = static_cast<std::size_t>(std::max(0.0, room / textWidth("x", size)));
-    if (textWidth(name, size) > room)
-      name = tagged || fitting < 6 ? runTag(j) : shortened(run.settings, fitting);
-    const double width = textWidth(name, size);
-    svg.label(centre, redBottom + 15.0, name, size, "middle");
+    if (!named) continue;
+    const std::string name = laneName(run, j, nameRoom, nameSize, tagged);
+    const double width = textWidth(name, nameSize);
+    svg.label(centre, redBottom + 15.0, name, nameSize, "middle");
     d.layout.labels.push_back(
         {centre - width / 2.0, redBottom + 5.0, centre + width / 2.0, redBottom + 18.0});
   }
   svg.close();
-  svg.rect(plotLeft, redTop, plotRight - plotLeft, redBottom - redTop, "none", 0.0, "#333333");
+  svg.label((d.left + plotRight) / 2.0, redBottom + 36.0,
+            std::string(named ? "In each lane: " : "Lanes in the legend's order. In each: ") +
+                "the run's REDs in realization order, its mean RED (line) and 95% band",
+            titleSize, "middle");
+  svg.rect(d.left, redTop, plotRight - d.left, redBottom - redTop, "none", 0.0, "#333333");
 }
 
 // The legend's column; returns the height it reaches. `tagged` when the
@@ -492,23 +539,29 @@ void redPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle
 double legend(Svg& svg, const DosePicture& picture, const std::vector<RunStyle>& styles,
               bool tagged) {
   double y = stripTop - 10.0;
+  const double textLeft = legendLeft + 22.0;
   // A tag that the strip shows in place of a full label stands before the
-  // name, in a text of its own.
+  // name, in a text of its own. A name too long for the legend goes on
+  // under itself: the legend is where a name is given whole.
   const auto entry = [&](const std::string& tag, const std::string& text) {
-    double x = legendLeft + 22.0;
+    double x = textLeft;
     if (tagged) {
-      svg.label(x, y, tag, labelSize, "start", "font-weight=\"bold\"");
-      x += textWidth(tag) * boldWidth + 5.0;
+      svg.label(x, y, tag, labelSize, "start", "", FontWeight::Bold);
+      x += textWidth(tag, labelSize, FontWeight::Bold) + tagGap;
     }
-    svg.label(x, y, text);
-    y += 14.0;
+    for (const std::string& line : wrappedLines(text, legendRight - x)) {
+      svg.label(x, y, line);
+      y += legendLine;
+    }
   };
   const auto note = [&](const std::string& text) {
-    svg.label(legendLeft + 22.0, y, text, 10.0, "start", "fill=\"#444444\"");
-    y += 14.0;
+    for (const std::string& line : wrappedLines(text, legendRight - textLeft, noteSize)) {
+      svg.label(textLeft, y, line, noteSize, "start", "fill=\"#444444\"");
+      y += legendLine;
+    }
   };
   svg.open("legend");
-  svg.label(legendLeft, y, "Particle files", 12.0, "start", "font-weight=\"bold\"");
+  svg.label(legendLeft, y, "Particle files", titleSize, "start", "", FontWeight::Bold);
   y += 20.0;
   for (std::size_t i = 0; i < picture.files.size(); ++i) {
     const PictureFile& file = picture.files[i];
@@ -519,25 +572,26 @@ double legend(Svg& svg, const DosePicture& picture, const std::vector<RunStyle>&
                    px(y - 9.0) + " L" + px(legendLeft + 16.0) + "," + px(y - 9.0) + " L" +
                    px(legendLeft + 16.0) + "," + px(y + 1.0),
                "none", 0.0, fileColour(i), 1.8, fileDash(i));
-    entry(fileTag(i), shortened(file.name, longestName));
+    entry(fileTag(i), file.name);
     svg.line(legendLeft, y - 4.0, legendLeft + 16.0, y - 4.0, fileColour(i), 1.4, meanDoseDash);
     note("mean dose " + rounded(file.meanDose) + " " + unitText(picture.unit) + ", " +
          std::to_string(file.particles) + " particles");
     y += 4.0;
   }
-  note("Each file on bins of its own; the rising curve in its");
-  note("colour is its cumulative fraction (right axis)");
+  note(
+      "Each file on bins of its own; the rising curve in its colour is its cumulative "
+      "fraction (right axis)");
   y += 14.0;
 
-  svg.label(legendLeft, y, "Runs: mean RED ± 95% half-width", 12.0, "start",
-            "font-weight=\"bold\"");
+  svg.label(legendLeft, y, "Runs: mean RED ± 95% half-width", titleSize, "start", "",
+            FontWeight::Bold);
   y += 20.0;
   for (std::size_t j = 0; j < picture.runs.size(); ++j) {
     const PictureRun& run = picture.runs[j];
     svg.line(legendLeft, y - 4.0, legendLeft + 16.0, y - 4.0, styles[j].colour, 2.2,
              styles[j].dash);
     svg.circle(legendLeft + 8.0, y - 4.0, 3.2, styles[j].colour, "#ffffff");
-    entry(runTag(j), shortened(run.settings, longestName));
+    entry(runTag(j), run.settings);
     const std::string realizations =
         std::to_string(run.reds.size()) + (run.reds.size() == 1 ? " realization" : " realizations");
     if (!std::isfinite(run.meanRed))
@@ -546,7 +600,7 @@ double legend(Svg& svg, const DosePicture& picture, const std::vector<RunStyle>&
       note(quotedRed(run) + ", " + realizations);
     else
       note(quotedRed(run) + ", " + realizations + ", no band");
-    note("particle file " + shortened(picture.files[run.file].name, longestName - 14));
+    note("particle file " + picture.files[run.file].name);
     y += 4.0;
   }
   svg.close();
@@ -571,14 +625,30 @@ DrawnPicture drawDosePicture(const DosePicture& picture) {
   Svg& body = d.svg;
   const std::string title = titleOf(picture);
   // A long title gets a smaller font rather than run off the page.
-  const double titleSize = std::min(17.0, (pageWidth - 40.0) / (textWidth(title, 1.0) * boldWidth));
-  body.label(pageWidth / 2.0, 36.0, title, titleSize, "middle", "font-weight=\"bold\"");
+  const double size = std::min(17.0, (pageWidth - 40.0) / textWidth(title, 1.0, FontWeight::Bold));
+  body.label(pageWidth / 2.0, 36.0, title, size, "middle", "", FontWeight::Bold);
   double height = smallestPageHeight;
   if (!picture.files.empty()) {
     const std::vector<RunStyle> styles = runStyles(picture);
-    const bool tagged = histogramPanel(d, picture, styles);
-    if (!picture.runs.empty()) redPanel(d, picture, styles, tagged);
+    // The panels stand further right where the upright axes' tick labels
+    // (a narrow spread of REDs, in many digits) would reach their titles.
+    const Axis fraction = fractionAxisOf(picture);
+    const Axis reds = redAxisOf(picture);
+    const double widest =
+        std::max(widestTickLabel(fraction), picture.runs.empty() ? 0.0 : widestTickLabel(reds));
+    d.left = std::max(
+        plotLeft, axisTitleX + textDescent * titleSize + axisTitleGap + widest + tickLabelOffset);
+    const bool tagged = histogramPanel(d, picture, styles, fraction);
+    if (!picture.runs.empty()) redPanel(d, picture, styles, tagged, reds);
     height = std::max(height, legend(body, picture, styles, tagged) + 20.0);
+    if (hasConvergencePanel(picture)) {
+      std::vector<PanelRunStyle> panelStyles;
+      for (std::size_t j = 0; j < styles.size(); ++j)
+        panelStyles.push_back({runTag(j), styles[j].colour, styles[j].dash});
+      height = std::max(height, drawConvergencePanel(body, d.layout, picture, panelStyles, plotLeft,
+                                                     plotRight, convergenceTop) +
+                                    20.0);
+    }
   }
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + px(pageWidth) +
@@ -588,6 +658,7 @@ DrawnPicture drawDosePicture(const DosePicture& picture) {
   svg += "<rect x=\"0\" y=\"0\" width=\"" + px(pageWidth) + "\" height=\"" + px(height) +
          "\" fill=\"#ffffff\"/>\n";
   svg += body.text + "</svg>\n";
+  d.layout.texts = std::move(body.texts);
   return {svg, std::move(d.layout)};
 }
 

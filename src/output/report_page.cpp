@@ -1,8 +1,10 @@
 #include "output/report_page.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
+#include "dose/red_bias.h"
 #include "output/csv.h"
 #include "output/xml_text.h"
 
@@ -27,6 +29,7 @@ constexpr std::string_view style = R"(<style>
 body { font-family: sans-serif; color: #222; margin: 2em auto; max-width: 75em; padding: 0 1em; }
 h1 { font-size: 1.5em; margin-bottom: 0.2em; }
 h2 { font-size: 1.15em; margin-top: 1.6em; border-bottom: 1px solid #999; }
+h3 { font-size: 1em; margin: 1em 0 0.3em; }
 p.about { color: #444; margin-top: 0; }
 code { font-family: monospace; overflow-wrap: anywhere; }
 figure { margin: 1em 0; }
@@ -105,15 +108,49 @@ std::string settingsTable(const std::vector<SummaryRow>& runs, bool study) {
 std::string filesTable(const std::vector<PageParticleFile>& files) {
   std::string html =
       "<table class=\"particle-files\">\n<thead><tr><th>particle file</th><th>full path</th>"
-      "<th>bytes</th><th>modified</th><th>records</th><th>SHA-256</th></tr></thead>\n<tbody>\n";
+      "<th>bytes</th><th>modified</th><th>records</th><th>SHA-256</th><th>read by</th></tr>"
+      "</thead>\n<tbody>\n";
   for (const PageParticleFile& file : files) {
+    std::string runs;
+    for (const std::string& run : file.runs) runs += (runs.empty() ? "" : ", ") + run;
     html += "<tr><td>" + escaped(file.name) + "</td><td>" + escaped(file.path) +
             "</td><td class=\"number\">" + (file.size >= 0 ? std::to_string(file.size) : "") +
             "</td><td>" + (file.modifiedKnown ? utcTimeText(file.modified) : "unknown") +
             "</td><td class=\"number\">" + std::to_string(file.records) +
-            "</td><td class=\"digest\">" + escaped(file.sha256) + "</td></tr>\n";
+            "</td><td class=\"digest\">" +
+            (file.sha256.empty() ? "not hashed: not a regular file" : escaped(file.sha256)) +
+            "</td><td>" + escaped(runs) + "</td></tr>\n";
   }
   return html + "</tbody>\n</table>\n";
+}
+
+// A table for each particle file of the completed runs on it: the RED in
+// the run's unit and in mJ/cm^2, the sensitivity and, with `bias`, the RED
+// bias, so that the organisms on one file stand side by side.
+std::string byParticleFile(const std::vector<SummaryRow>& runs, bool bias) {
+  std::vector<std::string> files;
+  for (const SummaryRow& run : runs)
+    if (run.figures && std::find(files.begin(), files.end(), run.particleFile) == files.end())
+      files.push_back(run.particleFile);
+  if (files.empty()) return "<p>No run completed.</p>\n";
+  std::string html;
+  for (const std::string& file : files) {
+    PageTable table;
+    table.header = {"settings", "RED", "unit", "RED (mJ/cm^2)", "sensitivity (mJ/cm^2 per log)"};
+    if (bias) table.header.emplace_back("red_bias");
+    for (const SummaryRow& run : runs) {
+      if (!run.figures || run.particleFile != file) continue;
+      const float red = meanRedOf(*run.figures);
+      std::vector<std::string> row = {
+          run.settings, shortestReal(red), redUnitText(run.modelCode),
+          shortestReal(static_cast<float>(redInMilliJoules(red, run.modelCode))),
+          sensitivityOfRow(run) ? shortestReal(*sensitivityOfRow(run)) : ""};
+      if (bias) row.push_back(run.redBias ? shortestReal(*run.redBias) : "");
+      table.rows.push_back(std::move(row));
+    }
+    html += "<h3>" + escaped(file) + "</h3>\n" + tableHtml("by-particle-file", table);
+  }
+  return html;
 }
 
 // The picture's document without its XML declaration, which has no place
@@ -135,10 +172,18 @@ std::string reportPageHtml(const ReportPage& page) {
           escaped(page.commandLine) + "</code></p>\n";
 
   PageTable summary;
-  summary.header = summaryHeaderFields(page.reading, page.study);
+  summary.header = summaryHeaderFields(page.summaryColumns);
   for (const SummaryRow& run : page.runs)
-    summary.rows.push_back(summaryFields(run, page.reading, page.study));
+    summary.rows.push_back(summaryFields(run, page.summaryColumns));
   html += "<h2>Summary</h2>\n" + tableHtml("summary", summary);
+  html += "<h2>RED, sensitivity and bias by particle file</h2>\n" +
+          byParticleFile(page.runs, page.summaryColumns.redBias);
+  if (!page.convergence.header.empty()) {
+    html += "<h2>Particle-count precision</h2>\n<ul class=\"particles-needed\">\n";
+    for (const std::string& sentence : page.particlesNeeded)
+      html += "<li>" + escaped(sentence) + "</li>\n";
+    html += "</ul>\n" + tableHtml("convergence", page.convergence);
+  }
   html += "<h2>Dose distribution</h2>\n<figure>\n" + inlineSvg(page.pictureSvg) + "</figure>\n";
   html += "<h2>Warnings</h2>\n";
   if (page.warnings.empty()) {
@@ -148,7 +193,7 @@ std::string reportPageHtml(const ReportPage& page) {
     for (const std::string& warning : page.warnings) html += "<li>" + escaped(warning) + "</li>\n";
     html += "</ul>\n";
   }
-  html += "<h2>Settings of each run</h2>\n" + settingsTable(page.runs, page.study);
+  html += "<h2>Settings of each run</h2>\n" + settingsTable(page.runs, page.summaryColumns.study);
   html += "<h2>Particle files</h2>\n" + filesTable(page.files);
   html += "<h2>Dose distribution table</h2>\n";
   if (!page.distributionNote.empty()) html += "<p>" + escaped(page.distributionNote) + "</p>\n";

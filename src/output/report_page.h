@@ -3,10 +3,12 @@
 // style sheet, font or image of its own file, and a content security policy
 // that lets the browser load nothing else either): the picture inline, the
 // summary and the distribution tables as HTML tables with every digit the
-// CSV tables hold, each run's settings, each particle file's size,
-// modification time, record count and SHA-256, the version and the command
-// line, and each warning the batch gave. A print style sheet sets it on A4
-// and Letter alike. Nothing here fails.
+// CSV tables hold, each run's settings, each version of each particle file
+// read with its size, modification time, record count, SHA-256 and the
+// runs that read it, the version and the command line, and each warning
+// the batch gave; the RED, sensitivity and bias of the runs on each
+// particle file, and with --convergence the particle-count precision. A
+// print style sheet sets it on A4 and Letter alike. Nothing here fails.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +22,10 @@ struct PageParticleFile {
   std::string path;     // full path
   long long size = -1;  // bytes; -1 unknown
   bool modifiedKnown = false;
-  long long modified = 0;  // seconds since 1970-01-01 00:00 UTC
-  int64_t records = 0;     // the particle records read
-  std::string sha256;      // 64 hexadecimal digits
+  long long modified = 0;         // seconds since 1970-01-01 00:00 UTC
+  int64_t records = 0;            // the particle records read
+  std::string sha256;             // 64 hexadecimal digits; "" for a file that is not a regular file
+  std::vector<std::string> runs;  // the settings files of the runs that read this version
 };
 
 struct PageTable {
@@ -34,14 +37,20 @@ struct ReportPage {
   std::string version;      // "uvred 1.0"
   std::string commandLine;  // as commandLineText gives it
   std::string pictureSvg;   // the picture's whole document
-  // A row a settings file, shown both in the summary table, with the
-  // reading's columns where `reading`, and with the settings of each run.
+  // A row a settings file, shown in the summary table with the columns
+  // asked for, with the settings of each run, and by particle file with the
+  // RED, its sensitivity and (with red_bias) its bias.
   std::vector<SummaryRow> runs;
-  bool reading = false;
-  bool study = false;  // the tables name each run's organism and dose unit (summary_table.h)
+  // The summary table's columns: the reading's, a study's (organism and
+  // dose unit, summary_table.h), red_bias.
+  SummaryColumns summaryColumns;
   PageTable distribution;
   std::string distributionNote;  // what the page's distribution table leaves out, if anything
   std::vector<PageParticleFile> files;
+  // With --convergence: the convergence table's rows and each run's count
+  // of the particles needed, said plainly; no header, no section.
+  PageTable convergence;
+  std::vector<std::string> particlesNeeded;
   std::vector<std::string> warnings;  // one line each, without its line end
 };
 

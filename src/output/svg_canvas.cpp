@@ -8,18 +8,10 @@
 
 namespace {
 
-// DejaVu Sans, the usual fallback of sans-serif, averages about 0.52 em for
-// names and numbers; a little more leaves room for wider faces.
-constexpr double meanCharacterWidth = 0.56;
-
 constexpr std::string_view axisColour = "#333333";
 constexpr std::string_view gridColour = "#e4e4e4";
 
 }  // namespace
-
-double textWidth(std::string_view text, double size) {
-  return static_cast<double>(shownLength(text)) * meanCharacterWidth * size;
-}
 
 std::string px(double value) {
   char text[48];
@@ -134,16 +126,24 @@ void Svg::path(const std::string& d, std::string_view fill, double fillOpacity,
 }
 
 void Svg::label(double x, double y, std::string_view content, double size, std::string_view anchor,
-                std::string_view extra) {
+                std::string_view extra, FontWeight weight) {
   text += "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\" font-size=\"" + px(size) + "\"";
   if (anchor != "start") text += " text-anchor=\"" + std::string(anchor) + "\"";
+  if (weight == FontWeight::Bold) text += " font-weight=\"bold\"";
   if (!extra.empty()) text += " " + std::string(extra);
   text += ">" + xmlText(content) + "</text>\n";
+  const double width = textWidth(content, size, weight);
+  const double left = anchor == "middle" ? x - width / 2.0 : anchor == "end" ? x - width : x;
+  texts.push_back({left, y - textAscent * size, left + width, y + textDescent * size});
 }
 
 void Svg::verticalLabel(double x, double y, std::string_view content, double size) {
   text += "<text transform=\"translate(" + px(x) + "," + px(y) + ") rotate(-90)\" font-size=\"" +
           px(size) + "\" text-anchor=\"middle\">" + xmlText(content) + "</text>\n";
+  // Turned upright, the letters' tops face left.
+  const double width = textWidth(content, size);
+  texts.push_back(
+      {x - textAscent * size, y - width / 2.0, x + textDescent * size, y + width / 2.0});
 }
 
 void horizontalAxis(Svg& svg, const Axis& axis, double y, double gridTop, double plotLeft,
@@ -171,7 +171,14 @@ void verticalAxis(Svg& svg, const Axis& axis, double x, bool right, bool grid, d
     }
     if (grid) svg.line(plotLeft, y, plotRight, y, gridColour, 1.0);
     svg.line(x, y, right ? x + 5.0 : x - 5.0, y, axisColour, 1.0);
-    svg.label(right ? x + 8.0 : x - 8.0, y + 4.0, tick.label, labelSize, right ? "start" : "end");
+    svg.label(right ? x + tickLabelOffset : x - tickLabelOffset, y + 4.0, tick.label, labelSize,
+              right ? "start" : "end");
   }
   svg.verticalLabel(titleX, (axis.scale.from + axis.scale.to) / 2.0, title, 12.0);
+}
+
+double widestTickLabel(const Axis& axis) {
+  double widest = 0.0;
+  for (const AxisTick& tick : axis.ticks) widest = std::max(widest, textWidth(tick.label));
+  return widest;
 }

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "output/axis_ticks.h"
+#include "output/text_metrics.h"
 
-inline constexpr double labelSize = 11.0;  // px
-
-// An estimate of the width text takes in a sans-serif font of `size` px; the
-// reader's font decides the real one, so the estimate is on the wide side.
-double textWidth(std::string_view text, double size = labelSize);
+// A rectangle of the picture, in viewBox pixels.
+struct PictureBox {
+  double left = 0.0;
+  double top = 0.0;
+  double right = 0.0;
+  double bottom = 0.0;
+};
 
 // A coordinate with two decimals, never "-0.00".
 std::string px(double value);
@@ -59,6 +62,10 @@ Axis logAxis(double low, double high, double from, double to);
 
 struct Svg {
   std::string text;
+  // Where each text drawn stands, from its font's widths, ascent and
+  // descent (text_metrics.h), so that a test can tell that none touches
+  // another.
+  std::vector<PictureBox> texts;
 
   // <g class="name">: the picture's parts are grouped by what they show.
   void open(std::string_view name);
@@ -73,7 +80,9 @@ struct Svg {
             std::string_view stroke, double width, std::string_view dash = "");
   // `content` is plain text; `extra` more attributes, ready made.
   void label(double x, double y, std::string_view content, double size = labelSize,
-             std::string_view anchor = "start", std::string_view extra = "");
+             std::string_view anchor = "start", std::string_view extra = "",
+             FontWeight weight = FontWeight::Regular);
+  // Text turned upright, centred on x, y, reading upwards.
   void verticalLabel(double x, double y, std::string_view content, double size);
 };
 
@@ -85,3 +94,8 @@ void horizontalAxis(Svg& svg, const Axis& axis, double y, double gridTop, double
 // lines only when `grid`; the title turned upright at titleX.
 void verticalAxis(Svg& svg, const Axis& axis, double x, bool right, bool grid, double plotLeft,
                   double plotRight, std::string_view title, double titleX);
+
+// Where a vertical axis's tick labels stand from the axis, and how wide its
+// widest one is.
+inline constexpr double tickLabelOffset = 8.0;
+double widestTickLabel(const Axis& axis);

@@ -6,12 +6,16 @@ namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-// The length of the well-formed UTF-8 sequence of an allowed character at
-// the start of bytes, or 0 when its first byte must be replaced.
-std::size_t allowedSequence(std::string_view bytes) {
+constexpr uint32_t replacementCode = 0xFFFD;
+
+// The well-formed UTF-8 sequence of an allowed character at the start of
+// bytes: its code point and length, or a length of 0 when its first byte
+// must be replaced.
+ShownCharacter allowedCharacter(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(bytes[i]); };
   const uint8_t lead = byte(0);
-  if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
+  if (lead < 0x80)
+    return {lead, lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1u : 0u};
   std::size_t length = 0;
   uint32_t code = 0;
   uint32_t smallest = 0;
@@ -22,17 +26,20 @@ std::size_t allowedSequence(std::string_view bytes) {
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4, code = lead & 0x07u, smallest = 0x10000;
   } else {
-    return 0;
+    return {};
   }
-  if (bytes.size() < length) return 0;
+  if (bytes.size() < length) return {};
   for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0u) != 0x80u) return 0;
+    if ((byte(i) & 0xC0u) != 0x80u) return {};
     code = (code << 6) | (byte(i) & 0x3Fu);
   }
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (code < smallest || code > 0x10FFFF || surrogate || code == 0xFFFE || code == 0xFFFF) return 0;
-  return length;
+  if (code < smallest || code > 0x10FFFF || surrogate || code == 0xFFFE || code == 0xFFFF)
+    return {};
+  return {code, length};
 }
+
+std::size_t allowedSequence(std::string_view bytes) { return allowedCharacter(bytes).bytes; }
 
 }  // namespace
 
@@ -61,6 +68,11 @@ std::string xmlText(std::string_view bytes) {
     bytes.remove_prefix(length);
   }
   return text;
+}
+
+ShownCharacter firstShownCharacter(std::string_view bytes) {
+  const ShownCharacter allowed = allowedCharacter(bytes);
+  return allowed.bytes == 0 ? ShownCharacter{replacementCode, 1} : allowed;
 }
 
 std::size_t shownLength(std::string_view bytes) {

@@ -7,11 +7,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // Fit for character data and for attribute values in either quotes.
 std::string xmlText(std::string_view bytes);
+
+// The first character that bytes (not empty) show once they have passed
+// through xmlText: its code point, U+FFFD for a byte that is replaced, and
+// the bytes it takes.
+struct ShownCharacter {
+  uint32_t code = 0;
+  std::size_t bytes = 0;
+};
+ShownCharacter firstShownCharacter(std::string_view bytes);
 
 // The characters text shows once it has passed through xmlText: a
 // replacement character counts as one, an escaped "&" as one.

@@ -48,6 +48,12 @@ void warnOfTheRecords(const LineSource& source, const RecordState& state, Warnin
   }
 }
 
+bool holdsARecord(const DoseTable& table) {
+  for (int32_t r = 1; r <= table.realizations; ++r)
+    if (countOf(table, r) > 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string defaultDoseAdvice(const ColumnHeader& header) {
@@ -81,6 +87,9 @@ ColumnHeader readSampleFile(LineSource& source, DoseTable& table, RealizationPro
     }
     if (!advice.empty()) warnings.push_back({advice, source.path, headerLineCount});
   }
+  if (reading.recordsRequired && !holdsARecord(table))
+    throw FatalError{FailureKind::EndOfFileDuringRead, source.path,
+                     "the file holds no record after its header lines"};
   warnOfTheRecords(source, state, warnings);
   if (const BytesAfterEndMark unread = bytesAfterEndMark(source); unread.count > 0)
     warnings.push_back({"the line 0x1A ends the file here, as it always does, and " +

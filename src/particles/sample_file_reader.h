@@ -22,14 +22,18 @@
 struct SampleFileReading {
   const ColumnReading* columns = nullptr;  // none: the default layout
   ImpossibleDoses doses = ImpossibleDoses::Refused;
+  // A file without a record is refused, instead of giving one realization
+  // of no particles (which the dialogue meets as its math stop).
+  bool recordsRequired = false;
   ParallelReading parallel;
 };
 
 // Reads the file from a fresh source to its end into the table, as
 // readParticleFile or readColumnFile does, and raises what they raise;
 // where the default reading fails on a value of a file whose header names
-// its columns otherwise, its reason adds the advice of the warning. Appends
-// the reading's warnings and returns the header.
+// its columns otherwise, its reason adds the advice of the warning. Where
+// the reading requires records, raises EndOfFileDuringRead for a file that
+// holds none. Appends the reading's warnings and returns the header.
 ColumnHeader readSampleFile(LineSource& source, DoseTable& table, RealizationProgress& progress,
                             const SampleFileReading& reading, Warnings& warnings);
 

@@ -12,6 +12,7 @@
 #include "base/file_name.h"
 #include "base/os.h"
 #include "input/free_form_reader.h"
+#include "output/batch_lines.h"
 #include "output/red_figures.h"
 #include "output/summary_table.h"
 #include "run/batch_output.h"
@@ -22,6 +23,7 @@
 #include "run/particle_file_hash.h"
 #include "run/reading_threads.h"
 #include "run/recorded_run.h"
+#include "run/red_bias_plan.h"
 #include "run/run_distribution.h"
 #include "run/run_failure.h"
 #include "run/settings_file_run.h"
@@ -79,6 +81,7 @@ struct PlannedRun {
   std::string inputPath;
   bool settingsRead = false;
   RunSettings settings;  // its names trimmed
+  SettingsPlaces places;
   std::string particleName;
   std::string reportName;
   // The settings file could not be read: the run's failure, reported at the
@@ -101,6 +104,7 @@ std::vector<PlannedRun> readEverySettingsFile(const BatchOptions& options, const
     planned.settings = run.settings;
     planned.settings.particleFileName = trimmedName(run.settings.particleFileName);
     planned.settings.reportFileName = trimmedName(run.settings.reportFileName);
+    planned.places = run.places;
     planned.particleName = run.particleName;
     planned.reportName = run.reportName;
     runs.push_back(std::move(planned));
@@ -157,6 +161,7 @@ RunSetup batchRunSetup(RealizationProgress& progress, int threads) {
   setup.namesBesideSettingsFile = true;
   setup.settingsChecked = true;
   setup.leaveNoNewReport = true;
+  setup.nameTableAsked = false;
   setup.doses = ImpossibleDoses::Refused;
   setup.splitChecked = true;
   setup.threads = threads;
@@ -176,6 +181,14 @@ int runBatch(const BatchOptions& options) {
   setup.checkReport = false;  // the plan below checks every file at once
   setup.warned = [&progress](const Warning& warning) { progress.warn(warning); };
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, setup);
+  std::vector<std::string> particleFiles;
+  for (const PlannedRun& run : planned)
+    particleFiles.push_back(run.settings.valuesRead > 0 ? run.particleName : "");
+  const BiasPlan bias = planRedBias(options.biasAgainst, options.settingsFiles, particleFiles);
+  if (!bias.fault.empty()) {
+    writeToStandardError(usageErrorText(bias.fault));
+    return usageErrorStatus;
+  }
   // A batch that reads its doses in mJ/cm^2 says so in its tables.
   const bool study = options.doseUnit != DoseUnit::JoulePerSquareMetre;
   const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options, study);
@@ -201,9 +214,12 @@ int runBatch(const BatchOptions& options) {
   FileListing listing;
   if (listed)
     setup.particleFileOpened = [&listing](const RunState& run) {
-      listing.opened(run.particleName, trimmedName(run.settings.particleFileName), run.particleFd);
+      listing.opened(run.particleName, trimmedName(run.settings.particleFileName), run.particleFd,
+                     run.particleState);
     };
   RunsPicture picture;
+  picture.drawing.histograms.binsAsked = options.bins;
+  picture.drawing.histograms.axis = options.axis;
   std::size_t warningsKept = 0;  // of the progress's warnings, those given to a run
   const bool drawn = anyDraws(outputs);
   for (int32_t i = 0; i < runs; ++i) {
@@ -214,14 +230,17 @@ int runBatch(const BatchOptions& options) {
     run.inputPath = plan.inputPath;
     run.settingsRead = plan.settingsRead;
     run.settings = plan.settings;
+    run.places = plan.places;
     run.particleName = plan.particleName;
     run.reportName = plan.reportName;
     progress.startRun(i + 1, settings, run);
+    listing.nextRun();
     std::optional<RunFailure> failure =
         plan.failure ? plan.failure : failureOf([&] { runOnSettings(setup, run); });
-    // A hash is waited for even when the run failed; one that fails fails
-    // the run, whose figures could not be tied to the file's bytes.
-    if (auto hashFailure = failureOf([&] { listing.done(); }); hashFailure && !failure)
+    // A hash is waited for, or stopped where the run failed; one that fails
+    // fails the run, whose figures could not be tied to the file's bytes.
+    if (auto hashFailure = failureOf([&] { listing.done(failure.has_value()); });
+        hashFailure && !failure)
       failure = std::move(hashFailure);
     const std::optional<RunFailure> closing = failureOf([&] { closeRunFiles(run); });
     progress.clear();
@@ -235,7 +254,11 @@ int runBatch(const BatchOptions& options) {
     if (!failure) completed = [&] { return completedRunOf(settings, run, options.doseUnit); };
     EndedRun ended(settings, row, failure, completed, nullptr, threads.threads,
                    drawn ? &picture : nullptr);
-    if (listed && run.settingsRead) ended.particleKey = fullPathOf(run.particleName);
+    ended.questions = &options;
+    ended.index = index;
+    ended.biasReference = bias.references[index];
+    if (listed && run.settingsRead)
+      ended.particleKey = listing.key().empty() ? fullPathOf(run.particleName) : listing.key();
     if (listed && !failure) ended.listedFile = listing.listed(row.figures->particles);
     // The warnings of the run's reading, for the results file.
     const std::vector<std::string>& given = progress.warnings();
@@ -250,6 +273,7 @@ int runBatch(const BatchOptions& options) {
     if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables, run.readingWarnings);
   }
   for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
+  if (drawn) warnOfLinearAxis(options, picture.drawing, warnings);
   for (const RunFailure& failure :
        finishOutputs(outputs, FinishedBatch{warnings, picture.drawing, study}))
     failed(failure);

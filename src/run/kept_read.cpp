@@ -2,15 +2,16 @@
 
 #include <utility>
 
-bool particleReadOf(int fd, const DoseTable& table, ParticleRead& read,
-                    const ColumnReading* columns) {
+ParticleRead particleReadOf(const os::FileState& file, const DoseTable& table,
+                            const ColumnReading* columns) {
+  ParticleRead read;
+  read.file = file;
   read.byColumns = columns != nullptr;
   read.columns = columns != nullptr ? *columns : ColumnReading{};
   read.particleSlots = table.particleSlots;
   read.realizationSlots = table.realizationSlots;
-  return os::fileState(fd, read.file);
+  return read;
 }
-
 bool takeKeptRead(KeptRead& kept, const ParticleRead& read, DoseTable& table,
                   RealizationProgress& progress, Warnings& warnings) {
   if (!kept.tables || !(kept.read == read)) return false;

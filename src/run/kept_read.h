@@ -1,8 +1,9 @@
 // One read of a particle file for every run of a batch that names it: the
 // table a run has read is kept after it, and a later run whose read would
 // be the same takes it over instead of reading the file again. The same
-// read is the same file, unchanged (its identity, size and time of last
-// write, checked when the run has opened it), into a table of the same
+// read is the same file, unchanged (its identity, size, time of last write
+// and time of last status change, which no program can put back, checked
+// when the run has opened it), into a table of the same
 // extents, so that every byte the run then writes is the one a read of its
 // own would have given; a run whose capacities differ reads for itself and
 // fails, where they are too small, as it would have. Only a read that
@@ -29,14 +30,15 @@ struct ParticleRead {
   int32_t particleSlots = 0;
   int32_t realizationSlots = 0;
   // The reader's options: the default reading, or by column with its dose
-  // column, weight column and split.
+  // column, weight column, time column and split.
   bool byColumns = false;
   ColumnReading columns;
   bool operator==(const ParticleRead& other) const {
     return file == other.file && particleSlots == other.particleSlots &&
            realizationSlots == other.realizationSlots && byColumns == other.byColumns &&
            columns.dose == other.columns.dose && columns.weight == other.columns.weight &&
-           columns.split == other.columns.split && columns.splitCount == other.columns.splitCount;
+           columns.time == other.columns.time && columns.split == other.columns.split &&
+           columns.splitCount == other.columns.splitCount;
   }
 };
 
@@ -46,13 +48,11 @@ struct KeptRead {
   Warnings warnings;               // the read's, said again by each run that takes it
 };
 
-// The read that the particle file open on fd would be into `table`, whose
-// extents are set, by `columns` (nullptr: the default reading); false for
-// a file whose identity cannot be had (a pipe, a FIFO, a device), which is
-// never reused.
-bool particleReadOf(int fd, const DoseTable& table, ParticleRead& read,
-                    const ColumnReading* columns = nullptr);
-
+// The read that the particle file in state `file` would be into `table`,
+// whose extents are set, by `columns` (nullptr: the default reading). Only
+// a file with a state (particle_file_state.h) is ever kept.
+ParticleRead particleReadOf(const os::FileState& file, const DoseTable& table,
+                            const ColumnReading* columns = nullptr);
 // When the kept read is `read`, moves its table into `table` (the run's own
 // empty one, of the same extents, is let go) and reports the file's bytes
 // and every realization to `progress` as the read reported them, and sets

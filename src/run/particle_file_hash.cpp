@@ -5,78 +5,106 @@
 
 #include "base/fatal_error.h"
 #include "base/file_name.h"
-#include "base/os.h"
 #include "base/sha256.h"
-#include "run/file_plan.h"
+#include "run/particle_file_state.h"
 
 namespace {
 
 constexpr std::size_t hashBlock = std::size_t{1} << 20;
 
-}  // namespace
-
-ParticleFileHash::~ParticleFileHash() {
-  if (worker.joinable()) worker.join();
-  if (fd >= 0) (void)os::closeFile(fd);
+void hashFile(ParticleFileHash& hash) {
+  if (!stillAsOpened(hash.fd, hash.opened)) {
+    hash.changed = true;
+    return;
+  }
+  Sha256 sha;
+  std::vector<char> block(hashBlock);
+  while (!hash.stopped.load(std::memory_order_relaxed)) {
+    const long got = os::readSome(hash.fd, block.data(), block.size());
+    if (got < 0) {
+      hash.error = static_cast<int>(-got);
+      return;
+    }
+    if (got == 0) {
+      hash.changed = !stillAsOpened(hash.fd, hash.opened);
+      if (!hash.changed) hash.digest = finishedDigest(sha);
+      return;
+    }
+    addBytes(sha, block.data(), static_cast<std::size_t>(got));
+  }
 }
 
+void waitForThread(ParticleFileHash& hash) {
+  if (hash.worker.joinable()) hash.worker.join();
+  if (hash.fd >= 0) (void)os::closeFile(hash.fd);
+  hash.fd = -1;
+}
+
+}  // namespace
+
+ParticleFileHash::~ParticleFileHash() { stopHashing(*this); }
+
 void startHashing(ParticleFileHash& hash, const std::string& name, const std::string& path,
-                  int particleFd) {
+                  int particleFd, const os::FileState& opened) {
   hash.path = path;
+  hash.opened = opened;
   const int fd = os::openForReading(name);
   if (fd < 0) throw openFailure(-fd, path);
   hash.fd = fd;
   if (!os::sameFile(os::identityOfOpen(fd), os::identityOfOpen(particleFd)))
     throw FatalError{FailureKind::CannotOpen, path, "the file was replaced while it was read"};
-  hash.worker = std::thread([&hash] {
-    Sha256 sha;
-    std::vector<char> block(hashBlock);
-    for (;;) {
-      const long got = os::readSome(hash.fd, block.data(), block.size());
-      if (got < 0) {
-        hash.error = static_cast<int>(-got);
-        return;
-      }
-      if (got == 0) break;
-      addBytes(sha, block.data(), static_cast<std::size_t>(got));
-    }
-    hash.digest = finishedDigest(sha);
-  });
+  hash.worker = std::thread([&hash] { hashFile(hash); });
 }
 
 std::string finishHashing(ParticleFileHash& hash) {
-  if (hash.worker.joinable()) hash.worker.join();
-  if (hash.fd >= 0) (void)os::closeFile(hash.fd);
-  hash.fd = -1;
+  waitForThread(hash);
   if (hash.error != 0)
     throw FatalError{FailureKind::ReadFailure, hash.path, os::errorText(hash.error)};
+  if (hash.changed) throw changedWhileRead(hash.path);
   return hash.digest;
 }
 
-void FileListing::opened(const std::string& name, const std::string& given, int fd) {
-  const std::string path = fullPathOf(name);
-  if (std::find(paths_.begin(), paths_.end(), path) != paths_.end()) return;
-  file_ = PageParticleFile{};
-  file_.name = given;
-  file_.path = path;
-  file_.size = os::fileSize(fd);
-  file_.modifiedKnown = os::modificationTime(fd, file_.modified);
-  hashing_ = std::make_unique<ParticleFileHash>();
-  startHashing(*hashing_, name, path, fd);
+void stopHashing(ParticleFileHash& hash) {
+  hash.stopped.store(true, std::memory_order_relaxed);
+  waitForThread(hash);
 }
 
-void FileListing::done() {
-  if (!hashing_) {
-    file_ = PageParticleFile{};
+void FileListing::nextRun() {
+  file_ = PageParticleFile{};
+  key_.clear();
+}
+
+void FileListing::opened(const std::string& name, const std::string& given, int fd,
+                         const std::optional<os::FileState>& state) {
+  file_ = PageParticleFile{};
+  file_.name = given;
+  file_.path = fullPathOf(name);
+  if (!state) {
+    key_ = file_.path + "\nread " + std::to_string(++streamsRead_);
     return;
   }
+  key_ = file_.path + '\n' + std::to_string(state->device) + ':' + std::to_string(state->file) +
+         ':' + std::to_string(state->size) + ':' + std::to_string(state->modified) + ':' +
+         std::to_string(state->changed);
+  if (std::find(keys_.begin(), keys_.end(), key_) != keys_.end()) return;
+  file_.size = state->size;
+  file_.modifiedKnown = os::modificationTime(fd, file_.modified);
+  hashing_ = std::make_unique<ParticleFileHash>();
+  startHashing(*hashing_, name, file_.path, fd, *state);
+}
+
+void FileListing::done(bool runFailed) {
+  if (!hashing_) return;
   const std::unique_ptr<ParticleFileHash> hashing = std::move(hashing_);
-  file_.sha256 = finishHashing(*hashing);
+  if (runFailed)
+    stopHashing(*hashing);
+  else
+    file_.sha256 = finishHashing(*hashing);
 }
 
 const PageParticleFile* FileListing::listed(int64_t records) {
-  if (file_.sha256.empty()) return nullptr;
+  if (key_.empty() || std::find(keys_.begin(), keys_.end(), key_) != keys_.end()) return nullptr;
   file_.records = records;
-  paths_.push_back(file_.path);
+  keys_.push_back(key_);
   return &file_;
 }

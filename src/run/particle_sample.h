@@ -13,6 +13,7 @@
 
 #include "base/warning.h"
 #include "dose/dose_distribution.h"
+#include "input/line_source.h"
 #include "particles/column_reader.h"
 #include "particles/realization_progress.h"
 #include "run/tables.h"
@@ -43,9 +44,17 @@ struct ParticleSample {
 // the progress raises. With a reading, the file is read as readColumnFile
 // reads it, and raises what that raises; with its weight column the
 // weights are packed beside the doses, in the same order. A dose that
-// cannot be is refused.
+// cannot be is refused, and so is a file without a record. With `waiting`,
+// a pipe or a FIFO is opened and read without waiting in the system, and
+// `waiting` is told every inputWaitMilliseconds while it has no input
+// (line_source.h).
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
-                        ParticleSample& sample, const ColumnReading* reading = nullptr);
+                        ParticleSample& sample, const ColumnReading* reading = nullptr,
+                        InputWait* waiting = nullptr);
+
+// The residence times of the realizations, in order, beside their weights,
+// when the file was read with a time column; none otherwise.
+std::vector<DoseColumn> sampleTimes(const ParticleSample& sample);
 
 // The columns of the realizations, in order, with their weights when the
 // file was read with a weight column.

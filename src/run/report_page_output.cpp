@@ -2,18 +2,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/file_name.h"
 #include "base/os.h"
+#include "output/convergence_table.h"
 #include "output/distribution_table.h"
 #include "output/dose_picture.h"
 #include "output/output_file.h"
 #include "output/report_page.h"
 #include "run/batch_outputs.h"
 #include "run/particle_file_hash.h"
+#include "run/red_bias_plan.h"
 
 namespace {
 
@@ -26,17 +29,20 @@ constexpr std::size_t mostPageRealizationRows = 200;
 // Opened before the first run through a new file beside it (output_file.h),
 // drawn once after the last run and put in place then, so that an
 // interrupted or failed batch leaves an earlier page as it was. The batch
-// hashes each particle file the first time a run reads it (namesFiles),
-// beside the run's reading.
+// hashes each version of each particle file the first time a run reads it
+// (namesFiles, particle_file_hash.h), beside the run's reading; the page
+// lists each version with the runs that read it.
 class ReportPageOutput final : public BatchOutput {
  public:
-  ReportPageOutput(const std::string& name, const BatchOptions& options, bool study) : name_(name) {
-    page_.study = study;
+  ReportPageOutput(const std::string& name, const BatchOptions& options, bool study)
+      : name_(name), bootstrap_(options.bootstrap > 0) {
     page_.version = versionText();
     page_.version.pop_back();  // its line end
     page_.commandLine = commandLineText("uvred", options.arguments);
-    page_.reading = options.byColumns;
-    page_.distribution.header = distributionHeaderFields(study);
+    page_.summaryColumns = summaryColumnsOf(options, study);
+    page_.distribution.header = distributionHeaderFields(study, options.below);
+    if (!options.convergence.empty())
+      page_.convergence.header = convergenceHeaderFields(bootstrap_);
   }
 
   std::vector<PlannedFile> plannedFiles() const override {
@@ -47,21 +53,44 @@ class ReportPageOutput final : public BatchOutput {
   bool namesFiles() const override { return true; }
   void open() override { file_ = openOutputFile(name_); }
 
-  // The run's row, its distribution's rows and, for a run that completed on
-  // a particle file not listed yet, that file.
+  // The run's row, its convergence, its distribution's rows and, for a run
+  // that completed on a version of a particle file not listed yet, that
+  // version.
   void runEnded(const EndedRun& run) override {
     page_.runs.push_back(run.row());
+    biasReferences_.push_back(run.biasReference);
     if (!run.completed()) return;
+    if (!page_.convergence.header.empty()) {
+      const RunConvergence& convergence = run.convergence();
+      for (std::vector<std::string>& fields :
+           convergenceFields(run.settings(), run.row().modelCode, convergence.convergence,
+                             convergence.bootstrap, bootstrap_))
+        page_.convergence.rows.push_back(std::move(fields));
+      page_.particlesNeeded.push_back(
+          particlesNeededSentence(run.settings(), convergence.convergence));
+    }
     const RunDistribution& distribution = run.distribution();
     const std::size_t realizations = distribution.rows.size() - 1;
     if (realizations > mostPageRealizationRows) pageRowsLeftOut_ = true;
     const std::size_t first = realizations > mostPageRealizationRows ? realizations : 0;
     for (std::size_t row = first; row < distribution.rows.size(); ++row)
       page_.distribution.rows.push_back(distributionRowFields(run, row));
-    if (run.listedFile != nullptr) page_.files.push_back(*run.listedFile);
+    // Each version of a particle file with the runs that read it.
+    if (run.listedFile != nullptr) {
+      page_.files.push_back(*run.listedFile);
+      fileKeys_.push_back(run.particleKey);
+    }
+    const auto version = std::find(fileKeys_.begin(), fileKeys_.end(), run.particleKey);
+    if (version != fileKeys_.end())
+      page_.files[static_cast<std::size_t>(version - fileKeys_.begin())].runs.push_back(
+          run.settings());
   }
 
   void batchFinished(const FinishedBatch& batch) override {
+    for (std::size_t r = 0; r < page_.runs.size(); ++r)
+      if (const std::optional<std::size_t>& reference = biasReferences_[r];
+          reference && *reference < page_.runs.size())
+        page_.runs[r].redBias = redBiasOfRows(page_.runs[r], page_.runs[*reference]);
     page_.pictureSvg = dosePictureSvg(batch.picture);
     if (pageRowsLeftOut_)
       page_.distributionNote = "Runs of more than " + std::to_string(mostPageRealizationRows) +
@@ -74,12 +103,15 @@ class ReportPageOutput final : public BatchOutput {
 
  private:
   std::string name_;
+  bool bootstrap_;
   OutputFile file_;
   ReportPage page_;
-  bool pageRowsLeftOut_ = false;  // a run's realization rows were left off the page
+  std::vector<std::optional<std::size_t>> biasReferences_;  // of page_.runs
+  bool pageRowsLeftOut_ = false;       // a run's realization rows were left off the page
+  std::vector<std::string> fileKeys_;  // the particleKey of each of page_.files
 
   std::vector<std::string> distributionRowFields(const EndedRun& run, std::size_t row) const {
-    return runDistributionFields(run, row, page_.study);
+    return runDistributionFields(run, row, page_.summaryColumns.study);
   }
 };
 

@@ -20,6 +20,7 @@
 #include "run/reading_threads.h"
 #include "run/run_failure.h"
 #include "run/settings.h"
+#include "run/settings_check.h"
 #include "run/settings_file_run.h"
 #include "run/study.h"
 
@@ -63,14 +64,23 @@ void runDialogue(Console& console, int threads) {
   openLineSource(consoleSource, console.inputFd, consoleName, !os::isTerminal(console.inputFd));
   FreeFormReader consoleReader;
   consoleReader.source = &consoleSource;
-  std::string answer(fileNameLength, ' ');
-  readStatement(consoleReader, {textDestination(&answer[0], fileNameLength)});
+  // Read whole and cut to the name's length, as a destination of that
+  // length would cut it, so that a cut is known.
+  std::string answer(textWorkAreaLength, ' ');
+  readStatement(consoleReader, {textDestination(&answer[0], textWorkAreaLength)});
+  const auto warned = [](const Warning& warning) {
+    writeToStandardError(dialogueWarningLine(warning));
+  };
+  if (answer.find_first_not_of(' ', fileNameLength) != std::string::npos)
+    warned({cutNameText(answer.substr(0, answer.find_last_not_of(' ') + 1), fileNameLength),
+            consoleName, 0});
+  answer.resize(fileNameLength);
 
   DialogueProgress progress(console);
   RunSetup setup{progress};
   setup.resultConsole = &console;
   setup.threads = threads;
-  setup.warned = [](const Warning& warning) { writeToStandardError(dialogueWarningLine(warning)); };
+  setup.warned = warned;
   RunState run;
   runSettingsFile(trimmedName(answer), setup, run);
   if (run.particleFd < 0) writeMessageLine(console, "Could not find output.dpm file");

@@ -43,7 +43,19 @@ void readRunSettings(FreeFormReader& reader, int32_t nameLength, RunSettings& se
     notePlace(source, destination.kind != DestinationKind::Text, settings.valuesRead, places);
     ++settings.valuesRead;
   };
-  read(textDestination(&settings.particleFileName[0], nameLength));
+  // A name is read whole and then cut, as a destination of nameLength
+  // would cut it, so that a name cut is known.
+  std::string whole(textWorkAreaLength, ' ');
+  const auto readName = [&](std::string& name) {
+    const int setting = settings.valuesRead;
+    whole.assign(textWorkAreaLength, ' ');
+    read(textDestination(&whole[0], textWorkAreaLength));
+    const std::size_t length = static_cast<std::size_t>(nameLength);
+    name.assign(whole, 0, length);
+    if (places != nullptr && whole.find_first_not_of(' ', length) != std::string::npos)
+      places->uncutNames[setting] = whole.substr(0, whole.find_last_not_of(' ') + 1);
+  };
+  readName(settings.particleFileName);
   read(integerDestination(settings.particleCapacity));
   read(integerDestination(settings.realizationCapacity));
   int32_t modelCode = 0;
@@ -51,5 +63,5 @@ void readRunSettings(FreeFormReader& reader, int32_t nameLength, RunSettings& se
   settings.modelCode = ModelCode{modelCode};
   read(realDestination(settings.coefficientA));
   read(realDestination(settings.coefficientB));
-  read(textDestination(&settings.reportFileName[0], nameLength));
+  readName(settings.reportFileName);
 }

@@ -3,6 +3,7 @@
 // codes and zero coefficients meet their consequences later.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,10 @@ struct RunSettings {
 // Where the settings stood in their file, for the checks that a batch makes
 // of them (settings_check.h), by the settings' order from 0.
 inline constexpr int settingsCount = 7;
+inline constexpr int particleFileSetting = 0;
+inline constexpr int modelSetting = 3;
+inline constexpr int coefficientBSetting = 5;
+inline constexpr int reportFileSetting = 6;
 struct SettingsPlaces {
   int64_t lines[settingsCount] = {};  // the line each value was read on
   // The first number directly followed by a comma and a digit: which
@@ -38,6 +43,9 @@ struct SettingsPlaces {
   std::size_t commaColumn = 0;
   std::string readText;
   std::string commaDigits;
+  // A name as written, by its setting, where it was cut to the names'
+  // length; "" where it was not.
+  std::array<std::string, settingsCount> uncutNames;
 };
 
 struct FreeFormReader;

@@ -1,12 +1,19 @@
-// The settings a batch refuses before it reads a particle file: settings
-// that cannot be right. The dialogue takes them as it always has and meets
-// their consequences later (a math stop once the whole particle file has
-// been read, a RED off by the decimals that a comma cut away); a batch of
-// many runs says at once which file and line to mend, and how.
+// The settings that cannot be right, or that may not be what was meant, in
+// one place for every face. A batch (and Python) refuses a setting that
+// cannot be right before it reads a particle file, and a curve that does
+// not fit the file's doses right after the read: a batch of many runs says
+// at once which file and line to mend, and how. The dialogue takes the
+// settings as it always has and meets their consequences later (a math stop
+// once the whole particle file has been read, a RED off by the decimals a
+// comma cut away); it warns of what it reads other than as written.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "base/warning.h"
+#include "dose/dose_columns.h"
+#include "dose/dose_unit.h"
 #include "run/settings.h"
 
 // Raises FatalError InvalidSetting naming the settings file (inputPath),
@@ -23,3 +30,31 @@ void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces
 // wherever the model was written (a settings file, an organisms table).
 std::string modelCodeFault(ModelCode modelCode);
 std::string coefficientBFault(ModelCode modelCode, float coefficientB);
+// The same for a code as written, of any size ("" for 1 and 2).
+std::string modelCodeFault(long long code);
+std::string modelCodeFault(const std::string& code);
+
+// What the dialogue reads other than as written, a warning each, naming
+// the settings file (inputPath) and the line: a name cut at the dialogue's
+// 40 characters; a decimal comma; a relative name of a settings file that
+// lies in another folder (settingsName, as given), which the dialogue takes
+// from the current folder.
+Warnings settingsWarnings(const RunSettings& settings, const SettingsPlaces& places,
+                          const std::string& settingsName, const std::string& inputPath);
+
+// The words of a name cut to `length` characters: the name as written,
+// as taken, and the length.
+std::string cutNameText(const std::string& written, std::size_t length);
+
+// Model 1 with B < 0 turns back at the dose -A^2/(4B): the words that say
+// so, "" for any other curve.
+std::string turningPointText(ModelCode model, float a, float b);
+
+// The curve's fault against the doses read (particlePath's, stored in
+// `stored`, in file order, realization by realization), "" for none: under model 1, a dose beyond
+// the turning point of B < 0, named with its realization, its particle and
+// its record of the file; a B so small against A at the file's mean dose
+// that the quadratic's root cancels to nothing in rounding.
+std::string curveFaultOnDoses(ModelCode model, float a, float b,
+                              const std::vector<DoseColumn>& columns, DoseUnit stored,
+                              const std::string& particlePath);

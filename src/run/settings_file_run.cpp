@@ -15,7 +15,9 @@
 #include "particles/particle_file_reader.h"
 #include "particles/sample_file_reader.h"
 #include "particles/suspicious_split.h"
+#include "particles/weightless_realization.h"
 #include "run/file_plan.h"
+#include "run/particle_file_state.h"
 #include "run/reading_threads.h"
 #include "run/settings_check.h"
 
@@ -78,6 +80,18 @@ void evaluateAndReport(RunState& run, const RunSetup& setup) {
   if (run.summary) writeSummaryBlock(run.report, *run.summary, settings.modelCode);
 }
 
+// The curve against the doses read, refused on the line of B.
+void refuseCurveOnDoses(const RunState& run, DoseUnit stored, const std::string& particlePath) {
+  const RunSettings& settings = run.settings;
+  const DoseTable& table = run.tables.doseTable;
+  const std::string fault =
+      curveFaultOnDoses(settings.modelCode, settings.coefficientA, settings.coefficientB,
+                        realizationColumns(table, 1, table.realizations), stored, particlePath);
+  if (!fault.empty())
+    throw FatalError{FailureKind::InvalidSetting, run.inputPath, fault,
+                     run.places.lines[coefficientBSetting]};
+}
+
 }  // namespace
 
 void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& run) {
@@ -91,7 +105,7 @@ void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& 
     const std::string trimmed = trimmedName(given);
     return setup.namesBesideSettingsFile ? nameBeside(name, trimmed) : trimmed;
   };
-  SettingsPlaces places;
+  SettingsPlaces& places = run.places;
   try {
     readRunSettings(inputReader, setup.nameLength, run.settings, &places);
   } catch (...) {
@@ -101,28 +115,46 @@ void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& 
   run.particleName = nameOf(run.settings.particleFileName);
   run.reportName = nameOf(run.settings.reportFileName);
   run.settingsRead = true;
-  if (setup.settingsChecked) refuseImplausibleSettings(run.settings, places, run.inputPath);
+  if (!setup.settingsChecked) {
+    for (const Warning& warning : settingsWarnings(run.settings, places, name, run.inputPath))
+      warn(run, setup, warning);
+    return;
+  }
+  refuseImplausibleSettings(run.settings, places, run.inputPath);
 }
 
 void runOnSettings(const RunSetup& setup, RunState& run) {
-  createTables(run.settings, run.inputPath, run.tables);
+  // Said at the run's start: a batch reads every settings file before its
+  // first run.
+  if (setup.settingsChecked) {
+    const RunSettings& settings = run.settings;
+    const std::string turning =
+        turningPointText(settings.modelCode, settings.coefficientA, settings.coefficientB);
+    if (!turning.empty())
+      warn(run, setup, {turning, run.inputPath, run.places.lines[coefficientBSetting]});
+  }
+  createTables(run.settings, run.inputPath, run.tables, setup.nameTableAsked);
   if (setup.columns != nullptr && !setup.columns->weight.empty())
     createWeightTable(run.inputPath, run.tables);
+  if (setup.columns != nullptr && !setup.columns->time.empty())
+    createTimeTable(run.inputPath, run.tables);
   const int particleFd = os::openForReading(run.particleName);
   if (particleFd < 0) {
     if (setup.particleFileMustOpen) throw openFailure(-particleFd, fullPathOf(run.particleName));
     return;
   }
   run.particleFd = particleFd;
+  run.particleState = stateOf(run.particleFd);
   run.report = openReportFile(run.reportName, setup.leaveNoNewReport);
   if (setup.checkReport) refuseOpenFileAsReport(run);
   if (setup.particleFileOpened) setup.particleFileOpened(run);
   LineSource particleSource;
   openLineSource(particleSource, run.particleFd, fullPathOf(run.particleName), false);
   DoseTable& table = run.tables.doseTable;
-  ParticleRead read;
-  const bool reusable =
-      setup.keptRead != nullptr && particleReadOf(run.particleFd, table, read, setup.columns);
+  // A pipe, a FIFO or a device has no state, and is read again by every run.
+  const bool reusable = setup.keptRead != nullptr && run.particleState;
+  const ParticleRead read =
+      reusable ? particleReadOf(*run.particleState, table, setup.columns) : ParticleRead{};
   if (reusable && takeKeptRead(*setup.keptRead, read, table, setup.progress, run.readingWarnings)) {
     run.particleRead = read;
   } else {
@@ -130,14 +162,18 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     SampleFileReading reading;
     reading.columns = setup.columns;
     reading.doses = setup.doses;
+    reading.recordsRequired = setup.settingsChecked;
     reading.parallel.threads = setup.threads;
     readSampleFile(particleSource, table, setup.progress, reading, run.readingWarnings);
-    // Kept only when the file is still as it was when it was opened.
-    ParticleRead after;
-    if (reusable && particleReadOf(run.particleFd, table, after, setup.columns) && after == read)
-      run.particleRead = read;
+    if (run.particleState && !stillAsOpened(run.particleFd, *run.particleState))
+      throw changedWhileRead(fullPathOf(run.particleName));
+    if (setup.columns != nullptr)
+      refuseWeightlessRealizations(table, run.particleName, fullPathOf(run.particleName),
+                                   *setup.columns);
+    if (reusable) run.particleRead = read;
   }
   for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);
+  if (setup.settingsChecked) refuseCurveOnDoses(run, setup.doseUnit, particleSource.path);
   if (setup.splitChecked)
     for (const Warning& warning : suspiciousSplitWarnings(table)) warn(run, setup, warning);
   try {

@@ -50,11 +50,18 @@ struct RunSetup {
   // A batch's last read, which a run whose read is the same takes over
   // instead of reading the file again (kept_read.h); none in the dialogue.
   KeptRead* keptRead = nullptr;
+  // The dialogue asks for the particle-name table, so that its capacities
+  // fail where they always have; a batch asks only for the tables it fills,
+  // so that capacities that fit are never refused (tables.h).
+  bool nameTableAsked = true;
   // A report file that the run created is taken away again when the run
   // fails, as a batch has it; the dialogue leaves it, empty.
   bool leaveNoNewReport = false;
   // Settings that cannot be right are refused before the particle file is
-  // opened (settings_check.h), as a batch does; the dialogue takes them.
+  // opened, a curve that does not fit its doses right after they are read,
+  // and a particle file without a record (settings_check.h), as a batch
+  // does; the dialogue takes them, and warns of the settings it reads
+  // other than as written.
   bool settingsChecked = false;
   // Read the particle file in the solver's own layout by these columns and
   // split rule (column_reader.h); none: the default reading.
@@ -81,12 +88,17 @@ struct RunState {
   int inputFd = -1;
   bool settingsRead = false;  // all seven settings were read
   RunSettings settings;
+  SettingsPlaces places;  // where they stood in the settings file
   // The names the two files are opened by: trimmed, and beside the settings
   // file where the set-up says so; each set once the settings gave it.
   std::string particleName;
   std::string reportName;
   Tables tables;
   int particleFd = -1;  // -1 also when the particle file could not be opened
+  // The particle file's state as it was opened (particle_file_state.h),
+  // which it must still be in once read; none for a pipe, a FIFO or a
+  // device.
+  std::optional<os::FileState> particleState;
   ReportFile report;
   std::optional<RunSummary> summary;  // with two or more realizations
   // The read the dose table holds, once the particle file has been read to

@@ -23,12 +23,14 @@
 #include "run/file_plan.h"
 #include "run/organisms_table.h"
 #include "run/particle_file_hash.h"
+#include "run/particle_file_state.h"
 #include "run/particle_operands.h"
 #include "run/particle_sample.h"
 #include "run/reading_threads.h"
 #include "run/recorded_run.h"
 #include "run/results_file.h"
 #include "run/run_failure.h"
+#include "run/settings_check.h"
 #include "run/study_results.h"
 
 namespace {
@@ -160,7 +162,14 @@ void evaluateOrganism(const Organism& organism, const std::vector<DoseColumn>& c
       figures.maxParticles = std::max(figures.maxParticles, count);
     }
     if (!run.reds.empty()) figures.firstRed = run.reds[0];
-    figures.summary = summarizeRealizations(run.reds.data(), figures.realizations);
+    try {
+      figures.summary = summarizeRealizations(run.reds.data(), figures.realizations);
+    } catch (const FatalError& error) {
+      // The math stop's report is the lines before it, as a settings
+      // file's run leaves it.
+      if (error.kind == FailureKind::MathError && report.fd >= 0) finishReport(report);
+      throw;
+    }
     if (report.fd >= 0) {
       if (figures.summary) writeSummaryBlock(report, *figures.summary, organism.modelCode);
       finishReport(report);
@@ -193,6 +202,11 @@ StudyRun plannedRun(const Organism& organism, const StudyFile& file, const std::
   return run;
 }
 
+// Whether the questions after the RED ask anything of the doses themselves.
+bool asksOfDoses(const BatchOptions& options) {
+  return !options.convergence.empty() || !options.below.empty() || !options.residence.empty();
+}
+
 // Whether any output asks for the doses' distribution.
 bool describes(const BatchOptions& options) {
   return !options.distribution.empty() || !options.plot.empty() || !options.reportPage.empty() ||
@@ -211,12 +225,12 @@ void readStudyFile(const std::string& name, const BatchOptions& options, int thr
   file.shown.modifiedKnown = os::modificationTime(fd, file.shown.modified);
   FileListing listing;
   try {
-    if (hashed) listing.opened(name, name, fd);
+    if (hashed) listing.opened(name, name, fd, stateOf(fd));
     QuietProgress progress;
     readParticleSample(name, threads, progress, sample, reading ? &*reading : nullptr);
     listing.done();
   } catch (...) {
-    (void)failureOf([&] { listing.done(); });
+    (void)failureOf([&] { listing.done(true); });
     (void)os::closeFile(fd);
     throw;
   }
@@ -236,6 +250,76 @@ void readStudyFile(const std::string& name, const BatchOptions& options, int thr
 
 }  // namespace
 
+FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& organisms,
+                      const std::vector<std::string>& reports, const BatchOptions& options,
+                      int threads, const FileStudyNeeds& needs) {
+  FileStudy study;
+  StudyResults& results = study.results;
+  results.version = versionText();
+  results.version.pop_back();
+  results.arguments = options.arguments;
+  results.files.assign(1, studyFileOf(name, options));
+  StudyFile& file = results.files[0];
+  ParticleSample sample;
+  try {
+    readStudyFile(name, options, threads, needs.hashed, file, sample);
+  } catch (...) {
+    study.readFailure = currentFailure();
+    study.readError = std::current_exception();
+  }
+  const std::vector<DoseColumn> columns =
+      study.readFailure ? std::vector<DoseColumn>() : sampleColumns(sample);
+  for (std::size_t o = 0; o < organisms.size(); ++o) {
+    const Organism& organism = organisms[o];
+    const std::string report = o < reports.size() ? reports[o] : std::string();
+    StudyRun run = plannedRun(organism, file, report, options);
+    run.file = 0;
+    // The capacities a settings file would need for the file: the tables
+    // were sized from it.
+    for (std::size_t r = 0; r < columns.size(); ++r)
+      run.row.particleCapacity =
+          std::max(run.row.particleCapacity, columns[r].count + (r + 1 < columns.size() ? 1 : 0));
+    run.row.realizationCapacity = static_cast<int32_t>(columns.size());
+    std::optional<RunFailure> failure = study.readFailure;
+    if (!failure)
+      failure = failureOf([&] {
+        // The curves a batch refuses on its doses (settings_check.h), named
+        // by the organism of the table.
+        if (const std::string fault =
+                curveFaultOnDoses(organism.modelCode, organism.coefficientA, organism.coefficientB,
+                                  columns, options.doseUnit, file.shown.path);
+            !fault.empty())
+          throw FatalError{FailureKind::InvalidSetting, fullPathOf(options.organisms),
+                           "organism " + organism.name + ": " + fault};
+        evaluateOrganism(organism, columns, options.doseUnit, threads, report, run);
+        const DoseUnit unit = *redUnitOf(organism.modelCode);
+        if (needs.described && meansIn(file, unit).empty()) {
+          CompletedRun completed;
+          completed.settings = runLabel(run.row);
+          completed.particleName = name;
+          completed.particlePath = file.shown.path;
+          completed.unit = unit;
+          completed.columns = columns;
+          completed.stored = options.doseUnit;
+          // A picture of its own, so that the file's histogram is counted
+          // once, with its first unit, on the bins and for the axis asked.
+          RunsPicture alone;
+          alone.drawing.histograms.binsAsked = needs.grids.binsAsked;
+          alone.drawing.histograms.axis = needs.grids.axis;
+          keepDistribution(
+              file, distributionOfRun(completed, threads, file.histogram ? nullptr : &alone));
+        }
+      });
+    run.row.status = failure ? failure->kind : "ok";
+    if (failure) run.row.figures.reset();
+    study.failures.push_back(failure && !study.readFailure ? failure : std::nullopt);
+    results.runs.push_back(std::move(run));
+  }
+  if (needs.doses && !study.readFailure)
+    study.sample = std::make_shared<ParticleSample>(std::move(sample));
+  return study;
+}
+
 int runStudy(const BatchOptions& options) {
   int status = 0;
   const auto failed = [&status](const RunFailure& failure) {
@@ -244,8 +328,26 @@ int runStudy(const BatchOptions& options) {
   };
   const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options, true);
   PlannedStudy study;
+  if (const auto failure = failureOf([&] { study = planStudy(options); })) {
+    failed(*failure);
+    return status;
+  }
+  // The organism each run's RED bias is taken against, on the same file.
+  std::optional<std::size_t> biasOrganism;
+  if (!options.biasAgainst.empty()) {
+    std::string names;
+    for (std::size_t o = 0; o < study.organisms.size(); ++o) {
+      if (study.organisms[o].name == options.biasAgainst) biasOrganism = o;
+      names += (names.empty() ? "" : ", ") + study.organisms[o].name;
+    }
+    if (!biasOrganism) {
+      writeToStandardError(usageErrorText("option '--bias-against': '" + options.biasAgainst +
+                                          "' is none of the organisms of " + options.organisms +
+                                          " (" + names + ")"));
+      return usageErrorStatus;
+    }
+  }
   if (const auto failure = failureOf([&] {
-        study = planStudy(options);
         refuseClashes(studyFiles(options, study, outputs));
         prepareOutputs(outputs);
       })) {
@@ -259,67 +361,49 @@ int runStudy(const BatchOptions& options) {
     warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
   }
   RunsPicture picture;
+  picture.drawing.histograms.binsAsked = options.bins;
+  picture.drawing.histograms.axis = options.axis;
   RunsPicture* const drawn = anyDraws(outputs) ? &picture : nullptr;
-  const bool hashed = anyNamesFiles(outputs);
+  FileStudyNeeds needs;
+  needs.hashed = anyNamesFiles(outputs);
+  needs.described = describes(options);
+  needs.doses = asksOfDoses(options);
+  needs.grids.binsAsked = options.bins;
+  needs.grids.axis = options.axis;
   // One file's records at a time: the outputs keep what they need of them.
-  StudyResults results;
   for (std::size_t f = 0; f < study.particleFiles.size(); ++f) {
     const std::string& name = study.particleFiles[f];
-    results.files.assign(1, studyFileOf(name, options));
-    results.runs.clear();
-    StudyFile& file = results.files[0];
-    ParticleSample sample;
-    const std::optional<RunFailure> readFailure =
-        failureOf([&] { readStudyFile(name, options, threads.threads, hashed, file, sample); });
-    if (readFailure) failed(ofSettingsFile(*readFailure, name));
-    warnings.insert(warnings.end(), file.warnings.begin(), file.warnings.end());
-    const std::vector<DoseColumn> columns =
-        readFailure ? std::vector<DoseColumn>() : sampleColumns(sample);
+    const FileStudy one =
+        studyOfFile(name, study.organisms, study.reports[f], options, threads.threads, needs);
+    if (one.readFailure) failed(ofSettingsFile(*one.readFailure, name));
+    const std::vector<std::string>& read = one.results.files[0].warnings;
+    warnings.insert(warnings.end(), read.begin(), read.end());
     bool listed = false;
-    for (std::size_t o = 0; o < study.organisms.size(); ++o) {
-      const Organism& organism = study.organisms[o];
-      StudyRun run = plannedRun(organism, file, study.reports[f][o], options);
-      run.file = 0;
-      // The capacities a settings file would need for the file: the
-      // tables were sized from it.
-      for (std::size_t r = 0; r < columns.size(); ++r)
-        run.row.particleCapacity =
-            std::max(run.row.particleCapacity, columns[r].count + (r + 1 < columns.size() ? 1 : 0));
-      run.row.realizationCapacity = static_cast<int32_t>(columns.size());
-      std::optional<RunFailure> failure = readFailure;
-      if (!failure)
-        failure = failureOf([&] {
-          evaluateOrganism(organism, columns, options.doseUnit, threads.threads,
-                           study.reports[f][o], run);
-          const DoseUnit unit = *redUnitOf(organism.modelCode);
-          if (describes(options) && meansIn(file, unit).empty()) {
-            CompletedRun completed;
-            completed.settings = runLabel(run.row);
-            completed.particleName = name;
-            completed.particlePath = file.shown.path;
-            completed.unit = unit;
-            completed.columns = columns;
-            completed.stored = options.doseUnit;
-            // A picture of its own, so that the file's histogram is counted
-            // once, with its first unit.
-            RunsPicture alone;
-            keepDistribution(file, distributionOfRun(completed, threads.threads,
-                                                     file.histogram ? nullptr : &alone));
-          }
-        });
-      if (failure && !readFailure) failed(ofSettingsFile(*failure, runLabel(run.row)));
-      run.row.status = failure ? failure->kind : "ok";
-      if (failure) run.row.figures.reset();
-      results.runs.push_back(std::move(run));
-      const bool first = !failure && !listed;
+    const std::vector<DoseColumn> columns =
+        one.sample ? sampleColumns(*one.sample) : std::vector<DoseColumn>();
+    const std::vector<DoseColumn> times =
+        one.sample ? sampleTimes(*one.sample) : std::vector<DoseColumn>();
+    for (std::size_t r = 0; r < one.results.runs.size(); ++r) {
+      if (one.failures[r])
+        failed(ofSettingsFile(*one.failures[r], runLabel(one.results.runs[r].row)));
+      const bool first = one.results.runs[r].row.status == "ok" && !listed;
       listed = listed || first;
-      if (const auto outputFailure = failureOf(
-              [&] { tellRecordedRun(outputs, results, results.runs.size() - 1, first, drawn); })) {
+      RecordedDoses doses;
+      if (one.sample) doses.columns = &columns;
+      if (one.sample) doses.times = &times;
+      doses.stored = options.doseUnit;
+      doses.questions = &options;
+      doses.index = f * study.organisms.size() + r;
+      if (biasOrganism) doses.biasReference = f * study.organisms.size() + *biasOrganism;
+      doses.threads = threads.threads;
+      if (const auto outputFailure =
+              failureOf([&] { tellRecordedRun(outputs, one.results, r, first, drawn, &doses); })) {
         failed(*outputFailure);
         return status;
       }
     }
   }
+  if (drawn != nullptr) warnOfLinearAxis(options, picture.drawing, warnings);
   for (const RunFailure& failure :
        finishOutputs(outputs, FinishedBatch{warnings, picture.drawing, true}))
     failed(failure);

@@ -14,11 +14,11 @@ namespace {
 
 const std::string header =
     "settings,particle_file,report_file,model,A,B,unit,realizations,particles,min_particles,"
-    "max_particles,mean_red,sd_red,se_red,t,ci95,status\r\n";
+    "max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status\r\n";
 const std::string goodLine =
     "good.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n";
 const std::string goodRow =
-    "good.txt,output.dpm,good.red,2,0,0.01,J/m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,ok\r\n";
+    "good.txt,output.dpm,good.red,2,0,0.01,J/m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,10,ok\r\n";
 const std::string earlierReport = "an earlier report\r\n";
 
 struct Refused {
@@ -82,11 +82,82 @@ TEST(BatchSettings, ThatCannotBeRightAreRefusedBeforeTheParticleFileIsRead) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(readFile(folder.file("s.csv")), header + "x.txt,output.dpm,x.red," +
                                                   c.settingsFields +
-                                                  ",,,,,,,,,,invalid setting\r\n" + goodRow);
+                                                  ",,,,,,,,,,,invalid setting\r\n" + goodRow);
     EXPECT_EQ(readFile(folder.file("x.red")), earlierReport);
     EXPECT_EQ(readFile(folder.file("x.txt")), settingsFile(c.settings));
     EXPECT_EQ(readFile(folder.file("output.dpm")), particles);
   }
+}
+
+// Model 1's curves that cannot give this file's REDs, refused once its
+// doses are read (the fixture's doses are 10 and 30 mJ/cm^2, their mean
+// 18): a dose beyond the turning point of B < 0, of which the run warns
+// first, and a B negligible against A. A file without a record is refused
+// as such, where the dialogue meets its math stop.
+TEST(BatchSettings, ThatDoNotFitTheDosesAreRefusedRightAfterTheRead) {
+  const std::string particles = uniformRealizations({{3, "100"}, {2, "300"}});
+  const auto quadratic = [](const char* a, const char* b) {
+    Settings settings;
+    settings.modelCode = "1";
+    settings.coefficientA = a;
+    settings.coefficientB = b;
+    settings.reportFile = "x.red";
+    return settings;
+  };
+  struct Case {
+    const char* name;
+    Settings settings;
+    std::string particles;
+    std::string warning;  // of the settings file, before the read
+    std::string kind;
+    std::string path;  // "": the settings file
+    std::string reason;
+  };
+  const std::string turning =
+      "line 6: model 1 with B = -0.2 < 0 turns back at the dose -A\u00b2/(4B) = 22.05 "
+      "mJ/cm\u00b2 (220.5 J/m\u00b2): a dose beyond it has no log inactivation and is refused";
+  const Case cases[] = {
+      {"DoseBeyondTheTurningPoint", quadratic("4.2", "-0.2"), particles, turning, "invalid setting",
+       "",
+       "line 6: the dose 300 J/m\u00b2 (30 mJ/cm\u00b2) of particle 1 of realization 2 (record 4 "
+       "of @) lies beyond the turning point 22.05 mJ/cm\u00b2 of model 1 with B = -0.2, where the "
+       "curve has no log inactivation"},
+      {"NegligibleB", quadratic("17.5", "1e-20"), particles, "", "invalid setting", "",
+       "line 6: model 1 with B = 1e-20 is negligible against A = 17.5 at the mean dose 18 "
+       "mJ/cm\u00b2 of @ (4\u00b7B\u00b7d/A\u00b2 = 2.35102e-21, below 1e-08): the "
+       "quadratic's root cancels to nothing in rounding; for this first-order curve use model 2 "
+       "with A = 0 and B = 1/(10\u00b7A) = 0.00571429 m\u00b2/J"},
+      {"NoRecord", quadratic("17.5", "1.5"), particleHeader, "", "end of file during a read",
+       "output.dpm", "the file holds no record after its header lines"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    writeFile(folder.file("output.dpm"), c.particles);
+    writeFile(folder.file("x.txt"), settingsFile(c.settings));
+    writeFile(folder.file("x.red"), earlierReport);
+    const RunResult run = runUvredWith(folder.path, {"x.txt"});
+    const std::string failedPath = folder.file(c.path.empty() ? "x.txt" : c.path);
+    std::string reason = c.reason;
+    if (const std::size_t at = reason.find('@'); at != std::string::npos)
+      reason.replace(at, 1, shownPath(folder.file("output.dpm")));
+    EXPECT_EQ(run.out, "x.txt: failed: " + c.kind + "\n");
+    EXPECT_EQ(run.err,
+              (c.warning.empty() ? "" : runWarningLine("x.txt", folder.file("x.txt"), c.warning)) +
+                  runDiagnostic("x.txt", c.kind, failedPath, reason));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(readFile(folder.file("x.red")), earlierReport);
+  }
+  // Within the turning point the run goes on, and has warned.
+  TemporaryFolder folder;
+  writeFile(folder.file("output.dpm"), particles);
+  writeFile(folder.file("x.txt"), settingsFile(quadratic("4.2", "-0.1")));
+  const RunResult run = runUvredWith(folder.path, {"x.txt"});
+  EXPECT_EQ(run.err, runWarningLine("x.txt", folder.file("x.txt"),
+                                    "line 6: model 1 with B = -0.1 < 0 turns back at the dose "
+                                    "-A\u00b2/(4B) = 44.1 mJ/cm\u00b2 (441 J/m\u00b2): a dose "
+                                    "beyond it has no log inactivation and is refused"));
+  EXPECT_EQ(run.status, 0);
 }
 
 // A remark after a value is no decimal comma, nor a comma that separates
@@ -164,6 +235,32 @@ TEST(BatchSettings, OutOfMemoryNamesTheFileAndWhatCouldNotBeHad) {
     ++named;
   }
   EXPECT_GT(named, 0) << "no limit met the line buffer";
+}
+
+}  // namespace
+
+namespace {
+
+// A batch keeps no particle names, and asks for no table of them: capacities
+// whose name table would pass 4 GiB, while the doses' table fits, are taken.
+// The dialogue refuses them as it always has.
+TEST(BatchSettings, TableTooLargeCountsOnlyTheTablesAllocated) {
+  TemporaryFolder folder;
+  writeFile(folder.file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
+  Settings settings;
+  settings.particleCapacity = "143165577";  // 30 bytes a name: just beyond 4 GiB
+  settings.realizationCapacity = "2";
+  writeFile(folder.file("wide.txt"), settingsFile(settings));
+  const RunResult batch = runUvredWith(folder.path, {"wide.txt"});
+  EXPECT_EQ(batch.err, "");
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_EQ(batch.out,
+            "wide.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n");
+  const RunResult dialogue = runUvred(folder.path, "wide.txt\n\n");
+  EXPECT_EQ(dialogue.err, diagnostic("table too large", folder.file("wide.txt"),
+                                     "the particle-name table of 143165577 x 2 entries of 30 bytes "
+                                     "is larger than 4294967295 bytes"));
+  EXPECT_EQ(dialogue.status, 5);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct DialogueCase {
   const char* name;
   std::string input;    // standard input
   std::string console;  // standard output after the explanation
+  std::string err;      // standard error: a warning at most
 };
 
 // Test names in listings show the case, not its bytes.
@@ -28,7 +29,7 @@ TEST_P(Dialogue, WritesExactlyTheseLines) {
   writeFile(folder.file(std::string(40, 'n')), settingsFile({}));
   const RunResult run = runUvred(folder.path, GetParam().input);
   EXPECT_EQ(run.out, explanationLines() + GetParam().console);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, GetParam().err);
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(fileExists(folder.file("red.txt")));
 }
@@ -37,19 +38,24 @@ const std::string oneWait = notFoundLine + closingLines;
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Dialogue,
-    ::testing::Values(DialogueCase{"Plain", "run.txt\n\n", oneWait},
-                      DialogueCase{"CrLfAnswer", "run.txt\r\n\r\n", oneWait},
-                      DialogueCase{"QuotedWithBlanks", "'  run.txt  '\n\n", oneWait},
-                      DialogueCase{"BlankInsideQuotes", "\"a b.txt\"\n\n", oneWait},
-                      DialogueCase{"UnquotedNameEndsAtItsSlash", "data/run1.txt\n\n", oneWait},
-                      DialogueCase{"RemarkAfterAnswer", "run.txt is my settings file\n\n", oneWait},
-                      DialogueCase{"EmptyLinesBeforeAnswer", "\n  \n\nrun.txt\n\n", oneWait},
-                      DialogueCase{"AnswerCutTo40", std::string(40, 'n') + "tail.txt\n\n", oneWait},
-                      DialogueCase{"EndOfInputEndsWait", "run.txt\n", oneWait},
-                      DialogueCase{"BlankLineAndWordShowMessageAgain", "run.txt\n \nrm -rf /\n\n",
-                                   notFoundLine + closingLines + waitMessage + waitMessage},
-                      DialogueCase{"LongLineAtWait", "run.txt\n" + std::string(100000, 'x') + "\n",
-                                   notFoundLine + closingLines + waitMessage}),
+    ::testing::Values(
+        DialogueCase{"Plain", "run.txt\n\n", oneWait, ""},
+        DialogueCase{"CrLfAnswer", "run.txt\r\n\r\n", oneWait, ""},
+        DialogueCase{"QuotedWithBlanks", "'  run.txt  '\n\n", oneWait, ""},
+        DialogueCase{"BlankInsideQuotes", "\"a b.txt\"\n\n", oneWait, ""},
+        DialogueCase{"UnquotedNameEndsAtItsSlash", "data/run1.txt\n\n", oneWait, ""},
+        DialogueCase{"RemarkAfterAnswer", "run.txt is my settings file\n\n", oneWait, ""},
+        DialogueCase{"EmptyLinesBeforeAnswer", "\n  \n\nrun.txt\n\n", oneWait, ""},
+        DialogueCase{"AnswerCutTo40", std::string(40, 'n') + "tail.txt\n\n", oneWait,
+                     "uvred: warning: the console: the name \"" + std::string(40, 'n') +
+                         "tail.txt\" is longer than 40 characters and is taken as "
+                         "\"" +
+                         std::string(40, 'n') + "\"\n"},
+        DialogueCase{"EndOfInputEndsWait", "run.txt\n", oneWait, ""},
+        DialogueCase{"BlankLineAndWordShowMessageAgain", "run.txt\n \nrm -rf /\n\n",
+                     notFoundLine + closingLines + waitMessage + waitMessage, ""},
+        DialogueCase{"LongLineAtWait", "run.txt\n" + std::string(100000, 'x') + "\n",
+                     notFoundLine + closingLines + waitMessage, ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Dialogue, MissingInputFileEndsWithItsFullPath) {

@@ -360,7 +360,10 @@ TEST(FilesWritten, BatchReadsNamesWholeWhereTheDialogueCutsThemAtForty) {
     ::mkdir(scene.file("results").c_str(), 0755);
     writeFile(scene.file("run.txt"), settingsFile(settingsOf("p1.dpm", "\"" + longName + "\"")));
     const RunResult run = runUvred(scene.path, "run.txt\n\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err,
+              warningLine(scene.file("run.txt"),
+                          "line 7: the name \"" + longName +
+                              "\" is longer than 40 characters and is taken as \"" + cut + "\""));
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(fileExists(scene.file(cut)));
     EXPECT_FALSE(fileExists(scene.file(longName)));

@@ -5,10 +5,14 @@
 // itself and prints on A4 and Letter with every table.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,10 +107,11 @@ TEST(ReportPage, HoldsTheTablesSettingsFilesVersionAndCommandLineOfTheBatch) {
   EXPECT_EQ(tableOf(html, "settings"), settings);
   const CommandResult sum = runCommand("sha256sum '" + folder.file("output.dpm") + "'");
   ASSERT_EQ(sum.status, 0);
-  const Rows files = {{"particle file", "full path", "bytes", "modified", "records", "SHA-256"},
-                      {"output.dpm", shownPath(folder.file("output.dpm")),
-                       std::to_string(readFile(folder.file("output.dpm")).size()),
-                       "2023-11-14 22:13:20 UTC", "1498", sum.out.substr(0, 64)}};
+  const Rows files = {
+      {"particle file", "full path", "bytes", "modified", "records", "SHA-256", "read by"},
+      {"output.dpm", shownPath(folder.file("output.dpm")),
+       std::to_string(readFile(folder.file("output.dpm")).size()), "2023-11-14 22:13:20 UTC",
+       "1498", sum.out.substr(0, 64), "ms2.txt, t1uv.txt, qbeta.txt"}};
   EXPECT_EQ(tableOf(html, "particle-files"), files);
   EXPECT_NE(html.find("Written by uvred 1.0 from <code>uvred -q --summary summary.csv "
                       "--distribution=distribution.csv --report page.html ms2.txt t1uv.txt "
@@ -145,6 +150,90 @@ TEST(ReportPage, ListsEachWarningAndEachParticleFileOnce) {
     listed += unescaped(html.substr(at + 4, html.find("</li>", at) - at - 4)) + "\n";
   EXPECT_EQ(listed, run.err);  // every warning line, the second run's too
   EXPECT_EQ(tableOf(html, "particle-files").size(), 2u);  // the header and output.dpm
+}
+
+// A pipe, a FIFO or a device is read once, by the run: a second reader for
+// the hash would take part of the stream (the run would read some of the
+// records and give a wrong figure) or, on an endless device, never end. The
+// page says such a file is not hashed; its figures are those of the same
+// bytes in a regular file.
+TEST(ReportPage, AStreamIsReadOnceAndNotHashed) {
+  if (windowsProgram()) GTEST_SKIP() << "wine has no FIFO and no /dev/stdin";
+  TemporaryFolder regular;
+  copyExamples(regular);
+  const RunResult expected = runUvredWith(regular.path, {"ms2.txt"});
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  const std::string particles = readFile(regular.file("output.dpm"));
+  for (const char* stream : {"a FIFO", "standard input"}) {
+    SCOPED_TRACE(stream);
+    TemporaryFolder folder;
+    copyExamples(folder);
+    std::filesystem::remove(folder.file("output.dpm"));
+    Settings settings;
+    settings.particleFile = std::string(stream) == "a FIFO" ? "output.dpm" : "'/dev/stdin'";
+    settings.particleCapacity = "5000";
+    settings.realizationCapacity = "20";
+    settings.modelCode = "1";
+    settings.coefficientA = "17.5";
+    settings.coefficientB = "1.5";
+    settings.reportFile = "ms2_report.txt";
+    writeFile(folder.file("ms2.txt"), settingsFile(settings));
+    RunOptions options;
+    options.arguments = {"--report", "page.html", "ms2.txt"};
+    RunResult run;
+    if (std::string(stream) == "a FIFO") {
+      ASSERT_EQ(::mkfifo(folder.file("output.dpm").c_str(), 0644), 0);
+      Child child = startUvred(folder.path, options);
+      const int fifo = ::open(folder.file("output.dpm").c_str(), O_WRONLY);
+      ASSERT_GE(fifo, 0);
+      ASSERT_EQ(::write(fifo, particles.data(), particles.size()),
+                static_cast<ssize_t>(particles.size()));
+      ::close(fifo);
+      run = finishUvred(child);
+    } else {
+      run = runUvred(folder.path, particles, options);
+    }
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected.out);
+    EXPECT_EQ(readFile(folder.file("ms2_report.txt")), readFile(regular.file("ms2_report.txt")));
+    const Rows files = tableOf(readFile(folder.file("page.html")), "particle-files");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1][2], "");
+    EXPECT_EQ(files[1][4], "1498");
+    EXPECT_EQ(files[1][5], "not hashed: not a regular file");
+  }
+}
+
+// An endless device ends the run at once (its first line is longer than a
+// line may be), and the batch with it: nothing waits for a hash of it.
+TEST(ReportPage, AnEndlessDeviceEndsTheRunAndTheBatchAtOnce) {
+  if (windowsProgram()) GTEST_SKIP() << "Windows has no /dev/zero";
+  TemporaryFolder folder;
+  Settings settings;
+  settings.particleFile = "'/dev/zero'";
+  writeFile(folder.file("zero.txt"), settingsFile(settings));
+  RunOptions options;
+  options.arguments = {"-q", "--report", "page.html", "zero.txt"};
+  Child child = startUvred(folder.path, options);
+  // A minute is far more than the run needs; a batch that waits for the
+  // hash of an endless file never ends.
+  siginfo_t ended{};
+  bool done = false;
+  for (int tenths = 0; tenths < 600 && !done; ++tenths) {
+    done =
+        ::waitid(P_PID, static_cast<id_t>(child.pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == child.pid;
+    if (!done) ::usleep(100000);
+  }
+  if (!done) ::kill(child.pid, SIGKILL);
+  EXPECT_TRUE(done) << "the batch did not end";
+  const RunResult run = finishUvred(child);
+  EXPECT_EQ(run.err, runDiagnostic("zero.txt", "value syntax error", "/dev/zero",
+                                   "line 1: the line is longer than 4194304 bytes (4 MiB), the "
+                                   "longest a line may be"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(tableOf(readFile(folder.file("page.html")), "particle-files").size(), 1u);
 }
 
 struct RefusedCase {

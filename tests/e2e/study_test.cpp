@@ -84,10 +84,11 @@ TEST(Study, GivesEachOrganismOnEachFileTheFiguresOfItsSettingsFileRun) {
   ASSERT_EQ(study.status, 0) << study.err;
   const std::vector<std::string> rows = lines(study.out);
   ASSERT_EQ(rows.size(), 1 + layoutFiles.size() * 3);
-  EXPECT_EQ(rows[0],
-            "settings,organism,particle_file,report_file,model,A,B,unit,dose_unit,realizations,"
-            "particles,min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,status,"
-            "dose_column,weight_column,split\r");
+  EXPECT_EQ(
+      rows[0],
+      "settings,organism,particle_file,report_file,model,A,B,unit,dose_unit,realizations,"
+      "particles,min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status,"
+      "dose_column,weight_column,split\r");
   // The same runs from one settings file each, as a batch of 24.
   std::vector<std::string> settingsFiles = {"-q", "--dose", "uv-dose", "--summary", "-"};
   for (const std::string& name : layoutFiles)
@@ -130,6 +131,19 @@ TEST(Study, GivesEachOrganismOnEachFileTheFiguresOfItsSettingsFileRun) {
   }
 }
 
+TEST(Study, OfTheExampleIsWhatItsPageShows) {
+  TemporaryFolder folder;
+  copyExamples(folder);
+  EXPECT_EQ(documentedBlock("docs/study.md", "name,model"),
+            "name,model,A,B\nMS2,1,17.5,1.5\nT1UV,1,4.2,0.11\nQbeta,2,0.05,0.0085\n");
+  const RunResult run = runUvredWith(
+      folder.path, {"--organisms", "organisms.csv", "--summary", "summary.csv", "output.dpm"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, documentedBlock("docs/study.md", "MS2 on output.dpm"));
+  EXPECT_EQ(readFile(folder.file("summary.csv")),
+            documentedBlock("docs/study.md", "settings,organism", "\r\n"));
+}
+
 TEST(Study, ReadsAFolderAsItsParticleFilesSortedByName) {
   TemporaryFolder folder;
   writeFile(folder.file("organisms.csv"), organismsTable);
@@ -154,6 +168,24 @@ TEST(Study, ReadsAFolderAsItsParticleFilesSortedByName) {
   EXPECT_EQ(empty.err, diagnostic("file not found", folder.file("empty"),
                                   "the folder holds no particle file (*.dpm)"));
   EXPECT_EQ(empty.status, 2);
+}
+
+// cmd hands a pattern on as it is: uvred.exe expands it, sorted by name;
+// a POSIX shell expands it before the program starts.
+TEST(Study, ExpandsAPatternOnWindows) {
+  if (!windowsProgram()) GTEST_SKIP() << "a POSIX shell expands patterns itself";
+  TemporaryFolder folder;
+  writeFile(folder.file("organisms.csv"), "name,model,A,B\nMS2,1,17.5,1.5\n");
+  writeInFolder(folder, "runs/run2.dpm", uniformRealizations({{3, "100"}, {2, "300"}}));
+  writeInFolder(folder, "runs/run1.dpm", uniformRealizations({{2, "200"}, {2, "200"}}));
+  writeInFolder(folder, "runs/notes.txt", "not a particle file\n");
+  const RunResult run =
+      runUvredWith(folder.path, {"--organisms", "organisms.csv", "runs\\run?.dpm"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "MS2 on runs\\run1.dpm: 2 realizations of 2 particles: RED 20 mJ/cm^2 +- 0 (95%)\n"
+            "MS2 on runs\\run2.dpm: 2 realizations of 2 to 3 particles: RED 20 mJ/cm^2 +- 127.06 "
+            "(95%)\n");
 }
 
 // Doses of 20 mJ/cm^2 read as such give the bits that 200 J/m^2 give: the
@@ -300,6 +332,19 @@ TEST(Merge, RefusesAResultsFileThatCannotBeMergedLeavingEveryOutputAsItWas) {
                        "its run 1 (qbeta.txt) is run 2 of " + shownPath(folder.file("a.json")) +
                            " again; merge each run's results once"));
   EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
+  // Files read in two units, which one picture cannot draw on one scale.
+  ASSERT_EQ(
+      runUvredWith(folder.path, {"-q", "--dose-unit", "mJ/cm2", "--json", "milli.json", "ms2.txt"})
+          .status,
+      0);
+  const RunResult units =
+      runUvredWith(folder.path, {"--merge", "--summary", "s.csv", "c.json", "milli.json"});
+  EXPECT_EQ(units.err, diagnostic("invalid setting", folder.file("milli.json"),
+                                  "its particle files were read as mJ/cm^2, those of " +
+                                      shownPath(folder.file("c.json")) +
+                                      " as J/m^2; a study draws its particle doses in one unit"));
+  EXPECT_EQ(units.status, 1);
   EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
 }
 

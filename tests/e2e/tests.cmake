@@ -1,6 +1,7 @@
 # End-to-end tests: they run the built uvred in a temporary folder with piped
 # standard input and compare every byte it writes.
 add_executable(e2e_tests
+  ${PROJECT_SOURCE_DIR}/tests/e2e/after_the_red_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/batch_outputs_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/batch_settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/batch_test.cpp
@@ -21,6 +22,7 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/terminal_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/results_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/study_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/whole_run_test.cpp)
 target_link_libraries(e2e_tests PRIVATE uvred_test_runner GTest::gtest_main util)

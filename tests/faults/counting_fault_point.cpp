@@ -16,6 +16,7 @@
 // With UVRED_FAULT_SIGNAL set to a signal's number, the k-th call sends the
 // process that signal and then goes ahead, standing for an interrupt that
 // comes at that moment.
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -62,7 +63,8 @@ int faultFor(os::Call call) {
 
 struct FaultLog {
   long faultAt = 0;
-  long calls = 0;
+  // The hash of a particle file asks from a thread of its own.
+  std::atomic<long> calls{0};
   int fd = -1;
   bool throwInstead = false;
   int signalInstead = 0;

@@ -4,8 +4,10 @@
 // output size it met and whether it was made to fail.
 #pragma once
 
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -64,11 +66,14 @@ struct FaultyRun {
 // holding `input` and standard output and error into files (the fault
 // point's log needs their offsets), the k-th call made to fail (0: none) or,
 // with throwInstead, to throw, or with a signal's number, to send the
-// process that signal.
+// process that signal; with SIGSTOP, whileStopped is called while the
+// program is held there.
 inline FaultyRun runFaulty(const std::string& program, const TemporaryFolder& folder,
                            const std::vector<std::string>& arguments, const std::string& input,
-                           long k, bool throwInstead, int signalInstead = 0) {
+                           long k, bool throwInstead, int signalInstead = 0,
+                           const std::function<void()>& whileStopped = nullptr) {
   writeFile(folder.file("console-in"), input);
+  ::unlink(folder.file("faults.log").c_str());  // the log of this run alone
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -92,7 +97,14 @@ inline FaultyRun runFaulty(const std::string& program, const TemporaryFolder& fo
   }
   FaultyRun run;
   int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
+  if (pid < 0) return run;
+  // SIGSTOP holds the program where it stands, for whileStopped to change
+  // the world under it before it goes on.
+  while (::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status)) {
+    if (whileStopped) whileStopped();
+    ::kill(pid, SIGCONT);
+  }
+  if (!WIFEXITED(status) && !WIFSIGNALED(status)) return run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = readFile(folder.file("console-out"));
   run.err = readFile(folder.file("console-err"));

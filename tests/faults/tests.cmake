@@ -7,6 +7,7 @@ add_executable(uvred_faulty ${PROJECT_SOURCE_DIR}/src/main.cpp
 target_link_libraries(uvred_faulty PRIVATE uvred_run)
 
 add_executable(fault_sweep_tests ${PROJECT_SOURCE_DIR}/tests/faults/batch_fault_sweep_test.cpp
+                                 ${PROJECT_SOURCE_DIR}/tests/faults/changed_file_test.cpp
                                  ${PROJECT_SOURCE_DIR}/tests/faults/distribution_fault_sweep_test.cpp
                                  ${PROJECT_SOURCE_DIR}/tests/faults/fault_sweep_test.cpp
                                  ${PROJECT_SOURCE_DIR}/tests/faults/signal_sweep_test.cpp)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/svg_canvas.h"
+#include "output/xml_text.h"
 
 #include "dose/dose_distribution.h"
 #include "dose/statistics.h"
@@ -21,9 +22,9 @@ constexpr DoseUnit joules = DoseUnit::JoulePerSquareMetre;
 
 // A particle file of skewed doses (J/m^2) around `median`.
 void addFile(DosePicture& picture, const std::string& name, float median, int particles,
-             unsigned seed) {
+             unsigned seed, float spread = 0.4f) {
   std::mt19937 random(seed);
-  std::lognormal_distribution<float> dose(std::log(median), 0.4f);
+  std::lognormal_distribution<float> dose(std::log(median), spread);
   std::vector<float> doses(static_cast<std::size_t>(particles));
   for (float& d : doses) d = dose(random);
   std::vector<float> copy = doses;
@@ -129,6 +130,50 @@ TEST_F(DosePictureFile, RendersInThePaletteWithMoreThanAHandfulOfColours) {
     EXPECT_EQ(colours.count(colour), 1u) << std::hex << colour;
 }
 
+// The widths the picture lays its texts out by hold the text as librsvg
+// draws it in the machine's sans-serif, regular and bold, and are no wild
+// overestimate: a text's ink, rendered at 100 px, lies within its width.
+TEST_F(DosePictureFile, TextWidthsHoldTheRenderedText) {
+  const char* const texts[] = {"mean dose 25.09 mJ/cm²",
+                               "RED 13.30 ± 0.38 mJ/cm²",
+                               "RED 184.64072 ± 0.00063 J/m²",
+                               "R10",
+                               "F2",
+                               "ms2-validation_run.txt",
+                               "WWW MMM mmm www",
+                               "0123456789.,-+e",
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                               "abcdefghijklmnopqrstuvwxyz",
+                               "!\"#$%&'()*/:;<=>?@[\\]^_`{|}~",
+                               "Fraction of particles per bin",
+                               "18.46415"};
+  constexpr double size = 100.0;
+  for (const FontWeight weight : {FontWeight::Regular, FontWeight::Bold}) {
+    for (const char* text : texts) {
+      const double width = textWidth(text, size, weight);
+      const std::string path = folder_.file("text.svg");
+      writeFile(path, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width + 40.0) +
+                          "\" height=\"160\"><rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>"
+                          "<text x=\"20\" y=\"120\" font-family=\"sans-serif\" font-size=\"100\"" +
+                          std::string(weight == FontWeight::Bold ? " font-weight=\"bold\"" : "") +
+                          ">" + xmlText(text) + "</text></svg>");
+      const RenderedPicture picture = renderedPicture(path, folder_.file("text.png"), 1.0);
+      std::size_t first = picture.width;
+      std::size_t last = 0;
+      for (std::size_t row = 0; row < picture.height; ++row)
+        for (std::size_t column = 0; column < picture.width; ++column)
+          if (picture.pixels[row * picture.width + column] != 0xFFFFFFu) {
+            first = std::min(first, column);
+            last = std::max(last, column);
+          }
+      ASSERT_LT(first, picture.width) << text;
+      const auto ink = static_cast<double>(last - first + 1);
+      EXPECT_LE(ink, width) << text << (weight == FontWeight::Bold ? " (bold)" : "");
+      EXPECT_GE(ink, 0.8 * width) << text << (weight == FontWeight::Bold ? " (bold)" : "");
+    }
+  }
+}
+
 TEST_F(DosePictureFile, ALogarithmicAxisForDosesSpanningMoreThanAHundredfold) {
   DosePicture picture;
   picture.unit = joules;
@@ -184,27 +229,76 @@ std::string describe(const PictureBox& box) {
          "]";
 }
 
+// Two boxes at least `gap` apart, across or down.
+bool apart(const PictureBox& a, const PictureBox& b, double gap) {
+  constexpr double slack = 1e-9;
+  return a.right + gap <= b.left + slack || b.right + gap <= a.left + slack ||
+         a.bottom + gap <= b.top + slack || b.bottom + gap <= a.top + slack;
+}
+
+// `inner` within `outer`, at least `gap` from each of its edges.
+bool inside(const PictureBox& inner, const PictureBox& outer, double gap) {
+  constexpr double slack = 1e-9;
+  return inner.left >= outer.left + gap - slack && inner.right <= outer.right - gap + slack &&
+         inner.top >= outer.top + gap - slack && inner.bottom <= outer.bottom - gap + slack;
+}
+
+// What "touch" means here: texts closer than this (their letters' full
+// height, in the wider of the faces a sans-serif is), a text closer than
+// this to the edge of its label's box or to another's, and two boxes
+// closer than twice this.
+constexpr double clearance = 1.5;
+
+// The boxes of the strip's labels, which hold texts, and the lanes' names,
+// which are texts themselves.
+bool isTextOfItsOwn(const PictureBox& label, const std::vector<PictureBox>& texts) {
+  for (const PictureBox& text : texts)
+    if (std::fabs(text.left - label.left) < 0.01 && std::fabs(text.right - label.right) < 0.01)
+      return true;
+  return false;
+}
+
+// A box, within the page, that covers no mark and crosses no line.
+void expectClearOfTheData(const PictureBox& box, const PictureLayout& layout, const char* what) {
+  EXPECT_GE(box.left, 0.0) << what << " " << describe(box);
+  EXPECT_LE(box.right, 1100.0) << what << " " << describe(box);
+  for (const PictureBox& mark : layout.marks)
+    EXPECT_FALSE(overlaps(box, mark))
+        << what << " " << describe(box) << " over mark " << describe(mark);
+  for (const PictureSegment& line : layout.lines)
+    EXPECT_FALSE(crosses(line, box))
+        << what << " " << describe(box) << " over the line from " << px(line.x1) << ","
+        << px(line.y1) << " to " << px(line.x2) << "," << px(line.y2);
+}
+
 // Every label box against every drawn mark, line and other label, and
-// against what the document draws: each box is a rect of the SVG.
+// against what the document draws: each box is a rect of the SVG. Every
+// text against every other, against the labels' boxes, the marks and the
+// lines, and the page's sides: none touches another.
 void expectNoLabelCoversData(const DrawnPicture& drawn) {
   const PictureLayout& layout = drawn.layout;
-  ASSERT_FALSE(layout.labels.empty());
   ASSERT_FALSE(layout.marks.empty());
   ASSERT_FALSE(layout.lines.empty());
+  ASSERT_FALSE(layout.texts.empty());
+  std::vector<PictureBox> frames;
+  for (const PictureBox& label : layout.labels)
+    if (!isTextOfItsOwn(label, layout.texts)) frames.push_back(label);
   for (std::size_t i = 0; i < layout.labels.size(); ++i) {
     const PictureBox& label = layout.labels[i];
-    EXPECT_GE(label.left, 0.0);
-    EXPECT_LE(label.right, 1100.0);
+    expectClearOfTheData(label, layout, "label");
     for (std::size_t k = i + 1; k < layout.labels.size(); ++k)
-      EXPECT_FALSE(overlaps(label, layout.labels[k]))
+      EXPECT_TRUE(apart(label, layout.labels[k], 2.0 * clearance))
           << "labels " << describe(label) << " and " << describe(layout.labels[k]);
-    for (const PictureBox& mark : layout.marks)
-      EXPECT_FALSE(overlaps(label, mark))
-          << "label " << describe(label) << " over mark " << describe(mark);
-    for (const PictureSegment& line : layout.lines)
-      EXPECT_FALSE(crosses(line, label))
-          << "label " << describe(label) << " over the line from " << px(line.x1) << ","
-          << px(line.y1) << " to " << px(line.x2) << "," << px(line.y2);
+  }
+  for (std::size_t i = 0; i < layout.texts.size(); ++i) {
+    const PictureBox& text = layout.texts[i];
+    expectClearOfTheData(text, layout, "text");
+    for (std::size_t k = i + 1; k < layout.texts.size(); ++k)
+      EXPECT_TRUE(apart(text, layout.texts[k], clearance))
+          << "texts " << describe(text) << " and " << describe(layout.texts[k]);
+    for (const PictureBox& frame : frames)
+      EXPECT_TRUE(inside(text, frame, clearance) || apart(text, frame, clearance))
+          << "text " << describe(text) << " on the edge of " << describe(frame);
   }
 }
 
@@ -246,21 +340,109 @@ struct CrowdRow {
   int realizations;
   int files;
   std::size_t stripLabels;  // boxes in the strip; 0 when the legend carries them
+  std::size_t laneNames;    // 0 where the lanes are too narrow for their tags
 };
 
 TEST(DosePictureLayout, NoLabelCoversABarALineOrAnotherLabel) {
-  const CrowdRow rows[] = {{1, 5, 1, 2},   {3, 5, 1, 4},   {3, 12, 2, 5},    {8, 5, 2, 10},
-                           {20, 5, 1, 21}, {20, 30, 2, 0}, {3, 17588, 1, 4}, {8, 17588, 2, 10}};
+  const CrowdRow rows[] = {{1, 5, 1, 2, 1},  {3, 5, 1, 4, 3},     {3, 12, 2, 5, 3},
+                           {8, 5, 2, 10, 8}, {20, 5, 1, 21, 20},  {20, 30, 2, 22, 20},
+                           {30, 5, 2, 0, 0}, {3, 17588, 1, 4, 3}, {8, 17588, 2, 10, 8}};
   for (const CrowdRow& row : rows) {
     SCOPED_TRACE(std::to_string(row.runs) + " runs of " + std::to_string(row.realizations) +
                  " on " + std::to_string(row.files) + " files");
     const DrawnPicture drawn =
         drawDosePicture(crowdedPicture(row.runs, row.realizations, row.files));
     expectNoLabelCoversData(drawn);
-    // The strip's labels and one name under each lane.
-    EXPECT_EQ(drawn.layout.labels.size(), row.stripLabels + static_cast<std::size_t>(row.runs));
+    // The strip's labels and the lanes' names.
+    EXPECT_EQ(drawn.layout.labels.size(), row.stripLabels + row.laneNames);
     EXPECT_EQ(drawnLabelBoxes(drawn), row.stripLabels);
+    EXPECT_EQ(drawn.svg.find(">Lanes in the legend&apos;s order. In each: ") != std::string::npos,
+              row.laneNames == 0);
   }
+}
+
+// Both models on two files, as a real batch has them: the lines crowd
+// around the files' mean doses, so the strip shows tags, which keep clear
+// of each other and hold their texts clear of their edges.
+TEST(DosePictureLayout, TheTagsOfAMixedModelBatchTouchNothing) {
+  DosePicture picture;
+  picture.unit = millijoules;
+  addFile(picture, "output.dpm", 210.0f, 1498, 11);
+  addFile(picture, "steady_outlet.dpm", 310.0f, 1500, 12, 0.1f);
+  addRun(picture, "ms2.txt", 0, millijoules, {13.92f, 13.93f, 13.67f, 13.33f, 13.18f});
+  addRun(picture, "qbeta.txt", 0, joules, {113.1f, 112.0f, 113.5f, 112.2f, 109.9f});
+  addRun(picture, "steady-ms2.txt", 1, millijoules,
+         {29.4f, 28.9f, 29.3f, 30.3f, 29.3f, 29.6f, 29.1f});
+  addRun(picture, "steady-t1.txt", 1, joules,
+         {243.0f, 238.0f, 250.0f, 264.0f, 250.0f, 255.0f, 247.0f});
+  const DrawnPicture drawn = drawDosePicture(picture);
+  expectNoLabelCoversData(drawn);
+  EXPECT_EQ(drawnLabelBoxes(drawn), 6u);
+  for (const char* tag : {">R1</text>", ">R4</text>", ">F1</text>", ">F2</text>"})
+    EXPECT_NE(drawn.svg.find(tag), std::string::npos) << tag;
+}
+
+// The texts of the legend, in order.
+std::vector<std::string> legendTexts(const std::string& svg) {
+  const std::size_t begin = svg.find("<g class=\"legend\">");
+  const std::size_t end = svg.find("</g>", begin);
+  std::vector<std::string> texts;
+  for (std::size_t at = svg.find("<text", begin); at < end; at = svg.find("<text", at + 1)) {
+    const std::size_t from = svg.find('>', at) + 1;
+    texts.push_back(svg.substr(from, svg.find("</text>", from) - from));
+  }
+  return texts;
+}
+
+// A name wider than the legend goes on under itself, whole: its lines,
+// joined, are the name, and no line is cut short with "…".
+TEST(DosePictureLayout, ANameWiderThanTheLegendWrapsAndIsNeverCut) {
+  const std::string file =
+      "/data/studies/reactor 3, validation/outlet-plane_sample_after_the_lamps_run-0042.dpm";
+  const std::string settings = "ms2-validation-run-with-the-highest-flow-rate-and-lowest-UVT.txt";
+  const std::string unbroken(60, 'x');  // no place to break: between any two characters
+  DosePicture picture;
+  picture.unit = millijoules;
+  addFile(picture, file, 150.0f, 1500, 13);
+  addFile(picture, unbroken + ".dpm", 200.0f, 900, 14);
+  addRun(picture, settings, 0, millijoules, {13.9f, 13.9f, 13.7f, 13.3f, 13.2f});
+  addRun(picture, "t1.txt", 1, millijoules, {7.4f, 7.2f, 7.6f});
+  for (const bool tagged : {false, true}) {
+    if (tagged)
+      for (int j = 0; j < 8; ++j)
+        addRun(picture, "more" + std::to_string(j) + ".txt", 0, millijoules, {13.0f, 13.1f});
+    SCOPED_TRACE(tagged ? "tags in the strip" : "full labels");
+    const DrawnPicture drawn = drawDosePicture(picture);
+    expectNoLabelCoversData(drawn);
+    std::string joined;
+    std::size_t lines = 0;
+    for (const std::string& text : legendTexts(drawn.svg)) {
+      EXPECT_EQ(text.find("…"), std::string::npos) << text;
+      joined += text;
+      ++lines;
+    }
+    for (const std::string& name : {file, settings, unbroken + ".dpm"}) {
+      EXPECT_NE(joined.find(xmlText(name)), std::string::npos) << name;
+      // The particle file's name again, whole, under each of its runs.
+      EXPECT_NE(joined.find("particle file " + xmlText(file)), std::string::npos);
+    }
+    EXPECT_EQ(drawn.svg.find(">" + xmlText(file) + "</text>"), std::string::npos)
+        << "the name should not fit on one line";
+  }
+}
+
+// Doses and REDs within a few units in the last place of a single: the
+// ticks need seven or eight digits, and the panels stand further right
+// so that their labels keep clear of the upright axis titles.
+TEST(DosePictureLayout, TickLabelsOfANarrowSpreadKeepClearOfTheAxisTitles) {
+  DosePicture picture;
+  picture.unit = millijoules;
+  addFile(picture, "narrow.dpm", 184.64f, 1000, 15, 0.00001f);
+  addRun(picture, "n1.txt", 0, millijoules, {18.4640f, 18.46405f, 18.4641f, 18.46415f, 18.4642f});
+  addRun(picture, "n2.txt", 0, joules, {184.6402f, 184.6404f, 184.6406f, 184.6408f, 184.641f});
+  const DrawnPicture drawn = drawDosePicture(picture);
+  expectNoLabelCoversData(drawn);
+  EXPECT_NE(drawn.svg.find(">18.46415</text>"), std::string::npos);
 }
 
 TEST(DosePictureLayout, FullLabelsWhileTheyFitThenTagsThenTheLegendAlone) {
@@ -271,7 +453,7 @@ TEST(DosePictureLayout, FullLabelsWhileTheyFitThenTagsThenTheLegendAlone) {
   // The tag in the strip and before the name in the legend.
   EXPECT_NE(eight.find(">R8</text>"), std::string::npos);
   EXPECT_NE(eight.find(">F2</text>"), std::string::npos);
-  const std::string many = dosePictureSvg(crowdedPicture(20, 30, 2));
+  const std::string many = dosePictureSvg(crowdedPicture(30, 5, 2));
   EXPECT_NE(many.find("the legend gives each line"), std::string::npos);
 }
 
@@ -303,6 +485,59 @@ TEST(DosePictureLayout, ARunKeepsItsColourHoweverTheBatchIsOrdered) {
   EXPECT_EQ(firstMarkColour(inOrder, 1), firstMarkColour(reordered, 2));  // b.txt
   EXPECT_EQ(firstMarkColour(inOrder, 2), firstMarkColour(reordered, 0));  // c.txt
   EXPECT_NE(firstMarkColour(inOrder, 0), firstMarkColour(inOrder, 1));
+}
+
+// A series halving from 3000 particles, its half-widths rising as the law
+// says, with the delta method's a little below.
+PictureConvergence seriesOf(double halfWidthAt3000, double needed) {
+  PictureConvergence series;
+  for (double n = 3000.0; n >= 50.0; n = std::ceil(n / 2.0)) {
+    series.particles.push_back(n);
+    series.halfWidths.push_back(halfWidthAt3000 * std::sqrt(3000.0 / n));
+    series.deltaHalfWidths.push_back(0.7 * halfWidthAt3000 * std::sqrt(3000.0 / n));
+  }
+  series.precision = 1.0;
+  series.needed = needed;
+  series.neededByDelta = std::ceil(needed * 0.49);
+  return series;
+}
+
+TEST(DosePictureLayout, ThePrecisionPanelBelowTheLanesCoversNoLabel) {
+  for (const int runs : {1, 3, 8}) {
+    SCOPED_TRACE(runs);
+    DosePicture picture = crowdedPicture(runs, 5, 2);
+    const DrawnPicture without = drawDosePicture(picture);
+    for (int j = 0; j < runs; ++j)
+      picture.runs[static_cast<std::size_t>(j)].convergence =
+          seriesOf(2.5 + 0.3 * j, 3000.0 * std::pow(2.5 + 0.3 * j, 2.0));
+    // One without its series draws none.
+    if (runs == 3) picture.runs[1].convergence.reset();
+    const DrawnPicture drawn = drawDosePicture(picture);
+    expectNoLabelCoversData(drawn);
+    const std::size_t sentences = runs == 3 ? 2 : static_cast<std::size_t>(runs);
+    std::size_t found = 0;
+    const std::string said = " particles per realization for ±1%";
+    for (std::size_t at = drawn.svg.find(said); at != std::string::npos;
+         at = drawn.svg.find(said, at + 1))
+      ++found;
+    EXPECT_EQ(found, sentences);
+    EXPECT_EQ(without.svg.find("particles-needed"), std::string::npos);
+  }
+}
+
+TEST_F(DosePictureFile, ThePrecisionPanelIsValidXmlWithAPointForEverySize) {
+  DosePicture picture = batchPicture("b.dpm");
+  picture.runs[0].convergence = seriesOf(2.5, 18750.0);
+  const std::string path = write(picture);
+  ASSERT_EQ(runCommand("xmllint --noout '" + path + "'").status, 0);
+  // 3000 to 47 in seven halvings: 6 sizes of at least 50, a circle each.
+  EXPECT_EQ(count(path, "convergence", "circle"), "6");
+  EXPECT_EQ(count(path, "convergence", "rect"), "6");
+  EXPECT_EQ(xpath(path, "string(//*[@class='particles-needed']/*[local-name()='text'])"),
+            "R1 run.txt: about 19,000 particles per realization for ±1% (by the delta method: "
+            "about 9,200)");
+  const double height = std::stod(xpath(path, "string(/*/@height)"));
+  EXPECT_GT(height, 1100.0);
 }
 
 TEST(QuotedFigures, TheHalfWidthToTwoSignificantDigitsAndTheMeanToTheSamePlace) {

@@ -13,6 +13,7 @@ import subprocess
 import sys
 import textwrap
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -338,6 +339,123 @@ class TestThreadsAndInterrupts:
         assert done.stdout == b"interrupted\n", done.stderr
 
 
+    @pytest.mark.parametrize("writer", ["none", "silent"])
+    def test_ctrl_c_ends_the_wait_on_a_stalled_fifo(self, examples, writer):
+        # No writer at all, or one that opened the FIFO and writes nothing:
+        # the read waits, and Ctrl+C must end the wait at once.
+        fifo = examples / "stalled.fifo"
+        os.mkfifo(fifo)
+        script = textwrap.dedent(f"""
+            import os, signal, threading, time, uvred
+            def interrupt():
+                if {writer!r} == 'silent':
+                    held = os.open({str(fifo)!r}, os.O_RDWR)  # a writer that never writes
+                time.sleep(0.3)
+                os.kill(os.getpid(), signal.SIGINT)
+            threading.Thread(target=interrupt, daemon=True).start()
+            start = time.monotonic()
+            try:
+                uvred.read_sample({str(fifo)!r})
+                print('read to the end')
+            except KeyboardInterrupt:
+                print('interrupted' if time.monotonic() - start < 1.5 else 'late')
+        """)
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=15,
+                              env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+        assert done.stdout == b"interrupted\n", done.stderr
+
+
+# Each call with an argument it cannot take, and the TypeError that names
+# the argument, as a script run apart: None reached the engine as an empty
+# object and ended the interpreter (SIGSEGV).
+WRONG_TYPES = [
+    ("uvred.red(None, 1, 17.5, 1.5)", "sample must be a uvred.Sample"),
+    ("uvred.red(s, '1', 17.5, 1.5)", "model must be uvred.QUADRATIC, uvred.LINEAR or their code"),
+    ("uvred.red(s, None, 17.5, 1.5)", "model must be"),
+    ("uvred.red(s, 1.0, 17.5, 1.5)", "model must be"),
+    ("uvred.red(s, 1, None, 1.5)", "A must be a real number, not NoneType"),
+    ("uvred.red(s, 1, 17.5, '1.5')", "B must be a real number, not str"),
+    ("uvred.red(s, 1, 17.5, 1.5, label=3)", "label must be a str, not int"),
+    ("uvred.red(s, 1, 17.5, 1.5, threads=2.5)", "threads must be an int from 1 to 1024, not float"),
+    ("uvred.red(s, 1, 17.5, 1.5, threads='4')", "threads must be an int from 1 to 1024, not str"),
+    ("uvred.red(s, 1, 17.5, 1.5, threads=True)", "threads must be an int from 1 to 1024, not bool"),
+    ("uvred.read_sample(None)", "path must be a str or an os.PathLike, not NoneType"),
+    ("uvred.read_sample(3)", "path must be a str or an os.PathLike, not int"),
+    ("uvred.read_sample('output.dpm', threads=2.5)", "threads must be an int"),
+    ("uvred.read_sample('output.dpm', dose=1.5)", "dose must be a column's name (str) or number"),
+    ("uvred.read_sample('output.dpm', dose='uv-dose', split=None)", "split must be a str"),
+    ("uvred.read_sample('output.dpm', dose='uv-dose', weight=[1])", "weight must be a column's"),
+    ("uvred.run(None)", "settings_path must be a str or an os.PathLike, not NoneType"),
+    ("uvred.distribution(None)", "sample must be a uvred.Sample or a uvred.Result, not NoneType"),
+    ("uvred.distribution(None, 'mJ/cm^2')", "sample must be a uvred.Sample or a uvred.Result"),
+    ("uvred.distribution(s, unit=None)", "needs its unit"),
+    ("uvred.picture(None)", "results must be an iterable of uvred.Result, not NoneType"),
+    ("uvred.picture([None])", "results[0] must be a uvred.Result"),
+    ("uvred.picture([r, None])", "results[1] must be a uvred.Result"),
+]
+
+
+class TestArguments:
+    def test_none_or_a_wrong_type_raises_a_type_error_that_names_the_argument(self, examples):
+        calls = "\n".join(
+            f"try:\n    {call}\n    print('no error')\n"
+            f"except (TypeError, ValueError) as error:\n    print(type(error).__name__, error)"
+            for call, _ in WRONG_TYPES)
+        script = ("import uvred\ns = uvred.read_sample('output.dpm')\n"
+                  "r = uvred.red(s, 1, 17.5, 1.5)\n" + calls)
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60,
+                              cwd=examples,
+                              env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+        assert done.returncode == 0, done.stderr
+        lines = done.stdout.decode().splitlines()
+        assert len(lines) == len(WRONG_TYPES)
+        for (call, words), line in zip(WRONG_TYPES, lines):
+            kind = "ValueError" if words == "needs its unit" else "TypeError"
+            assert line.startswith(kind + " ") and words in line, (call, line)
+
+    @pytest.mark.parametrize("model, B", [(0, 1.5), (3, 1.5), (-1, 1.5), (2**40, 1.5), (2**70, 1.5),
+                                          (1, 0.0), (1, -0.5)])
+    def test_a_curve_that_cannot_be_is_the_invalid_setting_of_the_batch(self, examples, model, B):
+        sample = uvred.read_sample(examples / "output.dpm")
+        with pytest.raises(uvred.InputError) as raised:
+            uvred.red(sample, model, 17.5, B)
+        assert isinstance(raised.value, ValueError)
+        assert raised.value.kind == "invalid setting"
+        if model not in (1, 2):
+            assert raised.value.message == (f"uvred: invalid setting: model code {model} is "
+                                            "neither 1 (quadratic) nor 2 (linear)")
+        elif B == 0:
+            assert "model 1 with B = 0 has no root" in raised.value.message
+        else:
+            # The turning point: -A^2 / (4B) = 17.5^2 / 2 mJ/cm^2, which the
+            # file's doses pass (red() warned of it first).
+            assert "lies beyond the turning point 153.125 mJ/cm\u00b2" in raised.value.message
+        # The batch's own words for the same model code.
+        if model == 3:
+            settings = (examples / "ms2.txt").read_text().replace("\n1 ", "\n3 ", 1)
+            (examples / "three.txt").write_text(settings)
+            batch = uvred_cli(examples, "-q", "three.txt")
+            assert b"model code 3 is neither 1 (quadratic) nor 2 (linear)" in batch.stderr
+
+    @pytest.mark.parametrize("threads", [0, 1025, -1, 2**63])
+    def test_threads_out_of_range_is_a_value_error(self, examples, threads):
+        with pytest.raises(ValueError, match=f"threads must be an int from 1 to 1024, not {threads}"):
+            uvred.read_sample(examples / "output.dpm", threads=threads)
+
+    def test_threads_and_models_of_numpy_are_ints(self, examples):
+        sample = uvred.read_sample(examples / "output.dpm", threads=np.int64(2))
+        result = uvred.red(sample, np.int32(1), np.float32(17.5), np.float64(1.5))
+        assert result.model == 1 and result.A == np.float32(17.5)
+
+    @pytest.mark.parametrize("call", [lambda: uvred.read_sample(""),
+                                      lambda: uvred.read_sample("   "),
+                                      lambda: uvred.run("")])
+    def test_an_empty_path_names_no_file(self, call):
+        with pytest.raises(uvred.FileError) as raised:
+            call()
+        assert raised.value.message == "uvred: invalid file name: no file name given"
+
+
 class TestViews:
     def test_arrays_are_views_of_the_samples_memory(self, examples):
         sample = uvred.read_sample(examples / "output.dpm")
@@ -398,6 +516,14 @@ def test_the_documented_example_prints_what_its_page_says(examples):
     assert lines[3] == "cases/a/output.dpm 13.303694 +- 0.38241664"
     assert lines[4].startswith("cases/b/output.dpm failed: uvred: end of file during a read: ")
     assert (examples / "doses.png").stat().st_size > 0
+
+
+def test_the_documented_questions_after_the_red_print_what_the_page_says(examples):
+    (examples / "questions.py").write_text(documented_block("import uvred\n\nsample"))
+    done = subprocess.run([sys.executable, "questions.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.decode() == documented_block("ms2.txt: about ")
 
 
 def realizations_file(path, counts):
@@ -506,6 +632,99 @@ def test_weights_change_the_figures(tmp_path):
     assert weighted.reds.tobytes() != plain.reds.tobytes()
 
 
+class TestTheQuestionsAfterTheRed:
+    """Result.convergence, sensitivity, red_bias, below and histogram against
+    the tables of the command line, value for value."""
+
+    @pytest.fixture
+    def tables(self, examples):
+        done = uvred_cli(examples, "-q", "--convergence", "convergence.csv", "--bootstrap", "500",
+                         "--seed", "7", "--summary", "summary.csv", "--bias-against", "t1uv.txt",
+                         "--distribution", "distribution.csv", "--below", "5,10,20",
+                         "--histogram", "histogram.csv", "--bins", "40", *ORGANISMS)
+        assert done.returncode == 0, done.stderr
+        sample = uvred.read_sample(examples / "output.dpm")
+        results = {name: red_of(examples, name, sample) for name in ORGANISMS}
+        return examples, results
+
+    def test_convergence_is_the_tables_rows(self, tables):
+        folder, results = tables
+        rows = csv_rows(folder / "convergence.csv")
+        for name, result in results.items():
+            table = result.convergence(bootstrap=500, seed=7)
+            want = [row for row in rows if row["settings"] == name]
+            assert len(table) == len(want)
+            for got, row in zip(table, want):
+                assert got["halvings"] == int(row["halvings"])
+                assert got["particles"] == int(row["particles"])
+                for column in ("mean_red", "sd_red", "ci95", "t_exact", "ci95_exact", "delta_sd",
+                               "delta_se", "delta_ci95"):
+                    assert got[column].tobytes() == f32(row[column]).tobytes(), column
+            assert table.particles_needed == float(want[0]["particles_needed"])
+            assert table.particles_needed_delta == float(want[0]["particles_needed_delta"])
+            low, high, se = table.bootstrap
+            assert (low, high, se) == (f32(want[0]["bootstrap_low"]),
+                                       f32(want[0]["bootstrap_high"]),
+                                       f32(want[0]["bootstrap_se"]))
+            assert table.said.startswith(name + ": about ")
+        # The same bits on one thread as on all; no bootstrap without one.
+        one = results["ms2.txt"].convergence(bootstrap=500, seed=7, threads=1)
+        assert one.bootstrap == results["ms2.txt"].convergence(bootstrap=500, seed=7).bootstrap
+        assert results["ms2.txt"].convergence().bootstrap is None
+
+    def test_sensitivity_and_red_bias_are_the_summarys(self, tables):
+        folder, results = tables
+        summary = {row["settings"]: row for row in csv_rows(folder / "summary.csv")}
+        for name, result in results.items():
+            assert result.sensitivity.tobytes() == f32(summary[name]["sensitivity"]).tobytes()
+            bias = uvred.red_bias(result, results["t1uv.txt"])
+            assert bias.tobytes() == f32(summary[name]["red_bias"]).tobytes()
+
+    def test_below_is_the_distribution_tables_columns(self, tables):
+        folder, results = tables
+        rows = [row for row in csv_rows(folder / "distribution.csv") if row["settings"] == "ms2.txt"]
+        table = uvred.below(results["ms2.txt"], [5, 10, 20])
+        assert table.dtype.names == ("realization", "particles", "below_5", "below_10",
+                                     "below_20")
+        for got, row in zip(table, rows):
+            for column in ("below_5", "below_10", "below_20"):
+                assert got[column] == float(row[column]), column
+        # A Sample's doses give the same fractions, and one dose is a list of one.
+        assert uvred.below(results["ms2.txt"].sample, 10)["below_10"].tolist() == \
+            table["below_10"].tolist()
+
+    def test_histogram_is_the_tables_bins(self, tables):
+        folder, results = tables
+        rows = csv_rows(folder / "histogram.csv")
+        table = uvred.histogram([results[name] for name in ORGANISMS], bins=40)
+        assert table.unit == rows[0]["unit"]
+        assert len(table) == len(rows) == 40
+        for got, row in zip(table, rows):
+            # The sample was read by its full path; the settings name it alone.
+            assert os.path.basename(got["particle_file"]) == row["particle_file"]
+            assert (got["dose_low"], got["dose_high"]) == (float(row["dose_low"]),
+                                                           float(row["dose_high"]))
+            assert got["particles"] == int(row["particles"])
+            assert got["cumulative"] == float(row["cumulative"])
+
+    def test_bad_arguments_are_refused_as_the_command_line_refuses_them(self, tables):
+        _, results = tables
+        ms2 = results["ms2.txt"]
+        with pytest.raises(ValueError, match="precision 0 is not a percentage above 0"):
+            ms2.convergence(precision=0)
+        with pytest.raises(ValueError, match="bootstrap -1 is not a number of resamplings"):
+            ms2.convergence(bootstrap=-1)
+        with pytest.raises(ValueError, match="below takes doses of 0 or more"):
+            uvred.below(ms2, [-5])
+        with pytest.raises(ValueError, match="below needs one dose at least"):
+            uvred.below(ms2, [])
+        with pytest.raises(ValueError, match="axis must be"):
+            uvred.histogram(ms2, axis="logarithmic")
+        other = uvred.red(uvred.read_sample(os.path.join(ROOT, "tests", "data",
+                                                         "steady_outlet.dpm")),
+                          uvred.QUADRATIC, 17.5, 1.5)
+        with pytest.raises(ValueError, match="one particle file"):
+            uvred.red_bias(ms2, other)
 def cli_warnings(tmp_path, name, *options):
     """The warnings the command line gives reading the data file `name`, as
     their text after "uvred: run.txt: warning: "."""
@@ -548,3 +767,141 @@ def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
     with pytest.raises(uvred.InputError) as raised:
         uvred.read_sample(plain)
     assert (raised.value.line, raised.value.column) == (3, 33)
+
+
+def test_a_realization_that_weighs_nothing_is_an_input_error_at_its_first_line(tmp_path):
+    # Realization 2 begins on line 5 with the first position again; its two
+    # particles weigh 0, so it has no weighted mean.
+    path = tmp_path / "weightless.dpm"
+    path.write_text("(outlet 5)\n(x y z uv-dose mass-flow name)\n((1 2 3 100 1) a)\n"
+                    "((1 2 4 100 2) b)\n((1 2 3 100 0) c)\n((1 2 5 100 0) d)\n")
+    with pytest.raises(uvred.InputError) as raised:
+        uvred.read_sample(path, dose="uv-dose", weight="mass-flow")
+    assert raised.value.kind == "value conversion error"
+    assert raised.value.line == 5
+    assert "realization 2 weighs nothing" in str(raised.value)
+
+
+def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
+    """Two organisms on the example, one call per file as a cluster would make
+    them, pickled there and back, merged: the figures of `uvred --organisms`,
+    and every output the bytes of the one-call study (the page but for its
+    command line)."""
+    import pickle
+
+    organisms = [("MS2", 1, 17.5, 1.5), ("Qbeta", 2, 0.05, 0.0085)]
+    shutil.copy(examples / "output.dpm", examples / "second.dpm")
+    parts = [pickle.loads(pickle.dumps(uvred.run_file(examples / name, organisms, threads=2)))
+             for name in ("output.dpm", "second.dpm")]
+    study = uvred.merge(parts)
+    assert [r.label for r in study.results] == [
+        "MS2 on " + str(examples / "output.dpm"), "Qbeta on " + str(examples / "output.dpm"),
+        "MS2 on " + str(examples / "second.dpm"), "Qbeta on " + str(examples / "second.dpm")]
+    ms2 = study.results[0]
+    assert ms2.status == "ok" and ms2.realizations == 5
+    assert ms2.mean == np.float32(13.303694) and ms2.ci95 == np.float32(0.38241664)
+    study.write(summary=examples / "s1.csv", distribution=examples / "d1.csv",
+                plot=examples / "p1.svg", report=examples / "r1.html")
+    (examples / "organisms.csv").write_text("name,model,A,B\nMS2,1,17.5,1.5\nQbeta,2,0.05,0.0085\n")
+    cli = uvred_cli(examples, "-q", "--organisms", "organisms.csv", "--summary", "s2.csv",
+                    "--distribution", "d2.csv", "--plot", "p2.svg", "--report", "r2.html",
+                    str(examples / "output.dpm"), str(examples / "second.dpm"))
+    assert cli.returncode == 0, cli.stderr
+    for name in ("s", "d", "p"):
+        assert (examples / f"{name}1.csv" if name != "p" else examples / "p1.svg").read_bytes() \
+            == (examples / f"{name}2.csv" if name != "p" else examples / "p2.svg").read_bytes()
+
+    def without_command_line(page):
+        return [line for line in page.splitlines() if 'class="about"' not in line]
+    assert without_command_line((examples / "r1.html").read_text()) == \
+        without_command_line((examples / "r2.html").read_text())
+    with pytest.raises(uvred.Error, match="duplicate run"):
+        uvred.merge([parts[0], parts[0]])
+    with pytest.raises(uvred.FileError):
+        uvred.run_file(examples / "missing.dpm", organisms)
+    with pytest.raises(ValueError, match="neither 1"):
+        uvred.run_file(examples / "output.dpm", [("X", 3, 1.0, 1.0)])
+
+
+def test_the_documented_study_runs_as_its_page_shows(examples):
+    for name in ("run01.dpm", "run02.dpm"):
+        shutil.copy(examples / "output.dpm", examples / name)
+    (examples / "study.py").write_text(documented_block("import uvred\norganisms"))
+    done = subprocess.run([sys.executable, "study.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    assert "('MS2 on run01.dpm', 13.303694, 0.38241664)" in done.stdout.decode()
+    assert (examples / "summary.csv").read_bytes().startswith(b"settings,organism,")
+    assert b"Qbeta on run02.dpm" in (examples / "study.html").read_bytes()
+
+
+@pytest.mark.parametrize("model, a, b, line", [
+    (3, 17.5, 1.5, 4),        # no model
+    (1, 17.5, 0, 6),          # no root
+    (1, 17.5, -0.0, 6),       # no root either
+    (1, 4.2, -5, 6),          # doses beyond the turning point
+    (1, 17.5, 1e-20, 6),      # a B lost against A at the file's doses
+])
+def test_red_refuses_the_curves_a_batch_refuses_in_its_words(examples, model, a, b, line):
+    (examples / "x.txt").write_text(f"output.dpm\n5000\n20\n{model}\n{a}\n{b}\nx.red\n")
+    cli = uvred_cli(examples, "x.txt")
+    assert cli.returncode == 1
+    diagnostic = cli.stderr.decode().splitlines()[-1]
+    prefix = f"uvred: x.txt: invalid setting: {examples / 'x.txt'}: line {line}: "
+    assert diagnostic.startswith(prefix), diagnostic
+    sample = uvred.read_sample(examples / "output.dpm")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", uvred.Warning)
+        with pytest.raises(ValueError) as raised:
+            uvred.red(sample, model, a, b)
+    assert isinstance(raised.value, uvred.InputError)
+    assert str(raised.value) == "uvred: invalid setting: " + diagnostic[len(prefix):]
+
+
+def test_red_warns_of_a_curve_that_turns_back_as_a_batch_does(examples):
+    (examples / "x.txt").write_text("output.dpm\n5000\n20\n1\n17.5\n-0.01\nx.red\n")
+    cli = uvred_cli(examples, "-q", "x.txt")
+    assert cli.returncode == 0
+    prefix = f"uvred: x.txt: warning: {examples / 'x.txt'}: line 6: "
+    lines = cli.stderr.decode().splitlines()
+    assert len(lines) == 1 and lines[0].startswith(prefix), lines
+    with pytest.warns(uvred.Warning) as said:
+        result = uvred.red(uvred.read_sample(examples / "output.dpm"), 1, 17.5, -0.01)
+    assert [str(w.message) for w in said] == [lines[0][len(prefix):]]
+    assert [str(w) for w in result.warnings] == [lines[0][len(prefix):]]
+    assert "turns back at the dose" in lines[0]
+
+
+def test_a_file_without_a_record_holds_no_record(examples):
+    (examples / "empty.dpm").write_text("(particle sample file)\n(second header line)\n")
+    (examples / "x.txt").write_text("empty.dpm\n5000\n20\n1\n17.5\n1.5\nx.red\n")
+    cli = uvred_cli(examples, "x.txt")
+    with pytest.raises(ValueError) as raised:
+        uvred.read_sample(examples / "empty.dpm")
+    assert isinstance(raised.value, uvred.InputError)
+    assert "holds no record" in str(raised.value)
+    assert (str(raised.value) + "\n").encode() == without_settings(cli.stderr, "x.txt")
+    assert raised.value.status == cli.returncode == 1
+
+
+def test_residence_is_the_tables_rows(tmp_path):
+    name = "unsteady_13_columns.dpm"
+    shutil.copy(os.path.join(DATA, name), tmp_path / name)
+    (tmp_path / "run.txt").write_text(f"{name}\n2000\n60\n2\n0.05\n0.0085\nlayout.red\n")
+    done = uvred_cli(tmp_path, "-q", "--dose", "uv-dose", "--weight", "n-in-parcel", "--time",
+                     "time", "--residence", "residence.csv", "run.txt")
+    assert done.returncode == 0, done.stderr
+    rows = csv_rows(tmp_path / "residence.csv")
+    sample = uvred.read_sample(tmp_path / name, dose="uv-dose", weight="n-in-parcel", time="time")
+    table = uvred.residence(sample)
+    assert len(table) == len(rows)
+    for got, row in zip(table, rows):
+        assert got["realization"] == (0 if row["realization"] == "all" else int(row["realization"]))
+        for column in ("time_min", "time_p10", "time_p50", "time_p90", "time_max"):
+            assert got[column].tobytes() == f32(row[column]).tobytes(), column
+        assert got["time_mean"] == float(row["time_mean"])
+    assert sample.times.dtype == np.float32 and len(sample.times) == sample.records
+    with pytest.raises(ValueError, match="time needs a dose column"):
+        uvred.read_sample(tmp_path / name, time="time")
+    with pytest.raises(ValueError, match="residence needs a Sample read with a time column"):
+        uvred.residence(uvred.read_sample(tmp_path / name, dose="uv-dose"))

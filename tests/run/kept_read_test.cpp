@@ -5,10 +5,12 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 #include "base/os.h"
+#include "run/particle_file_state.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -49,8 +51,7 @@ TEST(KeptRead, TheSameReadIsTakenOverWithItsProgressAnyOtherIsNot) {
 
   Tables read;
   fillAsRead(read);
-  ParticleRead first;
-  ASSERT_TRUE(particleReadOf(fd, read.doseTable, first));
+  const ParticleRead first = particleReadOf(*stateOf(fd), read.doseTable);
   KeptRead kept;
   keepRead(kept, first, read, {});
   EXPECT_EQ(read.doseTable.doses, nullptr);
@@ -58,8 +59,7 @@ TEST(KeptRead, TheSameReadIsTakenOverWithItsProgressAnyOtherIsNot) {
   // Other capacities are another read.
   Tables wider;
   createTables(capacities(11, 4), "/run.txt", wider);
-  ParticleRead other;
-  ASSERT_TRUE(particleReadOf(fd, wider.doseTable, other));
+  const ParticleRead other = particleReadOf(*stateOf(fd), wider.doseTable);
   Recorded progress;
   Warnings warnings;
   EXPECT_FALSE(takeKeptRead(kept, other, wider.doseTable, progress, warnings));
@@ -71,8 +71,7 @@ TEST(KeptRead, TheSameReadIsTakenOverWithItsProgressAnyOtherIsNot) {
       path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
   Tables same;
   createTables(capacities(10, 4), "/run.txt", same);
-  ParticleRead rewritten;
-  ASSERT_TRUE(particleReadOf(fd, same.doseTable, rewritten));
+  const ParticleRead rewritten = particleReadOf(*stateOf(fd), same.doseTable);
   EXPECT_FALSE(takeKeptRead(kept, rewritten, same.doseTable, progress, warnings));
 
   // The read as it was: taken over, reported as the reader reports it.
@@ -94,16 +93,14 @@ TEST(KeptRead, AnotherReadingOfTheColumnsIsAnotherRead) {
   reading.dose = "uv-dose";
   Tables read;
   fillAsRead(read);
-  ParticleRead byColumn;
-  ASSERT_TRUE(particleReadOf(fd, read.doseTable, byColumn, &reading));
+  const ParticleRead byColumn = particleReadOf(*stateOf(fd), read.doseTable, &reading);
   KeptRead kept;
   keepRead(kept, byColumn, read, {});
 
   const auto takenOver = [&](const ColumnReading* columns) {
     Tables run;
     createTables(capacities(10, 4), "/run.txt", run);
-    ParticleRead other;
-    EXPECT_TRUE(particleReadOf(fd, run.doseTable, other, columns));
+    const ParticleRead other = particleReadOf(*stateOf(fd), run.doseTable, columns);
     Recorded progress;
     Warnings warnings;
     return takeKeptRead(kept, other, run.doseTable, progress, warnings);
@@ -130,15 +127,41 @@ TEST(KeptRead, AnotherReadingOfTheColumnsIsAnotherRead) {
   (void)os::closeFile(fd);
 }
 
-TEST(KeptRead, APipeIsNeverTheSameRead) {
+TEST(KeptRead, APipeHasNoStateAndIsNeverKept) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  Tables tables;
-  createTables(capacities(10, 4), "/run.txt", tables);
-  ParticleRead read;
-  EXPECT_FALSE(particleReadOf(ends[0], tables.doseTable, read));
+  EXPECT_FALSE(stateOf(ends[0]).has_value());
   ::close(ends[0]);
   ::close(ends[1]);
 }
 
+// A rewrite of the same size whose time of last write is put back (touch
+// -d, a copy that keeps times) still changes the status-change time, which
+// no program can set: another read.
+TEST(KeptRead, ARewriteWithItsTimePutBackIsAnotherRead) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("output.dpm");
+  writeFile(path, "twelve bytes");
+  const auto written = std::filesystem::last_write_time(path);
+  const int fd = os::openForReading(path);
+  ASSERT_GE(fd, 0);
+  Tables read;
+  fillAsRead(read);
+  const ParticleRead first = particleReadOf(*stateOf(fd), read.doseTable);
+  KeptRead kept;
+  keepRead(kept, first, read, {});
+  // The status-change time has the system's finest tick; one may pass.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  writeFile(path, "twelve BYTES");
+  std::filesystem::last_write_time(path, written);
+  Tables same;
+  createTables(capacities(10, 4), "/run.txt", same);
+  const ParticleRead rewritten = particleReadOf(*stateOf(fd), same.doseTable);
+  EXPECT_EQ(rewritten.file.size, first.file.size);
+  EXPECT_EQ(rewritten.file.modified, first.file.modified);
+  Recorded progress;
+  Warnings warnings;
+  EXPECT_FALSE(takeKeptRead(kept, rewritten, same.doseTable, progress, warnings));
+  (void)os::closeFile(fd);
+}
 }  // namespace

@@ -8,6 +8,7 @@ add_executable(run_tests
   ${PROJECT_SOURCE_DIR}/tests/run/manual_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/file_plan_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/organisms_table_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/run/particle_file_hash_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/particle_sample_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/reading_threads_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/run/settings_test.cpp

@@ -44,8 +44,8 @@ std::string xpath(const std::string& svgPath, const std::string& expression) {
   return answer;
 }
 
-std::set<uint32_t> renderedColours(const std::string& svgPath, const std::string& pngPath,
-                                   double zoom) {
+RenderedPicture renderedPicture(const std::string& svgPath, const std::string& pngPath,
+                                double zoom) {
   const std::string ppmPath = pngPath + ".ppm";
   if (runCommand("rsvg-convert -z " + std::to_string(zoom) + " -o " + quoted(pngPath) + " " +
                  quoted(svgPath))
@@ -68,14 +68,22 @@ std::set<uint32_t> renderedColours(const std::string& svgPath, const std::string
   }
   ++at;
   if (fields[2] != 255) throw std::runtime_error("not 8 bits a channel: " + ppmPath);
-  const auto pixels = static_cast<std::size_t>(fields[0] * fields[1]);
+  RenderedPicture picture;
+  picture.width = static_cast<std::size_t>(fields[0]);
+  picture.height = static_cast<std::size_t>(fields[1]);
+  const std::size_t pixels = picture.width * picture.height;
   if (ppm.size() < at + 3 * pixels) throw std::runtime_error("short PPM: " + ppmPath);
-  std::set<uint32_t> colours;
   for (std::size_t p = 0; p < pixels; ++p) {
     const auto byte = [&](std::size_t i) {
       return static_cast<uint32_t>(static_cast<unsigned char>(ppm[at + 3 * p + i]));
     };
-    colours.insert(byte(0) << 16 | byte(1) << 8 | byte(2));
+    picture.pixels.push_back(byte(0) << 16 | byte(1) << 8 | byte(2));
   }
-  return colours;
+  return picture;
+}
+
+std::set<uint32_t> renderedColours(const std::string& svgPath, const std::string& pngPath,
+                                   double zoom) {
+  const RenderedPicture picture = renderedPicture(svgPath, pngPath, zoom);
+  return {picture.pixels.begin(), picture.pixels.end()};
 }

@@ -5,9 +5,11 @@
 // one that is missing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 struct CommandResult {
   std::string out;  // standard output; standard error is left to the test log
@@ -24,6 +26,16 @@ std::string missingPictureTool();
 // line end; elements are named by *[local-name()='...'], since the SVG
 // namespace has no prefix.
 std::string xpath(const std::string& svgPath, const std::string& expression);
+
+// The picture rendered at `zoom` times its size: its pixels, row by row,
+// each 0xRRGGBB.
+struct RenderedPicture {
+  std::size_t width = 0;
+  std::size_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+RenderedPicture renderedPicture(const std::string& svgPath, const std::string& pngPath,
+                                double zoom);
 
 // Every colour of the picture rendered at `zoom` times its size, as 0xRRGGBB.
 std::set<uint32_t> renderedColours(const std::string& svgPath, const std::string& pngPath,

@@ -55,9 +55,9 @@ inline std::vector<std::vector<std::string>> documentedExampleCommands(const std
   return commands;
 }
 
-// The example particle file and its three organisms' settings files, copied
-// into the folder.
+// The example particle file, its three organisms' settings files and their
+// organisms table, copied into the folder.
 inline void copyExamples(const TemporaryFolder& folder) {
-  for (const char* name : {"output.dpm", "ms2.txt", "t1uv.txt", "qbeta.txt"})
+  for (const char* name : {"output.dpm", "ms2.txt", "t1uv.txt", "qbeta.txt", "organisms.csv"})
     writeFile(folder.file(name), sourceFile(std::string("examples/") + name));
 }
