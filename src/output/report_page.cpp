@@ -1,9 +1,14 @@
 #include "output/report_page.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "output/csv.h"
+#include "output/distribution_table.h"
+#include "output/figure_text.h"
+#include "output/model_equation.h"
+#include "output/page_table.h"
 #include "output/xml_text.h"
 
 namespace {
@@ -19,30 +24,33 @@ constexpr std::string_view head = R"(<!DOCTYPE html>
 )";
 
 // On screen a column of readable width; in print the page's own margins
-// with the paper's size left to the printer (A4 and Letter differ by 6 mm
-// in width and 18 mm in height, so everything is sized to the narrower and
-// shorter of the two), the wide tables in a smaller type, and no table row
-// or picture cut across two sheets.
+// with the paper's size left to the printer, every text at 9 pt or more
+// (the picture keeps its own proportions), no table row or picture cut
+// across two sheets and a table's headings again on each sheet. The tables'
+// blocks of columns are cut for the narrower of A4 and Letter with these
+// margins and this size (page_table.cpp), so none reaches past the margin.
 constexpr std::string_view style = R"(<style>
 body { font-family: sans-serif; color: #222; margin: 2em auto; max-width: 75em; padding: 0 1em; }
 h1 { font-size: 1.5em; margin-bottom: 0.2em; }
 h2 { font-size: 1.15em; margin-top: 1.6em; border-bottom: 1px solid #999; }
-p.about { color: #444; margin-top: 0; }
+p.about, p.made { color: #444; margin: 0.2em 0; }
 code { font-family: monospace; overflow-wrap: anywhere; }
 figure { margin: 1em 0; }
 figure svg { width: 100%; height: auto; display: block; }
-table { border-collapse: collapse; font-size: 0.85em; margin: 0.5em 0; }
+table { border-collapse: collapse; margin: 0.5em 0 0.8em; }
 th, td { border: 1px solid #bbb; padding: 0.15em 0.4em; text-align: left; vertical-align: top; }
-td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
-th { background: #eee; }
-td.digest { font-family: monospace; font-size: 0.9em; overflow-wrap: anywhere; }
+th { background: #eee; font-weight: bold; }
+td { overflow-wrap: anywhere; }
+td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; overflow-wrap: normal; }
+table.particle-file th { width: 11em; }
+td.digest { font-family: monospace; }
 ul.warnings li { font-family: monospace; overflow-wrap: anywhere; }
 @page { margin: 12mm 11mm; }
 @media print {
   body { margin: 0; max-width: none; padding: 0; font-size: 9pt; }
-  h2 { break-after: avoid; }
-  figure { break-inside: avoid; }
-  table { font-size: 6.5pt; width: 100%; }
+  h1 { font-size: 14pt; }
+  h2 { font-size: 11pt; break-after: avoid; }
+  figure, table.particle-file { break-inside: avoid; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; }
 }
@@ -52,73 +60,188 @@ ul.warnings li { font-family: monospace; overflow-wrap: anywhere; }
 
 std::string escaped(std::string_view text) { return xmlText(text); }
 
-bool numeric(const std::string& text) {
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e')) return false;
-  return true;
+// The name of a run in the page's tables: its organism in a study, else
+// its settings file.
+std::string runName(const SummaryRow& run) {
+  return run.organism.empty() ? run.settings : run.organism;
 }
 
-std::string tableHtml(const std::string& name, const PageTable& table) {
-  std::string html = "<table class=\"" + name + "\">\n<thead><tr>";
-  for (const std::string& cell : table.header) html += "<th>" + escaped(cell) + "</th>";
-  html += "</tr></thead>\n<tbody>\n";
-  for (const std::vector<std::string>& row : table.rows) {
-    html += "<tr>";
-    for (const std::string& cell : row)
-      html += (numeric(cell) ? "<td class=\"number\">" : "<td>") + escaped(cell) + "</td>";
-    html += "</tr>\n";
+std::optional<DoseUnit> redUnitOfRun(const SummaryRow& run) {
+  if (!run.settingsRead) return std::nullopt;
+  return redUnitOf(run.modelCode);
+}
+
+// A RED figure of the run in the page's unit, to five significant digits.
+std::string inPageUnit(double value, DoseUnit from, DoseUnit page) {
+  return significantText(convertDose(value, from, page));
+}
+
+std::string withUnit(const std::string& heading, DoseUnit unit) {
+  return heading + " (" + unitSymbol(unit) + ")";
+}
+
+// Said under a table whose figures include a run's converted from the other
+// unit, so that no figure on the page differs silently from its report's.
+std::string conversionNote(const ReportPage& page) {
+  for (const SummaryRow& run : page.runs) {
+    const std::optional<DoseUnit> unit = redUnitOfRun(run);
+    if (run.figures && unit && *unit != page.unit)
+      return "<p class=\"note\">The REDs and doses of runs in " + unitSymbol(*unit) +
+             " are shown here in " + unitSymbol(page.unit) + " (1 mJ/cm² = 10 J/m²); their " +
+             "report files and the CSV tables hold them in " + unitSymbol(*unit) + ".</p>\n";
   }
-  return html + "</tbody>\n</table>\n";
+  return "";
 }
 
-// A run's settings as its settings file gave them: trimmed names, the
-// coefficients in their shortest form; all empty for a settings file that
-// failed before its end.
-std::string settingsTable(const std::vector<SummaryRow>& runs, bool study) {
+PageTable summaryTable(const ReportPage& page) {
   PageTable table;
-  table.header = {study ? "settings or organism" : "settings",
-                  "particle file",
-                  "particle capacity",
-                  "realization capacity",
-                  "model",
-                  "A",
-                  "B",
-                  "report file",
-                  "status"};
-  for (const SummaryRow& run : runs) {
+  table.name = "summary";
+  table.headings = {page.study ? "organism" : "settings file"};
+  if (page.study) table.headings.emplace_back("particle file");
+  table.keyColumns = table.headings.size();
+  table.headings.insert(
+      table.headings.end(),
+      {"realizations", "particles", "fewest particles in a realization",
+       "most particles in a realization", withUnit("mean RED", page.unit),
+       withUnit("standard deviation", page.unit), withUnit("standard error", page.unit),
+       "t (95%, two-sided)", withUnit("95% confidence half-width", page.unit), "status"});
+  if (page.reading)
+    table.headings.insert(table.headings.end(), {"dose column", "weight column", "split"});
+  for (const SummaryRow& run : page.runs) {
+    std::vector<std::string> row = {runName(run)};
+    if (page.study) row.push_back(run.settingsRead ? run.particleFile : "");
+    std::string realizations, particles, fewest, most, mean, sd, se, t, half;
+    const std::optional<DoseUnit> unit = redUnitOfRun(run);
+    if (run.figures && unit) {
+      const RedFigures& figures = *run.figures;
+      realizations = std::to_string(figures.realizations);
+      particles = std::to_string(figures.particles);
+      fewest = std::to_string(figures.minParticles);
+      most = std::to_string(figures.maxParticles);
+      if (const std::optional<RunSummary>& summary = figures.summary) {
+        mean = inPageUnit(summary->meanRed, *unit, page.unit);
+        sd = inPageUnit(summary->standardDeviation, *unit, page.unit);
+        se = inPageUnit(summary->standardError, *unit, page.unit);
+        t = significantText(summary->tValue);
+        half = halfWidthText(convertDose(summary->halfWidth, *unit, page.unit));
+      } else {
+        mean = inPageUnit(figures.firstRed, *unit, page.unit);
+      }
+    }
+    row.insert(row.end(),
+               {realizations, particles, fewest, most, mean, sd, se, t, half, run.status});
+    if (page.reading) row.insert(row.end(), {run.doseColumn, run.weightColumn, run.split});
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+// Each run's organism and model: the equation, A and B with their units,
+// and the unit its particle file's doses were read in.
+PageTable modelsTable(const ReportPage& page) {
+  PageTable table;
+  table.name = "models";
+  table.headings = {page.study ? "organism" : "settings file or organism",
+                    "model",
+                    "equation",
+                    "A",
+                    "B",
+                    "particle doses read in"};
+  for (const SummaryRow& run : page.runs) {
     if (!run.settingsRead) {
-      table.rows.push_back({run.settings, "", "", "", "", "", "", "", run.status});
+      table.rows.push_back({runName(run), "", "", "", "", ""});
+      continue;
+    }
+    const ModelEquation model = modelEquation(run.modelCode);
+    const std::string read = run.doseUnit == doseUnitText(DoseUnit::MilliJoulePerSquareCentimetre)
+                                 ? unitSymbol(DoseUnit::MilliJoulePerSquareCentimetre)
+                                 : unitSymbol(DoseUnit::JoulePerSquareMetre);
+    table.rows.push_back({runName(run), std::to_string(static_cast<int32_t>(run.modelCode)),
+                          model.equation.empty() ? "no model" : model.equation,
+                          coefficientText(run.coefficientA, model.unitOfA),
+                          coefficientText(run.coefficientB, model.unitOfB), read});
+  }
+  return table;
+}
+
+// A run's settings as its settings file gave them: trimmed names; all
+// empty for a settings file that failed before its end.
+PageTable settingsTable(const ReportPage& page) {
+  PageTable table;
+  table.name = "settings";
+  table.headings = {page.study ? "settings file or organism" : "settings file",
+                    "particle file",
+                    "particle capacity",
+                    "realization capacity",
+                    "report file",
+                    "status"};
+  for (const SummaryRow& run : page.runs) {
+    if (!run.settingsRead) {
+      table.rows.push_back({runName(run), "", "", "", "", run.status});
       continue;
     }
     // An organism's capacities are those its particle file needs: its
     // tables were sized from it.
-    table.rows.push_back(
-        {run.organism.empty() ? run.settings : run.organism, run.particleFile,
-         std::to_string(run.particleCapacity), std::to_string(run.realizationCapacity),
-         std::to_string(static_cast<int32_t>(run.modelCode)), shortestReal(run.coefficientA),
-         shortestReal(run.coefficientB), run.reportFile, run.status});
+    table.rows.push_back({runName(run), run.particleFile, std::to_string(run.particleCapacity),
+                          std::to_string(run.realizationCapacity), run.reportFile, run.status});
   }
-  return tableHtml("settings", table);
+  return table;
 }
 
-std::string filesTable(const std::vector<PageParticleFile>& files) {
-  std::string html =
-      "<table class=\"particle-files\">\n<thead><tr><th>particle file</th><th>full path</th>"
-      "<th>bytes</th><th>modified</th><th>records</th><th>SHA-256</th><th>read by</th></tr>"
-      "</thead>\n<tbody>\n";
+// Each version of a particle file as a table of its own, a line each, so
+// that its full path and its digest have the sheet's width.
+std::string filesHtml(const std::vector<PageParticleFile>& files) {
+  std::string html;
   for (const PageParticleFile& file : files) {
     std::string runs;
     for (const std::string& run : file.runs) runs += (runs.empty() ? "" : ", ") + run;
-    html += "<tr><td>" + escaped(file.name) + "</td><td>" + escaped(file.path) +
-            "</td><td class=\"number\">" + (file.size >= 0 ? std::to_string(file.size) : "") +
-            "</td><td>" + (file.modifiedKnown ? utcTimeText(file.modified) : "unknown") +
-            "</td><td class=\"number\">" + std::to_string(file.records) +
-            "</td><td class=\"digest\">" +
-            (file.sha256.empty() ? "not hashed: not a regular file" : escaped(file.sha256)) +
-            "</td><td>" + escaped(runs) + "</td></tr>\n";
+    const auto line = [&](std::string_view heading, const std::string& cell, const char* kind) {
+      html += "<tr><th>" + std::string(heading) + "</th><td" + kind + ">" + cell + "</td></tr>\n";
+    };
+    html += "<table class=\"particle-file\">\n<tbody>\n";
+    line("particle file", escaped(file.name), "");
+    line("full path", escaped(file.path), "");
+    line("size (bytes)", file.size >= 0 ? std::to_string(file.size) : "unknown", "");
+    line("modified (UTC)", file.modifiedKnown ? utcTimeText(file.modified) : "unknown", "");
+    line("particle records read", std::to_string(file.records), "");
+    line("SHA-256",
+         file.sha256.empty() ? std::string("not hashed: not a regular file") : escaped(file.sha256),
+         file.sha256.empty() ? "" : " class=\"digest\"");
+    line("read by", escaped(runs), "");
+    html += "</tbody>\n</table>\n";
   }
-  return html + "</tbody>\n</table>\n";
+  return html +
+         "<p class=\"digests\">A digest is checked with <code>sha256sum FILE</code> on Linux, "
+         "<code>shasum -a 256 FILE</code> on macOS and <code>Get-FileHash -Algorithm SHA256 "
+         "FILE</code> in PowerShell on Windows, which shows it in capitals.</p>\n";
+}
+
+PageTable distributionTable(const ReportPage& page) {
+  PageTable table;
+  table.name = "distribution";
+  table.headings = {page.study ? "organism" : "settings file"};
+  if (page.study) table.headings.emplace_back("particle file");
+  table.headings.emplace_back("realization");
+  table.keyColumns = table.headings.size();
+  table.headings.emplace_back("particles");
+  for (const char* dose :
+       {"minimum dose", "5th percentile dose", "10th percentile dose", "median dose",
+        "90th percentile dose", "95th percentile dose", "maximum dose", "mean dose", "RED"})
+    table.headings.push_back(withUnit(dose, page.unit));
+  table.headings.emplace_back("RED / mean dose");
+  for (const PageDistributionRow& shown : page.distribution) {
+    std::vector<std::string> row = {shown.run};
+    if (page.study) row.push_back(shown.particleFile);
+    row.insert(row.end(), {shown.realization, std::to_string(shown.doses.particles)});
+    const bool doses = shown.doses.particles > 0;
+    for (const float dose : shownDosesOf(shown.doses))
+      row.push_back(doses ? significantText(distributionDose(dose, page.unit, shown.stored)) : "");
+    row.push_back(doses ? inPageUnit(shown.doses.mean, shown.redUnit, page.unit) : "");
+    row.push_back(inPageUnit(shown.red, shown.redUnit, page.unit));
+    row.push_back(doses ? significantText(redToMeanDose(shown.red, shown.doses)) : "");
+    table.rows.push_back(std::move(row));
+  }
+  return table;
 }
 
 // The picture's document without its XML declaration, which has no place
@@ -138,12 +261,14 @@ std::string reportPageHtml(const ReportPage& page) {
           (page.runs.size() == 1 ? " run" : " runs") + "</h1>\n";
   html += "<p class=\"about\">Written by " + escaped(page.version) + " from <code>" +
           escaped(page.commandLine) + "</code></p>\n";
+  html += "<p class=\"made\">Made on " + utcTimeText(page.madeAt) + "</p>\n";
 
-  PageTable summary;
-  summary.header = summaryHeaderFields(page.reading, page.study);
-  for (const SummaryRow& run : page.runs)
-    summary.rows.push_back(summaryFields(run, page.reading, page.study));
-  html += "<h2>Summary</h2>\n" + tableHtml("summary", summary);
+  const std::string converted = conversionNote(page);
+  html += "<h2>Summary</h2>\n" + pageTableHtml(summaryTable(page)) + converted;
+  html +=
+      "<h2>Organisms and models</h2>\n<p>L is the log inactivation, log₁₀(N₀/N); d a dose in "
+      "mJ/cm², D a dose in J/m².</p>\n" +
+      pageTableHtml(modelsTable(page));
   html += "<h2>Dose distribution</h2>\n<figure>\n" + inlineSvg(page.pictureSvg) + "</figure>\n";
   html += "<h2>Warnings</h2>\n";
   if (page.warnings.empty()) {
@@ -153,14 +278,13 @@ std::string reportPageHtml(const ReportPage& page) {
     for (const std::string& warning : page.warnings) html += "<li>" + escaped(warning) + "</li>\n";
     html += "</ul>\n";
   }
-  html += "<h2>Settings of each run</h2>\n" + settingsTable(page.runs, page.study);
-  html += "<h2>Particle files</h2>\n" + filesTable(page.files);
+  html += "<h2>Settings of each run</h2>\n" + pageTableHtml(settingsTable(page));
+  html += "<h2>Particle files</h2>\n" + filesHtml(page.files);
   html += "<h2>Dose distribution table</h2>\n";
   if (!page.distributionNote.empty()) html += "<p>" + escaped(page.distributionNote) + "</p>\n";
-  html += tableHtml("distribution", page.distribution);
+  html += pageTableHtml(distributionTable(page)) + converted;
   return html + "</body>\n</html>\n";
 }
-
 std::string commandLineText(const std::string& program, const std::vector<std::string>& arguments) {
   constexpr std::string_view plain =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:,+@%";

@@ -1,19 +1,24 @@
 // The report page of a batch: one self-contained HTML document to hand in
 // with a validation study. It needs nothing outside itself (no script, no
 // style sheet, font or image of its own file, and a content security policy
-// that lets the browser load nothing else either): the picture inline, the
-// summary and the distribution tables as HTML tables with every digit the
-// CSV tables hold, each run's settings, each version of each particle file
-// read with its size, modification time, record count, SHA-256 and the
-// runs that read it, the version and the command
-// line, and each warning the batch gave. A print style sheet sets it on A4
-// and Letter alike. Nothing here fails.
+// that lets the browser load nothing else either). It is written for a
+// reviewer: headings in words with their units, figures to five
+// significant digits (the 95% half-width to two), every run's organism and
+// model as an equation with A and B in their units and the dose unit read,
+// the picture inline, each version of each particle file read with its
+// size, modification time, record count, SHA-256 and how to check it, the
+// version, the command line, the time the page was made and each warning
+// the batch gave. Every digit is in the CSV tables, not here. Printed on A4
+// or Letter it keeps at 9 pt, and a table too wide for the sheet goes on in
+// a second block of columns (page_table.h). Nothing here fails.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dose/dose_distribution.h"
+#include "dose/dose_unit.h"
 #include "output/summary_table.h"
 
 struct PageParticleFile {
@@ -27,27 +32,40 @@ struct PageParticleFile {
   std::vector<std::string> runs;  // the settings files of the runs that read this version
 };
 
-struct PageTable {
-  std::vector<std::string> header;
-  std::vector<std::vector<std::string>> rows;
+// A row of a run's dose distribution, as the distribution table has it.
+struct PageDistributionRow {
+  std::string run;           // the settings file, or the organism of a study
+  std::string particleFile;  // as the settings name it
+  std::string realization;   // "1" to "n", then "all"
+  DoseDistribution doses;    // the stored doses; their mean in redUnit
+  float red = 0.0f;
+  DoseUnit redUnit{};
+  DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // the particle file's unit
 };
 
 struct ReportPage {
   std::string version;      // "uvred 1.0"
   std::string commandLine;  // as commandLineText gives it
+  long long madeAt = 0;     // seconds since 1970-01-01 00:00 UTC
   std::string pictureSvg;   // the picture's whole document
-  // A row a settings file, shown both in the summary table, with the
-  // reading's columns where `reading`, and with the settings of each run.
+  // The unit of every dose and RED the page shows: the picture's, so that
+  // the two agree; a run in the other unit is converted and the page says
+  // so.
+  DoseUnit unit = DoseUnit::MilliJoulePerSquareCentimetre;
+  // A row a settings file (or an organism on a particle file), shown in the
+  // summary, with its model and with its settings.
   std::vector<SummaryRow> runs;
-  bool reading = false;
-  bool study = false;  // the tables name each run's organism and dose unit (summary_table.h)
-  PageTable distribution;
+  bool reading = false;  // the runs read their particle files by columns (--dose)
+  bool study = false;    // the runs are a study's: organisms on particle files
+  std::vector<PageDistributionRow> distribution;
   std::string distributionNote;  // what the page's distribution table leaves out, if anything
   std::vector<PageParticleFile> files;
   std::vector<std::string> warnings;  // one line each, without its line end
 };
 
-// The whole document, UTF-8, each line ending in LF.
+// The whole document, UTF-8, each line ending in LF. The time it was made
+// stands alone on the line that begins `<p class="made">`, so that two
+// pages can be compared without it.
 std::string reportPageHtml(const ReportPage& page);
 
 // The program and its arguments as a POSIX shell would take them back: an

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -8,7 +12,6 @@
 
 #include "base/file_name.h"
 #include "base/os.h"
-#include "output/distribution_table.h"
 #include "output/dose_picture.h"
 #include "output/output_file.h"
 #include "output/report_page.h"
@@ -16,6 +19,19 @@
 #include "run/particle_file_hash.h"
 
 namespace {
+
+// The time the page says it was made: SOURCE_DATE_EPOCH where it is set to
+// a count of seconds (as reproducible builds set it, so that two pages of
+// the same batch are the same bytes), else the clock's.
+long long pageTime() {
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) {
+    long long seconds = 0;
+    const char* const end = fixed + std::strlen(fixed);
+    const auto [stop, error] = std::from_chars(fixed, end, seconds);
+    if (error == std::errc() && stop == end && stop != fixed) return seconds;
+  }
+  return static_cast<long long>(std::time(nullptr));
+}
 
 // A report page shows each realization's row only for runs of up to this
 // many realizations (and every run's "all" row), so that a run of ten
@@ -37,7 +53,6 @@ class ReportPageOutput final : public BatchOutput {
     page_.version.pop_back();  // its line end
     page_.commandLine = commandLineText("uvred", options.arguments);
     page_.reading = options.byColumns;
-    page_.distribution.header = distributionHeaderFields(study);
   }
 
   std::vector<PlannedFile> plannedFiles() const override {
@@ -58,7 +73,9 @@ class ReportPageOutput final : public BatchOutput {
     if (realizations > mostPageRealizationRows) pageRowsLeftOut_ = true;
     const std::size_t first = realizations > mostPageRealizationRows ? realizations : 0;
     for (std::size_t row = first; row < distribution.rows.size(); ++row)
-      page_.distribution.rows.push_back(distributionRowFields(run, row));
+      page_.distribution.push_back(
+          {runName(run), run.row().particleFile, realizationLabel(distribution, row),
+           distribution.rows[row], distribution.reds[row], distribution.unit, distribution.stored});
     // Each version of a particle file with the runs that read it.
     if (run.listedFile != nullptr) {
       page_.files.push_back(*run.listedFile);
@@ -71,6 +88,8 @@ class ReportPageOutput final : public BatchOutput {
   }
 
   void batchFinished(const FinishedBatch& batch) override {
+    page_.madeAt = pageTime();
+    page_.unit = batch.picture.unit;
     page_.pictureSvg = dosePictureSvg(batch.picture);
     if (pageRowsLeftOut_)
       page_.distributionNote = "Runs of more than " + std::to_string(mostPageRealizationRows) +
@@ -88,8 +107,10 @@ class ReportPageOutput final : public BatchOutput {
   bool pageRowsLeftOut_ = false;       // a run's realization rows were left off the page
   std::vector<std::string> fileKeys_;  // the particleKey of each of page_.files
 
-  std::vector<std::string> distributionRowFields(const EndedRun& run, std::size_t row) const {
-    return runDistributionFields(run, row, page_.study);
+  // The run as the page's tables name it: by its organism in a study.
+  std::string runName(const EndedRun& run) const {
+    const SummaryRow& row = run.row();
+    return page_.study && !row.organism.empty() ? row.organism : run.settings();
   }
 };
 
