@@ -28,18 +28,29 @@
 #include "base/warning.h"
 #include "dose/dose_distribution.h"
 #include "dose/dose_unit.h"
+#include "dose/fractions_below.h"
 #include "dose/realization_result.h"
+#include "dose/red_bias.h"
 #include "dose/statistics.h"
+#include "output/convergence_table.h"
+#include "output/csv.h"
 #include "output/distribution_table.h"
 #include "output/dose_picture.h"
+#include "output/histogram_table.h"
 #include "output/red_figures.h"
 #include "particles/column_reader.h"
 #include "run/batch.h"
+#include "run/command_line.h"
+#include "run/organisms_table.h"
 #include "run/particle_sample.h"
 #include "run/reading_threads.h"
+#include "run/results_file.h"
+#include "run/run_convergence.h"
 #include "run/run_distribution.h"
 #include "run/settings_check.h"
 #include "run/settings_file_run.h"
+#include "run/study.h"
+#include "run/study_results.h"
 
 namespace py = pybind11;
 
@@ -250,7 +261,7 @@ std::string columnOf(const py::object& column, const char* argument) {
 
 std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dose,
                                    const py::object& splitRule, const py::object& weight,
-                                   const py::object& threads) {
+                                   const py::object& threads, const py::object& time) {
   const std::string name = trimmedName(fileNameOf(path, "path"));
   if (!py::isinstance<py::str>(splitRule)) refuseType("split", "a str", splitRule);
   const std::string split = splitRule.cast<std::string>();
@@ -258,8 +269,10 @@ std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dos
   // its number from 1; split and weight only with a dose column.
   std::optional<ColumnReading> reading;
   if (dose.is_none()) {
-    if (split != "position" || !weight.is_none())
-      throw py::value_error(std::string(split != "position" ? "split" : "weight") +
+    if (split != "position" || !weight.is_none() || !time.is_none())
+      throw py::value_error(std::string(split != "position" ? "split"
+                                        : !weight.is_none() ? "weight"
+                                                            : "time") +
                             " needs a dose column: the default layout has its dose "
                             "as the 14th number of each record and splits by position");
   } else {
@@ -269,6 +282,7 @@ std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dos
       throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" + split +
                             "\"");
     if (!weight.is_none()) reading->weight = columnOf(weight, "weight");
+    if (!time.is_none()) reading->time = columnOf(time, "time");
   }
   auto sample = std::make_shared<Sample>();
   sample->name = name;
@@ -469,6 +483,346 @@ py::object optionalFloat32(bool present, float value) {
   return present ? float32(value) : py::none();
 }
 
+// A study's results for one particle file (uvred.run_file), or a merge of
+// several (uvred.merge): the records the command line's results file
+// holds, which pickle as that file's text.
+struct StudyPart {
+  StudyResults results;
+};
+
+struct MergedPart {
+  MergedStudy merged;
+};
+
+// The organisms as a list of (name, model, A, B) or the path of a table;
+// the table's checks, or the same ones for a list.
+std::vector<Organism> organismsOf(const py::object& organisms) {
+  if (py::isinstance<py::str>(organisms) || py::hasattr(organisms, "__fspath__")) {
+    std::vector<Organism> table;
+    const std::string name = fileNameOf(organisms, "organisms");
+    withoutLock([&] { table = readOrganismsTable(name); });
+    return table;
+  }
+  std::vector<Organism> list;
+  for (const py::handle item : organisms) {
+    const auto fields = item.cast<py::tuple>();
+    if (fields.size() != 4) throw py::value_error("an organism is a tuple (name, model, A, B)");
+    Organism organism;
+    organism.name = fields[0].cast<std::string>();
+    organism.modelCode = modelOf(fields[1]);
+    organism.coefficientA = static_cast<float>(fields[2].cast<double>());
+    organism.coefficientB = static_cast<float>(fields[3].cast<double>());
+    for (const std::string& fault : {modelCodeFault(organism.modelCode),
+                                     coefficientBFault(organism.modelCode, organism.coefficientB)})
+      if (!fault.empty()) throw py::value_error(organism.name + ": " + fault);
+    for (const Organism& other : list)
+      if (other.name == organism.name)
+        throw py::value_error("the organism \"" + organism.name + "\" is named twice");
+    list.push_back(std::move(organism));
+  }
+  if (list.empty()) throw py::value_error("no organism given");
+  return list;
+}
+
+std::shared_ptr<StudyPart> runFile(const py::object& path, const py::object& organisms,
+                                   const py::object& dose, const std::string& split,
+                                   const py::object& weight, const std::string& doseUnit,
+                                   const py::object& threads) {
+  const std::vector<Organism> list = organismsOf(organisms);
+  BatchOptions options;
+  if (!dose.is_none()) {
+    options.byColumns = true;
+    options.columns.dose = columnOf(dose, "dose");
+    if (!parseSplitRule(split, options.columns))
+      throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" + split +
+                            "\"");
+    if (!weight.is_none()) options.columns.weight = columnOf(weight, "weight");
+  } else if (split != "position" || !weight.is_none()) {
+    throw py::value_error(std::string(split != "position" ? "split" : "weight") +
+                          " needs a dose column");
+  }
+  if (doseUnit == "mJ/cm2" || doseUnit == "mJ/cm^2")
+    options.doseUnit = DoseUnit::MilliJoulePerSquareCentimetre;
+  else if (doseUnit != "J/m2" && doseUnit != "J/m^2")
+    throw py::value_error("dose_unit must be \"J/m2\" or \"mJ/cm2\", not \"" + doseUnit + "\"");
+  const std::string name = trimmedName(fileNameOf(path, "path"));
+  const int used = threadsOf(threads);
+  auto part = std::make_shared<StudyPart>();
+  withoutLock([&] {
+    FileStudyNeeds needs;
+    needs.hashed = true;
+    needs.described = true;
+    FileStudy study = studyOfFile(name, list, {}, options, used, needs);
+    // A file that cannot be read raises as uvred.read_sample raises.
+    if (study.readError) std::rethrow_exception(study.readError);
+    part->results = std::move(study.results);
+  });
+  return part;
+}
+
+std::shared_ptr<MergedPart> mergeParts(const std::vector<std::shared_ptr<StudyPart>>& parts) {
+  auto merged = std::make_shared<MergedPart>();
+  withoutLock([&] {
+    std::vector<StudyResults> results;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      results.push_back(parts[i]->results);
+      names.push_back("results " + std::to_string(i + 1));
+    }
+    merged->merged = mergeStudies(results, names);
+  });
+  return merged;
+}
+
+py::object optionalSingle(const std::optional<RunSummary>& summary, float RunSummary::*field) {
+  return summary ? float32((*summary).*field) : py::none();
+}
+
+// One run of a study as a dictionary of its figures, for uvred.Study.
+py::dict runRecordOf(const StudyRun& run) {
+  const SummaryRow& row = run.row;
+  py::dict record;
+  record["label"] = runLabel(row);
+  record["organism"] = row.organism.empty() ? py::object(py::none()) : py::str(row.organism);
+  record["settings"] = row.settings.empty() ? py::object(py::none()) : py::str(row.settings);
+  record["particle_file"] = row.particleFile;
+  record["model"] = static_cast<int32_t>(row.modelCode);
+  record["A"] = float32(row.coefficientA);
+  record["B"] = float32(row.coefficientB);
+  record["unit"] = std::string(redUnitText(row.modelCode));
+  record["dose_unit"] = row.doseUnit;
+  record["status"] = row.status;
+  record["warnings"] = run.warnings;
+  py::array_t<float> reds(static_cast<py::ssize_t>(run.reds.size()));
+  py::array_t<int32_t> counts(static_cast<py::ssize_t>(run.counts.size()));
+  for (std::size_t r = 0; r < run.reds.size(); ++r) {
+    reds.mutable_at(r) = run.reds[r];
+    counts.mutable_at(r) = run.counts[r];
+  }
+  record["reds"] = reds;
+  record["counts"] = counts;
+  const std::optional<RunSummary> summary =
+      row.figures ? row.figures->summary : std::optional<RunSummary>();
+  record["mean"] = row.figures ? float32(summary ? summary->meanRed : row.figures->firstRed)
+                               : py::object(py::none());
+  record["sd"] = optionalSingle(summary, &RunSummary::standardDeviation);
+  record["se"] = optionalSingle(summary, &RunSummary::standardError);
+  record["t"] = optionalSingle(summary, &RunSummary::tValue);
+  record["ci95"] = optionalSingle(summary, &RunSummary::halfWidth);
+  return record;
+}
+
+py::list runRecordsOf(const StudyResults& results) {
+  py::list records;
+  for (const StudyRun& run : results.runs) records.append(runRecordOf(run));
+  return records;
+}
+
+// The convergence table's columns of a Result's series (but its first two,
+// the settings file and the unit, which the Result has), and the figures of
+// its own row, for uvred/__init__.py to join.
+py::dict convergence(const Result& result, double precision, const py::object& bootstrap,
+                     uint64_t seed, const py::object& threads) {
+  ConvergenceAsked asked;
+  if (!precisionAllowed(precision))
+    throw py::value_error("precision " + shortestReal(precision) + " " + precisionWanted);
+  asked.precision = precision;
+  if (!bootstrap.is_none()) {
+    const auto count = bootstrap.cast<long long>();
+    if (!resamplingsAllowed(count))
+      throw py::value_error("bootstrap " + std::to_string(count) + " " + resamplingsWanted());
+    asked.bootstrap = static_cast<int32_t>(count);
+  }
+  asked.seed = seed;
+  const int used = threads.is_none() ? readingThreads().threads : threadsOf(threads);
+  const CompletedRun run = result.completed();
+  RunConvergence figures;
+  withoutLock(
+      [&] { figures = convergenceOfRun(run, result.modelCode, result.a, result.b, asked, used); });
+  const std::vector<ConvergenceLevel>& levels = figures.convergence.levels;
+  const std::size_t n = levels.size();
+  py::array_t<int32_t> halvings(n), minimum(n), maximum(n);
+  py::array_t<int64_t> particles(n);
+  std::vector<py::array_t<float>> reals;
+  const char* const realNames[] = {"mean_red", "sd_red",     "se_red",   "t",        "ci95",
+                                   "t_exact",  "ci95_exact", "delta_sd", "delta_se", "delta_ci95"};
+  for (std::size_t k = 0; k < std::size(realNames); ++k) reals.emplace_back(n);
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  for (std::size_t i = 0; i < n; ++i) {
+    const ConvergenceLevel& level = levels[i];
+    halvings.mutable_at(i) = level.level;
+    particles.mutable_at(i) = level.particles;
+    minimum.mutable_at(i) = level.minParticles;
+    maximum.mutable_at(i) = level.maxParticles;
+    const std::optional<RunSummary>& summary = level.summary;
+    const float values[] = {level.meanRed,
+                            summary ? summary->standardDeviation : none,
+                            summary ? summary->standardError : none,
+                            summary ? summary->tValue : none,
+                            summary ? summary->halfWidth : none,
+                            summary ? level.tExact : none,
+                            summary ? level.ci95Exact : none,
+                            level.deltaSd,
+                            level.deltaSe,
+                            level.deltaCi95};
+    for (std::size_t k = 0; k < std::size(realNames); ++k) reals[k].mutable_at(i) = values[k];
+  }
+  py::dict rows;
+  rows["halvings"] = halvings;
+  rows["particles"] = particles;
+  rows["min_particles"] = minimum;
+  rows["max_particles"] = maximum;
+  for (std::size_t k = 0; k < std::size(realNames); ++k) rows[realNames[k]] = reals[k];
+  py::dict answer;
+  answer["rows"] = rows;
+  const auto needed = [](const std::optional<ParticlesNeeded>& count) -> py::object {
+    if (!count) return py::none();
+    return py::float_(count->perRealization);
+  };
+  answer["precision"] = precision;
+  answer["particles_needed"] = needed(figures.convergence.needed);
+  answer["particles_needed_delta"] = needed(figures.convergence.neededByDelta);
+  answer["said"] = particlesNeededSentence(result.label, figures.convergence);
+  if (figures.bootstrap)
+    answer["bootstrap"] =
+        py::make_tuple(float32(figures.bootstrap->low), float32(figures.bootstrap->high),
+                       float32(figures.bootstrap->standardError));
+  else
+    answer["bootstrap"] = py::none();
+  return answer;
+}
+
+// The --residence rows of a Sample read with a time column: the
+// realization (0 on the row of all particles), its particles and its times'
+// smallest, 10th, 50th and 90th percentiles, largest and mean.
+py::dict residence(const std::shared_ptr<Sample>& sample) {
+  CompletedRun run;
+  run.particlePath = sample->data.path;
+  run.times = sampleTimes(sample->data);
+  if (run.times.empty())
+    throw py::value_error("residence needs a Sample read with a time column (time=...)");
+  std::vector<DoseDistribution> rows;
+  withoutLock([&] { rows = timesDistribution(run, sample->threads); });
+  const std::size_t n = rows.size();
+  py::array_t<int32_t> realization(n);
+  py::array_t<int64_t> particles(n);
+  std::vector<py::array_t<float>> times;
+  for (int k = 0; k < 5; ++k) times.emplace_back(n);
+  py::array_t<double> mean(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const DoseDistribution& row = rows[i];
+    const bool empty = row.particles <= 0;
+    realization.mutable_at(i) = i + 1 < n ? static_cast<int32_t>(i + 1) : 0;
+    particles.mutable_at(i) = row.particles;
+    const float values[] = {row.min, row.p10, row.p50, row.p90, row.max};
+    for (std::size_t k = 0; k < 5; ++k)
+      times[k].mutable_at(i) = empty ? std::numeric_limits<float>::quiet_NaN() : values[k];
+    mean.mutable_at(i) = empty ? std::numeric_limits<double>::quiet_NaN() : row.mean;
+  }
+  py::dict table;
+  table["realization"] = realization;
+  table["particles"] = particles;
+  const char* const names[] = {"time_min", "time_p10", "time_p50", "time_p90", "time_max"};
+  for (std::size_t k = 0; k < 5; ++k) table[names[k]] = times[k];
+  table["time_mean"] = mean;
+  return table;
+}
+
+std::vector<DoseColumn> columnsOf(const py::object& of) {
+  if (py::isinstance<Result>(of)) return of.cast<std::shared_ptr<Result>>()->completed().columns;
+  return sampleColumns(of.cast<std::shared_ptr<Sample>>()->data);
+}
+
+// The fractions below each dose (mJ/cm^2) of a Result's or a Sample's
+// realizations and of all its particles, a column each, named as the
+// distribution table names them.
+py::dict below(const py::object& of, const std::vector<double>& doses) {
+  if (doses.empty()) throw py::value_error("below needs one dose at least (mJ/cm^2)");
+  for (const double dose : doses)
+    if (!(dose >= 0.0) || !std::isfinite(dose))
+      throw py::value_error("below takes doses of 0 or more (mJ/cm^2), not " + shortestReal(dose));
+  const std::vector<DoseColumn> columns = columnsOf(of);
+  std::vector<std::vector<double>> fractions;
+  withoutLock([&] { fractions = fractionsBelow(columns, doses, readingThreads().threads); });
+  const std::size_t n = fractions.size();
+  py::array_t<int32_t> realization(n);
+  py::array_t<int64_t> particles(n);
+  int64_t all = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    realization.mutable_at(i) = i + 1 < n ? static_cast<int32_t>(i + 1) : 0;
+    const int64_t count = i + 1 < n ? static_cast<int64_t>(dosesIn(columns[i])) : all;
+    particles.mutable_at(i) = count;
+    all += count;
+  }
+  py::dict table;
+  table["realization"] = realization;
+  table["particles"] = particles;
+  const std::vector<std::string> names = distributionHeaderFields(false, doses);
+  for (std::size_t d = 0; d < doses.size(); ++d) {
+    py::array_t<double> column(n);
+    for (std::size_t i = 0; i < n; ++i) column.mutable_at(i) = fractions[i][d];
+    table[py::str(names[names.size() - doses.size() + d])] = column;
+  }
+  return table;
+}
+
+HistogramAxis axisNamed(const py::object& axis) {
+  if (axis.is_none()) return HistogramAxis::Chosen;
+  const auto name = axis.cast<std::string>();
+  if (name == "log") return HistogramAxis::Logarithmic;
+  if (name == "linear") return HistogramAxis::Linear;
+  throw py::value_error("axis must be \"log\", \"linear\" or None, not \"" + name + "\"");
+}
+
+// The --histogram rows of those runs' particle files, as the picture of the
+// same runs draws them.
+py::dict histogram(const std::vector<std::shared_ptr<Result>>& results, const py::object& bins,
+                   const py::object& axis) {
+  RunsPicture picture;
+  if (!bins.is_none()) {
+    const auto count = bins.cast<long long>();
+    if (count < 1 || count > mostBinsAsked)
+      throw py::value_error("bins must be from 1 to " + std::to_string(mostBinsAsked) + ", not " +
+                            std::to_string(count));
+    picture.drawing.histograms.binsAsked = static_cast<int32_t>(count);
+  }
+  picture.drawing.histograms.axis = axisNamed(axis);
+  std::vector<CompletedRun> runs;
+  for (const auto& result : results) runs.push_back(result->completed());
+  std::vector<HistogramRow> rows;
+  withoutLock([&] {
+    for (const CompletedRun& run : runs) (void)distributionOfRun(run, 1, &picture);
+    rows = histogramRows(picture.drawing);
+  });
+  const std::size_t n = rows.size();
+  std::vector<std::string> files;
+  py::array_t<int64_t> bin(n), particles(n);
+  py::array_t<double> low(n), high(n), weight(n), fraction(n), cumulative(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const HistogramRow& row = rows[i];
+    files.push_back(picture.drawing.files[row.file].name);
+    bin.mutable_at(i) = row.bin;
+    low.mutable_at(i) = row.low;
+    high.mutable_at(i) = row.high;
+    particles.mutable_at(i) = row.particles;
+    weight.mutable_at(i) = row.weight;
+    fraction.mutable_at(i) = row.fraction;
+    cumulative.mutable_at(i) = row.cumulative;
+  }
+  py::dict table;
+  table["particle_file"] = py::module_::import("numpy").attr("array")(files, "U");
+  table["bin"] = bin;
+  table["dose_low"] = low;
+  table["dose_high"] = high;
+  table["particles"] = particles;
+  table["weight"] = weight;
+  table["fraction"] = fraction;
+  table["cumulative"] = cumulative;
+  table["unit"] =
+      picture.drawing.unit == DoseUnit::MilliJoulePerSquareCentimetre ? "mJ/cm^2" : "J/m^2";
+  return table;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_uvred, m) {
@@ -502,6 +856,13 @@ PYBIND11_MODULE(_uvred, m) {
                                const float* weights = s.data.tables->doseTable.weights;
                                if (weights == nullptr) return py::none();
                                return viewOf(weights, s.records(), self);
+                             })
+      .def_property_readonly("times",
+                             [](const py::object& self) -> py::object {
+                               const Sample& s = self.cast<const Sample&>();
+                               const float* times = s.data.tables->doseTable.times;
+                               if (times == nullptr) return py::none();
+                               return viewOf(times, s.records(), self);
                              })
       .def_property_readonly("columns", [](const Sample& s) { return s.data.columns; })
       .def_property_readonly("path", [](const Sample& s) { return s.data.path; })
@@ -581,12 +942,20 @@ PYBIND11_MODULE(_uvred, m) {
                                return py::none();
                              })
       .def_property_readonly("status", [](const Result&) { return std::string("ok"); })
-      .def_property_readonly("warnings",
-                             [](const Result& r) { return warningObjects(r.warnings); });
+      .def_property_readonly("warnings", [](const Result& r) { return warningObjects(r.warnings); })
+      .def_property_readonly("sensitivity",
+                             [](const Result& r) -> py::object {
+                               const std::optional<float> sensitivity =
+                                   sensitivityOf(resultMeanRed(r), r.modelCode, r.a, r.b);
+                               if (!sensitivity) return py::none();
+                               return float32(*sensitivity);
+                             })
+      .def_property_readonly("particle_path",
+                             [](const Result& r) { return r.completed().particlePath; });
 
   m.def("read_sample", &readSample, py::arg("path"), py::arg("dose") = py::none(),
         py::arg("split") = "position", py::arg("weight") = py::none(),
-        py::arg("threads") = py::none());
+        py::arg("threads") = py::none(), py::arg("time") = py::none());
   m.def("red", &red, py::arg("sample"), py::arg("model"), py::arg("A"), py::arg("B"),
         py::arg("label") = py::none(), py::arg("threads") = py::none());
   m.def("run", &runSettings, py::arg("settings_path"), py::arg("threads") = py::none());
@@ -607,5 +976,76 @@ PYBIND11_MODULE(_uvred, m) {
     return distribution(result->completed(), readingThreads().threads);
   });
   m.def("picture", &picture, py::arg("results"));
+  py::class_<StudyPart, std::shared_ptr<StudyPart>>(
+      m, "FileResults",
+      "Every organism of uvred.run_file on one particle file: runs (a dict per run) and\n"
+      "json (the results file --json writes). Pickles as that text, for Dask and the like.")
+      .def_property_readonly("runs",
+                             [](const StudyPart& part) { return runRecordsOf(part.results); })
+      .def_property_readonly("json",
+                             [](const StudyPart& part) { return resultsJson(part.results); })
+      .def(py::pickle(
+          [](const StudyPart& part) { return py::make_tuple(resultsJson(part.results)); },
+          [](const py::tuple& state) {
+            auto part = std::make_shared<StudyPart>();
+            const std::string text = state[0].cast<std::string>();
+            try {
+              part->results = parseResults(text, "a pickled uvred.FileResults");
+            } catch (const FatalError& error) {
+              raiseFatal(error);
+            }
+            return part;
+          }));
+
+  py::class_<MergedPart, std::shared_ptr<MergedPart>>(
+      m, "MergedStudy", "The runs of several FileResults as one study; uvred.merge makes it.")
+      .def_property_readonly(
+          "runs", [](const MergedPart& part) { return runRecordsOf(part.merged.results); })
+      .def("write",
+           [](const MergedPart& part, const std::string& summary, const std::string& distribution,
+              const std::string& plot, const std::string& report, const std::string& json) {
+             BatchOptions options;
+             options.summary = summary;
+             options.distribution = distribution;
+             options.plot = plot;
+             options.reportPage = report;
+             options.json = json;
+             options.quiet = true;
+             withoutLock([&] { writeStudyOutputs(options, part.merged); });
+           });
+
+  m.def("run_file", &runFile, py::arg("path"), py::arg("organisms"), py::arg("dose") = py::none(),
+        py::arg("split") = "position", py::arg("weight") = py::none(),
+        py::arg("dose_unit") = "J/m2", py::arg("threads") = py::none());
+  m.def("merge", &mergeParts, py::arg("results"));
+
+  m.def(
+      "convergence",
+      [](const std::shared_ptr<Result>& result, double precision, const py::object& bootstrap,
+         uint64_t seed, const py::object& threads) {
+        return convergence(*result, precision, bootstrap, seed, threads);
+      },
+      py::arg("result"), py::arg("precision") = 1.0, py::arg("bootstrap") = py::none(),
+      py::arg("seed") = 1, py::arg("threads") = py::none());
+  m.def(
+      "red_bias",
+      [](const std::shared_ptr<Result>& result,
+         const std::shared_ptr<Result>& reference) -> py::object {
+        if (result->completed().particlePath != reference->completed().particlePath)
+          throw py::value_error(
+              "a RED bias sets two runs on one particle file side by side: " + result->label +
+              " reads " + result->completed().particlePath + ", " + reference->label + " reads " +
+              reference->completed().particlePath);
+        const std::optional<float> bias =
+            redBiasOf(resultMeanRed(*result), result->modelCode, resultMeanRed(*reference),
+                      reference->modelCode);
+        if (!bias) return py::none();
+        return float32(*bias);
+      },
+      py::arg("result"), py::arg("reference"));
+  m.def("below", &below, py::arg("of"), py::arg("doses"));
+  m.def("residence", &residence, py::arg("sample"));
+  m.def("histogram", &histogram, py::arg("results"), py::arg("bins") = py::none(),
+        py::arg("axis") = py::none());
   m.def("_live_samples", [] { return liveSamples.load(); });
 }

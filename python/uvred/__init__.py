@@ -12,6 +12,7 @@ writes for the same file and settings.
 """
 
 import enum as _enum
+import os
 
 import numpy as _np
 
@@ -20,9 +21,10 @@ from ._errors import Error, FileError, InputError, MathError, TableError, Warnin
 from ._version import __version__
 
 __all__ = [
-    "read_sample", "red", "distribution", "run", "picture", "Sample", "Result",
-    "Picture", "Distribution", "Model", "QUADRATIC", "LINEAR", "Error", "FileError",
-    "InputError", "MathError", "TableError", "Warning", "__version__",
+    "read_sample", "red", "distribution", "run", "picture", "red_bias", "below", "histogram",
+    "residence", "run_file", "merge", "Study", "RunResult", "FileResults", "Sample", "Result",
+    "Picture", "Distribution", "Table", "Convergence", "Model", "QUADRATIC", "LINEAR", "Error",
+    "FileError", "InputError", "MathError", "TableError", "Warning", "__version__",
 ]
 
 
@@ -40,7 +42,7 @@ Sample = _uvred.Sample
 Result = _uvred.Result
 
 
-def read_sample(path, dose=None, split="position", weight=None, threads=None):
+def read_sample(path, dose=None, split="position", weight=None, threads=None, time=None):
     """Read a particle sample file written by the solver; return a Sample.
 
     path     -- the particle file (str or os.PathLike)
@@ -55,6 +57,8 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None):
     threads  -- reading threads, an int from 1 to 1024; None: UVRED_THREADS,
                 else every processor the process may use (a file under 16 MiB
                 is read on one thread)
+    time     -- a residence-time column, with a dose column, as --time; the
+                times are read only when it is given (s.times, residence())
 
     An argument of a wrong type (None for path among them) raises a TypeError
     that names it; an empty path raises FileError "no file name given".
@@ -79,7 +83,7 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None):
     on a record's line, bytes after a 0x1A end mark) is said through
     warnings.warn as a uvred.Warning (a UserWarning) and kept in s.warnings.
     """
-    return _uvred.read_sample(path, dose, split, weight, threads)
+    return _uvred.read_sample(path, dose, split, weight, threads, time)
 
 
 def red(sample, model, A, B, label=None, threads=None):
@@ -95,10 +99,11 @@ def red(sample, model, A, B, label=None, threads=None):
                 sample was read with
 
     An argument of a wrong type (None, a str for model) raises a TypeError
-    that names it. A model other than 1 and 2, or model 1 with B <= 0 (no
-    root, or none beyond its turning point), raises InputError, a ValueError,
-    of kind "invalid setting", in the words the command line refuses such a
-    settings file with.
+    that names it. A model other than 1 and 2, model 1 with B = 0 (no root),
+    and a dose of the sample beyond the turning point of model 1 with B < 0
+    (which is warned of first) raise InputError, a ValueError, of kind
+    "invalid setting", in the words the command line refuses such a settings
+    file with.
 
     The Result holds reds and log_inactivations (float32, realization 1 first),
     counts, and mean, sd, se, t, ci95 as the report holds them (np.float32; with
@@ -123,6 +128,79 @@ def run(settings_path, threads=None):
     kept in .warnings.
     """
     return _uvred.run(settings_path, threads)
+
+
+FileResults = _uvred.FileResults
+
+
+class RunResult:
+    """One run of a study (uvred.run_file, uvred.merge): label ("MS2 on run07.dpm"),
+    organism (or settings for a settings file's run), particle_file, model, A, B,
+    unit, dose_unit, status ("ok" or the kind of its failure), warnings, reds and
+    counts (numpy, realization 1 first), and mean, sd, se, t, ci95 as float32, as the
+    report holds them (sd to ci95 None with one realization; all None for a run that
+    failed)."""
+
+    def __init__(self, record):
+        self.__dict__.update(record)
+
+    @property
+    def realizations(self):
+        return len(self.reds)
+
+    def __repr__(self):
+        if self.status != "ok":
+            return f"<uvred.RunResult {self.label!r}: failed: {self.status}>"
+        spread = f" +- {self.ci95!s} (95%)" if self.ci95 is not None else ""
+        return (f"<uvred.RunResult {self.label!r}: {self.realizations} realizations: "
+                f"RED {self.mean!s} {self.unit}{spread}>")
+
+
+def run_file(path, organisms, dose=None, split="position", weight=None, dose_unit="J/m2",
+             threads=None):
+    """Every organism on one particle file, as `uvred --organisms` runs it; return
+    a FileResults, which pickles (as the text of its --json results file) so that
+    a cluster's workers can send it back.
+
+    organisms -- a list of (name, model, A, B) tuples, or the path of an organisms
+                 table (CSV: name,model,A,B), checked as --organisms checks it
+    dose, split, weight -- the reading, as read_sample takes it (--dose, --split,
+                 --weight)
+    dose_unit -- "J/m2" (the default) or "mJ/cm2": what the dose column holds
+    threads   -- reading threads, as read_sample takes them
+
+    The file is read once, on every core, with the interpreter's lock let go;
+    each organism's figures are those of its settings-file run to the bit. A
+    file that cannot be read raises uvred.Error as read_sample does; an
+    organism whose run meets the math stop has that status in its RunResult.
+    FileResults.runs lists the runs (dicts; uvred.merge turns them into
+    RunResults), FileResults.json the results file.
+    """
+    return _uvred.run_file(path, organisms, dose, split, weight, dose_unit, threads)
+
+
+class Study:
+    """The runs of many FileResults as one study (uvred.merge): results lists every
+    run's RunResult, in order; write() writes the tables, the picture, the report
+    page and the results file as `uvred --merge` does, the same bytes."""
+
+    def __init__(self, merged):
+        self._merged = merged
+        self.results = [RunResult(record) for record in merged.runs]
+
+    def write(self, summary=None, distribution=None, plot=None, report=None, json=None):
+        """Writes each output given a file name (each written beside its place
+        and put there whole); raises uvred.Error as the command line fails."""
+        self._merged.write(*(os.fspath(name) if name is not None else ""
+                             for name in (summary, distribution, plot, report, json)))
+
+
+def merge(results):
+    """One Study of the FileResults given (run_file's, in any order they came
+    back in: the study's order is the list's). A run given twice (the same
+    particle file, read alike, and the same organism) raises uvred.Error, as
+    --merge refuses it."""
+    return Study(_uvred.merge(list(results)))
 
 
 class Distribution(_np.ndarray):
@@ -177,6 +255,112 @@ def distribution(sample, unit=None):
     return rows.view(Distribution)
 
 
+class Table(Distribution):
+    """Rows of one of uvred's tables as a numpy structured array; .to_pandas()
+    gives a DataFrame."""
+
+
+def _table(columns, kind=Table):
+    # The engine names the columns, in the table's order, and types them.
+    rows = _np.empty(len(next(iter(columns.values()))),
+                     dtype=[(name, _np.asarray(array).dtype) for name, array in columns.items()])
+    for name, array in columns.items():
+        rows[name] = array
+    return rows.view(kind)
+
+
+class Convergence(Table):
+    """The rows of --convergence for one run: halvings (k: the first
+    ceil(n / 2^k) particles of each realization), particles, min_particles,
+    max_particles, mean_red, sd_red, se_red, t, ci95 (the report's figures at
+    that size), t_exact, ci95_exact (the exact Student-t quantile's), delta_sd,
+    delta_se, delta_ci95 (the delta method's), float32, NaN where there is no
+    figure. Beside them: precision (percent), particles_needed and
+    particles_needed_delta (per realization, or None), bootstrap ((low, high,
+    se) as np.float32, or None) and said, the count said plainly."""
+
+    precision = None
+    particles_needed = None
+    particles_needed_delta = None
+    bootstrap = None
+    said = ""
+
+
+def _convergence(self, precision=1.0, bootstrap=None, seed=1, threads=None):
+    """How this run's RED converges with its particles, as --convergence gives
+    it; return a Convergence (a structured array with the run's figures).
+
+    precision -- the 95% half-width asked for, in percent of the mean RED
+                 (above 0, up to 100), as --precision
+    bootstrap -- resamplings of every realization (1 to 1000000), as
+                 --bootstrap; None for none
+    seed      -- the seed of the bootstrap's draws, as --seed
+    threads   -- None: UVRED_THREADS, else every processor
+
+    The figures are the command line's, bit for bit, at every thread count.
+    """
+    answer = _uvred.convergence(self, precision, bootstrap, seed, threads)
+    rows = _table(answer["rows"], Convergence)
+    rows.precision = answer["precision"]
+    rows.particles_needed = answer["particles_needed"]
+    rows.particles_needed_delta = answer["particles_needed_delta"]
+    rows.bootstrap = answer["bootstrap"]
+    rows.said = answer["said"]
+    return rows
+
+
+def red_bias(result, reference):
+    """The RED bias of a Result over another on the same particle file, both
+    in mJ/cm^2, as red_bias of --bias-against (np.float32, or None where a RED
+    is not finite or the reference's is 0). Results of different particle
+    files raise ValueError."""
+    return _uvred.red_bias(result, reference)
+
+
+def below(of, doses):
+    """The fraction of the particles (with weights, of their weight) below
+    each dose, in mJ/cm^2 whatever the run's unit, as --below gives it in the
+    distribution table; return a Table: realization (0 on the row of all
+    particles), particles, and below_D (float64) for each dose D.
+
+    of    -- a Result or a Sample
+    doses -- a dose or a sequence of doses, 0 or more
+    """
+    if _np.ndim(doses) == 0:
+        doses = [doses]
+    return _table(_uvred.below(of, [float(dose) for dose in doses]))
+
+
+def residence(sample):
+    """The residence times of a Sample read with a time column, as --residence
+    gives them; return a Table: realization (0 on the row of all particles),
+    particles, time_min, time_p10, time_p50, time_p90, time_max (float32,
+    nearest-rank; with weights, weighted), time_mean (float64, with weights
+    sum(w t) / sum(w))."""
+    return _table(_uvred.residence(sample))
+
+
+def histogram(results, bins=None, axis=None):
+    """The histogram of --histogram for a Result or a list of them: each
+    particle file's bins as the picture of the same runs draws them; return
+    a Table: particle_file, bin (from 1), dose_low, dose_high (in the unit of
+    the first run), particles, weight (of the bin's particles, or their count
+    without weights), fraction, cumulative.
+
+    bins  -- the bins of every file, 1 to 1000, as --bins; None: each file's
+             own by the Freedman-Diaconis rule
+    axis  -- "log", "linear" or None (log when the largest dose is over 100
+             times the smallest), as --axis
+    """
+    if isinstance(results, Result):
+        results = [results]
+    columns = _uvred.histogram(list(results), bins, axis)
+    unit = columns.pop("unit")
+    rows = _table(columns)
+    rows.unit = unit
+    return rows
+
+
 class Picture(str):
     """An SVG document (a str) that a notebook shows."""
 
@@ -226,6 +410,7 @@ def _result_repr(self):
             f"RED {self.mean!s} {self.unit}{spread}>")
 
 
+Result.convergence = _convergence
 Sample._repr_html_ = _sample_html
 Sample.__repr__ = _sample_repr
 Result._repr_html_ = _result_html

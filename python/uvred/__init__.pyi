@@ -1,6 +1,6 @@
 import enum
 import os
-from typing import Iterable, List, Optional, Tuple, Union
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -27,6 +27,8 @@ class Sample:
     def counts(self) -> npt.NDArray[np.int32]: ...
     @property
     def weights(self) -> Optional[npt.NDArray[np.float32]]: ...
+    @property
+    def times(self) -> Optional[npt.NDArray[np.float32]]: ...
     @property
     def columns(self) -> List[str]: ...
     @property
@@ -86,20 +88,83 @@ class Result:
     def status(self) -> str: ...
     @property
     def warnings(self) -> Tuple[Warning, ...]: ...
+    @property
+    def sensitivity(self) -> Optional[np.float32]: ...
+    @property
+    def particle_path(self) -> str: ...
+    def convergence(self, precision: float = 1.0, bootstrap: Optional[int] = None,
+                    seed: int = 1, threads: Optional[int] = None) -> "Convergence": ...
     def _repr_html_(self) -> str: ...
 
 class Distribution(np.ndarray):
     def to_pandas(self) -> "pandas.DataFrame": ...  # type: ignore[name-defined]
     def _repr_html_(self) -> str: ...
 
+class Table(Distribution): ...
+
+class Convergence(Table):
+    precision: float
+    particles_needed: Optional[float]
+    particles_needed_delta: Optional[float]
+    bootstrap: Optional[Tuple[np.float32, np.float32, np.float32]]
+    said: str
+
 class Picture(str):
     def _repr_svg_(self) -> str: ...
 
 def read_sample(path: Union[str, os.PathLike], dose: Union[str, int, None] = None,
                 split: str = "position", weight: Union[str, int, None] = None,
-                threads: Optional[int] = None) -> Sample: ...
+                threads: Optional[int] = None, time: Union[str, int, None] = None) -> Sample: ...
 def red(sample: Sample, model: int, A: float, B: float, label: Optional[str] = None,
         threads: Optional[int] = None) -> Result: ...
 def run(settings_path: Union[str, os.PathLike], threads: Optional[int] = None) -> Result: ...
 def distribution(sample: Union[Sample, Result], unit: Optional[str] = None) -> Distribution: ...
 def picture(results: Iterable[Result]) -> Picture: ...
+
+class FileResults:
+    @property
+    def runs(self) -> List[Dict[str, Any]]: ...
+    @property
+    def json(self) -> str: ...
+
+class RunResult:
+    label: str
+    organism: Optional[str]
+    settings: Optional[str]
+    particle_file: str
+    model: int
+    A: np.float32
+    B: np.float32
+    unit: str
+    dose_unit: str
+    status: str
+    warnings: List[str]
+    reds: np.ndarray
+    counts: np.ndarray
+    mean: Optional[np.float32]
+    sd: Optional[np.float32]
+    se: Optional[np.float32]
+    t: Optional[np.float32]
+    ci95: Optional[np.float32]
+    @property
+    def realizations(self) -> int: ...
+
+class Study:
+    results: List[RunResult]
+    def write(self, summary: Union[str, os.PathLike, None] = None,
+              distribution: Union[str, os.PathLike, None] = None,
+              plot: Union[str, os.PathLike, None] = None,
+              report: Union[str, os.PathLike, None] = None,
+              json: Union[str, os.PathLike, None] = None) -> None: ...
+
+def run_file(path: Union[str, os.PathLike],
+             organisms: Union[str, os.PathLike, Sequence[Tuple[str, int, float, float]]],
+             dose: Union[str, int, None] = None, split: str = "position",
+             weight: Union[str, int, None] = None, dose_unit: str = "J/m2",
+             threads: Optional[int] = None) -> FileResults: ...
+def merge(results: Iterable[FileResults]) -> Study: ...
+def red_bias(result: Result, reference: Result) -> Optional[np.float32]: ...
+def below(of: Union[Sample, Result], doses: Union[float, Sequence[float]]) -> Table: ...
+def residence(sample: Sample) -> Table: ...
+def histogram(results: Union[Result, Iterable[Result]], bins: Optional[int] = None,
+              axis: Optional[str] = None) -> Table: ...

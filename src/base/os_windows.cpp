@@ -669,7 +669,7 @@ std::vector<std::string> wildcardMatches(const std::string& operand) {
   if (operand.find_first_of("*?", folderPart.size()) == std::string::npos) return {};
   std::vector<std::string> names;
   if (findEntries(operand, names) != 0) return {};
-  for (std::string& name : names) name = folderPart + name;
+  for (std::string& name : names) name.insert(0, folderPart);
   return names;
 }
 

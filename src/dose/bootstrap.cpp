@@ -38,7 +38,7 @@ struct Fractions {
 };
 
 Fractions fractionsOf(const DoseColumn* columns, std::size_t count, ModelCode modelCode, float a,
-                      float b, int threads) {
+                      float b, DoseUnit stored, int threads) {
   Fractions fractions;
   fractions.starts.push_back(0);
   for (std::size_t c = 0; c < count; ++c)
@@ -48,7 +48,7 @@ Fractions fractionsOf(const DoseColumn* columns, std::size_t count, ModelCode mo
            [&](std::size_t c, int) {
              double* const out = fractions.values.data() + fractions.starts[c];
              for (std::size_t p = 0; p < dosesIn(columns[c]); ++p)
-               out[p] = powerOfTen(survivalExponent(modelCode, a, b, columns[c].doses[p]));
+               out[p] = powerOfTen(survivalExponent(modelCode, a, b, columns[c].doses[p], stored));
            });
   return fractions;
 }
@@ -97,8 +97,8 @@ bool rankedBefore(float x, float y) { return !std::isnan(x) && (std::isnan(y) ||
 
 BootstrapInterval bootstrapMeanRed(const DoseColumn* columns, std::size_t count,
                                    ModelCode modelCode, float a, float b, int32_t replicates,
-                                   uint64_t seed, int threads) {
-  const Fractions fractions = fractionsOf(columns, count, modelCode, a, b, threads);
+                                   uint64_t seed, int threads, DoseUnit stored) {
+  const Fractions fractions = fractionsOf(columns, count, modelCode, a, b, stored, threads);
   const auto total = static_cast<std::size_t>(replicates);
   std::vector<float> means(total);
   const std::size_t groups = (total + groupSize - 1) / groupSize;

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "dose/dose_columns.h"
+#include "dose/dose_unit.h"
 #include "dose/model_code.h"
 
 struct BootstrapInterval {
@@ -37,7 +38,8 @@ inline constexpr int32_t mostBootstrapReplicates = 1000000;
 // surviving fractions sum to 0 has an infinite RED, and a weighted draw
 // whose weights sum to 0 none (NaN, ranked above every number): neither
 // stops anything. Needs 8 bytes a particle for the surviving fractions
-// while it works (std::bad_alloc).
+// while it works (std::bad_alloc). The doses are in `stored`.
 BootstrapInterval bootstrapMeanRed(const DoseColumn* columns, std::size_t count,
                                    ModelCode modelCode, float a, float b, int32_t replicates,
-                                   uint64_t seed, int threads);
+                                   uint64_t seed, int threads,
+                                   DoseUnit stored = DoseUnit::JoulePerSquareMetre);

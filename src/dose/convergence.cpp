@@ -117,13 +117,13 @@ class RunningFractions {
 
 // Column c's figures at every level, level 0 first.
 void columnFigures(const DoseColumn& column, int32_t levels, ModelCode modelCode, float a, float b,
-                   SizeFigures* out) {
+                   DoseUnit stored, SizeFigures* out) {
   RunningFractions running(modelCode, a, b, column.weights != nullptr);
   int32_t level = levels - 1;  // the smallest size is reached first
   int32_t next = sizeAt(column.count, level);
   for (int32_t p = 0; p < column.count; ++p) {
     const double weight = column.weights != nullptr ? column.weights[p] : 1.0;
-    running.add(powerOfTen(survivalExponent(modelCode, a, b, column.doses[p])), weight);
+    running.add(powerOfTen(survivalExponent(modelCode, a, b, column.doses[p], stored)), weight);
     // Sizes of neighbouring levels may be equal for tiny counts.
     while (p + 1 == next) {
       out[level] = running.figures();
@@ -193,8 +193,9 @@ std::optional<ParticlesNeeded> particlesForHalfWidth(const std::vector<double>& 
 }
 
 Convergence convergenceOf(const DoseColumn* columns, std::size_t count, ModelCode modelCode,
-                          float a, float b, double precision, int threads) {
+                          float a, float b, double precision, int threads, DoseUnit stored) {
   Convergence convergence;
+  convergence.realizations = static_cast<int32_t>(count);
   convergence.precision = precision;
   const int32_t levels = levelsOf(columns, count);
   std::vector<SizeFigures> figures(count * static_cast<std::size_t>(levels));
@@ -204,7 +205,7 @@ Convergence convergenceOf(const DoseColumn* columns, std::size_t count, ModelCod
   std::exception_ptr failure;
   runTasks(threadsForDoses(threads, doses), count, [&](std::size_t c, int) {
     try {
-      columnFigures(columns[c], levels, modelCode, a, b,
+      columnFigures(columns[c], levels, modelCode, a, b, stored,
                     figures.data() + c * static_cast<std::size_t>(levels));
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failureLock);

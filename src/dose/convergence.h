@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "dose/dose_columns.h"
+#include "dose/dose_unit.h"
 #include "dose/model_code.h"
 #include "dose/statistics.h"
 
@@ -60,6 +61,7 @@ struct ParticlesNeeded {
 };
 
 struct Convergence {
+  int32_t realizations = 0;
   double precision = 1.0;                // the half-width asked, in percent of the mean RED
   std::vector<ConvergenceLevel> levels;  // level 0 first
   // From the report's half-width across realizations (two or more of them)
@@ -73,9 +75,11 @@ struct Convergence {
 // particle) of a run that completed under one of the two models, on up to
 // `threads` threads, the same whatever the threads. A size whose surviving
 // fractions sum to 0 in a realization has an infinite RED there, and no
-// summary; nothing stops. `precision` is in percent, above 0.
+// summary; nothing stops. `precision` is in percent, above 0; the doses are
+// in `stored`.
 Convergence convergenceOf(const DoseColumn* columns, std::size_t count, ModelCode modelCode,
-                          float a, float b, double precision, int threads);
+                          float a, float b, double precision, int threads,
+                          DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
 // The 1/sqrt(n) law through the points (n[i], h[i]) whose h is finite and
 // above 0, solved for h(n) = target: none without such a point or without a

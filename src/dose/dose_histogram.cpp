@@ -201,6 +201,11 @@ double binEdge(const BinGrid& grid, int64_t k) {
   return grid.origin + static_cast<double>(k) * grid.width;
 }
 
+double storedEdge(const BinGrid& grid, int64_t k, bool logarithmic) {
+  const double coordinate = binEdge(grid, k);
+  return logarithmic ? std::pow(10.0, coordinate) : coordinate;
+}
+
 int64_t binIndex(const BinGrid& grid, double x) {
   auto k = static_cast<int64_t>(std::floor((x - grid.origin) / grid.width));
   // The quotient may round across an edge; the edges decide.
@@ -287,22 +292,28 @@ CountedFile countedOf(DoseHistograms&& alone) {
   file.lowest = alone.lowest;
   file.highest = alone.highest;
   file.linear = std::move(alone.linear.files.back());
-  if (alone.logarithmicKept) file.logarithmic = std::move(alone.logarithmic.files.back());
+  // A linear axis asked for counts no logarithmic grid.
+  if (alone.logarithmicKept && !alone.logarithmic.files.empty())
+    file.logarithmic = std::move(alone.logarithmic.files.back());
   return file;
 }
 
 }  // namespace
 
-CountedFile countParticleFile(const DoseSequence& doses, const DoseDistribution& order,
-                              int threads) {
+CountedFile countParticleFile(const DoseSequence& doses, const DoseDistribution& order, int threads,
+                              const DoseHistograms& grids) {
   DoseHistograms alone;
+  alone.binsAsked = grids.binsAsked;
+  alone.axis = grids.axis;
   addParticleFile(alone, doses, order, threads);
   return countedOf(std::move(alone));
 }
 
 CountedFile countParticleFile(const float* doses, std::size_t n, const DoseDistribution& order,
-                              const float* weights) {
+                              const float* weights, const DoseHistograms& grids) {
   DoseHistograms alone;
+  alone.binsAsked = grids.binsAsked;
+  alone.axis = grids.axis;
   addParticleFile(alone, doses, n, order, weights);
   return countedOf(std::move(alone));
 }

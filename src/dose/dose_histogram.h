@@ -38,12 +38,16 @@ struct BinGrid {
 };
 
 double binEdge(const BinGrid& grid, int64_t k);
+// The stored dose (in the particle file's unit) at edge k of a grid on the
+// dose or, where `logarithmic`, on its base-10 logarithm.
+double storedEdge(const BinGrid& grid, int64_t k, bool logarithmic);
 // The bin holding x, by the edges as binEdge computes them. |x - origin|
 // must be within about 2^62 widths.
 int64_t binIndex(const BinGrid& grid, double x);
 
 // Counts of one particle file on its own grid, bins first ..
-// first + counts.size() - 1: fewestBins to mostBins of them.
+// first + counts.size() - 1: fewestBins to mostBins of them, or as many as
+// asked (DoseHistograms::binsAsked).
 struct FileCounts {
   BinGrid grid;
   int64_t first = 0;
@@ -95,11 +99,13 @@ struct CountedFile {
   std::optional<FileCounts> logarithmic;
 };
 
-// The counts addParticleFile adds for the file, on their own.
+// The counts addParticleFile adds for the file, on their own, on the bins
+// and for the axis of `grids` (its binsAsked and axis; its files are not
+// read).
 CountedFile countParticleFile(const DoseSequence& doses, const DoseDistribution& order,
-                              int threads = 1);
+                              int threads = 1, const DoseHistograms& grids = {});
 CountedFile countParticleFile(const float* doses, std::size_t n, const DoseDistribution& order,
-                              const float* weights);
+                              const float* weights, const DoseHistograms& grids = {});
 
 // Adds the file's counts to the histograms as addParticleFile would have
 // counted them there.

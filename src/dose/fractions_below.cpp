@@ -48,17 +48,17 @@ std::vector<double> fractionsOf(const Shares& shares) {
 
 }  // namespace
 
-float storedDoseFrom(double milliJoules) {
-  return firstFloatFrom(milliJoules, -std::numeric_limits<float>::max(), [](float stored) {
-    return inUnit(stored, DoseUnit::MilliJoulePerSquareCentimetre);
+float storedDoseFrom(double milliJoules, DoseUnit stored) {
+  return firstFloatFrom(milliJoules, -std::numeric_limits<float>::max(), [stored](float dose) {
+    return inUnit(dose, DoseUnit::MilliJoulePerSquareCentimetre, stored);
   });
 }
 
 std::vector<std::vector<double>> fractionsBelow(const std::vector<DoseColumn>& columns,
-                                                const std::vector<double>& milliJoules,
-                                                int threads) {
+                                                const std::vector<double>& milliJoules, int threads,
+                                                DoseUnit stored) {
   std::vector<float> thresholds;
-  for (const double dose : milliJoules) thresholds.push_back(storedDoseFrom(dose));
+  for (const double dose : milliJoules) thresholds.push_back(storedDoseFrom(dose, stored));
   std::vector<Shares> shares(columns.size());
   int64_t doses = 0;
   for (const DoseColumn& column : columns) doses += std::max(column.count, 0);

@@ -15,15 +15,14 @@ double redInMilliJoules(float red, ModelCode modelCode) {
 std::optional<float> sensitivityOf(float red, ModelCode modelCode, float a, float b) {
   if (!std::isfinite(red)) return std::nullopt;
   const double milliJoules = redInMilliJoules(red, modelCode);
-  // The RED as the stored dose a uniform exposure would give (J/m^2).
-  const double dose = convertDose(milliJoules, DoseUnit::MilliJoulePerSquareCentimetre,
-                                  DoseUnit::JoulePerSquareMetre);
   // The discriminant of the quadratic is A^2 + 4 B RED, which a RED that
   // the curve gave cannot make negative; a hand-made one might.
   const double discriminant =
       static_cast<double>(a) * a + 4.0 * static_cast<double>(b) * milliJoules;
   if (modelCode == ModelCode::Quadratic && !(discriminant >= 0.0)) return std::nullopt;
-  const double logInactivation = -survivalExponent(modelCode, a, b, dose);
+  // The RED put back on the curve as the dose a uniform exposure would be.
+  const double logInactivation =
+      -survivalExponent(modelCode, a, b, milliJoules, DoseUnit::MilliJoulePerSquareCentimetre);
   if (!(logInactivation > 0.0) || !std::isfinite(logInactivation)) return std::nullopt;
   return static_cast<float>(milliJoules / logInactivation);
 }

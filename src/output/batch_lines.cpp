@@ -44,6 +44,11 @@ std::string batchWarningLine(std::string_view settings, const Warning& warning) 
   return "uvred: " + std::string(settings) + ": warning: " + warningText(warning) + "\n";
 }
 
+std::string linearAxisWarningLine() {
+  return "uvred: warning: --axis log: a particle file holds a dose of 0 or below, which a "
+         "logarithmic axis cannot show: the histogram is drawn on a linear axis\n";
+}
+
 std::string progressText(int32_t run, int32_t runs, std::string_view settings, int64_t bytesRead,
                          int64_t size) {
   std::string text = "[" + std::to_string(run) + "/" + std::to_string(runs) + "] ";

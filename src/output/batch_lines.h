@@ -29,6 +29,10 @@ std::string batchWarningLine(std::string_view settings, const Warning& warning);
 // alone, where its console's bytes stay as they are.
 std::string dialogueWarningLine(const Warning& warning);
 
+// The warning of a logarithmic axis asked for (--axis log) where a particle
+// file holds a dose of 0 or below.
+std::string linearAxisWarningLine();
+
 // "[2/5] ms2.txt  312 of 1024 MB (30%)": the run in hand of the runs, its
 // settings file (a long name keeps its end), the bytes of its particle
 // file read so far and the file's size, in the unit that shows the size in

@@ -1,5 +1,7 @@
 #include "output/distribution_table.h"
 
+#include <cmath>
+
 #include "output/csv.h"
 
 namespace {
@@ -13,19 +15,22 @@ std::string doseText(float dose, DoseUnit unit, DoseUnit stored) {
 
 }  // namespace
 
-std::vector<std::string> distributionHeaderFields(bool study) {
+std::vector<std::string> distributionHeaderFields(bool study, const std::vector<double>& below) {
   std::vector<std::string> fields = {distributionColumnNames.begin(),
                                      distributionColumnNames.end()};
   if (study) fields.insert(fields.begin() + 1, {"organism", "particle_file"});
+  for (const double dose : below) fields.push_back("below_" + shortestReal(dose));
   return fields;
 }
 
-std::string distributionHeader(bool study) { return csvRecord(distributionHeaderFields(study)); }
+std::string distributionHeader(bool study, const std::vector<double>& below) {
+  return csvRecord(distributionHeaderFields(study, below));
+}
 
 std::vector<std::string> distributionFields(const std::string& settings,
                                             const std::string& realization,
                                             const DoseDistribution& row, DoseUnit unit, float red,
-                                            DoseUnit stored) {
+                                            DoseUnit stored, const std::vector<double>& fractions) {
   const bool empty = row.particles <= 0;
   std::vector<std::string> fields = {settings, realization, std::to_string(row.particles)};
   for (const float dose : shownDosesOf(row))
@@ -33,11 +38,13 @@ std::vector<std::string> distributionFields(const std::string& settings,
   fields.push_back(empty ? "" : shortestReal(row.mean));
   fields.push_back(shortestReal(red));
   fields.push_back(empty ? "" : shortestReal(redToMeanDose(red, row)));
+  for (const double fraction : fractions)
+    fields.push_back(std::isnan(fraction) ? "" : shortestReal(fraction));
   return fields;
 }
 
 std::string distributionRecord(const std::string& settings, const std::string& realization,
                                const DoseDistribution& row, DoseUnit unit, float red,
-                               DoseUnit stored) {
-  return csvRecord(distributionFields(settings, realization, row, unit, red, stored));
+                               DoseUnit stored, const std::vector<double>& fractions) {
+  return csvRecord(distributionFields(settings, realization, row, unit, red, stored, fractions));
 }

@@ -33,15 +33,19 @@ inline std::array<float, shownDoses> shownDosesOf(const DoseDistribution& row) {
 
 // The header line, CR LF included; with `study`, the columns organism and
 // particle_file follow settings (study_results.h says which batches have
-// them).
-std::string distributionHeader(bool study = false);
+// them); with doses `below` (mJ/cm^2, --below), a column below_D for each
+// ends it, the share of the row's particles (or weight) below D.
+std::string distributionHeader(bool study = false, const std::vector<double>& below = {});
 
-// The header's names and a row's fields, as the records hold them.
-std::vector<std::string> distributionHeaderFields(bool study = false);
+// The header's names and a row's fields, as the records hold them; with the
+// row's `fractions` below each dose of the header (NaN: none).
+std::vector<std::string> distributionHeaderFields(bool study = false,
+                                                  const std::vector<double>& below = {});
 std::vector<std::string> distributionFields(const std::string& settings,
                                             const std::string& realization,
                                             const DoseDistribution& row, DoseUnit unit, float red,
-                                            DoseUnit stored = DoseUnit::JoulePerSquareMetre);
+                                            DoseUnit stored = DoseUnit::JoulePerSquareMetre,
+                                            const std::vector<double>& fractions = {});
 
 // One row's record, CR LF included: settings, the realization's number or
 // "all", the particles, the seven doses, the mean, the RED and red / mean.
@@ -49,4 +53,5 @@ std::vector<std::string> distributionFields(const std::string& settings,
 // The row's doses are in `stored`, the particle file's unit.
 std::string distributionRecord(const std::string& settings, const std::string& realization,
                                const DoseDistribution& row, DoseUnit unit, float red,
-                               DoseUnit stored = DoseUnit::JoulePerSquareMetre);
+                               DoseUnit stored = DoseUnit::JoulePerSquareMetre,
+                               const std::vector<double>& fractions = {});

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "output/convergence_panel.h"
 #include "output/figure_text.h"
 #include "output/label_strip.h"
 #include "output/svg_canvas.h"
@@ -28,6 +29,7 @@ constexpr double histogramTop = 124.0;
 constexpr double histogramBottom = 440.0;
 constexpr double redTop = 530.0;
 constexpr double redBottom = 730.0;
+constexpr double convergenceTop = 840.0;  // below the lanes' names and their note
 constexpr double legendLeft = 800.0;
 constexpr double stripRight = legendLeft - 12.0;
 constexpr double legendRight = pageWidth - 12.0;  // where a legend line ends at the latest
@@ -224,9 +226,7 @@ struct DoseAxis {
 
   // Edge k of a file's bins in the picture's unit.
   double edge(const FileCounts& file, int64_t k) const {
-    const double coordinate = binEdge(file.grid, k);
-    const double value = logarithmic ? std::pow(10.0, coordinate) : coordinate;
-    return convertDose(value, this->stored, unit);
+    return convertDose(storedEdge(file.grid, k, logarithmic), stored, unit);
   }
   double at(const FileCounts& file, int64_t k) const { return axis.scale.at(edge(file, k)); }
 };
@@ -639,6 +639,14 @@ DrawnPicture drawDosePicture(const DosePicture& picture) {
     const bool tagged = histogramPanel(d, picture, styles, fraction);
     if (!picture.runs.empty()) redPanel(d, picture, styles, tagged, reds);
     height = std::max(height, legend(body, picture, styles, tagged) + 20.0);
+    if (hasConvergencePanel(picture)) {
+      std::vector<PanelRunStyle> panelStyles;
+      for (std::size_t j = 0; j < styles.size(); ++j)
+        panelStyles.push_back({runTag(j), styles[j].colour, styles[j].dash});
+      height = std::max(height, drawConvergencePanel(body, d.layout, picture, panelStyles, plotLeft,
+                                                     plotRight, convergenceTop) +
+                                    20.0);
+    }
   }
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + px(pageWidth) +

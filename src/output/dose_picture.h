@@ -6,7 +6,9 @@
 // each run's mean RED and each file's mean dose as lines, labelled in a
 // strip above the plot with leaders to their lines; below, each run in a
 // lane of its own: its REDs by realization (past 200 realizations a box
-// with whiskers), its mean and its 95% band. Doses and REDs are drawn in
+// with whiskers), its mean and its 95% band; where runs carry their
+// subsample series, a panel of their half-widths against the particles per
+// realization below (convergence_panel.h). Doses and REDs are drawn in
 // one unit, the first run's; a run in the other unit is converted
 // (1 mJ/cm^2 = 10 J/m^2) and the axis titles say so. Colours are the
 // Okabe-Ito palette, which readers with any common colour-vision deficiency
@@ -36,6 +38,20 @@ struct PictureFile {
   double weight = 0.0;
 };
 
+// A run's subsample series (dose/convergence.h) for the picture's panel of
+// particle-count precision: each size's half-widths in percent of the
+// run's mean RED, largest size first; NaN where a size has none.
+struct PictureConvergence {
+  std::vector<double> particles;        // per realization, at each size
+  std::vector<double> halfWidths;       // the report's, across the realizations
+  std::vector<double> deltaHalfWidths;  // the delta method's
+  double precision = 1.0;               // the half-width asked, in percent
+  // The particles per realization the 1/sqrt(n) law gives for that
+  // half-width, by each of the two.
+  std::optional<double> needed;
+  std::optional<double> neededByDelta;
+};
+
 struct PictureRun {
   std::string settings;  // the settings file's name
   std::size_t file = 0;  // its particle file: an index into DosePicture::files
@@ -43,6 +59,8 @@ struct PictureRun {
   std::vector<float> reds;                        // realization 1 first
   float meanRed = 0.0f;                           // with one realization its RED
   std::optional<float> halfWidth;                 // with two or more realizations
+  // With --convergence: a panel below the lanes shows it.
+  std::optional<PictureConvergence> convergence;
 };
 
 struct DosePicture {

@@ -22,6 +22,12 @@ constexpr double cellPadding = 2 * 0.4 * printedSize + 1.0;
 // its column is given at least the room of this many ems, or its own.
 constexpr double nameRoom = 8.0 * printedSize;
 
+// A row short of a cell shows it empty.
+const std::string& cellOf(const std::vector<std::string>& row, std::size_t column) {
+  static const std::string none;
+  return column < row.size() ? row[column] : none;
+}
+
 // The widest part of text that a line break cannot split: a word of it.
 double longestWord(std::string_view text, FontWeight weight) {
   double widest = 0.0;
@@ -39,7 +45,7 @@ double longestWord(std::string_view text, FontWeight weight) {
 double columnRoom(const PageTable& table, std::size_t column) {
   double room = longestWord(table.headings[column], FontWeight::Bold);
   for (const std::vector<std::string>& row : table.rows) {
-    const std::string& cell = row[column];
+    const std::string& cell = cellOf(row, column);
     room = std::max(room, numberCell(cell) ? textWidth(cell, printedSize)
                                            : std::min(textWidth(cell, printedSize), nameRoom));
   }
@@ -95,7 +101,7 @@ std::string pageTableHtml(const PageTable& table) {
     for (const std::vector<std::string>& row : table.rows) {
       html += "<tr>";
       for (const std::size_t column : block) {
-        const std::string& cell = row[column];
+        const std::string& cell = cellOf(row, column);
         html += (numberCell(cell) ? "<td class=\"number\">" : "<td>") + xmlText(cell) + "</td>";
       }
       html += "</tr>\n";

@@ -18,6 +18,11 @@ struct RedFigures {
   std::optional<RunSummary> summary;  // with two or more realizations
 };
 
+// The run's RED: the mean of its realizations', or its one realization's.
+inline float meanRedOf(const RedFigures& figures) {
+  return meanRedOf(figures.summary, &figures.firstRed);
+}
+
 // The unit of the REDs under the model as a batch writes it: "mJ/cm^2",
 // "J/m^2", or "" for a code that is no model.
 inline const char* redUnitText(ModelCode modelCode) {

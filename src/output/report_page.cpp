@@ -1,9 +1,13 @@
 #include "output/report_page.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "dose/red_bias.h"
+#include "output/convergence_table.h"
 #include "output/csv.h"
 #include "output/distribution_table.h"
 #include "output/figure_text.h"
@@ -33,6 +37,7 @@ constexpr std::string_view style = R"(<style>
 body { font-family: sans-serif; color: #222; margin: 2em auto; max-width: 75em; padding: 0 1em; }
 h1 { font-size: 1.5em; margin-bottom: 0.2em; }
 h2 { font-size: 1.15em; margin-top: 1.6em; border-bottom: 1px solid #999; }
+h3 { font-size: 1em; margin: 1em 0 0.3em; }
 p.about, p.made { color: #444; margin: 0.2em 0; }
 code { font-family: monospace; overflow-wrap: anywhere; }
 figure { margin: 1em 0; }
@@ -50,6 +55,7 @@ ul.warnings li { font-family: monospace; overflow-wrap: anywhere; }
   body { margin: 0; max-width: none; padding: 0; font-size: 9pt; }
   h1 { font-size: 14pt; }
   h2 { font-size: 11pt; break-after: avoid; }
+  h3 { font-size: 10pt; break-after: avoid; }
   figure, table.particle-file { break-inside: avoid; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; }
@@ -96,20 +102,23 @@ std::string conversionNote(const ReportPage& page) {
 PageTable summaryTable(const ReportPage& page) {
   PageTable table;
   table.name = "summary";
-  table.headings = {page.study ? "organism" : "settings file"};
-  if (page.study) table.headings.emplace_back("particle file");
+  table.headings = {page.columns.study ? "organism" : "settings file"};
+  if (page.columns.study) table.headings.emplace_back("particle file");
   table.keyColumns = table.headings.size();
   table.headings.insert(
       table.headings.end(),
       {"realizations", "particles", "fewest particles in a realization",
        "most particles in a realization", withUnit("mean RED", page.unit),
        withUnit("standard deviation", page.unit), withUnit("standard error", page.unit),
-       "t (95%, two-sided)", withUnit("95% confidence half-width", page.unit), "status"});
-  if (page.reading)
+       "t (95%, two-sided)", withUnit("95% confidence half-width", page.unit),
+       "sensitivity (mJ/cm² per log)"});
+  if (page.columns.redBias) table.headings.emplace_back("RED bias");
+  table.headings.emplace_back("status");
+  if (page.columns.reading)
     table.headings.insert(table.headings.end(), {"dose column", "weight column", "split"});
   for (const SummaryRow& run : page.runs) {
     std::vector<std::string> row = {runName(run)};
-    if (page.study) row.push_back(run.settingsRead ? run.particleFile : "");
+    if (page.columns.study) row.push_back(run.settingsRead ? run.particleFile : "");
     std::string realizations, particles, fewest, most, mean, sd, se, t, half;
     const std::optional<DoseUnit> unit = redUnitOfRun(run);
     if (run.figures && unit) {
@@ -128,9 +137,12 @@ PageTable summaryTable(const ReportPage& page) {
         mean = inPageUnit(figures.firstRed, *unit, page.unit);
       }
     }
-    row.insert(row.end(),
-               {realizations, particles, fewest, most, mean, sd, se, t, half, run.status});
-    if (page.reading) row.insert(row.end(), {run.doseColumn, run.weightColumn, run.split});
+    const std::optional<float> sensitivity = sensitivityOfRow(run);
+    row.insert(row.end(), {realizations, particles, fewest, most, mean, sd, se, t, half,
+                           sensitivity ? significantText(*sensitivity) : ""});
+    if (page.columns.redBias) row.push_back(run.redBias ? significantText(*run.redBias) : "");
+    row.push_back(run.status);
+    if (page.columns.reading) row.insert(row.end(), {run.doseColumn, run.weightColumn, run.split});
     table.rows.push_back(std::move(row));
   }
   return table;
@@ -141,7 +153,7 @@ PageTable summaryTable(const ReportPage& page) {
 PageTable modelsTable(const ReportPage& page) {
   PageTable table;
   table.name = "models";
-  table.headings = {page.study ? "organism" : "settings file or organism",
+  table.headings = {page.columns.study ? "organism" : "settings file or organism",
                     "model",
                     "equation",
                     "A",
@@ -169,7 +181,7 @@ PageTable modelsTable(const ReportPage& page) {
 PageTable settingsTable(const ReportPage& page) {
   PageTable table;
   table.name = "settings";
-  table.headings = {page.study ? "settings file or organism" : "settings file",
+  table.headings = {page.columns.study ? "settings file or organism" : "settings file",
                     "particle file",
                     "particle capacity",
                     "realization capacity",
@@ -219,8 +231,8 @@ std::string filesHtml(const std::vector<PageParticleFile>& files) {
 PageTable distributionTable(const ReportPage& page) {
   PageTable table;
   table.name = "distribution";
-  table.headings = {page.study ? "organism" : "settings file"};
-  if (page.study) table.headings.emplace_back("particle file");
+  table.headings = {page.columns.study ? "organism" : "settings file"};
+  if (page.columns.study) table.headings.emplace_back("particle file");
   table.headings.emplace_back("realization");
   table.keyColumns = table.headings.size();
   table.headings.emplace_back("particles");
@@ -229,9 +241,11 @@ PageTable distributionTable(const ReportPage& page) {
         "90th percentile dose", "95th percentile dose", "maximum dose", "mean dose", "RED"})
     table.headings.push_back(withUnit(dose, page.unit));
   table.headings.emplace_back("RED / mean dose");
+  for (const double dose : page.below)
+    table.headings.push_back("share below " + significantText(dose) + " mJ/cm²");
   for (const PageDistributionRow& shown : page.distribution) {
     std::vector<std::string> row = {shown.run};
-    if (page.study) row.push_back(shown.particleFile);
+    if (page.columns.study) row.push_back(shown.particleFile);
     row.insert(row.end(), {shown.realization, std::to_string(shown.doses.particles)});
     const bool doses = shown.doses.particles > 0;
     for (const float dose : shownDosesOf(shown.doses))
@@ -239,7 +253,109 @@ PageTable distributionTable(const ReportPage& page) {
     row.push_back(doses ? inPageUnit(shown.doses.mean, shown.redUnit, page.unit) : "");
     row.push_back(inPageUnit(shown.red, shown.redUnit, page.unit));
     row.push_back(doses ? significantText(redToMeanDose(shown.red, shown.doses)) : "");
+    for (std::size_t d = 0; d < page.below.size(); ++d) {
+      const double share = d < shown.fractionsBelow.size() ? shown.fractionsBelow[d] : NAN;
+      row.push_back(std::isnan(share) ? "" : significantText(share));
+    }
     table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+// For each particle file the completed runs on it side by side: the RED
+// in the page's unit, the sensitivity and, with red_bias, the RED bias.
+std::string byParticleFile(const ReportPage& page) {
+  std::vector<std::string> files;
+  for (const SummaryRow& run : page.runs)
+    if (run.figures && std::find(files.begin(), files.end(), run.particleFile) == files.end())
+      files.push_back(run.particleFile);
+  if (files.empty()) return "<p>No run completed.</p>\n";
+  std::string html;
+  for (const std::string& file : files) {
+    PageTable table;
+    table.name = "by-particle-file";
+    table.headings = {page.columns.study ? "organism" : "settings file",
+                      withUnit("mean RED", page.unit), "sensitivity (mJ/cm² per log)"};
+    if (page.columns.redBias) table.headings.emplace_back("RED bias");
+    for (const SummaryRow& run : page.runs) {
+      const std::optional<DoseUnit> unit = redUnitOfRun(run);
+      if (!run.figures || !unit || run.particleFile != file) continue;
+      const std::optional<float> sensitivity = sensitivityOfRow(run);
+      std::vector<std::string> row = {runName(run),
+                                      inPageUnit(meanRedOf(*run.figures), *unit, page.unit),
+                                      sensitivity ? significantText(*sensitivity) : ""};
+      if (page.columns.redBias) row.push_back(run.redBias ? significantText(*run.redBias) : "");
+      table.rows.push_back(std::move(row));
+    }
+    html += "<h3>" + escaped(file) + "</h3>\n" + pageTableHtml(table);
+  }
+  return html;
+}
+
+// Each run's subsample series: the report's figures at each size, the
+// half-width by the exact Student-t quantile, the delta method's figures
+// and, with --bootstrap, the interval of the run's own row.
+PageTable convergenceTable(const ReportPage& page) {
+  PageTable table;
+  table.name = "convergence";
+  table.headings = {page.columns.study ? "organism" : "settings file", "halvings"};
+  table.keyColumns = table.headings.size();
+  table.headings.insert(
+      table.headings.end(),
+      {"particles", "fewest particles in a realization", "most particles in a realization",
+       withUnit("mean RED", page.unit), withUnit("standard deviation", page.unit),
+       withUnit("standard error", page.unit), "t (95%, two-sided)",
+       withUnit("95% confidence half-width", page.unit), "exact t (95%, two-sided)",
+       withUnit("95% half-width by the exact t", page.unit),
+       withUnit("delta method: standard deviation", page.unit),
+       withUnit("delta method: standard error", page.unit),
+       withUnit("delta method: 95% half-width", page.unit)});
+  if (page.bootstrap)
+    table.headings.insert(table.headings.end(),
+                          {withUnit("bootstrap 95% interval: low", page.unit),
+                           withUnit("bootstrap 95% interval: high", page.unit),
+                           withUnit("bootstrap standard error", page.unit)});
+  for (const PageConvergence& run : page.convergences) {
+    const auto shown = [&](double value) {
+      return std::isnan(value) ? std::string() : inPageUnit(value, run.redUnit, page.unit);
+    };
+    for (const ConvergenceLevel& level : run.convergence.levels) {
+      std::string sd, se, t, half, tExact, halfExact;
+      if (const std::optional<RunSummary>& summary = level.summary) {
+        sd = shown(summary->standardDeviation);
+        se = shown(summary->standardError);
+        t = significantText(summary->tValue);
+        half = halfWidthText(convertDose(summary->halfWidth, run.redUnit, page.unit));
+        tExact = significantText(level.tExact);
+        halfExact = halfWidthText(convertDose(level.ci95Exact, run.redUnit, page.unit));
+      }
+      std::vector<std::string> row = {
+          run.run,
+          std::to_string(level.level),
+          std::to_string(level.particles),
+          std::to_string(level.minParticles),
+          std::to_string(level.maxParticles),
+          shown(level.meanRed),
+          sd,
+          se,
+          t,
+          half,
+          tExact,
+          halfExact,
+          shown(level.deltaSd),
+          shown(level.deltaSe),
+          std::isnan(level.deltaCi95)
+              ? std::string()
+              : halfWidthText(convertDose(level.deltaCi95, run.redUnit, page.unit))};
+      if (page.bootstrap) {
+        if (level.level == 0 && run.bootstrap)
+          row.insert(row.end(), {shown(run.bootstrap->low), shown(run.bootstrap->high),
+                                 shown(run.bootstrap->standardError)});
+        else
+          row.insert(row.end(), {"", "", ""});
+      }
+      table.rows.push_back(std::move(row));
+    }
   }
   return table;
 }
@@ -265,6 +381,13 @@ std::string reportPageHtml(const ReportPage& page) {
 
   const std::string converted = conversionNote(page);
   html += "<h2>Summary</h2>\n" + pageTableHtml(summaryTable(page)) + converted;
+  html += "<h2>RED, sensitivity and bias by particle file</h2>\n" + byParticleFile(page);
+  if (page.convergence) {
+    html += "<h2>Particle-count precision</h2>\n<ul class=\"particles-needed\">\n";
+    for (const std::string& sentence : page.particlesNeeded)
+      html += "<li>" + escaped(sentence) + "</li>\n";
+    html += "</ul>\n" + pageTableHtml(convergenceTable(page));
+  }
   html +=
       "<h2>Organisms and models</h2>\n<p>L is the log inactivation, log₁₀(N₀/N); d a dose in "
       "mJ/cm², D a dose in J/m².</p>\n" +

@@ -8,15 +8,20 @@
 // the picture inline, each version of each particle file read with its
 // size, modification time, record count, SHA-256 and how to check it, the
 // version, the command line, the time the page was made and each warning
-// the batch gave. Every digit is in the CSV tables, not here. Printed on A4
+// the batch gave; the RED, sensitivity and bias of the runs on each
+// particle file, and with --convergence the particle-count precision.
+// Every digit is in the CSV tables, not here. Printed on A4
 // or Letter it keeps at 9 pt, and a table too wide for the sheet goes on in
 // a second block of columns (page_table.h). Nothing here fails.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "dose/bootstrap.h"
+#include "dose/convergence.h"
 #include "dose/dose_distribution.h"
 #include "dose/dose_unit.h"
 #include "output/summary_table.h"
@@ -41,6 +46,15 @@ struct PageDistributionRow {
   float red = 0.0f;
   DoseUnit redUnit{};
   DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // the particle file's unit
+  std::vector<double> fractionsBelow;               // below each dose of --below (NaN: none)
+};
+
+// A completed run's subsample series, in its RED's unit (convergence.h).
+struct PageConvergence {
+  std::string run;
+  DoseUnit redUnit{};
+  Convergence convergence;
+  std::optional<BootstrapInterval> bootstrap;
 };
 
 struct ReportPage {
@@ -53,13 +67,22 @@ struct ReportPage {
   // so.
   DoseUnit unit = DoseUnit::MilliJoulePerSquareCentimetre;
   // A row a settings file (or an organism on a particle file), shown in the
-  // summary, with its model and with its settings.
+  // summary, with its model, with its settings, and by particle file with
+  // the RED, its sensitivity and (with red_bias) its bias.
   std::vector<SummaryRow> runs;
-  bool reading = false;  // the runs read their particle files by columns (--dose)
-  bool study = false;    // the runs are a study's: organisms on particle files
+  // The columns asked for: the reading's, a study's organisms and dose
+  // units, red_bias (summary_table.h).
+  SummaryColumns columns;
+  std::vector<double> below;  // the doses of --below, in mJ/cm^2
   std::vector<PageDistributionRow> distribution;
   std::string distributionNote;  // what the page's distribution table leaves out, if anything
   std::vector<PageParticleFile> files;
+  // With --convergence (`convergence` set): each completed run's series and
+  // its count of the particles needed, said plainly.
+  bool convergence = false;
+  bool bootstrap = false;  // with --bootstrap: its interval beside the run's row
+  std::vector<PageConvergence> convergences;
+  std::vector<std::string> particlesNeeded;
   std::vector<std::string> warnings;  // one line each, without its line end
 };
 

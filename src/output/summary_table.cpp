@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "dose/red_bias.h"
 #include "output/csv.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr std::ptrdiff_t unitField = 6;
 
 }  // namespace
 
-std::vector<std::string> summaryHeaderFields(bool reading, bool study) {
+std::vector<std::string> summaryHeaderFields(SummaryColumns columns) {
   std::vector<std::string> fields = {"settings",
                                      "particle_file",
                                      "report_file",
@@ -29,20 +30,27 @@ std::vector<std::string> summaryHeaderFields(bool reading, bool study) {
                                      "se_red",
                                      "t",
                                      "ci95",
-                                     "status"};
-  if (study) {
+                                     "sensitivity"};
+  if (columns.redBias) fields.emplace_back("red_bias");
+  fields.emplace_back("status");
+  if (columns.study) {
     fields.insert(fields.begin() + unitField + 1, "dose_unit");
     fields.insert(fields.begin() + 1, "organism");
   }
-  if (reading) fields.insert(fields.end(), {"dose_column", "weight_column", "split"});
+  if (columns.reading) fields.insert(fields.end(), {"dose_column", "weight_column", "split"});
   return fields;
 }
 
-std::string summaryHeader(bool reading, bool study) {
-  return csvRecord(summaryHeaderFields(reading, study));
+std::optional<float> sensitivityOfRow(const SummaryRow& row) {
+  if (!row.figures) return std::nullopt;
+  return sensitivityOf(meanRedOf(*row.figures), row.modelCode, row.coefficientA, row.coefficientB);
 }
 
-std::vector<std::string> summaryFields(const SummaryRow& row, bool reading, bool study) {
+std::string summaryHeader(SummaryColumns columns) {
+  return csvRecord(summaryHeaderFields(columns));
+}
+
+std::vector<std::string> summaryFields(const SummaryRow& row, SummaryColumns columns) {
   std::string model, a, b, unit;
   if (row.settingsRead) {
     model = std::to_string(static_cast<int32_t>(row.modelCode));
@@ -50,7 +58,7 @@ std::vector<std::string> summaryFields(const SummaryRow& row, bool reading, bool
     b = shortestReal(row.coefficientB);
     unit = redUnitText(row.modelCode);
   }
-  std::string realizations, particles, minimum, maximum, mean, sd, se, t, halfWidth;
+  std::string realizations, particles, minimum, maximum, mean, sd, se, t, halfWidth, sensitivity;
   if (const auto& figures = row.figures) {
     realizations = std::to_string(figures->realizations);
     particles = std::to_string(figures->particles);
@@ -65,33 +73,37 @@ std::vector<std::string> summaryFields(const SummaryRow& row, bool reading, bool
     } else {
       mean = shortestReal(figures->firstRed);
     }
+    if (const std::optional<float> perLog = sensitivityOfRow(row))
+      sensitivity = shortestReal(*perLog);
   }
   // Names filled for a run whose settings were not all read are not shown.
   const std::string particleFile = row.settingsRead ? row.particleFile : "";
   const std::string reportFile = row.settingsRead ? row.reportFile : "";
   std::vector<std::string> fields = {
       row.settings, particleFile, reportFile, model, a,  b, unit,      realizations, particles,
-      minimum,      maximum,      mean,       sd,    se, t, halfWidth, row.status};
-  if (study) {
+      minimum,      maximum,      mean,       sd,    se, t, halfWidth, sensitivity};
+  if (columns.redBias) fields.push_back(row.redBias ? shortestReal(*row.redBias) : "");
+  fields.push_back(row.status);
+  if (columns.study) {
     fields.insert(fields.begin() + unitField + 1, row.doseUnit);
     fields.insert(fields.begin() + 1, row.organism.empty() ? row.settings : row.organism);
   }
-  if (reading) fields.insert(fields.end(), {row.doseColumn, row.weightColumn, row.split});
+  if (columns.reading) fields.insert(fields.end(), {row.doseColumn, row.weightColumn, row.split});
   return fields;
 }
 
-std::string summaryRecord(const SummaryRow& row, bool reading, bool study) {
-  return csvRecord(summaryFields(row, reading, study));
+std::string summaryRecord(const SummaryRow& row, SummaryColumns columns) {
+  return csvRecord(summaryFields(row, columns));
 }
 
 SummaryTable openSummaryTable(const std::string& name) { return openOutputFile(name); }
 
-void startSummaryTable(SummaryTable& table, bool reading, bool study) {
-  writeOutputFile(table, summaryHeader(reading, study));
+void startSummaryTable(SummaryTable& table, SummaryColumns columns) {
+  writeOutputFile(table, summaryHeader(columns));
 }
 
-void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading, bool study) {
-  writeOutputFile(table, summaryRecord(row, reading, study));
+void writeSummaryRow(SummaryTable& table, const SummaryRow& row, SummaryColumns columns) {
+  writeOutputFile(table, summaryRecord(row, columns));
 }
 
 void closeSummaryTable(SummaryTable& table) { finishOutputFile(table); }

@@ -38,36 +38,49 @@ struct SummaryRow {
   std::string doseColumn;
   std::string weightColumn;
   std::string split;
+  // With --bias-against: the RED over that of its reference run on the same
+  // particle file (red_bias.h); none where either has no RED.
+  std::optional<float> redBias;
 };
 
-// The header line, CR LF included; with `reading`, the table ends with the
-// columns dose_column, weight_column and split, which a batch that reads
-// its particle files by columns (--dose) has.
-// With `study`, the column organism follows settings and dose_unit follows
-// unit (study_results.h says which batches have them).
-std::string summaryHeader(bool reading = false, bool study = false);
+// The columns a batch's table has beyond those of every table.
+struct SummaryColumns {
+  bool reading = false;  // dose_column, weight_column and split, of a batch read by columns
+  // organism after settings and dose_unit after unit, of a study
+  // (study_results.h says which batches have them)
+  bool study = false;
+  bool redBias = false;  // red_bias, of a batch with --bias-against
+};
+
+// The row's sensitivity (red_bias.h): its mean RED over the log
+// inactivation its curve gives it, in mJ/cm^2 per log; none for a run that
+// failed or where the curve gives no log inactivation above 0.
+std::optional<float> sensitivityOfRow(const SummaryRow& row);
+
+// The header line, CR LF included: the settings, the figures of the report's
+// summary block and the sensitivity, [red_bias,] the status, [and the
+// columns of the reading, last].
+std::string summaryHeader(SummaryColumns columns = {});
 
 // The header's names and a row's fields, as the records hold them (the
 // report page shows them as an HTML table).
-std::vector<std::string> summaryHeaderFields(bool reading = false, bool study = false);
-std::vector<std::string> summaryFields(const SummaryRow& row, bool reading = false,
-                                       bool study = false);
+std::vector<std::string> summaryHeaderFields(SummaryColumns columns = {});
+std::vector<std::string> summaryFields(const SummaryRow& row, SummaryColumns columns = {});
 
 // The row's record: every figure in shortest round-trip form; the fields of
 // the summary block empty with fewer than two realizations (mean_red is then
 // the one RED); every figure empty for a run that failed.
-std::string summaryRecord(const SummaryRow& row, bool reading = false, bool study = false);
+std::string summaryRecord(const SummaryRow& row, SummaryColumns columns = {});
 
 // Opens the table as an OutputFile (output_file.h). Raises FatalError with
 // openFailure's kinds (fatal_error.h), naming the file's full path.
 SummaryTable openSummaryTable(const std::string& name);
 
 // Writes the header line. Raises FatalError WriteFailure naming the table.
-void startSummaryTable(SummaryTable& table, bool reading = false, bool study = false);
+void startSummaryTable(SummaryTable& table, SummaryColumns columns = {});
 
 // Writes the row's record at once. Raises FatalError WriteFailure.
-void writeSummaryRow(SummaryTable& table, const SummaryRow& row, bool reading = false,
-                     bool study = false);
+void writeSummaryRow(SummaryTable& table, const SummaryRow& row, SummaryColumns columns = {});
 
 // Puts the table in place (finishOutputFile). Raises FatalError
 // WriteFailure.

@@ -12,6 +12,7 @@
 #include "base/file_name.h"
 #include "base/os.h"
 #include "input/free_form_reader.h"
+#include "output/batch_lines.h"
 #include "output/red_figures.h"
 #include "output/summary_table.h"
 #include "run/batch_output.h"
@@ -22,6 +23,7 @@
 #include "run/particle_file_hash.h"
 #include "run/reading_threads.h"
 #include "run/recorded_run.h"
+#include "run/red_bias_plan.h"
 #include "run/run_distribution.h"
 #include "run/run_failure.h"
 #include "run/settings_file_run.h"
@@ -159,6 +161,7 @@ RunSetup batchRunSetup(RealizationProgress& progress, int threads) {
   setup.namesBesideSettingsFile = true;
   setup.settingsChecked = true;
   setup.leaveNoNewReport = true;
+  setup.nameTableAsked = false;
   setup.doses = ImpossibleDoses::Refused;
   setup.splitChecked = true;
   setup.threads = threads;
@@ -178,6 +181,14 @@ int runBatch(const BatchOptions& options) {
   setup.checkReport = false;  // the plan below checks every file at once
   setup.warned = [&progress](const Warning& warning) { progress.warn(warning); };
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, setup);
+  std::vector<std::string> particleFiles;
+  for (const PlannedRun& run : planned)
+    particleFiles.push_back(run.settings.valuesRead > 0 ? run.particleName : "");
+  const BiasPlan bias = planRedBias(options.biasAgainst, options.settingsFiles, particleFiles);
+  if (!bias.fault.empty()) {
+    writeToStandardError(usageErrorText(bias.fault));
+    return usageErrorStatus;
+  }
   // A batch that reads its doses in mJ/cm^2 says so in its tables.
   const bool study = options.doseUnit != DoseUnit::JoulePerSquareMetre;
   const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options, study);
@@ -207,6 +218,8 @@ int runBatch(const BatchOptions& options) {
                      run.particleState);
     };
   RunsPicture picture;
+  picture.drawing.histograms.binsAsked = options.bins;
+  picture.drawing.histograms.axis = options.axis;
   std::size_t warningsKept = 0;  // of the progress's warnings, those given to a run
   const bool drawn = anyDraws(outputs);
   for (int32_t i = 0; i < runs; ++i) {
@@ -241,6 +254,9 @@ int runBatch(const BatchOptions& options) {
     if (!failure) completed = [&] { return completedRunOf(settings, run, options.doseUnit); };
     EndedRun ended(settings, row, failure, completed, nullptr, threads.threads,
                    drawn ? &picture : nullptr);
+    ended.questions = &options;
+    ended.index = index;
+    ended.biasReference = bias.references[index];
     if (listed && run.settingsRead)
       ended.particleKey = listing.key().empty() ? fullPathOf(run.particleName) : listing.key();
     if (listed && !failure) ended.listedFile = listing.listed(row.figures->particles);
@@ -257,6 +273,7 @@ int runBatch(const BatchOptions& options) {
     if (run.particleRead) keepRead(keptRead, *run.particleRead, run.tables, run.readingWarnings);
   }
   for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
+  if (drawn) warnOfLinearAxis(options, picture.drawing, warnings);
   for (const RunFailure& failure :
        finishOutputs(outputs, FinishedBatch{warnings, picture.drawing, study}))
     failed(failure);

@@ -19,6 +19,7 @@
 // reported, and the other outputs still finish.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,7 +28,9 @@
 #include "output/dose_picture.h"
 #include "output/report_page.h"
 #include "output/summary_table.h"
+#include "run/command_line.h"
 #include "run/file_plan.h"
+#include "run/run_convergence.h"
 #include "run/run_distribution.h"
 #include "run/run_failure.h"
 #include "run/settings_file_run.h"
@@ -75,6 +78,30 @@ class EndedRun {
   std::vector<std::string> warnings;
   std::vector<std::string> fileWarnings;
 
+  // The questions after the RED, where the batch asks them of its runs'
+  // doses (a merge has none to ask them of): the options that ask, the
+  // run's place among the batch's runs (from 0) and the place of the run
+  // its RED bias is taken against (red_bias_plan.h), which may end after
+  // this one.
+  const BatchOptions* questions = nullptr;
+  std::size_t index = 0;
+  std::optional<std::size_t> biasReference;
+
+  // The convergence of a completed run with the bootstrap the options ask
+  // for (convergenceOfRun), worked out once; with --convergence its series
+  // is drawn beside the run in the picture's panel too.
+  const RunConvergence& convergence() const;
+
+  // The fractions of a completed run's particles below each dose of
+  // --below: a row per realization, then one of all (fractionsBelow).
+  const std::vector<std::vector<double>>& fractionsBelow() const;
+
+  // The residence times of a completed run read with --time: a row per
+  // realization, then one of all (timesDistribution); its particle file's
+  // full path, which tells the files apart.
+  std::vector<DoseDistribution> residence() const;
+  const std::string& particlePath() const;
+
  private:
   const std::string& settings_;
   const SummaryRow& row_;
@@ -85,6 +112,11 @@ class EndedRun {
   RunsPicture* picture_;
   mutable std::optional<RunDistribution> distribution_;
   mutable bool drawn_ = false;
+  mutable std::optional<RunConvergence> convergence_;
+  mutable std::optional<std::vector<std::vector<double>>> fractionsBelow_;
+
+  const CompletedRun& completedRun() const;
+  mutable std::optional<CompletedRun> completedRun_;
 };
 
 // The batch once its last run has ended (or an interrupt ended it).
@@ -133,7 +165,8 @@ class BatchOutput {
 // The fields of row `row` of a completed run's distribution (realization
 // 1 first, then "all"), as the distribution table and the page show it:
 // with `study`, its organism (or settings file) and particle file after
-// its settings file, which an organism's run leaves empty.
+// its settings file, which an organism's run leaves empty; with --below, the
+// fractions below its doses last.
 std::vector<std::string> runDistributionFields(const EndedRun& run, std::size_t row, bool study);
 
 // The plan of an output that writes the file `name` in `role`: nothing for

@@ -1,10 +1,17 @@
 #include "run/command_line.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <optional>
+#include <system_error>
 #include <utility>
 
+#include "base/file_name.h"
+#include "dose/bootstrap.h"
 #include "run/reading_threads.h"
+#include "run/run_convergence.h"
 
 namespace {
 
@@ -19,6 +26,30 @@ struct OptionRow {
   CommandAction action;  // Batch, or the Help or Version that ends the parsing
   std::string (*apply)(BatchOptions& options, const std::string& value);
 };
+
+// A whole number of decimal digits alone, as a count or a seed.
+std::optional<uint64_t> wholeNumberOf(const std::string& text) {
+  uint64_t value = 0;
+  const char* const end = text.data() + text.size();
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  const auto [stop, fault] = std::from_chars(text.data(), end, value);
+  if (fault != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// A finite decimal number, with a sign, a point or an exponent: 1, 0.5,
+// -2, 1e-3; not "inf", "nan" nor hexadecimal.
+std::optional<double> decimalOf(const std::string& text) {
+  const char* begin = text.data();
+  const char* const end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;  // from_chars takes a minus alone
+  if (begin == end || (*begin != '-' && *begin != '.' && (*begin < '0' || *begin > '9')))
+    return std::nullopt;
+  double value = 0.0;
+  const auto [stop, fault] = std::from_chars(begin, end, value, std::chars_format::general);
+  if (fault != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 constexpr OptionRow optionTable[] = {
     {"summary", 0, "FILE", "write a CSV summary table to FILE ('-': standard output)",
@@ -127,6 +158,127 @@ constexpr OptionRow optionTable[] = {
        options.columns.weight = value;
        return std::string();
      }},
+    {"convergence", 0, "FILE",
+     "write how each run's RED converges with its particles as a CSV table to FILE ('-': "
+     "standard output), with the particles per realization needed for --precision",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.convergence = value;
+       return std::string();
+     }},
+    {"precision", 0, "P",
+     "with --convergence, the 95% half-width asked for, in percent of the RED (default 1)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.precisionGiven = true;
+       const std::optional<double> percent = decimalOf(value);
+       if (!percent || !precisionAllowed(*percent)) return "'" + value + "' " + precisionWanted;
+       options.precision = *percent;
+       return std::string();
+     }},
+    {"bootstrap", 0, "B",
+     "with --convergence, resample the particles of every realization B times (1 to 1000000) "
+     "for a percentile interval beside the delta method's",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       const std::optional<uint64_t> count = wholeNumberOf(value);
+       if (!count || *count > uint64_t{mostBootstrapReplicates} ||
+           !resamplingsAllowed(static_cast<long long>(*count)))
+         return "'" + value + "' " + resamplingsWanted();
+       options.bootstrap = static_cast<int32_t>(*count);
+       return std::string();
+     }},
+    {"seed", 0, "S", "with --bootstrap, the seed of its draws, 0 to 2^64-1 (default 1)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.seedGiven = true;
+       const std::optional<uint64_t> seed = wholeNumberOf(value);
+       if (!seed) return "'" + value + "' is not a seed from 0 to 18446744073709551615";
+       options.seed = *seed;
+       return std::string();
+     }},
+    {"bias-against", 0, "NAME",
+     "add each run's RED over that of the run of settings file NAME on the same particle file "
+     "(red_bias) to the summary table and the report page",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.biasAgainst = value;
+       return std::string();
+     }},
+    {"below", 0, "D1,D2,...",
+     "add the fraction of each run's particles below each dose (mJ/cm^2) to the distribution "
+     "table and the report page",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.below.clear();
+       for (std::size_t at = 0; at <= value.size();) {
+         std::size_t end = value.find(',', at);
+         if (end == std::string::npos) end = value.size();
+         const std::string text = value.substr(at, end - at);
+         const std::optional<double> dose = decimalOf(text);
+         if (!dose || *dose < 0.0) return "'" + text + "' is not a dose of 0 or more (mJ/cm^2)";
+         if (std::find(options.below.begin(), options.below.end(), *dose) != options.below.end())
+           return "the dose '" + text + "' is given twice";
+         options.below.push_back(*dose);
+         at = end + 1;
+       }
+       return std::string();
+     }},
+    {"histogram", 0, "FILE",
+     "write the histogram of every particle file's doses, on the bins the picture draws, as a "
+     "CSV table to FILE ('-': standard output)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.histogram = value;
+       return std::string();
+     }},
+    {"bins", 0, "N",
+     "draw and tabulate each particle file's histogram on N bins, 1 to 1000 (default: as its "
+     "doses' spread gives)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       const std::optional<uint64_t> bins = wholeNumberOf(value);
+       if (!bins || *bins < 1 || *bins > uint64_t{mostBinsAsked})
+         return "'" + value + "' is not a number of bins from 1 to " +
+                std::to_string(mostBinsAsked);
+       options.bins = static_cast<int32_t>(*bins);
+       return std::string();
+     }},
+    {"axis", 0, "SCALE",
+     "the histogram's dose axis: log or linear (default: log when the largest dose is over 100 "
+     "times the smallest)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       if (value == "log")
+         options.axis = HistogramAxis::Logarithmic;
+       else if (value == "linear")
+         options.axis = HistogramAxis::Linear;
+       else
+         return "'" + value + "' is neither log nor linear";
+       return std::string();
+     }},
+    {"time", 0, "COLUMN",
+     "with --dose, read each particle's residence time from COLUMN, its name or its number",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.columns.time = value;
+       return std::string();
+     }},
+    {"time-unit", 0, "UNIT", "the unit of the --time column, as the tables label it (default s)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.timeUnitGiven = true;
+       options.timeUnit = value;
+       return std::string();
+     }},
+    {"residence", 0, "FILE",
+     "write the residence time of every particle file by realization as a CSV table to FILE "
+     "('-': standard output)",
+     CommandAction::Batch,
+     [](BatchOptions& options, const std::string& value) {
+       options.residence = value;
+       return std::string();
+     }},
     {"columns", 0, "FILE", "list the columns of the particle file FILE and exit",
      CommandAction::Columns, nullptr},
     {"help", 'h', nullptr, "show this help and exit", CommandAction::Help, nullptr},
@@ -181,6 +333,42 @@ bool take(const OptionRow& row, const std::string& shown, const std::string& val
   return true;
 }
 
+// An option that means nothing without another: what is wrong, or "".
+std::string dependencyFault(const BatchOptions& batch) {
+  const auto needs = [](const char* option, const char* other) {
+    return std::string("option '") + option + "' needs " + other;
+  };
+  if (batch.convergence.empty()) {
+    if (batch.precisionGiven) return needs("--precision", "--convergence");
+    if (batch.bootstrap > 0) return needs("--bootstrap", "--convergence");
+  }
+  if (batch.seedGiven && batch.bootstrap == 0) return needs("--seed", "--bootstrap");
+  if (!batch.below.empty() && batch.distribution.empty() && batch.reportPage.empty())
+    return needs("--below", "--distribution or --report");
+  const bool histogramDrawn =
+      !batch.histogram.empty() || !batch.plot.empty() || !batch.reportPage.empty();
+  if (batch.bins > 0 && !histogramDrawn) return needs("--bins", "--histogram, --plot or --report");
+  if (batch.axis != HistogramAxis::Chosen && !histogramDrawn)
+    return needs("--axis", "--histogram, --plot or --report");
+  if (!batch.columns.time.empty() && !batch.byColumns) return needs("--time", "--dose");
+  if (!batch.columns.time.empty() && batch.residence.empty()) return needs("--time", "--residence");
+  if (!batch.residence.empty() && batch.columns.time.empty()) return needs("--residence", "--time");
+  if (batch.timeUnitGiven && batch.columns.time.empty()) return needs("--time-unit", "--time");
+  // A study's organisms are known once its table is read (study.cpp).
+  if (!batch.biasAgainst.empty() && batch.organisms.empty() &&
+      std::none_of(batch.settingsFiles.begin(), batch.settingsFiles.end(),
+                   [&](const std::string& settings) {
+                     return namesSettingsFile(batch.biasAgainst, settings);
+                   })) {
+    std::string given;
+    for (const std::string& settings : batch.settingsFiles)
+      given += (given.empty() ? "" : ", ") + settings;
+    return "option '--bias-against': '" + batch.biasAgainst +
+           "' is none of the batch's settings files (" + given + ")";
+  }
+  return {};
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -228,7 +416,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         {given.splitGiven, "--split"},
         {!given.columns.weight.empty(), "--weight"},
         {given.threads != 0, "--threads"},
-        {given.doseUnit != DoseUnit::JoulePerSquareMetre, "--dose-unit"}};
+        {given.doseUnit != DoseUnit::JoulePerSquareMetre, "--dose-unit"},
+        {!given.convergence.empty(), "--convergence"},
+        {!given.below.empty(), "--below"},
+        {given.bins > 0, "--bins"},
+        {given.axis != HistogramAxis::Chosen, "--axis"},
+        {!given.columns.time.empty(), "--time"},
+        {!given.biasAgainst.empty(), "--bias-against"}};
     for (const auto& [present, name] : reading)
       if (present)
         return usageError(std::string("option '") + name +
@@ -243,14 +437,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (!line.batch.byColumns && (line.batch.splitGiven || !line.batch.columns.weight.empty()))
     return usageError(std::string("option '") + (line.batch.splitGiven ? "--split" : "--weight") +
                       "' needs --dose");
-  // Two outputs on standard output would interleave into neither.
   const BatchOptions& batch = line.batch;
-  if ((batch.summary == "-") + (batch.distribution == "-") + (batch.plot == "-") +
-          (batch.reportPage == "-") + (batch.json == "-") >
-      1)
-    return usageError(
-        "only one of --summary, --distribution, --plot, --report and --json can be '-'");
+  if (std::string fault = dependencyFault(batch); !fault.empty()) return usageError(fault);
+  // Two outputs on standard output would interleave into neither.
+  std::vector<std::string> onStandardOutput;
+  for (const auto& [option, name] :
+       {std::pair{"--summary", &batch.summary}, std::pair{"--distribution", &batch.distribution},
+        std::pair{"--plot", &batch.plot}, std::pair{"--report", &batch.reportPage},
+        std::pair{"--json", &batch.json}, std::pair{"--convergence", &batch.convergence},
+        std::pair{"--histogram", &batch.histogram}, std::pair{"--residence", &batch.residence}})
+    if (*name == "-") onStandardOutput.emplace_back(option);
+  if (onStandardOutput.size() > 1)
+    return usageError("options '" + onStandardOutput[0] + "' and '" + onStandardOutput[1] +
+                      "' cannot both be '-': standard output holds one output");
   return line;
+}
+
+bool namesSettingsFile(const std::string& name, const std::string& settings) {
+  return name == settings || name == partsOf(settings).leaf;
 }
 
 std::vector<OptionHelp> optionHelp() {

@@ -9,12 +9,16 @@
 // the parser and the help text are made.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dose/dose_histogram.h"
 #include "dose/dose_unit.h"
 #include "particles/column_reader.h"
+
+inline constexpr int32_t mostBinsAsked = 1000;  // --bins
 
 // Each FILE may be "-", standard output, but only one of them.
 struct BatchOptions {
@@ -37,6 +41,30 @@ struct BatchOptions {
   bool byColumns = false;
   bool splitGiven = false;
   ColumnReading columns;
+  // The questions after the RED. --convergence FILE: the convergence table;
+  // --precision P: the half-width asked of it, in percent of the RED;
+  // --bootstrap B resamplings of every realization with --seed S.
+  std::string convergence;
+  double precision = 1.0;
+  bool precisionGiven = false;
+  int32_t bootstrap = 0;  // 0: none
+  uint64_t seed = 1;
+  bool seedGiven = false;
+  // --bias-against NAME: a settings file of the batch, as given or by its
+  // file name.
+  std::string biasAgainst;
+  // --below D1,D2,...: doses in mJ/cm^2, in the order given.
+  std::vector<double> below;
+  // --histogram FILE: the picture's histogram as a table; --bins N and
+  // --axis choose the bins of both.
+  std::string histogram;
+  int32_t bins = 0;  // 0: each file's own by its doses
+  HistogramAxis axis = HistogramAxis::Chosen;
+  // --time COLUMN (with --dose, columns.time) into --residence FILE,
+  // labelled --time-unit.
+  std::string timeUnit = "s";
+  bool timeUnitGiven = false;
+  std::string residence;
   // The operands: settings files; particle files and folders with
   // --organisms; results files with --merge.
   std::vector<std::string> settingsFiles;
@@ -57,6 +85,12 @@ struct CommandLine {
 // the first fault ends it too.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
+// Whether `name` names the settings file as the command line gives it: the
+// same text, or its last component (ms2.txt for cases/a/ms2.txt).
+bool namesSettingsFile(const std::string& name, const std::string& settings);
+
+// The usage, the options with their descriptions (wrapped within 80
+// columns), and the exit statuses.
 // An option as --help, the manual page and the shell completion show it:
 // the rows of the parser's own table, in its order, so that none of them
 // can name an option the parser does not take.

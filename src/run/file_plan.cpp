@@ -15,26 +15,20 @@ struct RoleRow {
 
 // In the order of FileRole.
 constexpr RoleRow roleRows[] = {
-    {"standard output", true},        {"standard error", true},   {"the settings file", false},
-    {"the particle file", false},     {"the report file", true},  {"the summary table", true},
-    {"the distribution table", true}, {"the picture", true},      {"the report page", true},
-    {"the organisms table", false},   {"the results file", true}, {"the results file", false},
+    {"standard output", true},          {"standard error", true},
+    {"the settings file", false},       {"the particle file", false},
+    {"the report file", true},          {"the summary table", true},
+    {"the distribution table", true},   {"the picture", true},
+    {"the report page", true},          {"the organisms table", false},
+    {"the results file", true},         {"the results file", false},
+    {"the convergence table", true},    {"the histogram table", true},
+    {"the residence-time table", true},
 };
 
 const RoleRow& rowOf(FileRole role) { return roleRows[static_cast<std::size_t>(role)]; }
 
 bool isStream(FileRole role) {
   return role == FileRole::StandardOutput || role == FileRole::StandardError;
-}
-
-bool sameFile(const PlannedFile& a, const PlannedFile& b) {
-  if (a.identity.kind == os::FileKind::Device || b.identity.kind == os::FileKind::Device)
-    return false;
-  if (a.identity.kind != os::FileKind::Absent || b.identity.kind != os::FileKind::Absent)
-    return os::sameFile(a.identity, b.identity);
-  if (a.folder.known || b.folder.known)
-    return os::sameFile(a.folder, b.folder) && os::sameLeafName(a.leaf, b.leaf);
-  return !a.name.empty() && a.name == b.name;
 }
 
 bool excused(const PlannedFile& a, const PlannedFile& b) {
@@ -49,6 +43,16 @@ std::string pathOf(const PlannedFile& file) {
 }
 
 }  // namespace
+
+bool sameFile(const PlannedFile& a, const PlannedFile& b) {
+  if (a.identity.kind == os::FileKind::Device || b.identity.kind == os::FileKind::Device)
+    return false;
+  if (a.identity.kind != os::FileKind::Absent || b.identity.kind != os::FileKind::Absent)
+    return os::sameFile(a.identity, b.identity);
+  if (a.folder.known || b.folder.known)
+    return os::sameFile(a.folder, b.folder) && os::sameLeafName(a.leaf, b.leaf);
+  return !a.name.empty() && a.name == b.name;
+}
 
 std::string shownAs(FileRole role, const std::string& name, const std::string& owner) {
   std::string words = rowOf(role).words;

@@ -35,6 +35,9 @@ enum class FileRole {
   OrganismsTable,
   ResultsFile,    // written by --json
   MergedResults,  // read by --merge
+  ConvergenceTable,
+  HistogramTable,
+  ResidenceTable,
 };
 
 struct PlannedFile {
@@ -52,6 +55,10 @@ struct PlannedFile {
 // The words for a file of the role: "the report file r.txt of s1.txt",
 // "the summary table", "standard output"; name and owner where given.
 std::string shownAs(FileRole role, const std::string& name = "", const std::string& owner = "");
+
+// Whether two planned files are the same file, as the header says; a
+// device is never the same file as anything.
+bool sameFile(const PlannedFile& a, const PlannedFile& b);
 
 // Whether the role writes its file.
 bool writes(FileRole role);

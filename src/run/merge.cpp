@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,10 +38,12 @@ std::string runKey(const StudyResults& results, const StudyRun& run) {
 // The file among those merged, added where it is new; a description the
 // one kept lacks is taken over, so that a file shows its rows in every
 // unit some run asked for.
-std::size_t mergedFile(StudyResults& merged, const StudyFile& file) {
-  for (std::size_t i = 0; i < merged.files.size(); ++i) {
+std::size_t mergedFile(StudyResults& merged, std::unordered_map<std::string, std::size_t>& places,
+                       const StudyFile& file) {
+  const auto [place, added] = places.emplace(fileKey(file), merged.files.size());
+  if (!added) {
+    const std::size_t i = place->second;
     StudyFile& known = merged.files[i];
-    if (fileKey(known) != fileKey(file)) continue;
     if (!known.described && file.described) {
       known.described = true;
       known.weighted = file.weighted;
@@ -52,7 +57,7 @@ std::size_t mergedFile(StudyResults& merged, const StudyFile& file) {
     return i;
   }
   merged.files.push_back(file);
-  return merged.files.size() - 1;
+  return place->second;
 }
 
 }  // namespace
@@ -62,11 +67,24 @@ MergedStudy mergeStudies(const std::vector<StudyResults>& parts,
   MergedStudy merged;
   merged.results.version = versionText();
   merged.results.version.pop_back();
-  std::vector<std::pair<std::string, std::string>> seen;  // run keys, with where each was
-  std::vector<std::size_t> filesListed;
+  std::unordered_map<std::string, std::string> seen;    // run keys, with where each was
+  std::unordered_map<std::string, std::size_t> places;  // of the files merged
+  std::vector<bool> fileListed;
+  // The picture counts every file's doses on one scale: a merge takes
+  // files read in one unit.
+  std::optional<std::pair<DoseUnit, std::string>> unitRead;
   for (std::size_t part = 0; part < parts.size(); ++part) {
     const StudyResults& read = parts[part];
     const std::string& name = names[part];
+    for (const StudyFile& file : read.files) {
+      if (!unitRead) unitRead.emplace(file.stored, name);
+      if (file.stored != unitRead->first)
+        throw FatalError{FailureKind::InvalidSetting, name,
+                         std::string("its particle files were read as ") +
+                             doseUnitText(file.stored) + ", those of " + unitRead->second + " as " +
+                             doseUnitText(unitRead->first) +
+                             "; a study draws its particle doses in one unit"};
+    }
     for (const std::string& warning : read.warnings)
       if (std::find(merged.warnings.begin(), merged.warnings.end(), warning) ==
           merged.warnings.end()) {
@@ -77,19 +95,17 @@ MergedStudy mergeStudies(const std::vector<StudyResults>& parts,
       StudyRun run = read.runs[r];
       const std::string key = runKey(read, run);
       const std::string where = "run " + std::to_string(r + 1) + " of " + name;
-      for (const auto& [other, first] : seen)
-        if (other == key)
-          throw FatalError{FailureKind::DuplicateRun, name,
-                           "its run " + std::to_string(r + 1) + " (" + runLabel(run.row) + ") is " +
-                               first + " again; merge each run's results once"};
-      seen.emplace_back(key, where);
+      if (const auto [first, added] = seen.emplace(key, where); !added)
+        throw FatalError{FailureKind::DuplicateRun, name,
+                         "its run " + std::to_string(r + 1) + " (" + runLabel(run.row) + ") is " +
+                             first->second + " again; merge each run's results once"};
       bool lists = false;
       if (run.file) {
-        const std::size_t at = mergedFile(merged.results, read.files[*run.file]);
+        const std::size_t at = mergedFile(merged.results, places, read.files[*run.file]);
         run.file = at;
-        if (run.row.status == "ok" &&
-            std::find(filesListed.begin(), filesListed.end(), at) == filesListed.end()) {
-          filesListed.push_back(at);
+        fileListed.resize(merged.results.files.size());
+        if (run.row.status == "ok" && !fileListed[at]) {
+          fileListed[at] = true;
           lists = true;
           const std::vector<std::string>& fileWarnings = merged.results.files[at].warnings;
           merged.warnings.insert(merged.warnings.end(), fileWarnings.begin(), fileWarnings.end());
@@ -107,15 +123,28 @@ namespace {
 
 // The outputs of the options planned with the `read` files, opened, told of
 // every merged run and finished: the status, 0 or the first failure's.
+// With `raised`, a failure of the outputs is not written but kept there,
+// the first one, to be raised as it was.
 int writeMerged(const BatchOptions& given, const MergedStudy& merged,
-                std::vector<PlannedFile> files) {
+                std::vector<PlannedFile> files, std::exception_ptr* raised = nullptr) {
   int status = 0;
-  const auto failed = [&status](const RunFailure& failure) {
-    writeToStandardError(failure.diagnostic);
-    if (status == 0) status = failure.status;
+  // Runs the step; false when it failed, which is reported or kept.
+  const auto step = [&](auto&& action) {
+    try {
+      action();
+      return true;
+    } catch (...) {
+      const RunFailure failure = currentFailure();
+      if (raised == nullptr)
+        writeToStandardError(failure.diagnostic);
+      else if (!*raised)
+        *raised = std::current_exception();
+      if (status == 0) status = failure.status;
+      return false;
+    }
   };
   std::vector<std::unique_ptr<BatchOutput>> outputs;
-  if (const auto failure = failureOf([&] {
+  if (!step([&] {
         BatchOptions options = given;
         for (const StudyRun& run : merged.results.runs)
           options.byColumns = options.byColumns || !run.row.doseColumn.empty();
@@ -124,10 +153,8 @@ int writeMerged(const BatchOptions& given, const MergedStudy& merged,
           for (PlannedFile& file : output->plannedFiles()) files.push_back(std::move(file));
         refuseClashes(files);
         prepareOutputs(outputs);
-      })) {
-    failed(*failure);
+      }))
     return status;
-  }
   RunsPicture picture;
   RunsPicture* const drawn = anyDraws(outputs) ? &picture : nullptr;
   const StudyResults& results = merged.results;
@@ -136,15 +163,12 @@ int writeMerged(const BatchOptions& given, const MergedStudy& merged,
     // status of the first run that failed.
     const std::string& kind = results.runs[r].row.status;
     if (kind != "ok" && status == 0) status = exitStatusOfKindText(kind);
-    if (const auto failure =
-            failureOf([&] { tellRecordedRun(outputs, results, r, merged.listsFile[r], drawn); })) {
-      failed(*failure);
+    if (!step([&] { tellRecordedRun(outputs, results, r, merged.listsFile[r], drawn); }))
       return status;
-    }
   }
-  for (const RunFailure& failure : finishOutputs(
-           outputs, FinishedBatch{merged.warnings, picture.drawing, studyColumns(results)}))
-    failed(failure);
+  // Each output is finished even when another fails.
+  const FinishedBatch finished{merged.warnings, picture.drawing, studyColumns(results)};
+  for (const auto& output : outputs) (void)step([&] { output->batchFinished(finished); });
   return status;
 }
 
@@ -160,6 +184,12 @@ std::vector<PlannedFile> standardStreams() {
 
 int writeStudy(const BatchOptions& options, const MergedStudy& merged) {
   return writeMerged(options, merged, standardStreams());
+}
+
+void writeStudyOutputs(const BatchOptions& options, const MergedStudy& merged) {
+  std::exception_ptr raised;
+  (void)writeMerged(options, merged, standardStreams(), &raised);
+  if (raised) std::rethrow_exception(raised);
 }
 
 int runMerge(const BatchOptions& options) {

@@ -28,9 +28,9 @@ void addFolder(const std::string& folder, std::vector<std::string>& files) {
   for (const std::string& entry : entries) {
     // The current folder's files by their own names, as the shell's *.dpm
     // would give them.
-    const std::string name = folder == "." ? entry
-                             : separated   ? folder + entry
-                                           : folder + "/" + entry;
+    std::string name = folder == "." ? std::string() : folder;
+    if (!name.empty() && !separated) name += '/';
+    name += entry;
     if (isParticleFileName(entry) && !os::isFolder(name)) found.push_back(name);
   }
   if (found.empty())

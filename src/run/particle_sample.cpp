@@ -13,6 +13,7 @@
 #include "particles/particle_file_reader.h"
 #include "particles/sample_file_reader.h"
 #include "particles/suspicious_split.h"
+#include "particles/weightless_realization.h"
 #include "run/particle_file_state.h"
 
 namespace {
@@ -75,6 +76,7 @@ int32_t clampedSlots(int64_t slots) {
 struct Capacities {
   int32_t particles = 0;
   int32_t realizations = 0;
+  bool noNameTable = false;  // sized from the file alone (quickCapacities)
 };
 
 // A guess within what one name table may hold (tables.h), the realizations
@@ -122,12 +124,13 @@ Capacities guessCapacities(const std::string& name, const std::string& path, int
   openLineSource(source, file.fd, path, false);
   Tables none;
   FirstRealization first(progress);
-  // The counts do not depend on the weights, which the empty table has no
-  // room for.
+  // The counts do not depend on the weights or the times, which the empty
+  // table has no room for.
   std::optional<ColumnReading> unweighted;
   if (reading != nullptr) {
     unweighted = *reading;
     unweighted->weight.clear();
+    unweighted->time.clear();
   }
   Warnings unsaid;  // the read that counts says them
   try {
@@ -150,6 +153,37 @@ Capacities guessCapacities(const std::string& name, const std::string& path, int
   return withinTables(2 * count + spareSlots, 2 * (records / count) + spareSlots);
 }
 
+// Without a first look at the file: room for every record the file can
+// hold in one realization, its count guessed from the file's size and the
+// length of its first lines, and as many realizations as a dose table of
+// quickSlots then allows, which a file of more realizations than that
+// (or of records shorter than its first lines) reads again with the
+// counts the first read found. The first look parses the whole first
+// realization on one thread, which for a file of few large realizations is
+// a good part of the time all the threads take for the rest; a table of
+// quickSlots costs address space only, as the tables are filled lazily.
+// None for a file too large for a table that leaves room for
+// fewestQuickRealizations: the first look sizes those.
+constexpr int64_t quickSlots = int64_t{1} << 28;  // 1 GiB of doses
+constexpr int64_t fewestQuickRealizations = 64;
+constexpr int64_t sampledBytes = int64_t{64} << 10;
+
+std::optional<Capacities> quickCapacities(int fd, const std::string& path, int64_t fileSize) {
+  LineSource source;
+  openLineSource(source, fd, path, false);
+  int64_t lines = 0;
+  while (unreadOffset(source) < sampledBytes && skipLine(source)) ++lines;
+  if (lines == 0) return std::nullopt;
+  const int64_t bytesPerLine = std::max<int64_t>(unreadOffset(source) / lines, 1);
+  const int64_t records = fileSize / bytesPerLine + fileSize / bytesPerLine / 4 + spareSlots;
+  if (records > quickSlots / fewestQuickRealizations) return std::nullopt;
+  Capacities capacities;
+  capacities.particles = clampedSlots(records);
+  capacities.realizations = clampedSlots(std::min(records, quickSlots / records));
+  capacities.noNameTable = true;
+  return capacities;
+}
+
 // Reads the open file from its first byte; false when it needs more than
 // the capacities give and can be read again.
 bool readInto(int fd, const std::string& path, const Capacities& capacities, int threads,
@@ -159,8 +193,9 @@ bool readInto(int fd, const std::string& path, const Capacities& capacities, int
   RunSettings settings;
   settings.particleCapacity = capacities.particles;
   settings.realizationCapacity = capacities.realizations;
-  createTables(settings, path, *sample.tables);
+  createTables(settings, path, *sample.tables, !capacities.noNameTable);
   if (reading != nullptr && !reading->weight.empty()) createWeightTable(path, *sample.tables);
+  if (reading != nullptr && !reading->time.empty()) createTimeTable(path, *sample.tables);
   LineSource source;
   openLineSource(source, fd, path, false);
   source.waiting = waiting;
@@ -191,6 +226,9 @@ void packColumns(ParticleSample& sample) {
     if (table.weights != nullptr)
       std::memmove(table.weights + start, weightsOf(table, r),
                    static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
+    if (table.times != nullptr)
+      std::memmove(table.times + start, timesOf(table, r),
+                   static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
     sample.starts[static_cast<std::size_t>(r)] = start + countOf(table, r);
   }
   const std::size_t bytes =
@@ -199,10 +237,15 @@ void packColumns(ParticleSample& sample) {
   if (table.weights != nullptr)
     if (void* shrunk = std::realloc(table.weights, bytes))
       table.weights = static_cast<float*>(shrunk);
+  if (table.times != nullptr)
+    if (void* shrunk = std::realloc(table.times, bytes)) table.times = static_cast<float*>(shrunk);
 }
 
-// The split's warnings, from the counts, then the columns packed.
-void finishSample(ParticleSample& sample) {
+// A realization that weighs nothing refused, the split's warnings, from the
+// counts, then the columns packed.
+void finishSample(ParticleSample& sample, const std::string& name, const ColumnReading* reading) {
+  if (reading != nullptr)
+    refuseWeightlessRealizations(sample.tables->doseTable, name, sample.path, *reading);
   for (Warning& warning : suspiciousSplitWarnings(sample.tables->doseTable))
     sample.warnings.push_back(std::move(warning));
   packColumns(sample);
@@ -228,12 +271,18 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
     if (size < 0) {
       readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading,
                waiting);
-      finishSample(sample);
+      finishSample(sample, name, reading);
       return;
     }
     sample.fileSize = size;
   }
-  const Capacities guess = guessCapacities(name, sample.path, sample.fileSize, progress, reading);
+  std::optional<Capacities> quick;
+  {
+    const OpenFile file(name, sample.path);
+    quick = quickCapacities(file.fd, sample.path, sample.fileSize);
+  }
+  const Capacities guess =
+      quick ? *quick : guessCapacities(name, sample.path, sample.fileSize, progress, reading);
   CountingProgress counting(progress);
   bool read = false;
   {
@@ -244,11 +293,23 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
   if (!read) {
     const OpenFile file(name, sample.path);
     CountingProgress again(progress);
-    readInto(file.fd, sample.path, {counting.largest_, counting.realizations_}, threads, again,
-             sample, false, reading);
+    readInto(file.fd, sample.path, {counting.largest_, counting.realizations_, quick.has_value()},
+             threads, again, sample, false, reading);
     refuseChanged(file);
   }
-  finishSample(sample);
+  finishSample(sample, name, reading);
+}
+
+std::vector<DoseColumn> sampleTimes(const ParticleSample& sample) {
+  std::vector<DoseColumn> columns;
+  const DoseTable& table = sample.tables->doseTable;
+  if (table.times == nullptr) return columns;
+  for (int32_t r = 1; r <= table.realizations; ++r) {
+    const auto start = static_cast<std::size_t>(sample.starts[static_cast<std::size_t>(r - 1)]);
+    columns.push_back({table.times + start, countOf(table, r),
+                       table.weights != nullptr ? table.weights + start : nullptr});
+  }
+  return columns;
 }
 
 std::vector<DoseColumn> sampleColumns(const ParticleSample& sample) {

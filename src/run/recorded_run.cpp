@@ -13,7 +13,7 @@ std::string studyFileKey(const StudyFile& file) {
 
 void tellRecordedRun(const std::vector<std::unique_ptr<BatchOutput>>& outputs,
                      const StudyResults& results, std::size_t index, bool listFile,
-                     RunsPicture* picture) {
+                     RunsPicture* picture, const RecordedDoses* doses) {
   const StudyRun& run = results.runs[index];
   const SummaryRow& row = run.row;
   const std::string label = runLabel(row);
@@ -33,9 +33,27 @@ void tellRecordedRun(const std::vector<std::unique_ptr<BatchOutput>>& outputs,
     named.summary = row.figures->summary;
     named.stored = file->stored;
   }
+  const bool withDoses = !failure && doses != nullptr && doses->columns != nullptr && unit;
+  if (withDoses) {
+    named.settings = label;
+    named.particleName = row.particleFile;
+    named.particlePath = file != nullptr ? studyFileKey(*file) : row.particleFile;
+    named.unit = *unit;
+    named.redList = run.reds.data();
+    named.summary = row.figures->summary;
+    named.columns = *doses->columns;
+    if (doses->times != nullptr) named.times = *doses->times;
+    named.stored = doses->stored;
+  }
   std::function<CompletedRun()> names;
-  if (described) names = [&named] { return named; };
-  EndedRun ended(label, row, failure, names, described ? &*described : nullptr, 1, picture);
+  if (described || withDoses) names = [&named] { return named; };
+  EndedRun ended(label, row, failure, names, described ? &*described : nullptr,
+                 doses != nullptr ? doses->threads : 1, picture);
+  if (doses != nullptr) {
+    ended.questions = doses->questions;
+    ended.index = doses->index;
+    ended.biasReference = doses->biasReference;
+  }
   ended.particleKey = file != nullptr ? studyFileKey(*file) : row.particleFile;
   ended.warnings = run.warnings;
   if (listFile && file != nullptr && !failure) {

@@ -6,17 +6,20 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/file_name.h"
 #include "base/os.h"
+#include "output/convergence_table.h"
 #include "output/dose_picture.h"
 #include "output/output_file.h"
 #include "output/report_page.h"
 #include "run/batch_outputs.h"
 #include "run/particle_file_hash.h"
+#include "run/red_bias_plan.h"
 
 namespace {
 
@@ -48,11 +51,13 @@ constexpr std::size_t mostPageRealizationRows = 200;
 class ReportPageOutput final : public BatchOutput {
  public:
   ReportPageOutput(const std::string& name, const BatchOptions& options, bool study) : name_(name) {
-    page_.study = study;
     page_.version = versionText();
     page_.version.pop_back();  // its line end
     page_.commandLine = commandLineText("uvred", options.arguments);
-    page_.reading = options.byColumns;
+    page_.columns = summaryColumnsOf(options, study);
+    page_.below = options.below;
+    page_.convergence = !options.convergence.empty();
+    page_.bootstrap = options.bootstrap > 0;
   }
 
   std::vector<PlannedFile> plannedFiles() const override {
@@ -67,15 +72,25 @@ class ReportPageOutput final : public BatchOutput {
   // a version of a particle file not listed yet, that version.
   void runEnded(const EndedRun& run) override {
     page_.runs.push_back(run.row());
+    biasReferences_.push_back(run.biasReference);
     if (!run.completed()) return;
+    if (page_.convergence) {
+      const RunConvergence& convergence = run.convergence();
+      page_.convergences.push_back(
+          {runName(run), run.distribution().unit, convergence.convergence, convergence.bootstrap});
+      page_.particlesNeeded.push_back(
+          particlesNeededSentence(run.settings(), convergence.convergence));
+    }
     const RunDistribution& distribution = run.distribution();
     const std::size_t realizations = distribution.rows.size() - 1;
     if (realizations > mostPageRealizationRows) pageRowsLeftOut_ = true;
     const std::size_t first = realizations > mostPageRealizationRows ? realizations : 0;
+    const bool below = run.questions != nullptr && !run.questions->below.empty();
     for (std::size_t row = first; row < distribution.rows.size(); ++row)
-      page_.distribution.push_back(
-          {runName(run), run.row().particleFile, realizationLabel(distribution, row),
-           distribution.rows[row], distribution.reds[row], distribution.unit, distribution.stored});
+      page_.distribution.push_back({runName(run), run.row().particleFile,
+                                    realizationLabel(distribution, row), distribution.rows[row],
+                                    distribution.reds[row], distribution.unit, distribution.stored,
+                                    below ? run.fractionsBelow()[row] : std::vector<double>{}});
     // Each version of a particle file with the runs that read it.
     if (run.listedFile != nullptr) {
       page_.files.push_back(*run.listedFile);
@@ -88,6 +103,10 @@ class ReportPageOutput final : public BatchOutput {
   }
 
   void batchFinished(const FinishedBatch& batch) override {
+    for (std::size_t r = 0; r < page_.runs.size(); ++r)
+      if (const std::optional<std::size_t>& reference = biasReferences_[r];
+          reference && *reference < page_.runs.size())
+        page_.runs[r].redBias = redBiasOfRows(page_.runs[r], page_.runs[*reference]);
     page_.madeAt = pageTime();
     page_.unit = batch.picture.unit;
     page_.pictureSvg = dosePictureSvg(batch.picture);
@@ -104,13 +123,14 @@ class ReportPageOutput final : public BatchOutput {
   std::string name_;
   OutputFile file_;
   ReportPage page_;
+  std::vector<std::optional<std::size_t>> biasReferences_;  // of page_.runs
   bool pageRowsLeftOut_ = false;       // a run's realization rows were left off the page
   std::vector<std::string> fileKeys_;  // the particleKey of each of page_.files
 
   // The run as the page's tables name it: by its organism in a study.
   std::string runName(const EndedRun& run) const {
     const SummaryRow& row = run.row();
-    return page_.study && !row.organism.empty() ? row.organism : run.settings();
+    return page_.columns.study && !row.organism.empty() ? row.organism : run.settings();
   }
 };
 

@@ -429,7 +429,10 @@ std::string resultsJson(const StudyResults& results) {
 
 StudyResults readResultsFile(const std::string& name) {
   const std::string path = fullPathOf(name);
-  const std::string bytes = wholeFile(name, path);
+  return parseResults(wholeFile(name, path), path);
+}
+
+StudyResults parseResults(const std::string& bytes, const std::string& path) {
   const JsonValue document = parseJson(bytes, path);
   const Reader reader(path);
   if (document.kind != JsonKind::Object || document.member("format") == nullptr ||

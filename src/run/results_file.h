@@ -30,3 +30,6 @@ std::string resultsJson(const StudyResults& results);
 // for one whose digest does not match its study (changed since it was
 // written), and for a member that is missing or of the wrong type.
 StudyResults readResultsFile(const std::string& name);
+
+// The same for the document's bytes, `path` naming them in diagnostics.
+StudyResults parseResults(const std::string& bytes, const std::string& path);

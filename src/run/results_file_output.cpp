@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,11 +48,11 @@ class ResultsFileOutput final : public BatchOutput {
       file.split = kept.row.split;
       file.warnings = run.fileWarnings;
       given_.insert(given_.end(), run.fileWarnings.begin(), run.fileWarnings.end());
+      // A file listed again (changed since) is the one listed last.
+      files_[run.particleKey] = results_.files.size();
       results_.files.push_back(std::move(file));
-      keys_.push_back(run.particleKey);
     }
-    const auto at = std::find(keys_.rbegin(), keys_.rend(), run.particleKey);
-    if (at != keys_.rend()) kept.file = static_cast<std::size_t>(keys_.rend() - at) - 1;
+    if (const auto at = files_.find(run.particleKey); at != files_.end()) kept.file = at->second;
     if (run.completed()) {
       const RunDistribution& distribution = run.distribution();
       for (std::size_t r = 0; r + 1 < distribution.rows.size(); ++r) {
@@ -81,8 +82,8 @@ class ResultsFileOutput final : public BatchOutput {
   std::string name_;
   OutputFile file_;
   StudyResults results_;
-  std::vector<std::string> keys_;   // of results_.files, in order
-  std::vector<std::string> given_;  // the warnings the runs gave
+  std::unordered_map<std::string, std::size_t> files_;  // where each key's file is
+  std::vector<std::string> given_;                      // the warnings the runs gave
 };
 
 }  // namespace

@@ -7,8 +7,10 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/batch_progress.cpp
   ${PROJECT_SOURCE_DIR}/src/run/column_listing.cpp
   ${PROJECT_SOURCE_DIR}/src/run/command_line.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/convergence_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/distribution_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/file_plan.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/histogram_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/merge.cpp
   ${PROJECT_SOURCE_DIR}/src/run/organisms_table.cpp
   ${PROJECT_SOURCE_DIR}/src/run/particle_file_hash.cpp
@@ -16,10 +18,13 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/particle_sample.cpp
   ${PROJECT_SOURCE_DIR}/src/run/picture_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/report_page_output.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/residence_output.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/run_convergence.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_distribution.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_lines_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/reading_threads.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/red_bias_plan.cpp
   ${PROJECT_SOURCE_DIR}/src/run/recorded_run.cpp
   ${PROJECT_SOURCE_DIR}/src/run/results_file.cpp
   ${PROJECT_SOURCE_DIR}/src/run/results_file_output.cpp

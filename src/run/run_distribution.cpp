@@ -33,9 +33,8 @@ int64_t dosesOf(const std::vector<DoseColumn>& columns) {
 // Where the run's particle file stands among the picture's files: their
 // count when it is not there yet.
 std::size_t fileOf(const RunsPicture& picture, const CompletedRun& run) {
-  return static_cast<std::size_t>(
-      std::find(picture.particlePaths.begin(), picture.particlePaths.end(), run.particlePath) -
-      picture.particlePaths.begin());
+  const auto found = picture.placeOfPath.find(run.particlePath);
+  return found != picture.placeOfPath.end() ? found->second : picture.particlePaths.size();
 }
 
 }  // namespace
@@ -50,10 +49,28 @@ CompletedRun completedRunOf(const std::string& settings, const RunState& run, Do
   completed.unit = *unit;
   const DoseTable& table = run.tables.doseTable;
   completed.columns = realizationColumns(table, 1, table.realizations);
+  completed.times = realizationTimes(table, 1, table.realizations);
   completed.redList = run.tables.redList;
   completed.summary = run.summary;
   completed.stored = stored;
   return completed;
+}
+
+std::vector<DoseDistribution> timesDistribution(const CompletedRun& run, int threads) {
+  // A time is ranked and summed as a dose in J/m^2 is: as it is stored.
+  const DoseUnit asStored = DoseUnit::JoulePerSquareMetre;
+  std::vector<float> copy;
+  std::vector<float> weights;
+  try {
+    return isWeighted(run.times)
+               ? describeWeightedRun(run.times, asStored, copy, weights, asStored)
+               : describeRun(run.times, asStored, threadsForDoses(threads, dosesOf(run.times)), {},
+                             asStored);
+  } catch (const std::bad_alloc&) {
+    throw FatalError{FailureKind::OutOfMemory, run.particlePath,
+                     "a copy of its " + std::to_string(dosesOf(run.times)) +
+                         " residence times for the residence-time table"};
+  }
 }
 
 std::string realizationLabel(const RunDistribution& distribution, std::size_t row) {
@@ -76,7 +93,8 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
   const auto countFile = [&](const DoseDistribution& order, int histogramThreads) {
     if (!newFile) return;
     try {
-      distribution.histogram = countParticleFile(DoseSequence(columns), order, histogramThreads);
+      distribution.histogram = countParticleFile(DoseSequence(columns), order, histogramThreads,
+                                                 picture->drawing.histograms);
     } catch (...) {
       histogramFailure = std::current_exception();
     }
@@ -90,8 +108,8 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
                                  : describeRun(columns, run.unit, threadsForDoses(threads, doses),
                                                countFile, run.stored);
     if (newFile && weighted && distribution.rows.back().particles > 0)
-      distribution.histogram =
-          countParticleFile(copy.data(), copy.size(), distribution.rows.back(), weights.data());
+      distribution.histogram = countParticleFile(copy.data(), copy.size(), distribution.rows.back(),
+                                                 weights.data(), picture->drawing.histograms);
   } catch (const std::bad_alloc&) {
     throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                      "a copy of its " + std::to_string(doses) + " doses (" +
@@ -123,6 +141,7 @@ void drawDescribedRun(RunsPicture& picture, const CompletedRun& run,
     addCountedFile(drawing.histograms, *distribution.histogram);
     drawing.files.push_back({run.particleName, all.particles,
                              convertDose(all.mean, run.unit, drawing.unit), distribution.weight});
+    picture.placeOfPath.emplace(run.particlePath, picture.particlePaths.size());
     picture.particlePaths.push_back(run.particlePath);
   }
   if (file >= drawing.files.size()) return;  // a file without particles is not drawn

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dose/dose_columns.h"
@@ -31,7 +32,10 @@ struct CompletedRun {
   std::string particlePath;         // its full path, which tells particle files apart
   DoseUnit unit{};                  // of its REDs, and so of its distribution
   std::vector<DoseColumn> columns;  // realization 1 first
-  const float* redList = nullptr;   // realization r's RED at r - 1; nullptr: no REDs
+  // The residence times beside them, as columns of values (with their
+  // weights), where the file was read with a time column; else empty.
+  std::vector<DoseColumn> times;
+  const float* redList = nullptr;  // realization r's RED at r - 1; nullptr: no REDs
   std::optional<RunSummary> summary;
   DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // of the particle file's doses
 };
@@ -56,6 +60,12 @@ struct RunDistribution {
   std::optional<CountedFile> histogram;
 };
 
+// The distribution of residence times given as columns (CompletedRun's
+// times): a row per realization, then one of all, the same whatever the
+// threads. Raises FatalError OutOfMemory for a copy that cannot be had, as
+// distributionOfRun does.
+std::vector<DoseDistribution> timesDistribution(const CompletedRun& run, int threads);
+
 // The realization of row `row` as the tables name it: "1" to "n", then "all".
 std::string realizationLabel(const RunDistribution& distribution, std::size_t row);
 
@@ -63,6 +73,9 @@ std::string realizationLabel(const RunDistribution& distribution, std::size_t ro
 struct RunsPicture {
   DosePicture drawing;
   std::vector<std::string> particlePaths;  // of drawing.files, in order
+  // Where each path stands in particlePaths: a merge of a thousand files
+  // looks each run's file up.
+  std::unordered_map<std::string, std::size_t> placeOfPath;
 };
 
 // The distribution of `run` on up to `threads` threads (fewer for few

@@ -3,6 +3,7 @@
 // codes and zero coefficients meet their consequences later.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,7 +45,7 @@ struct SettingsPlaces {
   std::string commaDigits;
   // A name as written, by its setting, where it was cut to the names'
   // length; "" where it was not.
-  std::string uncutNames[settingsCount];
+  std::array<std::string, settingsCount> uncutNames;
 };
 
 struct FreeFormReader;

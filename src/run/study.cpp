@@ -162,7 +162,14 @@ void evaluateOrganism(const Organism& organism, const std::vector<DoseColumn>& c
       figures.maxParticles = std::max(figures.maxParticles, count);
     }
     if (!run.reds.empty()) figures.firstRed = run.reds[0];
-    figures.summary = summarizeRealizations(run.reds.data(), figures.realizations);
+    try {
+      figures.summary = summarizeRealizations(run.reds.data(), figures.realizations);
+    } catch (const FatalError& error) {
+      // The math stop's report is the lines before it, as a settings
+      // file's run leaves it.
+      if (error.kind == FailureKind::MathError && report.fd >= 0) finishReport(report);
+      throw;
+    }
     if (report.fd >= 0) {
       if (figures.summary) writeSummaryBlock(report, *figures.summary, organism.modelCode);
       finishReport(report);
@@ -193,6 +200,11 @@ StudyRun plannedRun(const Organism& organism, const StudyFile& file, const std::
   row.weightColumn = file.weightColumn;
   row.split = file.split;
   return run;
+}
+
+// Whether the questions after the RED ask anything of the doses themselves.
+bool asksOfDoses(const BatchOptions& options) {
+  return !options.convergence.empty() || !options.below.empty() || !options.residence.empty();
 }
 
 // Whether any output asks for the doses' distribution.
@@ -249,8 +261,12 @@ FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& orga
   results.files.assign(1, studyFileOf(name, options));
   StudyFile& file = results.files[0];
   ParticleSample sample;
-  study.readFailure =
-      failureOf([&] { readStudyFile(name, options, threads, needs.hashed, file, sample); });
+  try {
+    readStudyFile(name, options, threads, needs.hashed, file, sample);
+  } catch (...) {
+    study.readFailure = currentFailure();
+    study.readError = std::current_exception();
+  }
   const std::vector<DoseColumn> columns =
       study.readFailure ? std::vector<DoseColumn>() : sampleColumns(sample);
   for (std::size_t o = 0; o < organisms.size(); ++o) {
@@ -286,8 +302,10 @@ FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& orga
           completed.columns = columns;
           completed.stored = options.doseUnit;
           // A picture of its own, so that the file's histogram is counted
-          // once, with its first unit.
+          // once, with its first unit, on the bins and for the axis asked.
           RunsPicture alone;
+          alone.drawing.histograms.binsAsked = needs.grids.binsAsked;
+          alone.drawing.histograms.axis = needs.grids.axis;
           keepDistribution(
               file, distributionOfRun(completed, threads, file.histogram ? nullptr : &alone));
         }
@@ -297,6 +315,8 @@ FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& orga
     study.failures.push_back(failure && !study.readFailure ? failure : std::nullopt);
     results.runs.push_back(std::move(run));
   }
+  if (needs.doses && !study.readFailure)
+    study.sample = std::make_shared<ParticleSample>(std::move(sample));
   return study;
 }
 
@@ -308,8 +328,26 @@ int runStudy(const BatchOptions& options) {
   };
   const std::vector<std::unique_ptr<BatchOutput>> outputs = chooseBatchOutputs(options, true);
   PlannedStudy study;
+  if (const auto failure = failureOf([&] { study = planStudy(options); })) {
+    failed(*failure);
+    return status;
+  }
+  // The organism each run's RED bias is taken against, on the same file.
+  std::optional<std::size_t> biasOrganism;
+  if (!options.biasAgainst.empty()) {
+    std::string names;
+    for (std::size_t o = 0; o < study.organisms.size(); ++o) {
+      if (study.organisms[o].name == options.biasAgainst) biasOrganism = o;
+      names += (names.empty() ? "" : ", ") + study.organisms[o].name;
+    }
+    if (!biasOrganism) {
+      writeToStandardError(usageErrorText("option '--bias-against': '" + options.biasAgainst +
+                                          "' is none of the organisms of " + options.organisms +
+                                          " (" + names + ")"));
+      return usageErrorStatus;
+    }
+  }
   if (const auto failure = failureOf([&] {
-        study = planStudy(options);
         refuseClashes(studyFiles(options, study, outputs));
         prepareOutputs(outputs);
       })) {
@@ -323,10 +361,15 @@ int runStudy(const BatchOptions& options) {
     warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
   }
   RunsPicture picture;
+  picture.drawing.histograms.binsAsked = options.bins;
+  picture.drawing.histograms.axis = options.axis;
   RunsPicture* const drawn = anyDraws(outputs) ? &picture : nullptr;
   FileStudyNeeds needs;
   needs.hashed = anyNamesFiles(outputs);
   needs.described = describes(options);
+  needs.doses = asksOfDoses(options);
+  needs.grids.binsAsked = options.bins;
+  needs.grids.axis = options.axis;
   // One file's records at a time: the outputs keep what they need of them.
   for (std::size_t f = 0; f < study.particleFiles.size(); ++f) {
     const std::string& name = study.particleFiles[f];
@@ -336,18 +379,31 @@ int runStudy(const BatchOptions& options) {
     const std::vector<std::string>& read = one.results.files[0].warnings;
     warnings.insert(warnings.end(), read.begin(), read.end());
     bool listed = false;
+    const std::vector<DoseColumn> columns =
+        one.sample ? sampleColumns(*one.sample) : std::vector<DoseColumn>();
+    const std::vector<DoseColumn> times =
+        one.sample ? sampleTimes(*one.sample) : std::vector<DoseColumn>();
     for (std::size_t r = 0; r < one.results.runs.size(); ++r) {
       if (one.failures[r])
         failed(ofSettingsFile(*one.failures[r], runLabel(one.results.runs[r].row)));
       const bool first = one.results.runs[r].row.status == "ok" && !listed;
       listed = listed || first;
+      RecordedDoses doses;
+      if (one.sample) doses.columns = &columns;
+      if (one.sample) doses.times = &times;
+      doses.stored = options.doseUnit;
+      doses.questions = &options;
+      doses.index = f * study.organisms.size() + r;
+      if (biasOrganism) doses.biasReference = f * study.organisms.size() + *biasOrganism;
+      doses.threads = threads.threads;
       if (const auto outputFailure =
-              failureOf([&] { tellRecordedRun(outputs, one.results, r, first, drawn); })) {
+              failureOf([&] { tellRecordedRun(outputs, one.results, r, first, drawn, &doses); })) {
         failed(*outputFailure);
         return status;
       }
     }
   }
+  if (drawn != nullptr) warnOfLinearAxis(options, picture.drawing, warnings);
   for (const RunFailure& failure :
        finishOutputs(outputs, FinishedBatch{warnings, picture.drawing, true}))
     failed(failure);

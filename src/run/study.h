@@ -14,12 +14,16 @@
 // found twice.
 #pragma once
 
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dose/dose_histogram.h"
 #include "run/command_line.h"
 #include "run/organisms_table.h"
+#include "run/particle_sample.h"
 #include "run/run_failure.h"
 #include "run/study_results.h"
 
@@ -48,12 +52,22 @@ MergedStudy mergeStudies(const std::vector<StudyResults>& parts,
 // the batch's plan of those files; the exit status.
 int writeStudy(const BatchOptions& options, const MergedStudy& merged);
 
+// The same without a word on standard error: the first failure of the
+// outputs' own raised as it was (the runs' statuses are the caller's).
+void writeStudyOutputs(const BatchOptions& options, const MergedStudy& merged);
+
 // What a study's outputs ask of a file: its hash (the page, the results
 // file) and its dose distribution (the distribution table, the picture,
 // the page, the results file).
 struct FileStudyNeeds {
   bool hashed = false;
   bool described = false;
+  // The questions after the RED ask of the doses themselves (--convergence,
+  // --below): the file's read is kept with its study (FileStudy::sample).
+  bool doses = false;
+  // The bins and the axis of the histogram asked for (--bins, --axis); no
+  // file is counted in it.
+  DoseHistograms grids;
 };
 
 // Every organism of a study on one particle file: the file read once (as
@@ -68,7 +82,9 @@ struct FileStudyNeeds {
 struct FileStudy {
   StudyResults results;
   std::optional<RunFailure> readFailure;
+  std::exception_ptr readError;  // what the read raised, as it was
   std::vector<std::optional<RunFailure>> failures;
+  std::shared_ptr<ParticleSample> sample;  // the file as read, where needs.doses asked for it
 };
 FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& organisms,
                       const std::vector<std::string>& reports, const BatchOptions& options,

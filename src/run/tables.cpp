@@ -39,10 +39,12 @@ Tables::~Tables() {
   std::free(doseTable.doses);
   std::free(doseTable.counts);
   std::free(doseTable.weights);
+  std::free(doseTable.times);
   std::free(redList);
 }
 
-void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables) {
+void createTables(const RunSettings& settings, const std::string& inputPath, Tables& tables,
+                  bool nameTableAsked) {
   DoseTable& table = tables.doseTable;
   table.particleSlots = extent(settings.particleCapacity);
   table.realizationSlots = extent(settings.realizationCapacity);
@@ -50,8 +52,9 @@ void createTables(const RunSettings& settings, const std::string& inputPath, Tab
                                                 table.realizationSlots, sizeof(float), inputPath));
   table.counts = static_cast<int32_t*>(
       createTable("the count array", 1, table.realizationSlots, sizeof(int32_t), inputPath));
-  std::free(createTable("the particle-name table", table.particleSlots, table.realizationSlots,
-                        particleNameLength, inputPath));
+  if (nameTableAsked)
+    std::free(createTable("the particle-name table", table.particleSlots, table.realizationSlots,
+                          particleNameLength, inputPath));
   tables.redList = static_cast<float*>(
       createTable("the RED list", 1, table.realizationSlots, sizeof(float), inputPath));
 }
@@ -60,6 +63,21 @@ void createWeightTable(const std::string& inputPath, Tables& tables) {
   DoseTable& table = tables.doseTable;
   table.weights = static_cast<float*>(createTable(
       "the weight table", table.particleSlots, table.realizationSlots, sizeof(float), inputPath));
+}
+
+void createTimeTable(const std::string& inputPath, Tables& tables) {
+  DoseTable& table = tables.doseTable;
+  table.times = static_cast<float*>(createTable("the residence-time table", table.particleSlots,
+                                                table.realizationSlots, sizeof(float), inputPath));
+}
+
+std::vector<DoseColumn> realizationTimes(const DoseTable& table, int32_t first, int32_t count) {
+  std::vector<DoseColumn> columns;
+  if (table.times == nullptr) return columns;
+  columns.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int32_t r = first; r < first + count; ++r)
+    columns.push_back({timesOf(table, r), countOf(table, r), weightsOf(table, r)});
+  return columns;
 }
 
 std::vector<DoseColumn> realizationColumns(const DoseTable& table, int32_t first, int32_t count) {

@@ -17,9 +17,9 @@ namespace {
 
 const std::string header =
     "settings,particle_file,report_file,model,A,B,unit,realizations,particles,min_particles,"
-    "max_particles,mean_red,sd_red,se_red,t,ci95,status\r\n";
+    "max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status\r\n";
 const std::string goodRow =
-    "good.txt,output.dpm,red.txt,2,0,0.01,J/m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,ok\r\n";
+    "good.txt,output.dpm,red.txt,2,0,0.01,J/m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,10,ok\r\n";
 const std::string goodLine =
     "good.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n";
 

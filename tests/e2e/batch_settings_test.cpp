@@ -14,11 +14,11 @@ namespace {
 
 const std::string header =
     "settings,particle_file,report_file,model,A,B,unit,realizations,particles,min_particles,"
-    "max_particles,mean_red,sd_red,se_red,t,ci95,status\r\n";
+    "max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status\r\n";
 const std::string goodLine =
     "good.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n";
 const std::string goodRow =
-    "good.txt,output.dpm,good.red,2,0,0.01,J/m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,ok\r\n";
+    "good.txt,output.dpm,good.red,2,0,0.01,J/m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,10,ok\r\n";
 const std::string earlierReport = "an earlier report\r\n";
 
 struct Refused {
@@ -82,7 +82,7 @@ TEST(BatchSettings, ThatCannotBeRightAreRefusedBeforeTheParticleFileIsRead) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(readFile(folder.file("s.csv")), header + "x.txt,output.dpm,x.red," +
                                                   c.settingsFields +
-                                                  ",,,,,,,,,,invalid setting\r\n" + goodRow);
+                                                  ",,,,,,,,,,,invalid setting\r\n" + goodRow);
     EXPECT_EQ(readFile(folder.file("x.red")), earlierReport);
     EXPECT_EQ(readFile(folder.file("x.txt")), settingsFile(c.settings));
     EXPECT_EQ(readFile(folder.file("output.dpm")), particles);
@@ -235,6 +235,32 @@ TEST(BatchSettings, OutOfMemoryNamesTheFileAndWhatCouldNotBeHad) {
     ++named;
   }
   EXPECT_GT(named, 0) << "no limit met the line buffer";
+}
+
+}  // namespace
+
+namespace {
+
+// A batch keeps no particle names, and asks for no table of them: capacities
+// whose name table would pass 4 GiB, while the doses' table fits, are taken.
+// The dialogue refuses them as it always has.
+TEST(BatchSettings, TableTooLargeCountsOnlyTheTablesAllocated) {
+  TemporaryFolder folder;
+  writeFile(folder.file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
+  Settings settings;
+  settings.particleCapacity = "143165577";  // 30 bytes a name: just beyond 4 GiB
+  settings.realizationCapacity = "2";
+  writeFile(folder.file("wide.txt"), settingsFile(settings));
+  const RunResult batch = runUvredWith(folder.path, {"wide.txt"});
+  EXPECT_EQ(batch.err, "");
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_EQ(batch.out,
+            "wide.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n");
+  const RunResult dialogue = runUvred(folder.path, "wide.txt\n\n");
+  EXPECT_EQ(dialogue.err, diagnostic("table too large", folder.file("wide.txt"),
+                                     "the particle-name table of 143165577 x 2 entries of 30 bytes "
+                                     "is larger than 4294967295 bytes"));
+  EXPECT_EQ(dialogue.status, 5);
 }
 
 }  // namespace

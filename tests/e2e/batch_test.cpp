@@ -3,11 +3,13 @@
 // do not end the batch and the warning of a suspicious split.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "csv_records.h"
 #include "fixtures.h"
 #include "printf_reference.h"
 #include "run_uvred.h"
@@ -19,7 +21,7 @@ const char* const organisms[] = {"ms2.txt", "t1uv.txt", "qbeta.txt"};
 
 const std::string header =
     "settings,particle_file,report_file,model,A,B,unit,realizations,particles,min_particles,"
-    "max_particles,mean_red,sd_red,se_red,t,ci95,status\r\n";
+    "max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status\r\n";
 
 // The README's batch, as it stands there; the summary table's page shows
 // the same batch and the table it writes.
@@ -48,42 +50,6 @@ TEST(Batch, ThreeOrganismsOnOneParticleFileAsTheReadmeShowsThem) {
     EXPECT_EQ(readFile(folder.file(report)), expected) << report;
     EXPECT_NE(expected.find("Mean RED"), std::string::npos) << report;
   }
-}
-
-// The records of an RFC 4180 table with CR LF line ends, fields unquoted.
-std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c != '"') {
-        field += c;
-      } else if (i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else {
-        quoted = false;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      row.push_back(field);
-      field.clear();
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      row.push_back(field);
-      rows.push_back(row);
-      row.clear();
-      field.clear();
-      ++i;
-    } else {
-      field += c;
-    }
-  }
-  EXPECT_TRUE(row.empty() && field.empty() && !quoted) << "the table ends inside a record";
-  return rows;
 }
 
 // The field after `label` on the report's line that begins with it.
@@ -118,13 +84,24 @@ TEST(Batch, SummaryFiguresPrintAsTheReports) {
   ASSERT_EQ(rows.size(), 5u);
   std::map<std::string, std::size_t> column;
   for (std::size_t c = 0; c < rows[0].size(); ++c) column[rows[0][c]] = c;
-  ASSERT_EQ(column.size(), 17u);
+  ASSERT_EQ(column.size(), 18u);
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const std::vector<std::string>& row = rows[r];
-    ASSERT_EQ(row.size(), 17u);
+    ASSERT_EQ(row.size(), 18u);
     const auto field = [&](const char* name) { return row[column.at(name)]; };
     SCOPED_TRACE(field("settings"));
     EXPECT_EQ(field("status"), "ok");
+    // The sensitivity: the RED in mJ/cm^2 over the log inactivation its own
+    // curve gives it, A L + B L^2 = RED (model 1) or B RED - A (model 2).
+    {
+      const double red = real(field("mean_red"));
+      const double a = real(field("A"));
+      const double b = real(field("B"));
+      const bool quadratic = field("model") == "1";
+      const double l = quadratic ? (std::sqrt(a * a + 4.0 * b * red) - a) / (2.0 * b) : b * red - a;
+      EXPECT_NEAR(real(field("sensitivity")), (quadratic ? red : red / 10.0) / l,
+                  1e-5 * real(field("sensitivity")));
+    }
     const std::string report = "\n" + readFile(folder.file(field("report_file")));
 
     // The counts, from the realization lines.
@@ -191,16 +168,16 @@ const std::string singError = "\nrun-time error M6202: MATH\n- log10: SING error
 
 const std::string good1Row =
     "good1.txt,output.dpm,good1.txt.red,2,0,0.01,J/"
-    "m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,ok\r\n";
+    "m^2,2,5,2,3,200,141.42136,100,12.706,1270.6,10,ok\r\n";
 // Model 1 makes the uniform doses of 100 and 300 J/m^2 REDs of 10 and 30
 // mJ/cm^2; t * se = 12.706 * 10 rounds to the float above 127.06.
 const std::string good2Row =
     "good2.txt,output.dpm,good2.txt.red,1,2,0.5,mJ/cm^2,2,5,2,3,20,14.142136,10,12.706,127.060005,"
-    "ok\r\n";
+    "4.3166246,ok\r\n";
 const std::string nodpmRow =
-    "nodpm.txt,missing.dpm,missing.red,2,0,0.01,J/m^2,,,,,,,,,,file not found\r\n";
-const std::string mathRow = "math.txt,output.dpm,math.red,2,0,1e+30,J/m^2,,,,,,,,,,math error\r\n";
-const std::string absentRow = "absent.txt,,,,,,,,,,,,,,,,file not found\r\n";
+    "nodpm.txt,missing.dpm,missing.red,2,0,0.01,J/m^2,,,,,,,,,,,file not found\r\n";
+const std::string mathRow = "math.txt,output.dpm,math.red,2,0,1e+30,J/m^2,,,,,,,,,,,math error\r\n";
+const std::string absentRow = "absent.txt,,,,,,,,,,,,,,,,,file not found\r\n";
 
 TEST(Batch, FailedRunsBetweenGoodOnesGetTheirKindsAndTheFirstStatus) {
   TemporaryFolder folder;
@@ -289,9 +266,9 @@ TEST(Batch, NamesHoldingCommasAndQuotationMarksAreQuoted) {
       windows ? "\"say 'hi', twice.dpm\"" : "\"say \"\"hi\"\", twice.dpm\"";
   EXPECT_EQ(run.out,
             header + "\"a,b.txt\"," + particlesField +
-                ",\"red, first.txt\",2,0,0.01,J/m^2,1,2,2,2,100,,,,,ok\r\n" +
-                (windows ? "\"plain \"\"q\"\".txt\",,,,,,,,,,,,,,,,invalid file name\r\n"
-                         : "\"plain \"\"q\"\".txt\",output.dpm,red.txt,2,0,0.01,J/m^2,,,,,,,,,,"
+                ",\"red, first.txt\",2,0,0.01,J/m^2,1,2,2,2,100,,,,,10,ok\r\n" +
+                (windows ? "\"plain \"\"q\"\".txt\",,,,,,,,,,,,,,,,,invalid file name\r\n"
+                         : "\"plain \"\"q\"\".txt\",output.dpm,red.txt,2,0,0.01,J/m^2,,,,,,,,,,,"
                            "file not found\r\n"));
   EXPECT_EQ(run.err, windows ? runDiagnostic(quoted, "invalid file name", folder.file(quoted),
                                              "Invalid argument")

@@ -1,7 +1,9 @@
 // The report page printed as a reviewer prints it, in headless Chromium and
 // in headless Firefox, on A4 and on Letter: for the example batch, for a
 // batch of the solver's layouts read with --weight (the widest summary) and
-// for a batch of 20 runs (a distribution table of many sheets). Every row of
+// for a batch of 20 runs (a distribution table of many sheets), and for the
+// questions after the RED (the particle-count precision with its bootstrap,
+// the RED bias, the shares below given doses). Every row of
 // every table must be in the PDF's text whole and in order, so no column is
 // cut at the margin, and every word of the page's own text must be printed
 // at 9 pt or more.
@@ -162,6 +164,11 @@ const PrintedBatch printedBatches[] = {
      },
      {"--dose", "uv-dose", "--weight", "n-in-parcel"},
      {"parcels-ms2.txt", "parcels-qbeta.txt", "unsteady-ms2.txt", "unsteady-qbeta.txt"}},
+    {"after_the_red",
+     [](const TemporaryFolder& folder) { copyExamples(folder); },
+     {"--convergence", "c.csv", "--bootstrap", "200", "--below", "5,10,20", "--bias-against",
+      "ms2.txt"},
+     {"ms2.txt", "t1uv.txt", "qbeta.txt"}},
     {"twenty_runs",
      [](const TemporaryFolder& folder) {
        copyExamples(folder);
@@ -232,7 +239,11 @@ TEST_P(PrintedPage, PrintsEveryWordAtNinePointsOrMore) {
   ASSERT_TRUE(print(browser, folder_, "text.html", "A4"));
   const auto words = wordHeights(folder_.file("text.html-A4.pdf"));
   ASSERT_GT(words.size(), 100u);
-  for (const auto& [height, word] : words) EXPECT_GE(height, leastPoints * leastEmHeight) << word;
+  // A list's bullet is the browser's mark, not text of the page.
+  for (const auto& [height, word] : words)
+    if (word != "\xe2\x80\xa2") {
+      EXPECT_GE(height, leastPoints * leastEmHeight) << word;
+    }
 }
 
 std::string printCaseName(const ::testing::TestParamInfo<PrintCase>& info) {

@@ -71,10 +71,11 @@ TEST(ReportPage, HoldsTheBatchAsAReviewerReadsIt) {
       {"ms2.txt", "5", "1498", "299", "300", "13.304", "0.30865", "0.13803"},
       {"t1uv.txt", "5", "1498", "299", "300", "7.4345", "0.25113", "0.11231"},
       {"qbeta.txt", "5", "1498", "299", "300", "11.255", "0.16356", "0.073145"},
-      {"settings file", "t (95%, two-sided)", "95% confidence half-width (mJ/cm²)", "status"},
-      {"ms2.txt", "2.7705", "0.38", "ok"},
-      {"t1uv.txt", "2.7705", "0.31", "ok"},
-      {"qbeta.txt", "2.7705", "0.20", "ok"}};
+      {"settings file", "t (95%, two-sided)", "95% confidence half-width (mJ/cm²)",
+       "sensitivity (mJ/cm² per log)", "status"},
+      {"ms2.txt", "2.7705", "0.38", "18.574", "ok"},
+      {"t1uv.txt", "2.7705", "0.31", "4.3864", "ok"},
+      {"qbeta.txt", "2.7705", "0.20", "12.413", "ok"}};
   EXPECT_EQ(pageTableRows(html, "summary"), summary);
   // The CSV table keeps every digit, qbeta.txt's in its own J/m^2.
   EXPECT_NE(readFile(folder.file("summary.csv")).find(",13.303694,"), std::string::npos);

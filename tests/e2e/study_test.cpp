@@ -84,10 +84,11 @@ TEST(Study, GivesEachOrganismOnEachFileTheFiguresOfItsSettingsFileRun) {
   ASSERT_EQ(study.status, 0) << study.err;
   const std::vector<std::string> rows = lines(study.out);
   ASSERT_EQ(rows.size(), 1 + layoutFiles.size() * 3);
-  EXPECT_EQ(rows[0],
-            "settings,organism,particle_file,report_file,model,A,B,unit,dose_unit,realizations,"
-            "particles,min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,status,"
-            "dose_column,weight_column,split\r");
+  EXPECT_EQ(
+      rows[0],
+      "settings,organism,particle_file,report_file,model,A,B,unit,dose_unit,realizations,"
+      "particles,min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status,"
+      "dose_column,weight_column,split\r");
   // The same runs from one settings file each, as a batch of 24.
   std::vector<std::string> settingsFiles = {"-q", "--dose", "uv-dose", "--summary", "-"};
   for (const std::string& name : layoutFiles)
@@ -334,6 +335,19 @@ TEST(Merge, RefusesAResultsFileThatCannotBeMergedLeavingEveryOutputAsItWas) {
                        "its run 1 (qbeta.txt) is run 2 of " + shownPath(folder.file("a.json")) +
                            " again; merge each run's results once"));
   EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
+  // Files read in two units, which one picture cannot draw on one scale.
+  ASSERT_EQ(
+      runUvredWith(folder.path, {"-q", "--dose-unit", "mJ/cm2", "--json", "milli.json", "ms2.txt"})
+          .status,
+      0);
+  const RunResult units =
+      runUvredWith(folder.path, {"--merge", "--summary", "s.csv", "c.json", "milli.json"});
+  EXPECT_EQ(units.err, diagnostic("invalid setting", folder.file("milli.json"),
+                                  "its particle files were read as mJ/cm^2, those of " +
+                                      shownPath(folder.file("c.json")) +
+                                      " as J/m^2; a study draws its particle doses in one unit"));
+  EXPECT_EQ(units.status, 1);
   EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
 }
 

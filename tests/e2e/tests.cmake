@@ -1,6 +1,7 @@
 # End-to-end tests: they run the built uvred in a temporary folder with piped
 # standard input and compare every byte it writes.
 add_executable(e2e_tests
+  ${PROJECT_SOURCE_DIR}/tests/e2e/after_the_red_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/batch_outputs_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/batch_settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/batch_test.cpp

@@ -487,4 +487,57 @@ TEST(DosePictureLayout, ARunKeepsItsColourHoweverTheBatchIsOrdered) {
   EXPECT_NE(firstMarkColour(inOrder, 0), firstMarkColour(inOrder, 1));
 }
 
+// A series halving from 3000 particles, its half-widths rising as the law
+// says, with the delta method's a little below.
+PictureConvergence seriesOf(double halfWidthAt3000, double needed) {
+  PictureConvergence series;
+  for (double n = 3000.0; n >= 50.0; n = std::ceil(n / 2.0)) {
+    series.particles.push_back(n);
+    series.halfWidths.push_back(halfWidthAt3000 * std::sqrt(3000.0 / n));
+    series.deltaHalfWidths.push_back(0.7 * halfWidthAt3000 * std::sqrt(3000.0 / n));
+  }
+  series.precision = 1.0;
+  series.needed = needed;
+  series.neededByDelta = std::ceil(needed * 0.49);
+  return series;
+}
+
+TEST(DosePictureLayout, ThePrecisionPanelBelowTheLanesCoversNoLabel) {
+  for (const int runs : {1, 3, 8}) {
+    SCOPED_TRACE(runs);
+    DosePicture picture = crowdedPicture(runs, 5, 2);
+    const DrawnPicture without = drawDosePicture(picture);
+    for (int j = 0; j < runs; ++j)
+      picture.runs[static_cast<std::size_t>(j)].convergence =
+          seriesOf(2.5 + 0.3 * j, 3000.0 * std::pow(2.5 + 0.3 * j, 2.0));
+    // One without its series draws none.
+    if (runs == 3) picture.runs[1].convergence.reset();
+    const DrawnPicture drawn = drawDosePicture(picture);
+    expectNoLabelCoversData(drawn);
+    const std::size_t sentences = runs == 3 ? 2 : static_cast<std::size_t>(runs);
+    std::size_t found = 0;
+    const std::string said = " particles per realization for ±1%";
+    for (std::size_t at = drawn.svg.find(said); at != std::string::npos;
+         at = drawn.svg.find(said, at + 1))
+      ++found;
+    EXPECT_EQ(found, sentences);
+    EXPECT_EQ(without.svg.find("particles-needed"), std::string::npos);
+  }
+}
+
+TEST_F(DosePictureFile, ThePrecisionPanelIsValidXmlWithAPointForEverySize) {
+  DosePicture picture = batchPicture("b.dpm");
+  picture.runs[0].convergence = seriesOf(2.5, 18750.0);
+  const std::string path = write(picture);
+  ASSERT_EQ(runCommand("xmllint --noout '" + path + "'").status, 0);
+  // 3000 to 47 in seven halvings: 6 sizes of at least 50, a circle each.
+  EXPECT_EQ(count(path, "convergence", "circle"), "6");
+  EXPECT_EQ(count(path, "convergence", "rect"), "6");
+  EXPECT_EQ(xpath(path, "string(//*[@class='particles-needed']/*[local-name()='text'])"),
+            "R1 run.txt: about 19,000 particles per realization for ±1% (by the delta method: "
+            "about 9,200)");
+  const double height = std::stod(xpath(path, "string(/*/@height)"));
+  EXPECT_GT(height, 1100.0);
+}
+
 }  // namespace

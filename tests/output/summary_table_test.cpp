@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "scripted_faults.h"
@@ -15,7 +16,7 @@ namespace {
 
 const std::string header =
     "settings,particle_file,report_file,model,A,B,unit,realizations,particles,min_particles,"
-    "max_particles,mean_red,sd_red,se_red,t,ci95,status\r\n";
+    "max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status\r\n";
 
 SummaryRow settingsRow(const std::string& settings, int32_t model) {
   SummaryRow row;
@@ -57,18 +58,46 @@ TEST(SummaryRecord, HoldsWhatTheRunReached) {
     SummaryRow row;
     std::string record;
   } cases[] = {
+      // The sensitivity: 13.303694 over the L of A L + B L^2 = 13.303694.
       {completed(settingsRow("ms2.txt", 1), 5, summary),
        "ms2.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,5,1498,299,300,13.303694,"
-       "0.3086481,0.13803163,2.7705,0.38241664,ok\r\n"},
-      // One realization: no summary block, its RED as the mean.
+       "0.3086481,0.13803163,2.7705,0.38241664,17.509117,ok\r\n"},
+      // One realization: no summary block, its RED as the mean. Model 2 at
+      // A = 17.5 gives it no log inactivation above 0: no sensitivity.
       {completed(settingsRow("one.txt", 2), 1, std::nullopt),
-       "one.txt,output.dpm,ms2_report.txt,2,17.5,0.012,J/m^2,1,1498,299,300,13.919,,,,,ok\r\n"},
-      {mathStop, "t1uv.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,,,,,,,,,,math error\r\n"},
-      {otherModel, "m3.txt,output.dpm,ms2_report.txt,3,17.5,0.012,,,,,,,,,,,math error\r\n"},
-      {unread, "six values.txt,,,,,,,,,,,,,,,,end of file during a read\r\n"},
+       "one.txt,output.dpm,ms2_report.txt,2,17.5,0.012,J/m^2,1,1498,299,300,13.919,,,,,,ok\r\n"},
+      {mathStop,
+       "t1uv.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,,,,,,,,,,,math error\r\n"},
+      {otherModel, "m3.txt,output.dpm,ms2_report.txt,3,17.5,0.012,,,,,,,,,,,,math error\r\n"},
+      {unread, "six values.txt,,,,,,,,,,,,,,,,,end of file during a read\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(summaryRecord(c.row), c.record);
   EXPECT_EQ(summaryHeader(), header);
+}
+
+TEST(SummaryRecord, TheBiasBeforeTheStatusAndTheReadingLast) {
+  SummaryRow row = completed(settingsRow("ms2.txt", 1), 1, std::nullopt);
+  row.redBias = 0x1.520f0ap+0f;  // the float nearest 1.3205419, shortest 1.320542
+  row.doseColumn = "uv-dose";
+  SummaryColumns both;
+  both.reading = true;
+  both.redBias = true;
+  const std::vector<std::string> names = summaryHeaderFields(both);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
+            (std::vector<std::string>{"sensitivity", "red_bias", "status", "dose_column",
+                                      "weight_column", "split"}));
+  EXPECT_EQ(
+      summaryRecord(row, both),
+      "ms2.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,1,1498,299,300,13.919,,,,,17.509539,"
+      "1.320542,ok,uv-dose,,\r\n");
+  // A run without a bias, its own or its reference's RED not there.
+  row.redBias.reset();
+  SummaryColumns bias;
+  bias.redBias = true;
+  EXPECT_EQ(
+      summaryRecord(row, bias),
+      "ms2.txt,output.dpm,ms2_report.txt,1,17.5,0.012,mJ/cm^2,1,1498,299,300,13.919,,,,,17.509539,"
+      ",ok\r\n");
 }
 
 // A table in a folder of the test's own, with the fault point disarmed
@@ -111,7 +140,7 @@ TEST_F(SummaryTableTest, ReplacesAnEarlierTableWhenClosed) {
   EXPECT_EQ(readFile(path()), earlier);
   closeSummaryTable(table);
   EXPECT_EQ(table.fd, -1);
-  EXPECT_EQ(readFile(path()), header + "\"a,b.txt\",,,,,,,,,,,,,,,,file not found\r\n");
+  EXPECT_EQ(readFile(path()), header + "\"a,b.txt\",,,,,,,,,,,,,,,,,file not found\r\n");
 }
 
 TEST_F(SummaryTableTest, DashIsStandardOutput) {

@@ -518,6 +518,14 @@ def test_the_documented_example_prints_what_its_page_says(examples):
     assert (examples / "doses.png").stat().st_size > 0
 
 
+def test_the_documented_questions_after_the_red_print_what_the_page_says(examples):
+    (examples / "questions.py").write_text(documented_block("import uvred\n\nsample"))
+    done = subprocess.run([sys.executable, "questions.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.decode() == documented_block("ms2.txt: about ")
+
+
 def realizations_file(path, counts):
     """Realizations of the given counts, built from the example's records:
     each begins with its first record, at the reference position."""
@@ -624,6 +632,99 @@ def test_weights_change_the_figures(tmp_path):
     assert weighted.reds.tobytes() != plain.reds.tobytes()
 
 
+class TestTheQuestionsAfterTheRed:
+    """Result.convergence, sensitivity, red_bias, below and histogram against
+    the tables of the command line, value for value."""
+
+    @pytest.fixture
+    def tables(self, examples):
+        done = uvred_cli(examples, "-q", "--convergence", "convergence.csv", "--bootstrap", "500",
+                         "--seed", "7", "--summary", "summary.csv", "--bias-against", "t1uv.txt",
+                         "--distribution", "distribution.csv", "--below", "5,10,20",
+                         "--histogram", "histogram.csv", "--bins", "40", *ORGANISMS)
+        assert done.returncode == 0, done.stderr
+        sample = uvred.read_sample(examples / "output.dpm")
+        results = {name: red_of(examples, name, sample) for name in ORGANISMS}
+        return examples, results
+
+    def test_convergence_is_the_tables_rows(self, tables):
+        folder, results = tables
+        rows = csv_rows(folder / "convergence.csv")
+        for name, result in results.items():
+            table = result.convergence(bootstrap=500, seed=7)
+            want = [row for row in rows if row["settings"] == name]
+            assert len(table) == len(want)
+            for got, row in zip(table, want):
+                assert got["halvings"] == int(row["halvings"])
+                assert got["particles"] == int(row["particles"])
+                for column in ("mean_red", "sd_red", "ci95", "t_exact", "ci95_exact", "delta_sd",
+                               "delta_se", "delta_ci95"):
+                    assert got[column].tobytes() == f32(row[column]).tobytes(), column
+            assert table.particles_needed == float(want[0]["particles_needed"])
+            assert table.particles_needed_delta == float(want[0]["particles_needed_delta"])
+            low, high, se = table.bootstrap
+            assert (low, high, se) == (f32(want[0]["bootstrap_low"]),
+                                       f32(want[0]["bootstrap_high"]),
+                                       f32(want[0]["bootstrap_se"]))
+            assert table.said.startswith(name + ": about ")
+        # The same bits on one thread as on all; no bootstrap without one.
+        one = results["ms2.txt"].convergence(bootstrap=500, seed=7, threads=1)
+        assert one.bootstrap == results["ms2.txt"].convergence(bootstrap=500, seed=7).bootstrap
+        assert results["ms2.txt"].convergence().bootstrap is None
+
+    def test_sensitivity_and_red_bias_are_the_summarys(self, tables):
+        folder, results = tables
+        summary = {row["settings"]: row for row in csv_rows(folder / "summary.csv")}
+        for name, result in results.items():
+            assert result.sensitivity.tobytes() == f32(summary[name]["sensitivity"]).tobytes()
+            bias = uvred.red_bias(result, results["t1uv.txt"])
+            assert bias.tobytes() == f32(summary[name]["red_bias"]).tobytes()
+
+    def test_below_is_the_distribution_tables_columns(self, tables):
+        folder, results = tables
+        rows = [row for row in csv_rows(folder / "distribution.csv") if row["settings"] == "ms2.txt"]
+        table = uvred.below(results["ms2.txt"], [5, 10, 20])
+        assert table.dtype.names == ("realization", "particles", "below_5", "below_10",
+                                     "below_20")
+        for got, row in zip(table, rows):
+            for column in ("below_5", "below_10", "below_20"):
+                assert got[column] == float(row[column]), column
+        # A Sample's doses give the same fractions, and one dose is a list of one.
+        assert uvred.below(results["ms2.txt"].sample, 10)["below_10"].tolist() == \
+            table["below_10"].tolist()
+
+    def test_histogram_is_the_tables_bins(self, tables):
+        folder, results = tables
+        rows = csv_rows(folder / "histogram.csv")
+        table = uvred.histogram([results[name] for name in ORGANISMS], bins=40)
+        assert table.unit == rows[0]["unit"]
+        assert len(table) == len(rows) == 40
+        for got, row in zip(table, rows):
+            # The sample was read by its full path; the settings name it alone.
+            assert os.path.basename(got["particle_file"]) == row["particle_file"]
+            assert (got["dose_low"], got["dose_high"]) == (float(row["dose_low"]),
+                                                           float(row["dose_high"]))
+            assert got["particles"] == int(row["particles"])
+            assert got["cumulative"] == float(row["cumulative"])
+
+    def test_bad_arguments_are_refused_as_the_command_line_refuses_them(self, tables):
+        _, results = tables
+        ms2 = results["ms2.txt"]
+        with pytest.raises(ValueError, match="precision 0 is not a percentage above 0"):
+            ms2.convergence(precision=0)
+        with pytest.raises(ValueError, match="bootstrap -1 is not a number of resamplings"):
+            ms2.convergence(bootstrap=-1)
+        with pytest.raises(ValueError, match="below takes doses of 0 or more"):
+            uvred.below(ms2, [-5])
+        with pytest.raises(ValueError, match="below needs one dose at least"):
+            uvred.below(ms2, [])
+        with pytest.raises(ValueError, match="axis must be"):
+            uvred.histogram(ms2, axis="logarithmic")
+        other = uvred.red(uvred.read_sample(os.path.join(ROOT, "tests", "data",
+                                                         "steady_outlet.dpm")),
+                          uvred.QUADRATIC, 17.5, 1.5)
+        with pytest.raises(ValueError, match="one particle file"):
+            uvred.red_bias(ms2, other)
 def cli_warnings(tmp_path, name, *options):
     """The warnings the command line gives reading the data file `name`, as
     their text after "uvred: run.txt: warning: "."""
@@ -666,6 +767,72 @@ def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
     with pytest.raises(uvred.InputError) as raised:
         uvred.read_sample(plain)
     assert (raised.value.line, raised.value.column) == (3, 33)
+
+
+def test_a_realization_that_weighs_nothing_is_an_input_error_at_its_first_line(tmp_path):
+    # Realization 2 begins on line 5 with the first position again; its two
+    # particles weigh 0, so it has no weighted mean.
+    path = tmp_path / "weightless.dpm"
+    path.write_text("(outlet 5)\n(x y z uv-dose mass-flow name)\n((1 2 3 100 1) a)\n"
+                    "((1 2 4 100 2) b)\n((1 2 3 100 0) c)\n((1 2 5 100 0) d)\n")
+    with pytest.raises(uvred.InputError) as raised:
+        uvred.read_sample(path, dose="uv-dose", weight="mass-flow")
+    assert raised.value.kind == "value conversion error"
+    assert raised.value.line == 5
+    assert "realization 2 weighs nothing" in str(raised.value)
+
+
+def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
+    """Two organisms on the example, one call per file as a cluster would make
+    them, pickled there and back, merged: the figures of `uvred --organisms`,
+    and every output the bytes of the one-call study (the page but for its
+    command line)."""
+    import pickle
+
+    organisms = [("MS2", 1, 17.5, 1.5), ("Qbeta", 2, 0.05, 0.0085)]
+    shutil.copy(examples / "output.dpm", examples / "second.dpm")
+    parts = [pickle.loads(pickle.dumps(uvred.run_file(examples / name, organisms, threads=2)))
+             for name in ("output.dpm", "second.dpm")]
+    study = uvred.merge(parts)
+    assert [r.label for r in study.results] == [
+        "MS2 on " + str(examples / "output.dpm"), "Qbeta on " + str(examples / "output.dpm"),
+        "MS2 on " + str(examples / "second.dpm"), "Qbeta on " + str(examples / "second.dpm")]
+    ms2 = study.results[0]
+    assert ms2.status == "ok" and ms2.realizations == 5
+    assert ms2.mean == np.float32(13.303694) and ms2.ci95 == np.float32(0.38241664)
+    study.write(summary=examples / "s1.csv", distribution=examples / "d1.csv",
+                plot=examples / "p1.svg", report=examples / "r1.html")
+    (examples / "organisms.csv").write_text("name,model,A,B\nMS2,1,17.5,1.5\nQbeta,2,0.05,0.0085\n")
+    cli = uvred_cli(examples, "-q", "--organisms", "organisms.csv", "--summary", "s2.csv",
+                    "--distribution", "d2.csv", "--plot", "p2.svg", "--report", "r2.html",
+                    str(examples / "output.dpm"), str(examples / "second.dpm"))
+    assert cli.returncode == 0, cli.stderr
+    for name in ("s", "d", "p"):
+        assert (examples / f"{name}1.csv" if name != "p" else examples / "p1.svg").read_bytes() \
+            == (examples / f"{name}2.csv" if name != "p" else examples / "p2.svg").read_bytes()
+
+    def without_command_line(page):
+        return [line for line in page.splitlines() if 'class="about"' not in line]
+    assert without_command_line((examples / "r1.html").read_text()) == \
+        without_command_line((examples / "r2.html").read_text())
+    with pytest.raises(uvred.Error, match="duplicate run"):
+        uvred.merge([parts[0], parts[0]])
+    with pytest.raises(uvred.FileError):
+        uvred.run_file(examples / "missing.dpm", organisms)
+    with pytest.raises(ValueError, match="neither 1"):
+        uvred.run_file(examples / "output.dpm", [("X", 3, 1.0, 1.0)])
+
+
+def test_the_documented_study_runs_as_its_page_shows(examples):
+    for name in ("run01.dpm", "run02.dpm"):
+        shutil.copy(examples / "output.dpm", examples / name)
+    (examples / "study.py").write_text(documented_block("import uvred\norganisms"))
+    done = subprocess.run([sys.executable, "study.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    assert "('MS2 on run01.dpm', 13.303694, 0.38241664)" in done.stdout.decode()
+    assert (examples / "summary.csv").read_bytes().startswith(b"settings,organism,")
+    assert b"Qbeta on run02.dpm" in (examples / "study.html").read_bytes()
 
 
 @pytest.mark.parametrize("model, a, b, line", [
@@ -715,3 +882,26 @@ def test_a_file_without_a_record_holds_no_record(examples):
     assert "holds no record" in str(raised.value)
     assert (str(raised.value) + "\n").encode() == without_settings(cli.stderr, "x.txt")
     assert raised.value.status == cli.returncode == 1
+
+
+def test_residence_is_the_tables_rows(tmp_path):
+    name = "unsteady_13_columns.dpm"
+    shutil.copy(os.path.join(DATA, name), tmp_path / name)
+    (tmp_path / "run.txt").write_text(f"{name}\n2000\n60\n2\n0.05\n0.0085\nlayout.red\n")
+    done = uvred_cli(tmp_path, "-q", "--dose", "uv-dose", "--weight", "n-in-parcel", "--time",
+                     "time", "--residence", "residence.csv", "run.txt")
+    assert done.returncode == 0, done.stderr
+    rows = csv_rows(tmp_path / "residence.csv")
+    sample = uvred.read_sample(tmp_path / name, dose="uv-dose", weight="n-in-parcel", time="time")
+    table = uvred.residence(sample)
+    assert len(table) == len(rows)
+    for got, row in zip(table, rows):
+        assert got["realization"] == (0 if row["realization"] == "all" else int(row["realization"]))
+        for column in ("time_min", "time_p10", "time_p50", "time_p90", "time_max"):
+            assert got[column].tobytes() == f32(row[column]).tobytes(), column
+        assert got["time_mean"] == float(row["time_mean"])
+    assert sample.times.dtype == np.float32 and len(sample.times) == sample.records
+    with pytest.raises(ValueError, match="time needs a dose column"):
+        uvred.read_sample(tmp_path / name, time="time")
+    with pytest.raises(ValueError, match="residence needs a Sample read with a time column"):
+        uvred.residence(uvred.read_sample(tmp_path / name, dose="uv-dose"))

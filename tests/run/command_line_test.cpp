@@ -110,19 +110,23 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"a.txt", "--distribution"},
                   "usage error: option '--distribution' needs a value (FILE)"},
         // Standard output holds one output at most.
-        ParseCase{{"--summary", "-", "--distribution", "-", "a.txt"},
-                  "usage error: only one of --summary, --distribution, --plot, --report and --json "
-                  "can be '-'"},
+        ParseCase{
+            {"--summary", "-", "--distribution", "-", "a.txt"},
+            "usage error: options '--summary' and '--distribution' cannot both be '-': standard "
+            "output holds one output"},
         ParseCase{{"--plot=-", "--distribution=-", "a.txt"},
-                  "usage error: only one of --summary, --distribution, --plot, --report and --json "
-                  "can be '-'"},
+                  "usage error: options '--distribution' and '--plot' cannot both be '-': "
+                  "standard output holds one output"},
         ParseCase{{"--report=-", "a.txt", "--plot", "-"},
-                  "usage error: only one of --summary, --distribution, --plot, --report and --json "
-                  "can be '-'"},
+                  "usage error: options '--plot' and '--report' cannot both be '-': standard "
+                  "output holds one output"},
+        ParseCase{{"--histogram=-", "a.txt", "--residence", "-", "--time", "t", "--dose", "d"},
+                  "usage error: options '--histogram' and '--residence' cannot both be '-': "
+                  "standard output holds one output"},
         // A study's options, and a merge, which reads no particle file.
         ParseCase{{"--json=-", "--summary", "-", "a.txt"},
-                  "usage error: only one of --summary, --distribution, --plot, --report and "
-                  "--json can be '-'"},
+                  "usage error: options '--summary' and '--json' cannot both be '-': standard "
+                  "output holds one output"},
         ParseCase{{"--organisms", "o.csv"}, "usage error: no particle file given"},
         ParseCase{{"--merge"}, "usage error: no results file given"},
         ParseCase{{"--reports", "r", "a.txt"},
@@ -139,6 +143,116 @@ INSTANTIATE_TEST_SUITE_P(
                   "usage error: option '--dose-unit' reads particle files, which --merge does "
                   "not"},
         ParseCase{{"--"}, "usage error: no settings file given"}));
+
+// The options of the questions after the RED, in one comparable line.
+std::string questionsOf(const CommandLine& line) {
+  if (line.action != CommandAction::Batch) return outcomeOf(line);
+  const BatchOptions& batch = line.batch;
+  std::string text =
+      "convergence=[" + batch.convergence + "] precision=" + std::to_string(batch.precision) +
+      " bootstrap=" + std::to_string(batch.bootstrap) + " seed=" + std::to_string(batch.seed);
+  if (!batch.biasAgainst.empty()) text += " bias=[" + batch.biasAgainst + "]";
+  for (const double dose : batch.below) text += " below=" + std::to_string(dose);
+  if (!batch.histogram.empty()) text += " histogram=[" + batch.histogram + "]";
+  if (batch.bins > 0) text += " bins=" + std::to_string(batch.bins);
+  if (batch.axis == HistogramAxis::Linear) text += " linear";
+  if (batch.axis == HistogramAxis::Logarithmic) text += " log";
+  if (!batch.columns.time.empty())
+    text += " time=[" + batch.columns.time + "] in [" + batch.timeUnit + "] to [" +
+            batch.residence + "]";
+  return text;
+}
+
+class ParseQuestions : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseQuestions, GivesTheOutcome) {
+  EXPECT_EQ(questionsOf(parseCommandLine(GetParam().arguments)), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParseQuestions,
+    ::testing::Values(
+        ParseCase{{"--convergence", "c.csv", "a.txt"},
+                  "convergence=[c.csv] precision=1.000000 bootstrap=0 seed=1"},
+        ParseCase{
+            {"--convergence=-", "--precision=0.5", "--bootstrap", "1000", "--seed", "0", "a.txt"},
+            "convergence=[-] precision=0.500000 bootstrap=1000 seed=0"},
+        ParseCase{{"--convergence=c", "--bootstrap=1000000", "--seed=18446744073709551615", "a"},
+                  "convergence=[c] precision=1.000000 bootstrap=1000000 "
+                  "seed=18446744073709551615"},
+        ParseCase{{"--bias-against", "ms2.txt", "cases/ms2.txt", "t1uv.txt"},
+                  "convergence=[] precision=1.000000 bootstrap=0 seed=1 bias=[ms2.txt]"},
+        ParseCase{{"--distribution", "d", "--below", "5,10.5,0", "a.txt"},
+                  "convergence=[] precision=1.000000 bootstrap=0 seed=1 below=5.000000 "
+                  "below=10.500000 below=0.000000"},
+        ParseCase{{"--histogram", "h.csv", "--bins=40", "--axis=log", "a.txt"},
+                  "convergence=[] precision=1.000000 bootstrap=0 seed=1 histogram=[h.csv] "
+                  "bins=40 log"},
+        ParseCase{{"--plot", "p.svg", "--axis", "linear", "a.txt"},
+                  "convergence=[] precision=1.000000 bootstrap=0 seed=1 linear"},
+        ParseCase{{"--dose", "uv-dose", "--time", "time", "--residence", "r.csv", "--time-unit",
+                   "min", "a.txt"},
+                  "convergence=[] precision=1.000000 bootstrap=0 seed=1 time=[time] in [min] to "
+                  "[r.csv]"},
+        // What each option refuses, and what it needs beside it.
+        ParseCase{{"--convergence=c", "--precision", "0", "a.txt"},
+                  "usage error: option '--precision': '0' is not a percentage above 0 and up to "
+                  "100 (1 for +-1% of the RED)"},
+        ParseCase{{"--convergence=c", "--precision", "-1", "a.txt"},
+                  "usage error: option '--precision': '-1' is not a percentage above 0 and up to "
+                  "100 (1 for +-1% of the RED)"},
+        ParseCase{{"--convergence=c", "--precision", "nan", "a.txt"},
+                  "usage error: option '--precision': 'nan' is not a percentage above 0 and up "
+                  "to 100 (1 for +-1% of the RED)"},
+        ParseCase{{"--convergence=c", "--bootstrap", "-1", "a.txt"},
+                  "usage error: option '--bootstrap': '-1' is not a number of resamplings from 1 "
+                  "to 1000000"},
+        ParseCase{{"--convergence=c", "--bootstrap", "0", "a.txt"},
+                  "usage error: option '--bootstrap': '0' is not a number of resamplings from 1 "
+                  "to 1000000"},
+        ParseCase{{"--convergence=c", "--bootstrap=1e3", "a.txt"},
+                  "usage error: option '--bootstrap': '1e3' is not a number of resamplings from "
+                  "1 to 1000000"},
+        ParseCase{{"--convergence=c", "--bootstrap=9", "--seed=-1", "a.txt"},
+                  "usage error: option '--seed': '-1' is not a seed from 0 to "
+                  "18446744073709551615"},
+        ParseCase{{"--precision", "2", "a.txt"},
+                  "usage error: option '--precision' needs --convergence"},
+        ParseCase{{"--bootstrap", "2", "a.txt"},
+                  "usage error: option '--bootstrap' needs --convergence"},
+        ParseCase{{"--convergence=c", "--seed", "2", "a.txt"},
+                  "usage error: option '--seed' needs --bootstrap"},
+        ParseCase{{"--distribution=d", "--below", "", "a.txt"},
+                  "usage error: option '--below' needs a value (D1,D2,...)"},
+        ParseCase{{"--distribution=d", "--below", "5,-1", "a.txt"},
+                  "usage error: option '--below': '-1' is not a dose of 0 or more (mJ/cm^2)"},
+        ParseCase{{"--distribution=d", "--below", "5,,10", "a.txt"},
+                  "usage error: option '--below': '' is not a dose of 0 or more (mJ/cm^2)"},
+        ParseCase{{"--distribution=d", "--below", "5,5.0", "a.txt"},
+                  "usage error: option '--below': the dose '5.0' is given twice"},
+        ParseCase{{"--below", "5", "a.txt"},
+                  "usage error: option '--below' needs --distribution or --report"},
+        ParseCase{{"--bins", "20", "a.txt"},
+                  "usage error: option '--bins' needs --histogram, --plot or --report"},
+        ParseCase{{"--plot=p", "--bins", "0", "a.txt"},
+                  "usage error: option '--bins': '0' is not a number of bins from 1 to 1000"},
+        ParseCase{{"--plot=p", "--axis", "logarithmic", "a.txt"},
+                  "usage error: option '--axis': 'logarithmic' is neither log nor linear"},
+        ParseCase{{"--time", "time", "--residence", "r", "a.txt"},
+                  "usage error: option '--time' needs --dose"},
+        ParseCase{{"--dose", "d", "--time", "time", "a.txt"},
+                  "usage error: option '--time' needs --residence"},
+        ParseCase{{"--dose", "d", "--residence", "r", "a.txt"},
+                  "usage error: option '--residence' needs --time"},
+        ParseCase{{"--time-unit", "h", "a.txt"}, "usage error: option '--time-unit' needs --time"},
+        // A name that matches no settings file of the batch, as given or by
+        // its file name.
+        ParseCase{{"--bias-against", "ms2", "ms2.txt", "t1uv.txt"},
+                  "usage error: option '--bias-against': 'ms2' is none of the batch's settings "
+                  "files (ms2.txt, t1uv.txt)"},
+        ParseCase{{"--bias-against", "cases/ms2.txt", "ms2.txt"},
+                  "usage error: option '--bias-against': 'cases/ms2.txt' is none of the batch's "
+                  "settings files (ms2.txt)"}));
 
 TEST(UsageError, IsTheFaultAndTheWayToTheHelp) {
   EXPECT_EQ(usageErrorText("unknown option '--x'"),
