@@ -124,12 +124,13 @@ Capacities guessCapacities(const std::string& name, const std::string& path, int
   openLineSource(source, file.fd, path, false);
   Tables none;
   FirstRealization first(progress);
-  // The counts do not depend on the weights, which the empty table has no
-  // room for.
+  // The counts do not depend on the weights or the times, which the empty
+  // table has no room for.
   std::optional<ColumnReading> unweighted;
   if (reading != nullptr) {
     unweighted = *reading;
     unweighted->weight.clear();
+    unweighted->time.clear();
   }
   Warnings unsaid;  // the read that counts says them
   try {
@@ -194,6 +195,7 @@ bool readInto(int fd, const std::string& path, const Capacities& capacities, int
   settings.realizationCapacity = capacities.realizations;
   createTables(settings, path, *sample.tables, !capacities.noNameTable);
   if (reading != nullptr && !reading->weight.empty()) createWeightTable(path, *sample.tables);
+  if (reading != nullptr && !reading->time.empty()) createTimeTable(path, *sample.tables);
   LineSource source;
   openLineSource(source, fd, path, false);
   source.waiting = waiting;
@@ -224,6 +226,9 @@ void packColumns(ParticleSample& sample) {
     if (table.weights != nullptr)
       std::memmove(table.weights + start, weightsOf(table, r),
                    static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
+    if (table.times != nullptr)
+      std::memmove(table.times + start, timesOf(table, r),
+                   static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
     sample.starts[static_cast<std::size_t>(r)] = start + countOf(table, r);
   }
   const std::size_t bytes =
@@ -232,6 +237,8 @@ void packColumns(ParticleSample& sample) {
   if (table.weights != nullptr)
     if (void* shrunk = std::realloc(table.weights, bytes))
       table.weights = static_cast<float*>(shrunk);
+  if (table.times != nullptr)
+    if (void* shrunk = std::realloc(table.times, bytes)) table.times = static_cast<float*>(shrunk);
 }
 
 // A realization that weighs nothing refused, the split's warnings, from the
@@ -291,6 +298,18 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
     refuseChanged(file);
   }
   finishSample(sample, name, reading);
+}
+
+std::vector<DoseColumn> sampleTimes(const ParticleSample& sample) {
+  std::vector<DoseColumn> columns;
+  const DoseTable& table = sample.tables->doseTable;
+  if (table.times == nullptr) return columns;
+  for (int32_t r = 1; r <= table.realizations; ++r) {
+    const auto start = static_cast<std::size_t>(sample.starts[static_cast<std::size_t>(r - 1)]);
+    columns.push_back({table.times + start, countOf(table, r),
+                       table.weights != nullptr ? table.weights + start : nullptr});
+  }
+  return columns;
 }
 
 std::vector<DoseColumn> sampleColumns(const ParticleSample& sample) {

@@ -136,6 +136,8 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
   createTables(run.settings, run.inputPath, run.tables, setup.nameTableAsked);
   if (setup.columns != nullptr && !setup.columns->weight.empty())
     createWeightTable(run.inputPath, run.tables);
+  if (setup.columns != nullptr && !setup.columns->time.empty())
+    createTimeTable(run.inputPath, run.tables);
   const int particleFd = os::openForReading(run.particleName);
   if (particleFd < 0) {
     if (setup.particleFileMustOpen) throw openFailure(-particleFd, fullPathOf(run.particleName));

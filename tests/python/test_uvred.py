@@ -882,3 +882,26 @@ def test_a_file_without_a_record_holds_no_record(examples):
     assert "holds no record" in str(raised.value)
     assert (str(raised.value) + "\n").encode() == without_settings(cli.stderr, "x.txt")
     assert raised.value.status == cli.returncode == 1
+
+
+def test_residence_is_the_tables_rows(tmp_path):
+    name = "unsteady_13_columns.dpm"
+    shutil.copy(os.path.join(DATA, name), tmp_path / name)
+    (tmp_path / "run.txt").write_text(f"{name}\n2000\n60\n2\n0.05\n0.0085\nlayout.red\n")
+    done = uvred_cli(tmp_path, "-q", "--dose", "uv-dose", "--weight", "n-in-parcel", "--time",
+                     "time", "--residence", "residence.csv", "run.txt")
+    assert done.returncode == 0, done.stderr
+    rows = csv_rows(tmp_path / "residence.csv")
+    sample = uvred.read_sample(tmp_path / name, dose="uv-dose", weight="n-in-parcel", time="time")
+    table = uvred.residence(sample)
+    assert len(table) == len(rows)
+    for got, row in zip(table, rows):
+        assert got["realization"] == (0 if row["realization"] == "all" else int(row["realization"]))
+        for column in ("time_min", "time_p10", "time_p50", "time_p90", "time_max"):
+            assert got[column].tobytes() == f32(row[column]).tobytes(), column
+        assert got["time_mean"] == float(row["time_mean"])
+    assert sample.times.dtype == np.float32 and len(sample.times) == sample.records
+    with pytest.raises(ValueError, match="time needs a dose column"):
+        uvred.read_sample(tmp_path / name, time="time")
+    with pytest.raises(ValueError, match="residence needs a Sample read with a time column"):
+        uvred.residence(uvred.read_sample(tmp_path / name, dose="uv-dose"))
