@@ -313,7 +313,36 @@ class TestThreadsAndInterrupts:
         for fifo in fifos:
             assert np.array_equal(samples[fifo].doses, reference)
 
-    def test_ctrl_c_raises_keyboard_interrupt_within_a_block(self, examples):
+    def test_run_file_lets_another_thread_run_while_it_reads(self, examples):
+        # run_file reads a FIFO that the main thread writes, half a file,
+        # then a loop of Python, then the rest: held by a reader that kept
+        # the lock, the writer could not run and the script would hang.
+        fifo = examples / "study.fifo"
+        os.mkfifo(fifo)
+        script = textwrap.dedent(f"""
+            import threading, uvred
+            content = open({str(examples / 'output.dpm')!r}, 'rb').read()
+            done = {{}}
+            def study():
+                done['results'] = uvred.run_file({str(fifo)!r}, [('MS2', 1, 17.5, 1.5)])
+            reader = threading.Thread(target=study, daemon=True)
+            reader.start()
+            with open({str(fifo)!r}, 'wb') as writer:
+                writer.write(content[:len(content) // 2])
+                writer.flush()
+                steps = sum(1 for _ in range(100000))
+                print(steps, reader.is_alive())
+                writer.write(content[len(content) // 2:])
+            reader.join(30)
+            print(done['results'].runs[0]['mean'])
+        """)
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60,
+                              env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+        assert done.stdout == b"100000 True\n13.303694\n", done.stderr
+
+    @pytest.mark.parametrize("call", ["read_sample({fifo!r})",
+                                      "run_file({fifo!r}, [('MS2', 1, 17.5, 1.5)])"])
+    def test_ctrl_c_raises_keyboard_interrupt_within_a_block(self, examples, call):
         fifo = examples / "slow.fifo"
         os.mkfifo(fifo)
         script = textwrap.dedent(f"""
@@ -329,7 +358,7 @@ class TestThreadsAndInterrupts:
                     time.sleep(20)  # no end of file: only the interrupt ends the read
             threading.Thread(target=write, daemon=True).start()
             try:
-                uvred.read_sample({str(fifo)!r})
+                uvred.{call.format(fifo=str(fifo))}
                 print('read to the end')
             except KeyboardInterrupt:
                 print('interrupted')
@@ -821,6 +850,23 @@ def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
         uvred.run_file(examples / "missing.dpm", organisms)
     with pytest.raises(ValueError, match="neither 1"):
         uvred.run_file(examples / "output.dpm", [("X", 3, 1.0, 1.0)])
+
+
+def test_run_file_warns_as_the_study_of_the_command_line_does(tmp_path):
+    """The organism's curve that turns back, then the file's suspicious split:
+    Python's warnings are the command line's lines after their prefixes."""
+    shutil.copy(os.path.join(DATA, "steady_outlet.dpm"), tmp_path / "outlet.dpm")
+    (tmp_path / "turn.csv").write_text("name,model,A,B\nTurn,1,17.5,-0.01\n")
+    cli = uvred_cli(tmp_path, "-q", "--organisms", "turn.csv", "outlet.dpm")
+    assert cli.returncode == 0, cli.stderr
+    lines = cli.stderr.decode().splitlines()
+    prefixes = ["uvred: warning: ", "uvred: outlet.dpm: warning: "]
+    assert [line[:len(prefix)] for line, prefix in zip(lines, prefixes)] == prefixes
+    with pytest.warns(uvred.Warning) as said:
+        uvred.run_file(tmp_path / "outlet.dpm", tmp_path / "turn.csv")
+    assert [str(w.message) for w in said] == \
+        [line[len(prefix):] for line, prefix in zip(lines, prefixes)]
+    assert "organism Turn: model 1 with B = -0.01 < 0 turns back" in lines[0]
 
 
 def test_the_documented_study_runs_as_its_page_shows(examples):
