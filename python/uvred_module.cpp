@@ -261,7 +261,7 @@ std::string columnOf(const py::object& column, const char* argument) {
 
 std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dose,
                                    const py::object& splitRule, const py::object& weight,
-                                   const py::object& threads) {
+                                   const py::object& threads, const py::object& time) {
   const std::string name = trimmedName(fileNameOf(path, "path"));
   if (!py::isinstance<py::str>(splitRule)) refuseType("split", "a str", splitRule);
   const std::string split = splitRule.cast<std::string>();
@@ -269,8 +269,10 @@ std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dos
   // its number from 1; split and weight only with a dose column.
   std::optional<ColumnReading> reading;
   if (dose.is_none()) {
-    if (split != "position" || !weight.is_none())
-      throw py::value_error(std::string(split != "position" ? "split" : "weight") +
+    if (split != "position" || !weight.is_none() || !time.is_none())
+      throw py::value_error(std::string(split != "position" ? "split"
+                                        : !weight.is_none() ? "weight"
+                                                            : "time") +
                             " needs a dose column: the default layout has its dose "
                             "as the 14th number of each record and splits by position");
   } else {
@@ -280,6 +282,7 @@ std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dos
       throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" + split +
                             "\"");
     if (!weight.is_none()) reading->weight = columnOf(weight, "weight");
+    if (!time.is_none()) reading->time = columnOf(time, "time");
   }
   auto sample = std::make_shared<Sample>();
   sample->name = name;
@@ -689,6 +692,42 @@ py::dict convergence(const Result& result, double precision, const py::object& b
   return answer;
 }
 
+// The --residence rows of a Sample read with a time column: the
+// realization (0 on the row of all particles), its particles and its times'
+// smallest, 10th, 50th and 90th percentiles, largest and mean.
+py::dict residence(const std::shared_ptr<Sample>& sample) {
+  CompletedRun run;
+  run.particlePath = sample->data.path;
+  run.times = sampleTimes(sample->data);
+  if (run.times.empty())
+    throw py::value_error("residence needs a Sample read with a time column (time=...)");
+  std::vector<DoseDistribution> rows;
+  withoutLock([&] { rows = timesDistribution(run, sample->threads); });
+  const std::size_t n = rows.size();
+  py::array_t<int32_t> realization(n);
+  py::array_t<int64_t> particles(n);
+  std::vector<py::array_t<float>> times;
+  for (int k = 0; k < 5; ++k) times.emplace_back(n);
+  py::array_t<double> mean(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const DoseDistribution& row = rows[i];
+    const bool empty = row.particles <= 0;
+    realization.mutable_at(i) = i + 1 < n ? static_cast<int32_t>(i + 1) : 0;
+    particles.mutable_at(i) = row.particles;
+    const float values[] = {row.min, row.p10, row.p50, row.p90, row.max};
+    for (std::size_t k = 0; k < 5; ++k)
+      times[k].mutable_at(i) = empty ? std::numeric_limits<float>::quiet_NaN() : values[k];
+    mean.mutable_at(i) = empty ? std::numeric_limits<double>::quiet_NaN() : row.mean;
+  }
+  py::dict table;
+  table["realization"] = realization;
+  table["particles"] = particles;
+  const char* const names[] = {"time_min", "time_p10", "time_p50", "time_p90", "time_max"};
+  for (std::size_t k = 0; k < 5; ++k) table[names[k]] = times[k];
+  table["time_mean"] = mean;
+  return table;
+}
+
 std::vector<DoseColumn> columnsOf(const py::object& of) {
   if (py::isinstance<Result>(of)) return of.cast<std::shared_ptr<Result>>()->completed().columns;
   return sampleColumns(of.cast<std::shared_ptr<Sample>>()->data);
@@ -818,6 +857,13 @@ PYBIND11_MODULE(_uvred, m) {
                                if (weights == nullptr) return py::none();
                                return viewOf(weights, s.records(), self);
                              })
+      .def_property_readonly("times",
+                             [](const py::object& self) -> py::object {
+                               const Sample& s = self.cast<const Sample&>();
+                               const float* times = s.data.tables->doseTable.times;
+                               if (times == nullptr) return py::none();
+                               return viewOf(times, s.records(), self);
+                             })
       .def_property_readonly("columns", [](const Sample& s) { return s.data.columns; })
       .def_property_readonly("path", [](const Sample& s) { return s.data.path; })
       .def_property_readonly("name", [](const Sample& s) { return s.name; })
@@ -909,7 +955,7 @@ PYBIND11_MODULE(_uvred, m) {
 
   m.def("read_sample", &readSample, py::arg("path"), py::arg("dose") = py::none(),
         py::arg("split") = "position", py::arg("weight") = py::none(),
-        py::arg("threads") = py::none());
+        py::arg("threads") = py::none(), py::arg("time") = py::none());
   m.def("red", &red, py::arg("sample"), py::arg("model"), py::arg("A"), py::arg("B"),
         py::arg("label") = py::none(), py::arg("threads") = py::none());
   m.def("run", &runSettings, py::arg("settings_path"), py::arg("threads") = py::none());
@@ -998,6 +1044,7 @@ PYBIND11_MODULE(_uvred, m) {
       },
       py::arg("result"), py::arg("reference"));
   m.def("below", &below, py::arg("of"), py::arg("doses"));
+  m.def("residence", &residence, py::arg("sample"));
   m.def("histogram", &histogram, py::arg("results"), py::arg("bins") = py::none(),
         py::arg("axis") = py::none());
   m.def("_live_samples", [] { return liveSamples.load(); });

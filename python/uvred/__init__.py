@@ -22,9 +22,9 @@ from ._version import __version__
 
 __all__ = [
     "read_sample", "red", "distribution", "run", "picture", "red_bias", "below", "histogram",
-    "run_file", "merge", "Study", "RunResult", "FileResults", "Sample", "Result", "Picture",
-    "Distribution", "Table", "Convergence", "Model", "QUADRATIC", "LINEAR", "Error", "FileError",
-    "InputError", "MathError", "TableError", "Warning", "__version__",
+    "residence", "run_file", "merge", "Study", "RunResult", "FileResults", "Sample", "Result",
+    "Picture", "Distribution", "Table", "Convergence", "Model", "QUADRATIC", "LINEAR", "Error",
+    "FileError", "InputError", "MathError", "TableError", "Warning", "__version__",
 ]
 
 
@@ -42,7 +42,7 @@ Sample = _uvred.Sample
 Result = _uvred.Result
 
 
-def read_sample(path, dose=None, split="position", weight=None, threads=None):
+def read_sample(path, dose=None, split="position", weight=None, threads=None, time=None):
     """Read a particle sample file written by the solver; return a Sample.
 
     path     -- the particle file (str or os.PathLike)
@@ -57,6 +57,8 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None):
     threads  -- reading threads, an int from 1 to 1024; None: UVRED_THREADS,
                 else every processor the process may use (a file under 16 MiB
                 is read on one thread)
+    time     -- a residence-time column, with a dose column, as --time; the
+                times are read only when it is given (s.times, residence())
 
     An argument of a wrong type (None for path among them) raises a TypeError
     that names it; an empty path raises FileError "no file name given".
@@ -81,7 +83,7 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None):
     on a record's line, bytes after a 0x1A end mark) is said through
     warnings.warn as a uvred.Warning (a UserWarning) and kept in s.warnings.
     """
-    return _uvred.read_sample(path, dose, split, weight, threads)
+    return _uvred.read_sample(path, dose, split, weight, threads, time)
 
 
 def red(sample, model, A, B, label=None, threads=None):
@@ -97,10 +99,11 @@ def red(sample, model, A, B, label=None, threads=None):
                 sample was read with
 
     An argument of a wrong type (None, a str for model) raises a TypeError
-    that names it. A model other than 1 and 2, or model 1 with B <= 0 (no
-    root, or none beyond its turning point), raises InputError, a ValueError,
-    of kind "invalid setting", in the words the command line refuses such a
-    settings file with.
+    that names it. A model other than 1 and 2, model 1 with B = 0 (no root),
+    and a dose of the sample beyond the turning point of model 1 with B < 0
+    (which is warned of first) raise InputError, a ValueError, of kind
+    "invalid setting", in the words the command line refuses such a settings
+    file with.
 
     The Result holds reds and log_inactivations (float32, realization 1 first),
     counts, and mean, sd, se, t, ci95 as the report holds them (np.float32; with
@@ -326,6 +329,15 @@ def below(of, doses):
     if _np.ndim(doses) == 0:
         doses = [doses]
     return _table(_uvred.below(of, [float(dose) for dose in doses]))
+
+
+def residence(sample):
+    """The residence times of a Sample read with a time column, as --residence
+    gives them; return a Table: realization (0 on the row of all particles),
+    particles, time_min, time_p10, time_p50, time_p90, time_max (float32,
+    nearest-rank; with weights, weighted), time_mean (float64, with weights
+    sum(w t) / sum(w))."""
+    return _table(_uvred.residence(sample))
 
 
 def histogram(results, bins=None, axis=None):

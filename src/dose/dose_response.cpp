@@ -30,15 +30,6 @@ double survivalExponent(ModelCode modelCode, float a, float b, double dose, Dose
   return std::numeric_limits<double>::quiet_NaN();
 }
 
-double quadraticDiscriminant(float a, float b, double doseMilli) {
-  const double aD = a;
-  const double bD = b;
-  const double fourB = bD * 4.0;
-  const double product = doseMilli * fourB;
-  const double aSquared = aD * aD;
-  return aSquared + product;
-}
-
 double checkedSqrt(double x) {
   if (std::isnan(x) || x < 0.0) throw mathError("sqrt", "DOMAIN");
   return std::sqrt(x);

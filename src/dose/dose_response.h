@@ -22,7 +22,15 @@ double survivalExponent(ModelCode modelCode, float a, float b, double dose,
 // The quadratic model's A*A + d*(4*B) for a dose d in mJ/cm^2, rounded as
 // survivalExponent rounds it: below 0, the dose lies beyond the turning
 // point of a curve with B < 0, where it has no log inactivation.
-double quadraticDiscriminant(float a, float b, double doseMilli);
+// Inline: survivalExponent evaluates it for every particle.
+inline double quadraticDiscriminant(float a, float b, double doseMilli) {
+  const double aD = a;
+  const double bD = b;
+  const double fourB = bD * 4.0;
+  const double product = doseMilli * fourB;
+  const double aSquared = aD * aD;
+  return aSquared + product;
+}
 
 // sqrt(x); raises FatalError MathError "sqrt" DOMAIN for x < 0 (but not -0)
 // and for NaN. sqrt(-0) = -0 and sqrt(+inf) = +inf go through.

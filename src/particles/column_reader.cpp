@@ -48,7 +48,7 @@ class ColumnRecords {
 
   bool next(LineSource& source) { return nextLine(source); }
 
-  [[gnu::always_inline]] bool read(LineSource& source, float& dose, float& weight,
+  [[gnu::always_inline]] bool read(LineSource& source, float& dose, float& weight, float& time,
                                    RecordState& /*state*/) {
     const ColumnLine line = readColumnRecord(source.line, source.lineLength, format_, record_);
     if (line == ColumnLine::Passed) return false;
@@ -57,6 +57,7 @@ class ColumnRecords {
       throw nameMissing(source, record_.name);
     dose = record_.dose;
     weight = record_.weight;
+    time = record_.time;
     return true;
   }
 
@@ -113,6 +114,10 @@ ColumnFormat columnFormatOf(const ColumnHeader& header, const ColumnReading& rea
   if (!reading.weight.empty()) {
     format.weight = findColumn(header, reading.weight);
     if (format.weight < 0) refuseColumn(header, "weight", reading.weight, path);
+  }
+  if (!reading.time.empty()) {
+    format.time = findColumn(header, reading.time);
+    if (format.time < 0) refuseColumn(header, "time", reading.time, path);
   }
   format.position = reading.split == SplitRule::Position;
   format.firstHeaderLine = header.firstLine;

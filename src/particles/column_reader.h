@@ -28,6 +28,7 @@
 struct ColumnReading {
   std::string dose;    // a column's name (case-insensitive) or number from 1
   std::string weight;  // the same, or "" when every particle weighs 1
+  std::string time;    // the same, or "" when no residence time is read
   SplitRule split = SplitRule::Position;
   int32_t splitCount = 0;  // for SplitRule::Count, at least 1
 };

@@ -8,9 +8,10 @@
 // another file was appended (each header line as the file's own). Every
 // other line is a fault at its column.
 //
-// Only the dose, the weight and, when the position splits the realizations,
-// x, y and z are converted; the other numbers are only checked to convert,
-// without converting any that cannot fail.
+// Only the dose, the weight, the residence time where one is asked for and,
+// when the position splits the realizations, x, y and z are converted; the
+// other numbers are only checked to convert, without converting any that
+// cannot fail.
 //
 // Performance-critical (bench/run --dose): every record of a file read with
 // --dose passes here, on one thread and in the scan of a parallel read.
@@ -33,6 +34,7 @@ struct ColumnFormat {
   int32_t numbers = 0;    // N
   int32_t dose = 0;       // 0-based column indices
   int32_t weight = -1;    // -1: every particle weighs 1
+  int32_t time = -1;      // -1: no residence time is read
   bool position = false;  // x, y and z are converted (the first columns)
   std::string firstHeaderLine;
   std::string secondHeaderLine;
@@ -54,6 +56,7 @@ enum class ColumnFault : uint8_t {
 struct ColumnRecord {
   float dose = 0.0f;
   float weight = 1.0f;
+  float time = 0.0f;
   float position[positionValueCount] = {};
   const char* name = nullptr;  // in the line
   std::size_t nameLength = 0;
@@ -103,6 +106,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   int32_t next = format.numbers;
   if (format.dose >= column) next = format.dose;
   if (format.weight >= column && format.weight < next) next = format.weight;
+  if (format.time >= column && format.time < next) next = format.time;
   return next;
 }
 
@@ -179,6 +183,8 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
         return fault(record, ColumnFault::NotAWeight, p);
       record.weight = value;
     }
+    // A time is any number: the conversion has refused what is not one.
+    if (column == format.time) record.time = value;
     if (format.position && column < positionValueCount) record.position[column] = value;
     converted = nextConverted(format, column + 1);
     p = token.end;

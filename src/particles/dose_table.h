@@ -20,6 +20,9 @@ struct DoseTable {
   // Each particle's weight, slot by slot as the doses; nullptr when every
   // particle weighs 1 (the file is read without a weight column).
   float* weights = nullptr;
+  // Each particle's residence time where the file is read with a time
+  // column (column_reader.h); nullptr otherwise.
+  float* times = nullptr;
   int32_t realizations = 0;  // n, once the particle file has been read
 };
 
@@ -45,6 +48,10 @@ inline const float* dosesOf(const DoseTable& table, int32_t realization) {
 // The weights of realization r, or nullptr when every particle weighs 1.
 inline const float* weightsOf(const DoseTable& table, int32_t realization) {
   return table.weights != nullptr ? table.weights + slotIndex(table, 1, realization) : nullptr;
+}
+// The residence times of realization r, or nullptr when none were read.
+inline const float* timesOf(const DoseTable& table, int32_t realization) {
+  return table.times != nullptr ? table.times + slotIndex(table, 1, realization) : nullptr;
 }
 inline int32_t& countOf(DoseTable& table, int32_t realization) {
   return table.counts[realization - 1];

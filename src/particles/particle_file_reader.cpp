@@ -77,7 +77,7 @@ class DefaultRecords {
   bool next(LineSource& source) { return readFixedField(source); }
 
   [[gnu::always_inline]] bool read(LineSource& source, float& dose, float& /*weight*/,
-                                   RecordState& state) {
+                                   float& /*time*/, RecordState& state) {
     if (source.lineLength < recordLeadLength) failShortDataLine(source);
     if (readPlainRecord(source.line, source.lineLength, plain_)) {
       std::memcpy(state.numbers, plain_.position, sizeof plain_.position);

@@ -23,14 +23,16 @@ inline int32_t closeRealization(int32_t& realization, int32_t& slot, int32_t& ne
 // In the table too: the count stored, and the closing record's dose (that
 // of its slot, or of scratch where the table ends before it) copied into
 // slot 1 of the next realization, wherever the table holds it; and its
-// weight, where the table holds weights.
+// weight and residence time, where the table holds them.
 inline int32_t closeRealization(DoseTable& table, int32_t& realization, int32_t& slot,
-                                int32_t& neededSlots, float dose, float weight = 1.0f) {
+                                int32_t& neededSlots, float dose, float weight = 1.0f,
+                                float time = 0.0f) {
   if (realization <= table.realizationSlots) countOf(table, realization) = slot - 1;
   const int32_t count = closeRealization(realization, slot, neededSlots);
   if (realization <= table.realizationSlots && table.particleSlots >= 1) {
     doseAt(table, 1, realization) = dose;
     if (table.weights != nullptr) table.weights[slotIndex(table, 1, realization)] = weight;
+    if (table.times != nullptr) table.times[slotIndex(table, 1, realization)] = time;
   }
   return count;
 }

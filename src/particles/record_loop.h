@@ -5,11 +5,12 @@
 // extents), and the realization a record closes (realization_closing.h).
 // A format says what is its own:
 //   bool next(LineSource&)                      the next line, false at the end
-//   bool read(LineSource&, float& dose, float& weight, RecordState&)
-//                                               the line read into the slot's
-//                                               dose and weight; false for a
-//                                               line passed over; a fault
-//                                               raised as FatalError
+//   bool read(LineSource&, float& dose, float& weight, float& time,
+//             RecordState&)                     the line read into the slot's
+//                                               dose, weight and residence
+//                                               time; false for a line passed
+//                                               over; a fault raised as
+//                                               FatalError
 //   void start(RecordState&)                    the file's first record takes
 //                                               the split's reference
 //   bool closes(const RecordState&, int32_t j)  a later record, read into slot
@@ -38,6 +39,7 @@ void readRecordsOf(Format& format, LineSource& source, DoseTable& table,
   // A record beyond the table's extents is read into these and dropped.
   float spareDose = 0.0f;
   float spareWeight = 1.0f;
+  float spareTime = 0.0f;
   int32_t& r = state.realization;
   int32_t& j = state.slot;
   int64_t bytesReported = state.bytesReported;
@@ -51,13 +53,14 @@ void readRecordsOf(Format& format, LineSource& source, DoseTable& table,
     const std::size_t slot = stored ? slotIndex(table, j, r) : 0;
     float& dose = stored ? table.doses[slot] : spareDose;
     float& weight = stored && table.weights != nullptr ? table.weights[slot] : spareWeight;
-    if (!format.read(source, dose, weight, state)) continue;
+    float& time = stored && table.times != nullptr ? table.times[slot] : spareTime;
+    if (!format.read(source, dose, weight, time, state)) continue;
 
     if (j == 1) {
       format.start(state);
       j = 2;
     } else if (format.closes(state, j)) {
-      const int32_t count = closeRealization(table, r, j, state.neededSlots, dose, weight);
+      const int32_t count = closeRealization(table, r, j, state.neededSlots, dose, weight, time);
       if (r - 1 > state.realizationsReported) progress.realizationClosed(r - 1, count, false);
     } else {
       ++j;

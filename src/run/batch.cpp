@@ -161,6 +161,7 @@ RunSetup batchRunSetup(RealizationProgress& progress, int threads) {
   setup.namesBesideSettingsFile = true;
   setup.settingsChecked = true;
   setup.leaveNoNewReport = true;
+  setup.nameTableAsked = false;
   setup.doses = ImpossibleDoses::Refused;
   setup.splitChecked = true;
   setup.threads = threads;

@@ -56,6 +56,12 @@ const RunConvergence& EndedRun::convergence() const {
   return *convergence_;
 }
 
+std::vector<DoseDistribution> EndedRun::residence() const {
+  return timesDistribution(completedRun(), threads_);
+}
+
+const std::string& EndedRun::particlePath() const { return completedRun().particlePath; }
+
 const std::vector<std::vector<double>>& EndedRun::fractionsBelow() const {
   if (!fractionsBelow_) {
     const CompletedRun& run = completedRun();

@@ -96,6 +96,12 @@ class EndedRun {
   // --below: a row per realization, then one of all (fractionsBelow).
   const std::vector<std::vector<double>>& fractionsBelow() const;
 
+  // The residence times of a completed run read with --time: a row per
+  // realization, then one of all (timesDistribution); its particle file's
+  // full path, which tells the files apart.
+  std::vector<DoseDistribution> residence() const;
+  const std::string& particlePath() const;
+
  private:
   const std::string& settings_;
   const SummaryRow& row_;

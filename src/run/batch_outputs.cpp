@@ -39,6 +39,8 @@ std::vector<std::unique_ptr<BatchOutput>> chooseBatchOutputs(const BatchOptions&
     outputs.push_back(convergenceOutput(options.convergence, options.bootstrap > 0));
   if (!options.histogram.empty())
     outputs.push_back(histogramOutput(options.histogram, !options.columns.weight.empty()));
+  if (!options.residence.empty())
+    outputs.push_back(residenceOutput(options.residence, options.columns.time, options.timeUnit));
   // Lines between the records of a table on standard output would spoil it.
   const bool standardOutputTaken = std::any_of(
       outputs.begin(), outputs.end(),

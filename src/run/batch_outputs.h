@@ -56,6 +56,11 @@ std::unique_ptr<BatchOutput> convergenceOutput(const std::string& name, bool boo
 // (histogram_table.h), written whole after the last run; `weighted` adds
 // each bin's weight.
 std::unique_ptr<BatchOutput> histogramOutput(const std::string& name, bool weighted);
+// residence_output.cpp: the residence-time table (residence_table.h), the
+// rows of each particle file written as its first completed run ends,
+// labelled with the time column and its unit.
+std::unique_ptr<BatchOutput> residenceOutput(const std::string& name, const std::string& column,
+                                             const std::string& unit);
 // run_lines_output.cpp: the line per run on standard output (batch_lines.h),
 // and with `convergence` the particles each run needs, said plainly.
 std::unique_ptr<BatchOutput> runLinesOutput(bool convergence);

@@ -261,7 +261,7 @@ constexpr OptionRow optionTable[] = {
      "with --dose, read each particle's residence time from COLUMN, its name or its number",
      CommandAction::Batch,
      [](BatchOptions& options, const std::string& value) {
-       options.timeColumn = value;
+       options.columns.time = value;
        return std::string();
      }},
     {"time-unit", 0, "UNIT", "the unit of the --time column, as the tables label it (default s)",
@@ -350,10 +350,10 @@ std::string dependencyFault(const BatchOptions& batch) {
   if (batch.bins > 0 && !histogramDrawn) return needs("--bins", "--histogram, --plot or --report");
   if (batch.axis != HistogramAxis::Chosen && !histogramDrawn)
     return needs("--axis", "--histogram, --plot or --report");
-  if (!batch.timeColumn.empty() && !batch.byColumns) return needs("--time", "--dose");
-  if (!batch.timeColumn.empty() && batch.residence.empty()) return needs("--time", "--residence");
-  if (!batch.residence.empty() && batch.timeColumn.empty()) return needs("--residence", "--time");
-  if (batch.timeUnitGiven && batch.timeColumn.empty()) return needs("--time-unit", "--time");
+  if (!batch.columns.time.empty() && !batch.byColumns) return needs("--time", "--dose");
+  if (!batch.columns.time.empty() && batch.residence.empty()) return needs("--time", "--residence");
+  if (!batch.residence.empty() && batch.columns.time.empty()) return needs("--residence", "--time");
+  if (batch.timeUnitGiven && batch.columns.time.empty()) return needs("--time-unit", "--time");
   // A study's organisms are known once its table is read (study.cpp).
   if (!batch.biasAgainst.empty() && batch.organisms.empty() &&
       std::none_of(batch.settingsFiles.begin(), batch.settingsFiles.end(),
@@ -421,7 +421,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         {!given.below.empty(), "--below"},
         {given.bins > 0, "--bins"},
         {given.axis != HistogramAxis::Chosen, "--axis"},
-        {!given.timeColumn.empty(), "--time"},
+        {!given.columns.time.empty(), "--time"},
         {!given.biasAgainst.empty(), "--bias-against"}};
     for (const auto& [present, name] : reading)
       if (present)

@@ -60,8 +60,8 @@ struct BatchOptions {
   std::string histogram;
   int32_t bins = 0;  // 0: each file's own by its doses
   HistogramAxis axis = HistogramAxis::Chosen;
-  // --time COLUMN (with --dose) into --residence FILE, labelled --time-unit.
-  std::string timeColumn;
+  // --time COLUMN (with --dose, columns.time) into --residence FILE,
+  // labelled --time-unit.
   std::string timeUnit = "s";
   bool timeUnitGiven = false;
   std::string residence;

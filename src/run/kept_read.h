@@ -30,14 +30,15 @@ struct ParticleRead {
   int32_t particleSlots = 0;
   int32_t realizationSlots = 0;
   // The reader's options: the default reading, or by column with its dose
-  // column, weight column and split.
+  // column, weight column, time column and split.
   bool byColumns = false;
   ColumnReading columns;
   bool operator==(const ParticleRead& other) const {
     return file == other.file && particleSlots == other.particleSlots &&
            realizationSlots == other.realizationSlots && byColumns == other.byColumns &&
            columns.dose == other.columns.dose && columns.weight == other.columns.weight &&
-           columns.split == other.columns.split && columns.splitCount == other.columns.splitCount;
+           columns.time == other.columns.time && columns.split == other.columns.split &&
+           columns.splitCount == other.columns.splitCount;
   }
 };
 

@@ -13,6 +13,7 @@
 #include "particles/particle_file_reader.h"
 #include "particles/sample_file_reader.h"
 #include "particles/suspicious_split.h"
+#include "particles/weightless_realization.h"
 #include "run/particle_file_state.h"
 
 namespace {
@@ -123,12 +124,13 @@ Capacities guessCapacities(const std::string& name, const std::string& path, int
   openLineSource(source, file.fd, path, false);
   Tables none;
   FirstRealization first(progress);
-  // The counts do not depend on the weights, which the empty table has no
-  // room for.
+  // The counts do not depend on the weights or the times, which the empty
+  // table has no room for.
   std::optional<ColumnReading> unweighted;
   if (reading != nullptr) {
     unweighted = *reading;
     unweighted->weight.clear();
+    unweighted->time.clear();
   }
   Warnings unsaid;  // the read that counts says them
   try {
@@ -193,6 +195,7 @@ bool readInto(int fd, const std::string& path, const Capacities& capacities, int
   settings.realizationCapacity = capacities.realizations;
   createTables(settings, path, *sample.tables, !capacities.noNameTable);
   if (reading != nullptr && !reading->weight.empty()) createWeightTable(path, *sample.tables);
+  if (reading != nullptr && !reading->time.empty()) createTimeTable(path, *sample.tables);
   LineSource source;
   openLineSource(source, fd, path, false);
   source.waiting = waiting;
@@ -223,6 +226,9 @@ void packColumns(ParticleSample& sample) {
     if (table.weights != nullptr)
       std::memmove(table.weights + start, weightsOf(table, r),
                    static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
+    if (table.times != nullptr)
+      std::memmove(table.times + start, timesOf(table, r),
+                   static_cast<std::size_t>(countOf(table, r)) * sizeof(float));
     sample.starts[static_cast<std::size_t>(r)] = start + countOf(table, r);
   }
   const std::size_t bytes =
@@ -231,10 +237,15 @@ void packColumns(ParticleSample& sample) {
   if (table.weights != nullptr)
     if (void* shrunk = std::realloc(table.weights, bytes))
       table.weights = static_cast<float*>(shrunk);
+  if (table.times != nullptr)
+    if (void* shrunk = std::realloc(table.times, bytes)) table.times = static_cast<float*>(shrunk);
 }
 
-// The split's warnings, from the counts, then the columns packed.
-void finishSample(ParticleSample& sample) {
+// A realization that weighs nothing refused, the split's warnings, from the
+// counts, then the columns packed.
+void finishSample(ParticleSample& sample, const std::string& name, const ColumnReading* reading) {
+  if (reading != nullptr)
+    refuseWeightlessRealizations(sample.tables->doseTable, name, sample.path, *reading);
   for (Warning& warning : suspiciousSplitWarnings(sample.tables->doseTable))
     sample.warnings.push_back(std::move(warning));
   packColumns(sample);
@@ -260,7 +271,7 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
     if (size < 0) {
       readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading,
                waiting);
-      finishSample(sample);
+      finishSample(sample, name, reading);
       return;
     }
     sample.fileSize = size;
@@ -286,7 +297,19 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
              threads, again, sample, false, reading);
     refuseChanged(file);
   }
-  finishSample(sample);
+  finishSample(sample, name, reading);
+}
+
+std::vector<DoseColumn> sampleTimes(const ParticleSample& sample) {
+  std::vector<DoseColumn> columns;
+  const DoseTable& table = sample.tables->doseTable;
+  if (table.times == nullptr) return columns;
+  for (int32_t r = 1; r <= table.realizations; ++r) {
+    const auto start = static_cast<std::size_t>(sample.starts[static_cast<std::size_t>(r - 1)]);
+    columns.push_back({table.times + start, countOf(table, r),
+                       table.weights != nullptr ? table.weights + start : nullptr});
+  }
+  return columns;
 }
 
 std::vector<DoseColumn> sampleColumns(const ParticleSample& sample) {

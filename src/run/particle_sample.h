@@ -52,6 +52,10 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
                         ParticleSample& sample, const ColumnReading* reading = nullptr,
                         InputWait* waiting = nullptr);
 
+// The residence times of the realizations, in order, beside their weights,
+// when the file was read with a time column; none otherwise.
+std::vector<DoseColumn> sampleTimes(const ParticleSample& sample);
+
 // The columns of the realizations, in order, with their weights when the
 // file was read with a weight column.
 std::vector<DoseColumn> sampleColumns(const ParticleSample& sample);

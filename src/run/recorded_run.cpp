@@ -42,6 +42,7 @@ void tellRecordedRun(const std::vector<std::unique_ptr<BatchOutput>>& outputs,
     named.redList = run.reds.data();
     named.summary = row.figures->summary;
     named.columns = *doses->columns;
+    if (doses->times != nullptr) named.times = *doses->times;
     named.stored = doses->stored;
   }
   std::function<CompletedRun()> names;

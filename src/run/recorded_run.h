@@ -28,6 +28,7 @@ std::string studyFileKey(const StudyFile& file);
 // place among all the study's runs and that of its bias's reference.
 struct RecordedDoses {
   const std::vector<DoseColumn>* columns = nullptr;
+  const std::vector<DoseColumn>* times = nullptr;  // with a time column
   DoseUnit stored = DoseUnit::JoulePerSquareMetre;
   const BatchOptions* questions = nullptr;
   std::size_t index = 0;

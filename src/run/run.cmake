@@ -18,6 +18,7 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/particle_sample.cpp
   ${PROJECT_SOURCE_DIR}/src/run/picture_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/report_page_output.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/residence_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_convergence.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_distribution.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_failure.cpp

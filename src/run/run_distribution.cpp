@@ -49,10 +49,28 @@ CompletedRun completedRunOf(const std::string& settings, const RunState& run, Do
   completed.unit = *unit;
   const DoseTable& table = run.tables.doseTable;
   completed.columns = realizationColumns(table, 1, table.realizations);
+  completed.times = realizationTimes(table, 1, table.realizations);
   completed.redList = run.tables.redList;
   completed.summary = run.summary;
   completed.stored = stored;
   return completed;
+}
+
+std::vector<DoseDistribution> timesDistribution(const CompletedRun& run, int threads) {
+  // A time is ranked and summed as a dose in J/m^2 is: as it is stored.
+  const DoseUnit asStored = DoseUnit::JoulePerSquareMetre;
+  std::vector<float> copy;
+  std::vector<float> weights;
+  try {
+    return isWeighted(run.times)
+               ? describeWeightedRun(run.times, asStored, copy, weights, asStored)
+               : describeRun(run.times, asStored, threadsForDoses(threads, dosesOf(run.times)), {},
+                             asStored);
+  } catch (const std::bad_alloc&) {
+    throw FatalError{FailureKind::OutOfMemory, run.particlePath,
+                     "a copy of its " + std::to_string(dosesOf(run.times)) +
+                         " residence times for the residence-time table"};
+  }
 }
 
 std::string realizationLabel(const RunDistribution& distribution, std::size_t row) {

@@ -32,7 +32,10 @@ struct CompletedRun {
   std::string particlePath;         // its full path, which tells particle files apart
   DoseUnit unit{};                  // of its REDs, and so of its distribution
   std::vector<DoseColumn> columns;  // realization 1 first
-  const float* redList = nullptr;   // realization r's RED at r - 1; nullptr: no REDs
+  // The residence times beside them, as columns of values (with their
+  // weights), where the file was read with a time column; else empty.
+  std::vector<DoseColumn> times;
+  const float* redList = nullptr;  // realization r's RED at r - 1; nullptr: no REDs
   std::optional<RunSummary> summary;
   DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // of the particle file's doses
 };
@@ -56,6 +59,12 @@ struct RunDistribution {
   // so that a merge draws it without its doses.
   std::optional<CountedFile> histogram;
 };
+
+// The distribution of residence times given as columns (CompletedRun's
+// times): a row per realization, then one of all, the same whatever the
+// threads. Raises FatalError OutOfMemory for a copy that cannot be had, as
+// distributionOfRun does.
+std::vector<DoseDistribution> timesDistribution(const CompletedRun& run, int threads);
 
 // The realization of row `row` as the tables name it: "1" to "n", then "all".
 std::string realizationLabel(const RunDistribution& distribution, std::size_t row);

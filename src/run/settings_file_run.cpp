@@ -15,6 +15,7 @@
 #include "particles/particle_file_reader.h"
 #include "particles/sample_file_reader.h"
 #include "particles/suspicious_split.h"
+#include "particles/weightless_realization.h"
 #include "run/file_plan.h"
 #include "run/particle_file_state.h"
 #include "run/reading_threads.h"
@@ -132,9 +133,11 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     if (!turning.empty())
       warn(run, setup, {turning, run.inputPath, run.places.lines[coefficientBSetting]});
   }
-  createTables(run.settings, run.inputPath, run.tables);
+  createTables(run.settings, run.inputPath, run.tables, setup.nameTableAsked);
   if (setup.columns != nullptr && !setup.columns->weight.empty())
     createWeightTable(run.inputPath, run.tables);
+  if (setup.columns != nullptr && !setup.columns->time.empty())
+    createTimeTable(run.inputPath, run.tables);
   const int particleFd = os::openForReading(run.particleName);
   if (particleFd < 0) {
     if (setup.particleFileMustOpen) throw openFailure(-particleFd, fullPathOf(run.particleName));
@@ -164,6 +167,9 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     readSampleFile(particleSource, table, setup.progress, reading, run.readingWarnings);
     if (run.particleState && !stillAsOpened(run.particleFd, *run.particleState))
       throw changedWhileRead(fullPathOf(run.particleName));
+    if (setup.columns != nullptr)
+      refuseWeightlessRealizations(table, run.particleName, fullPathOf(run.particleName),
+                                   *setup.columns);
     if (reusable) run.particleRead = read;
   }
   for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);

@@ -50,6 +50,10 @@ struct RunSetup {
   // A batch's last read, which a run whose read is the same takes over
   // instead of reading the file again (kept_read.h); none in the dialogue.
   KeptRead* keptRead = nullptr;
+  // The dialogue asks for the particle-name table, so that its capacities
+  // fail where they always have; a batch asks only for the tables it fills,
+  // so that capacities that fit are never refused (tables.h).
+  bool nameTableAsked = true;
   // A report file that the run created is taken away again when the run
   // fails, as a batch has it; the dialogue leaves it, empty.
   bool leaveNoNewReport = false;

@@ -204,7 +204,7 @@ StudyRun plannedRun(const Organism& organism, const StudyFile& file, const std::
 
 // Whether the questions after the RED ask anything of the doses themselves.
 bool asksOfDoses(const BatchOptions& options) {
-  return !options.convergence.empty() || !options.below.empty();
+  return !options.convergence.empty() || !options.below.empty() || !options.residence.empty();
 }
 
 // Whether any output asks for the doses' distribution.
@@ -381,6 +381,8 @@ int runStudy(const BatchOptions& options) {
     bool listed = false;
     const std::vector<DoseColumn> columns =
         one.sample ? sampleColumns(*one.sample) : std::vector<DoseColumn>();
+    const std::vector<DoseColumn> times =
+        one.sample ? sampleTimes(*one.sample) : std::vector<DoseColumn>();
     for (std::size_t r = 0; r < one.results.runs.size(); ++r) {
       if (one.failures[r])
         failed(ofSettingsFile(*one.failures[r], runLabel(one.results.runs[r].row)));
@@ -388,6 +390,7 @@ int runStudy(const BatchOptions& options) {
       listed = listed || first;
       RecordedDoses doses;
       if (one.sample) doses.columns = &columns;
+      if (one.sample) doses.times = &times;
       doses.stored = options.doseUnit;
       doses.questions = &options;
       doses.index = f * study.organisms.size() + r;

@@ -39,6 +39,7 @@ Tables::~Tables() {
   std::free(doseTable.doses);
   std::free(doseTable.counts);
   std::free(doseTable.weights);
+  std::free(doseTable.times);
   std::free(redList);
 }
 
@@ -62,6 +63,21 @@ void createWeightTable(const std::string& inputPath, Tables& tables) {
   DoseTable& table = tables.doseTable;
   table.weights = static_cast<float*>(createTable(
       "the weight table", table.particleSlots, table.realizationSlots, sizeof(float), inputPath));
+}
+
+void createTimeTable(const std::string& inputPath, Tables& tables) {
+  DoseTable& table = tables.doseTable;
+  table.times = static_cast<float*>(createTable("the residence-time table", table.particleSlots,
+                                                table.realizationSlots, sizeof(float), inputPath));
+}
+
+std::vector<DoseColumn> realizationTimes(const DoseTable& table, int32_t first, int32_t count) {
+  std::vector<DoseColumn> columns;
+  if (table.times == nullptr) return columns;
+  columns.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int32_t r = first; r < first + count; ++r)
+    columns.push_back({timesOf(table, r), countOf(table, r), weightsOf(table, r)});
+  return columns;
 }
 
 std::vector<DoseColumn> realizationColumns(const DoseTable& table, int32_t first, int32_t count) {

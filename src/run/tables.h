@@ -38,6 +38,15 @@ void createTables(const RunSettings& settings, const std::string& inputPath, Tab
 // a weight column. Raises as createTables does.
 void createWeightTable(const std::string& inputPath, Tables& tables);
 
+// The residence times of the DoseTable, of the doses' extents, for a run
+// that reads a time column. Raises as createTables does.
+void createTimeTable(const std::string& inputPath, Tables& tables);
+
+// The residence times of `count` realizations from `first`, as columns of
+// values beside their weights (the distribution of dose_distribution.h
+// ranks any finite floats); none where the table holds no times.
+std::vector<DoseColumn> realizationTimes(const DoseTable& table, int32_t first, int32_t count);
+
 // The columns of `count` realizations from `first`, as the engine evaluates
 // and describes them: their doses and, where the particles are weighted,
 // their weights.

@@ -5,10 +5,13 @@
 // message before anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "csv_records.h"
@@ -262,7 +265,8 @@ TEST(Below, TheFractionsBelowEachDoseInTheTableAndOnThePage) {
   EXPECT_EQ(column(rows, "below_20"), (std::vector<std::string>{"1", "0", "0.6"}));
   EXPECT_EQ(column(rows, "below_30.5"), (std::vector<std::string>{"1", "1", "1"}));
   runUvredWith(folder.path, {"-q", "--report", "page.html", "--below", "20", "good.txt"});
-  EXPECT_NE(readFile(folder.file("page.html")).find("<th>below_20</th>"), std::string::npos);
+  EXPECT_NE(readFile(folder.file("page.html")).find("<th>share below 20 mJ/cm²</th>"),
+            std::string::npos);
 }
 
 // Doses of 100 (three) and 300 J/m^2 (two) on 3 bins of a linear axis: the
@@ -322,6 +326,135 @@ TEST(Convergence, AFailedRunHasNoRows) {
   const double mean = std::stod(column(rows, "mean_red")[0]);
   EXPECT_NEAR(std::stod(column(rows, "particles_needed")[0]),
               ci95 * ci95 * 2.5 / (0.01 * mean * 0.01 * mean), 1.0);
+}
+
+// The values of column `column` (from 0) of every record of a sample file
+// in the solver's layout, and of `weight` beside them, read apart from uvred.
+struct ColumnValues {
+  std::vector<double> values;
+  std::vector<double> weights;
+};
+
+ColumnValues columnValues(const std::string& text, std::size_t column, std::size_t weight) {
+  ColumnValues read;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("((", 0) != 0) continue;
+    std::istringstream numbers(line.substr(2, line.find(')') - 2));
+    std::vector<double> record;
+    for (double value; numbers >> value;) record.push_back(value);
+    read.values.push_back(static_cast<float>(record.at(column)));
+    read.weights.push_back(static_cast<float>(record.at(weight)));
+  }
+  return read;
+}
+
+// The smallest value whose cumulative weight, the values in ascending order,
+// reaches p% of the total (with equal weights, the nearest rank).
+double weightedPercentile(const ColumnValues& read, double percent) {
+  std::vector<std::size_t> order(read.values.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return read.values[a] < read.values[b]; });
+  double total = 0.0;
+  for (const double w : read.weights) total += w;
+  double below = 0.0;
+  for (const std::size_t i : order) {
+    below += read.weights[i];
+    if (below >= percent / 100.0 * total) return read.values[i];
+  }
+  return read.values[order.back()];
+}
+
+// The time column's distribution over all the particles, against one worked
+// out from the file alone: unweighted (every weight 1) and weighted by
+// n-in-parcel, read on one thread and on four.
+TEST(Residence, TheTimesOfAllParticlesAreThoseOfTheFile) {
+  TemporaryFolder folder;
+  const std::string name = "fractional_parcels.dpm";
+  const std::string text = sourceFile("tests/data/" + name);
+  writeFile(folder.file(name), text);
+  Settings settings;
+  settings.particleFile = name;
+  settings.particleCapacity = "1000";
+  settings.realizationCapacity = "20";
+  writeFile(folder.file("run.txt"), settingsFile(settings));
+  for (const bool weighted : {false, true}) {
+    SCOPED_TRACE(weighted ? "weighted" : "unweighted");
+    ColumnValues read = columnValues(text, 11, 10);  // time, n-in-parcel
+    if (!weighted) read.weights.assign(read.weights.size(), 1.0);
+    std::vector<std::string> arguments = {"-q",   "--dose",      "uv-dose", "--time",
+                                          "time", "--residence", "-"};
+    if (weighted) arguments.insert(arguments.end(), {"--weight", "n-in-parcel"});
+    arguments.push_back("run.txt");
+    std::string first;
+    for (const char* threads : {"1", "4"}) {
+      std::vector<std::string> threaded = arguments;
+      threaded.insert(threaded.begin(), {"--threads", threads});
+      const RunResult run = runUvredWith(folder.path, threaded);
+      ASSERT_EQ(run.status, 0) << run.err;
+      if (first.empty()) first = run.out;
+      EXPECT_EQ(run.out, first);
+    }
+    const auto rows = parseCsv(first);
+    ASSERT_GE(rows.size(), 3u);
+    const std::vector<std::string>& all = rows.back();
+    EXPECT_EQ(all[1], "all");
+    EXPECT_EQ(all[2], std::to_string(read.values.size()));
+    EXPECT_EQ(all[3], "time");
+    EXPECT_EQ(all[4], "s");
+    const std::pair<std::size_t, double> percentiles[] = {
+        {5, 0.0}, {6, 10.0}, {7, 50.0}, {8, 90.0}, {9, 100.0}};
+    for (const auto& [field, percent] : percentiles)
+      EXPECT_EQ(std::stof(all[field]), static_cast<float>(weightedPercentile(read, percent)))
+          << percent;
+    double weightedSum = 0.0;
+    double weights = 0.0;
+    for (std::size_t i = 0; i < read.values.size(); ++i) {
+      weightedSum += read.weights[i] * read.values[i];
+      weights += read.weights[i];
+    }
+    EXPECT_NEAR(std::stod(all[10]), weightedSum / weights, 1e-12 * std::fabs(weightedSum));
+  }
+}
+
+TEST(Residence, TheRowsThePageShows) {
+  TemporaryFolder folder;
+  writeFile(folder.file("unsteady_13_columns.dpm"),
+            sourceFile("tests/data/unsteady_13_columns.dpm"));
+  Settings settings;
+  settings.particleFile = "unsteady_13_columns.dpm";
+  settings.particleCapacity = "1000";
+  settings.realizationCapacity = "20";
+  writeFile(folder.file("unsteady.txt"), settingsFile(settings));
+  const RunResult run = runUvredWith(folder.path, {"-q", "--dose", "uv-dose", "--time", "time",
+                                                   "--residence", "-", "unsteady.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string shown = documentedBlock(page, "particle_file,realization", "\r\n");
+  EXPECT_EQ(run.out.substr(0, shown.size()), shown);
+  EXPECT_EQ(parseCsv(run.out).size(), 7u);  // the header, five realizations and all
+}
+
+TEST(Residence, ATimeColumnTheFileLacksEndsTheRunNamingItsColumns) {
+  TemporaryFolder folder;
+  writeFile(folder.file("steady.dpm"), sourceFile("tests/data/steady_12_columns.dpm"));
+  Settings settings;
+  settings.particleFile = "steady.dpm";
+  settings.particleCapacity = "1000";
+  settings.realizationCapacity = "20";
+  writeFile(folder.file("run.txt"), settingsFile(settings));
+  writeFile(folder.file("r.csv"), "an earlier table\r\n");
+  const RunResult run = runUvredWith(folder.path, {"-q", "--dose", "uv-dose", "--time", "residence",
+                                                   "--residence", "r.csv", "run.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, runDiagnostic("run.txt", "unknown column", folder.file("steady.dpm"),
+                                   "the time column \"residence\" is none of the file's 13: 1 x, "
+                                   "2 y, 3 z, 4 u, 5 v, 6 w, 7 diameter, 8 t, 9 mass-flow, 10 "
+                                   "mass, 11 frequency, 12 time, 13 uv-dose"));
+  // The batch finished: the table holds its header alone.
+  EXPECT_EQ(readFile(folder.file("r.csv")),
+            "particle_file,realization,particles,column,unit,time_min,time_p10,time_p50,"
+            "time_p90,time_max,time_mean\r\n");
 }
 
 }  // namespace

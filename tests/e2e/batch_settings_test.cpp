@@ -238,3 +238,29 @@ TEST(BatchSettings, OutOfMemoryNamesTheFileAndWhatCouldNotBeHad) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch keeps no particle names, and asks for no table of them: capacities
+// whose name table would pass 4 GiB, while the doses' table fits, are taken.
+// The dialogue refuses them as it always has.
+TEST(BatchSettings, TableTooLargeCountsOnlyTheTablesAllocated) {
+  TemporaryFolder folder;
+  writeFile(folder.file("output.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
+  Settings settings;
+  settings.particleCapacity = "143165577";  // 30 bytes a name: just beyond 4 GiB
+  settings.realizationCapacity = "2";
+  writeFile(folder.file("wide.txt"), settingsFile(settings));
+  const RunResult batch = runUvredWith(folder.path, {"wide.txt"});
+  EXPECT_EQ(batch.err, "");
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_EQ(batch.out,
+            "wide.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n");
+  const RunResult dialogue = runUvred(folder.path, "wide.txt\n\n");
+  EXPECT_EQ(dialogue.err, diagnostic("table too large", folder.file("wide.txt"),
+                                     "the particle-name table of 143165577 x 2 entries of 30 bytes "
+                                     "is larger than 4294967295 bytes"));
+  EXPECT_EQ(dialogue.status, 5);
+}
+
+}  // namespace

@@ -6,6 +6,11 @@
 // options give instead.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -317,6 +322,52 @@ TEST(LayoutFailures, ANegativeWeightIsAValueErrorAtItsLineAndColumn) {
                     "line 4, column " + std::to_string(at - line + 1) + ": \"" + weight +
                         "\" is not a weight: a weight is a number from 0 up"));
   EXPECT_EQ(run.status, 1);
+}
+
+// A realization whose every particle weighs 0 has no weighted mean: a value
+// error at the line of its first record, not the math stop's log10 DOMAIN
+// error, which named neither. A FIFO, which cannot be read again, names the
+// record's place among the records.
+TEST(LayoutFailures, ARealizationThatWeighsNothingIsAValueErrorAtItsFirstLine) {
+  const std::string header = "(outlet 5)\n(x y z uv-dose mass-flow name)\n";
+  const auto line = [](const char* position, const char* weight) {
+    return std::string("((") + position + " 1.0e+02 " + weight + ") injection-0:0)\n";
+  };
+  const char* const beside = "1.1e-01 2.0e-01 3.0e-01";
+  const std::string weightless = header + line(reference.c_str(), "1.0e+00") +
+                                 line(beside, "2.0e+00") + line(beside, "1.0e+00") +
+                                 line(reference.c_str(), "0.0e+00") + line(beside, "0.0e+00") +
+                                 line(reference.c_str(), "1.0e+00");
+  TemporaryFolder folder;
+  writeFile(folder.file("w.dpm"), weightless);
+  Settings settings;
+  settings.particleFile = "w.dpm";
+  writeFile(folder.file("w.txt"), settingsFile(settings));
+  const std::vector<std::string> arguments = {"--dose", "uv-dose", "--weight", "mass-flow",
+                                              "w.txt"};
+  const std::string words =
+      "realization 2 weighs nothing: each of its 2 particles has a weight of 0 in the column "
+      "\"mass-flow\", so it has no mean surviving fraction; its first record is ";
+  const RunResult run = runUvredWith(folder.path, arguments);
+  EXPECT_EQ(run.out, "w.txt: failed: value conversion error\n");
+  EXPECT_EQ(run.err, runDiagnostic("w.txt", "value conversion error", folder.file("w.dpm"),
+                                   "line 6: " + words + "on this line"));
+  EXPECT_EQ(run.status, 1);
+  if (windowsProgram()) return;
+  std::filesystem::remove(folder.file("w.dpm"));
+  ASSERT_EQ(::mkfifo(folder.file("w.dpm").c_str(), 0644), 0);
+  RunOptions options;
+  options.arguments = arguments;
+  Child child = startUvred(folder.path, options);
+  const int fifo = ::open(folder.file("w.dpm").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  ASSERT_EQ(::write(fifo, weightless.data(), weightless.size()),
+            static_cast<ssize_t>(weightless.size()));
+  ::close(fifo);
+  const RunResult streamed = finishUvred(child);
+  EXPECT_EQ(streamed.err, runDiagnostic("w.txt", "value conversion error", folder.file("w.dpm"),
+                                        words + "record 4 of the file"));
+  EXPECT_EQ(streamed.status, 1);
 }
 
 TEST(LayoutFailures, SplitAndWeightNeedDose) {

@@ -218,7 +218,7 @@ TEST(Study, ReadsDosesInTheUnitGivenAndSaysSo) {
 
 // The runs of one study split over two calls, each writing its results
 // file, and merged: every output the one call writes, byte for byte, the
-// page apart from the command line it names.
+// page apart from the command line it names and the time it was made.
 TEST(Merge, GivesTheBytesOfTheOneCallBatch) {
   StudyFolder folder;
   const std::vector<std::string> outputs = {"--summary", "s.csv", "--distribution", "d.csv",
@@ -249,8 +249,11 @@ TEST(Merge, GivesTheBytesOfTheOneCallBatch) {
               readFile(folder.file(std::string("one-") + name)))
         << name;
   const auto withoutCommandLine = [](std::string page) {
-    const std::size_t at = page.find("<p class=\"about\">");
-    return page.erase(at, page.find('\n', at) - at);
+    for (const char* line : {"<p class=\"about\">", "<p class=\"made\">"}) {
+      const std::size_t at = page.find(line);
+      page.erase(at, page.find('\n', at) - at);
+    }
+    return page;
   };
   EXPECT_EQ(withoutCommandLine(readFile(folder.file("merged-r.html"))),
             withoutCommandLine(readFile(folder.file("one-r.html"))));

@@ -100,7 +100,8 @@ std::vector<Place> placesOf(const std::vector<LoggedCall>& trace) {
   take("Open", "table new", -1);
   take("Write", "table header", -1);
   for (int r = 0; r < 2; ++r) {
-    for (int table = 0; table < 4; ++table) take("Allocate", "allocate", r, table);
+    // A batch asks for no particle-name table, which it would never fill.
+    for (int table = 0; table < 3; ++table) take("Allocate", "allocate", r, table);
     take("Open", "particle open", r);
     take("FullPath", "report path", r);
     take("Open", "report open", r);
@@ -167,7 +168,6 @@ Expected expectationAt(const Place& place, bool thrown) {
     return {Ending::RunFailed, "read failure", diagnostic("read failure", settings, ioError), 4};
   if (what == "allocate") {
     const char* const tables[] = {"the dose table of 4000 bytes", "the count array of 40 bytes",
-                                  "the particle-name table of 30000 bytes",
                                   "the RED list of 40 bytes"};
     return {Ending::RunFailed, "out of memory",
             diagnostic("out of memory", settings, tables[place.index]), 5, true};

@@ -34,6 +34,7 @@ struct Reading {
   std::string failure;  // "kind: reason", or empty
   std::vector<float> doses;
   std::vector<float> weights;
+  std::vector<float> times;
   std::vector<int32_t> counts;
   int32_t realizations = 0;
   int64_t lineNumber = 0;  // the source's, after the read
@@ -50,6 +51,7 @@ Reading readWith(const std::string& bytes, const ColumnReading& options,
   Reading reading;
   reading.doses.assign(slots * columns, -1.0f);
   reading.weights.assign(slots * columns, -1.0f);
+  reading.times.assign(slots * columns, -1.0f);
   reading.counts.assign(columns, -1);
   DoseTable table;
   table.particleSlots = slots;
@@ -57,6 +59,7 @@ Reading readWith(const std::string& bytes, const ColumnReading& options,
   table.doses = reading.doses.data();
   table.counts = reading.counts.data();
   if (!options.weight.empty()) table.weights = reading.weights.data();
+  if (!options.time.empty()) table.times = reading.times.data();
   LineSource source;
   openLineSource(source, ::open(path.c_str(), O_RDONLY), path, false);
   RecordedProgress progress;
@@ -93,10 +96,12 @@ std::string file(const std::vector<int>& sizes) {
   return text;
 }
 
-ColumnReading options(const char* dose, const char* weight = "", const char* split = "position") {
+ColumnReading options(const char* dose, const char* weight = "", const char* split = "position",
+                      const char* time = "") {
   ColumnReading reading;
   reading.dose = dose;
   reading.weight = weight;
+  reading.time = time;
   EXPECT_TRUE(parseSplitRule(split, reading));
   return reading;
 }
@@ -120,6 +125,13 @@ TEST_P(ColumnFile, ReadsAlikeOnEveryCutOfItsRanges) {
   if (c.failure.empty()) {
     EXPECT_EQ(sequential.progress, c.progress);
   }
+  // A time column fills a time in every slot a dose fills, and only then.
+  if (c.failure.empty()) {
+    for (std::size_t slot = 0; slot < sequential.doses.size(); ++slot)
+      EXPECT_EQ(sequential.times[slot] != -1.0f,
+                !c.options.time.empty() && sequential.doses[slot] != -1.0f)
+          << slot;
+  }
   const ParallelReading cuttings[] = {cutAt(lineStarts(c.bytes), 1), cutAt(lineStarts(c.bytes), 3),
                                       cutAt(everyNthByte(c.bytes, 7), 2),
                                       cutAt(everyNthByte(c.bytes, 97), 4), cutAt({0}, 2)};
@@ -134,6 +146,7 @@ TEST_P(ColumnFile, ReadsAlikeOnEveryCutOfItsRanges) {
     EXPECT_EQ(reading.realizations, sequential.realizations);
     EXPECT_EQ(reading.doses, sequential.doses);
     EXPECT_EQ(reading.weights, sequential.weights);
+    EXPECT_EQ(reading.times, sequential.times);
     EXPECT_EQ(reading.counts, sequential.counts);
   }
 }
@@ -163,6 +176,20 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"ByName", three, options("uv-dose"), "1 6\n2 5\n3 7 last\n", ""},
         ColumnCase{"ByNumberWithWeights", three, options("5", "N-IN-PARCEL"),
                    "1 6\n2 5\n3 7 last\n", ""},
+        // The residence time from a column converted for nothing else, and
+        // from the weight's column too.
+        ColumnCase{"WithTimes", three, options("uv-dose", "", "position", "y"),
+                   "1 6\n2 5\n3 7 last\n", ""},
+        ColumnCase{"WithTimesAndWeights", recurring,
+                   options("uv-dose", "n-in-parcel", "count:4", "n-in-parcel"),
+                   "1 4\n2 4\n3 4\n4 4\n5 2 last\n", ""},
+        ColumnCase{"ATimeOutOfRange", with(three, "1.25e-01 -1.0e-02", "1.25e+99 -1.0e-02"),
+                   options("uv-dose", "", "position", "2"), "",
+                   "value conversion error: line 10, column 11: \"1.25e+99\" is out of range "
+                   "for a single"},
+        ColumnCase{"AnUnknownTimeColumn", three, options("uv-dose", "", "position", "time"), "",
+                   "unknown column: the time column \"time\" is none of the file's 5: 1 X, 2 Y, "
+                   "3 Z, 4 n-in-parcel, 5 UV-dose"},
         ColumnCase{"WithCrLf", with(with(three, "\n", "\r\n"), "5)\n", "5)\r\n"),
                    options("uv-dose"), "1 6\n2 5\n3 7 last\n", ""},
         ColumnCase{"TabsIdsAndNoBlankAfterTheParentheses",

@@ -769,6 +769,19 @@ def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
     assert (raised.value.line, raised.value.column) == (3, 33)
 
 
+def test_a_realization_that_weighs_nothing_is_an_input_error_at_its_first_line(tmp_path):
+    # Realization 2 begins on line 5 with the first position again; its two
+    # particles weigh 0, so it has no weighted mean.
+    path = tmp_path / "weightless.dpm"
+    path.write_text("(outlet 5)\n(x y z uv-dose mass-flow name)\n((1 2 3 100 1) a)\n"
+                    "((1 2 4 100 2) b)\n((1 2 3 100 0) c)\n((1 2 5 100 0) d)\n")
+    with pytest.raises(uvred.InputError) as raised:
+        uvred.read_sample(path, dose="uv-dose", weight="mass-flow")
+    assert raised.value.kind == "value conversion error"
+    assert raised.value.line == 5
+    assert "realization 2 weighs nothing" in str(raised.value)
+
+
 def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
     """Two organisms on the example, one call per file as a cluster would make
     them, pickled there and back, merged: the figures of `uvred --organisms`,
@@ -799,7 +812,8 @@ def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
             == (examples / f"{name}2.csv" if name != "p" else examples / "p2.svg").read_bytes()
 
     def without_command_line(page):
-        return [line for line in page.splitlines() if 'class="about"' not in line]
+        return [line for line in page.splitlines()
+                if 'class="about"' not in line and 'class="made"' not in line]
     assert without_command_line((examples / "r1.html").read_text()) == \
         without_command_line((examples / "r2.html").read_text())
     with pytest.raises(uvred.Error, match="duplicate run"):
@@ -908,7 +922,8 @@ def test_a_study_on_a_dask_cluster_is_the_one_call_batch(examples):
         assert (examples / merged).read_bytes() == (examples / one).read_bytes(), merged
 
     def without_command_line(page):
-        return [line for line in page.splitlines() if 'class="about"' not in line]
+        return [line for line in page.splitlines()
+                if 'class="about"' not in line and 'class="made"' not in line]
     assert without_command_line((examples / "dask.html").read_text()) == \
         without_command_line((examples / "one.html").read_text())
 
@@ -927,3 +942,26 @@ def test_the_documented_dask_study_runs_as_its_page_shows(examples):
     rows = (examples / "summary.csv").read_text().splitlines()
     assert len(rows) == 7 and rows[1].startswith(",MS2,run01.dpm,")
     assert b"Qbeta on run02.dpm" in (examples / "study.html").read_bytes()
+
+
+def test_residence_is_the_tables_rows(tmp_path):
+    name = "unsteady_13_columns.dpm"
+    shutil.copy(os.path.join(DATA, name), tmp_path / name)
+    (tmp_path / "run.txt").write_text(f"{name}\n2000\n60\n2\n0.05\n0.0085\nlayout.red\n")
+    done = uvred_cli(tmp_path, "-q", "--dose", "uv-dose", "--weight", "n-in-parcel", "--time",
+                     "time", "--residence", "residence.csv", "run.txt")
+    assert done.returncode == 0, done.stderr
+    rows = csv_rows(tmp_path / "residence.csv")
+    sample = uvred.read_sample(tmp_path / name, dose="uv-dose", weight="n-in-parcel", time="time")
+    table = uvred.residence(sample)
+    assert len(table) == len(rows)
+    for got, row in zip(table, rows):
+        assert got["realization"] == (0 if row["realization"] == "all" else int(row["realization"]))
+        for column in ("time_min", "time_p10", "time_p50", "time_p90", "time_max"):
+            assert got[column].tobytes() == f32(row[column]).tobytes(), column
+        assert got["time_mean"] == float(row["time_mean"])
+    assert sample.times.dtype == np.float32 and len(sample.times) == sample.records
+    with pytest.raises(ValueError, match="time needs a dose column"):
+        uvred.read_sample(tmp_path / name, time="time")
+    with pytest.raises(ValueError, match="residence needs a Sample read with a time column"):
+        uvred.residence(uvred.read_sample(tmp_path / name, dose="uv-dose"))

@@ -157,9 +157,9 @@ std::string questionsOf(const CommandLine& line) {
   if (batch.bins > 0) text += " bins=" + std::to_string(batch.bins);
   if (batch.axis == HistogramAxis::Linear) text += " linear";
   if (batch.axis == HistogramAxis::Logarithmic) text += " log";
-  if (!batch.timeColumn.empty())
-    text +=
-        " time=[" + batch.timeColumn + "] in [" + batch.timeUnit + "] to [" + batch.residence + "]";
+  if (!batch.columns.time.empty())
+    text += " time=[" + batch.columns.time + "] in [" + batch.timeUnit + "] to [" +
+            batch.residence + "]";
   return text;
 }
 

@@ -69,7 +69,7 @@ struct UsefulRanges {
 template <typename Scan>
 RangeScan scanRange(const Scan& lineScan, const Ranges& ranges, std::size_t range,
                     const RecordState& state, const ParallelReading& parallel, bool weighted,
-                    int fd, RangeLines& lines, UsefulRanges& useful) {
+                    bool timed, int fd, RangeLines& lines, UsefulRanges& useful) {
   RangeScan scan;
   scan.stopped = true;
   if (!useful.of(range)) return scan;
@@ -90,6 +90,7 @@ RangeScan scanRange(const Scan& lineScan, const Ranges& ranges, std::size_t rang
           scan.closings.push_back(scan.records);
         scan.doses.push_back(record.dose);
         if (weighted) scan.weights.push_back(record.weight);
+        if (timed) scan.times.push_back(record.time);
         std::memcpy(scan.lastPosition, record.position, sizeof scan.lastPosition);
         ++scan.records;
       }
@@ -256,6 +257,7 @@ bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
 
   const ThreadReaders readers(ranges.fd, lines.size());
   const bool weighted = table.weights != nullptr;
+  const bool timed = table.times != nullptr;
   std::vector<RangeScan> scans(rangeCount);
   UsefulRanges useful{{rangeCount}};
   ScanProgress found(ranges, scans, progress, useful, lineScan.closeEvery);
@@ -263,7 +265,7 @@ bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
       threads, rangeCount,
       [&](std::size_t range, int worker) {
         const auto thread = static_cast<std::size_t>(worker);
-        scans[range] = scanRange(lineScan, ranges, range, state, parallel, weighted,
+        scans[range] = scanRange(lineScan, ranges, range, state, parallel, weighted, timed,
                                  readers.fds[thread], lines[thread], useful);
         found.finished(range);
       },

@@ -48,6 +48,7 @@ void adviseFilledSlots(DoseTable& table, const RangePrefix& prefix) {
   };
   advise(reinterpret_cast<char*>(table.doses), sizeof(float));
   if (table.weights != nullptr) advise(reinterpret_cast<char*>(table.weights), sizeof(float));
+  if (table.times != nullptr) advise(reinterpret_cast<char*>(table.times), sizeof(float));
 }
 
 void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, DoseTable& table) {
@@ -59,20 +60,23 @@ void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, Do
   for (std::size_t record = 0; record < scan.doses.size(); ++record) {
     const float dose = scan.doses[record];
     const float weight = scan.weights.empty() ? 1.0f : scan.weights[record];
+    const float time = scan.times.empty() ? 0.0f : scan.times[record];
     if (j <= table.particleSlots && r <= table.realizationSlots) {
       const std::size_t slot = slotIndex(table, j, r);
       table.doses[slot] = dose;
       if (table.weights != nullptr) table.weights[slot] = weight;
+      if (table.times != nullptr) table.times[slot] = time;
     }
     if (closeEvery > 0 ? j == full
                        : closing < scan.closings.size() &&
                              scan.closings[closing] == static_cast<int64_t>(record)) {
       ++closing;
-      closeRealization(table, r, j, neededSlots, dose, weight);
+      closeRealization(table, r, j, neededSlots, dose, weight, time);
     } else {
       ++j;
     }
   }
   scan.doses = {};
   scan.weights = {};
+  scan.times = {};
 }

@@ -19,10 +19,12 @@ struct RangeScan {
   // (blank lines and repeated headers of a file in the solver's own layout).
   int64_t lines = 0;
   std::vector<int64_t> closings;  // their indices at the reference position, ascending
-  // Their doses, in file order, and their weights where the file is read
-  // with a weight column: all the placing of the records needs.
+  // Their doses, in file order, their weights where the file is read with a
+  // weight column and their residence times where with a time column: all
+  // the placing of the records needs.
   std::vector<float> doses;
   std::vector<float> weights;
+  std::vector<float> times;
   bool stopped = false;  // a line that is not plain follows them
   // Of the last line, where any: the offset in the file of the line after
   // it; and the last record's position.

@@ -24,6 +24,7 @@ enum class LineKind : uint8_t { Record, Passed, Stop };
 struct LineScan {
   float dose = 0.0f;
   float weight = 1.0f;
+  float time = 0.0f;
   bool closes = false;
   float position[positionValueCount] = {};
 };
@@ -78,6 +79,7 @@ struct ColumnScan {
       return LineKind::Stop;
     scanned.dose = record.dose;
     scanned.weight = record.weight;
+    scanned.time = record.time;
     scanned.closes = split.rule != SplitRule::Count && startsRealization(split, state, record, 0);
     std::memcpy(scanned.position, record.position, sizeof scanned.position);
     return LineKind::Record;
