@@ -841,7 +841,8 @@ def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
             == (examples / f"{name}2.csv" if name != "p" else examples / "p2.svg").read_bytes()
 
     def without_command_line(page):
-        return [line for line in page.splitlines() if 'class="about"' not in line]
+        return [line for line in page.splitlines()
+                if 'class="about"' not in line and 'class="made"' not in line]
     assert without_command_line((examples / "r1.html").read_text()) == \
         without_command_line((examples / "r2.html").read_text())
     with pytest.raises(uvred.Error, match="duplicate run"):
@@ -928,6 +929,65 @@ def test_a_file_without_a_record_holds_no_record(examples):
     assert "holds no record" in str(raised.value)
     assert (str(raised.value) + "\n").encode() == without_settings(cli.stderr, "x.txt")
     assert raised.value.status == cli.returncode == 1
+
+
+SOLVER_FILES = ["appended_trials", "crlf", "fractional_parcels", "ids_tabs", "no_name",
+                "steady_12_columns", "unsteady_13_columns", "upper_case_uvt"]
+
+
+def test_a_study_on_a_dask_cluster_is_the_one_call_batch(examples):
+    """run_file spread by client.map over a LocalCluster of worker processes,
+    its results pickled back, merged: every output the bytes of the one-call
+    `uvred --organisms` batch (the page but for its command line)."""
+    distributed = pytest.importorskip(
+        "distributed", reason="python3-distributed is not installed (.ci/run installs it)")
+    (examples / "cases").mkdir()
+    files = []
+    for name in SOLVER_FILES:
+        shutil.copy(os.path.join(ROOT, "tests", "data", name + ".dpm"), examples / "cases")
+        files.append(str(examples / "cases" / (name + ".dpm")))
+    organisms = [("MS2", 1, 17.5, 1.5), ("T1UV", 1, 4.2, 0.11), ("Qbeta", 2, 0.05, 0.0085)]
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        futures = client.map(uvred.run_file, files, organisms=organisms, dose="uv-dose")
+        parts = client.gather(futures)
+    study = uvred.merge(parts)
+    assert len(study.results) == 3 * len(files)
+    assert all(result.status == "ok" for result in study.results)
+    study.write(summary=examples / "dask-summary.csv", distribution=examples / "dask.csv",
+                plot=examples / "dask.svg", report=examples / "dask.html")
+    (examples / "organisms.csv").write_text(
+        "name,model,A,B\nMS2,1,17.5,1.5\nT1UV,1,4.2,0.11\nQbeta,2,0.05,0.0085\n")
+    cli = uvred_cli(examples, "-q", "--organisms", "organisms.csv", "--dose", "uv-dose",
+                    "--summary", "one-summary.csv", "--distribution", "one.csv", "--plot",
+                    "one.svg", "--report", "one.html", *files)
+    assert cli.returncode == 0, cli.stderr
+    for merged, one in (("dask-summary.csv", "one-summary.csv"), ("dask.csv", "one.csv"),
+                        ("dask.svg", "one.svg")):
+        assert (examples / merged).read_bytes() == (examples / one).read_bytes(), merged
+
+    def without_command_line(page):
+        return [line for line in page.splitlines()
+                if 'class="about"' not in line and 'class="made"' not in line]
+    assert without_command_line((examples / "dask.html").read_text()) == \
+        without_command_line((examples / "one.html").read_text())
+
+
+def test_the_documented_dask_study_runs_as_its_page_shows(examples):
+    pytest.importorskip("distributed", reason="python3-distributed is not installed")
+    with open(os.path.join(ROOT, "docs", "cluster.md"), encoding="utf-8") as file:
+        block = next(b.split("\n", 1)[1] for b in file.read().split("```")[1::2]
+                     if b.startswith("python\nimport distributed"))
+    for name in ("run01.dpm", "run02.dpm"):
+        shutil.copy(examples / "output.dpm", examples / name)
+    (examples / "dask_study.py").write_text(block)
+    done = subprocess.run([sys.executable, "dask_study.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    rows = (examples / "summary.csv").read_text().splitlines()
+    assert len(rows) == 7 and rows[1].startswith(",MS2,run01.dpm,")
+    assert b"Qbeta on run02.dpm" in (examples / "study.html").read_bytes()
 
 
 def test_residence_is_the_tables_rows(tmp_path):
