@@ -69,7 +69,7 @@ void runDialogue(Console& console, int threads) {
   std::string answer(textWorkAreaLength, ' ');
   readStatement(consoleReader, {textDestination(&answer[0], textWorkAreaLength)});
   const auto warned = [](const Warning& warning) {
-    writeToStandardError(dialogueWarningLine(warning));
+    writeToStandardError(namelessWarningLine(warning));
   };
   if (answer.find_first_not_of(' ', fileNameLength) != std::string::npos)
     warned({cutNameText(answer.substr(0, answer.find_last_not_of(' ') + 1), fileNameLength),
