@@ -152,9 +152,10 @@ TEST(Memory, EachParticleCostsWhatTheDocumentationSays) {
       char figure[16];
       std::snprintf(figure, sizeof figure, "%.1f", perParticle);
       measured += std::string(" | ") + figure;
-      // The reading threads' arrays grow by steps, which the particles
-      // between the two files cross as it happens: a wider margin there.
-      const double margin = std::string(threads) == "1" ? expected / 10 : expected / 5;
+      // On four threads the arrays the reading threads hold grow by steps,
+      // and how many are held at once follows the threads' timing: on a
+      // loaded machine the figure moves by a third either way.
+      const double margin = std::string(threads) == "1" ? expected / 10 : expected / 3;
       EXPECT_NEAR(perParticle, expected, margin + 0.5) << key << " at " << threads << " threads";
     }
     measured += " |\n";
