@@ -145,6 +145,38 @@ TEST(BootstrapSums, EveryPathGivesTheSameBits) {
             &bootstrapSums::sumWide);
 }
 
+// Each replicate's sums are its own draws added one after another, as a
+// plain loop adds them.
+TEST(BootstrapSums, EachReplicateSumsItsDrawsInOrder) {
+  const SampledRun run = logUniformRun(1, 1300, 5.0, 2000.0, 43);
+  SampledRun weighted = run;
+  addWeights(weighted, 44);
+  std::vector<float> fractions;
+  for (const float dose : run.doses[0]) fractions.push_back(std::pow(10.0f, -dose / 200.0f));
+  const float* const weights = weighted.weights[0].data();
+  for (const uint32_t n : {1u, 7u, 1300u}) {
+    SCOPED_TRACE(n);
+    const bootstrapSums::Sums plain = bootstrapSums::sumScalar(keysFor(11), {n, fractions.data()});
+    const bootstrapSums::Sums withWeights =
+        bootstrapSums::sumScalar(keysFor(11), {n, fractions.data(), weights});
+    for (std::size_t j = 0; j < bootstrapSums::group; ++j) {
+      const uint64_t key = bootstrapSums::keyOf(keysFor(11), j);
+      float sum = 0.0f;
+      double weightedSum = 0.0;
+      double weightSum = 0.0;
+      for (uint32_t step = 0; step < n; ++step) {
+        const uint32_t p = bootstrapSums::narrowDraw(key, step, n);
+        sum = sum + fractions[p];
+        weightedSum += static_cast<double>(weights[p]) * static_cast<double>(fractions[p]);
+        weightSum += weights[p];
+      }
+      EXPECT_EQ(plain.fractions[j], sum);
+      EXPECT_EQ(withWeights.weighted[j], weightedSum);
+      EXPECT_EQ(withWeights.weights[j], weightSum);
+    }
+  }
+}
+
 // Beyond 2^24 particles a draw takes 64 bits: every particle, the last
 // ones too, is drawn about as often.
 TEST(BootstrapSums, ALargeRealizationDrawsFromItsWholeRange) {
