@@ -67,6 +67,16 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+// A report page without the lines a merge writes otherwise than the one
+// batch: the command line and the time the page was made.
+std::string withoutCommandLineAndDate(std::string page) {
+  for (const char* line : {"<p class=\"about\">", "<p class=\"made\">"}) {
+    const std::size_t at = page.find(line);
+    if (at != std::string::npos) page.erase(at, page.find('\n', at) - at);
+  }
+  return page;
+}
+
 struct StudyFolder : TemporaryFolder {
   StudyFolder() {
     writeFile(file("organisms.csv"), organismsTable);
@@ -248,15 +258,8 @@ TEST(Merge, GivesTheBytesOfTheOneCallBatch) {
     EXPECT_EQ(readFile(folder.file(std::string("merged-") + name)),
               readFile(folder.file(std::string("one-") + name)))
         << name;
-  const auto withoutCommandLine = [](std::string page) {
-    for (const char* line : {"<p class=\"about\">", "<p class=\"made\">"}) {
-      const std::size_t at = page.find(line);
-      page.erase(at, page.find('\n', at) - at);
-    }
-    return page;
-  };
-  EXPECT_EQ(withoutCommandLine(readFile(folder.file("merged-r.html"))),
-            withoutCommandLine(readFile(folder.file("one-r.html"))));
+  EXPECT_EQ(withoutCommandLineAndDate(readFile(folder.file("merged-r.html"))),
+            withoutCommandLineAndDate(readFile(folder.file("one-r.html"))));
 }
 
 TEST(Merge, OfSettingsFileBatchesGivesTheirOneCallBatch) {
@@ -393,12 +396,9 @@ TEST(Study, WarnsOfATurningCurveAndKeepsTheWarningsOfAFileNoOrganismCompleted) {
   const RunResult merged =
       runUvredWith(folder.path, {"-q", "--merge", "--report", "merged.html", "one.json"});
   EXPECT_EQ(merged.status, 1);
-  const auto withoutCommandLine = [](std::string page) {
-    const std::size_t at = page.find("<p class=\"about\">");
-    return page.erase(at, page.find('\n', at) - at);
-  };
   const std::string page = readFile(folder.file("one.html"));
-  EXPECT_EQ(withoutCommandLine(readFile(folder.file("merged.html"))), withoutCommandLine(page));
+  EXPECT_EQ(withoutCommandLineAndDate(readFile(folder.file("merged.html"))),
+            withoutCommandLineAndDate(page));
   EXPECT_LT(page.find("organism Turn: model 1"), page.find("realization 2 holds"));
 }
 
