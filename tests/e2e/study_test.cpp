@@ -370,7 +370,7 @@ TEST(Study, WarnsOfATurningCurveAndKeepsTheWarningsOfAFileNoOrganismCompleted) {
   const RunResult run =
       runUvredWith(folder.path, {"-q", "--organisms", "turn.csv", "--json", "one.json", "--report",
                                  "one.html", "low.dpm", "high.dpm"});
-  const std::string turning = "uvred: warning: " + folder.file("turn.csv") +
+  const std::string turning = "uvred: warning: " + shownPath(folder.file("turn.csv")) +
                               ": line 2: organism Turn: model 1 with B = -0.5 < 0 turns back at "
                               "the dose -A\u00b2/(4B) = 153.125 mJ/cm\u00b2 (1531.25 J/m\u00b2): "
                               "a dose beyond it has no log inactivation and is refused";
@@ -379,16 +379,20 @@ TEST(Study, WarnsOfATurningCurveAndKeepsTheWarningsOfAFileNoOrganismCompleted) {
            ": warning: realization 2 holds 3 particles, under a tenth of the largest 50: the "
            "reference position may recur inside a realization";
   };
-  EXPECT_EQ(run.err, turning + "\n" + split("low.dpm") + "\n" + split("high.dpm") + "\n" +
-                         "uvred: Turn on high.dpm: invalid setting: " + folder.file("turn.csv") +
-                         ": organism Turn: the dose 5000 J/m\u00b2 (500 mJ/cm\u00b2) of particle "
-                         "1 of realization 1 (record 1 of " +
-                         folder.file("high.dpm") +
-                         ") lies beyond the turning point 153.125 mJ/cm\u00b2 of model 1 with B = "
-                         "-0.5, where the curve has no log inactivation\n");
+  EXPECT_EQ(run.err,
+            turning + "\n" + split("low.dpm") + "\n" + split("high.dpm") + "\n" +
+                "uvred: Turn on high.dpm: invalid setting: " + shownPath(folder.file("turn.csv")) +
+                ": organism Turn: the dose 5000 J/m\u00b2 (500 mJ/cm\u00b2) of particle "
+                "1 of realization 1 (record 1 of " +
+                shownPath(folder.file("high.dpm")) +
+                ") lies beyond the turning point 153.125 mJ/cm\u00b2 of model 1 with B = "
+                "-0.5, where the curve has no log inactivation\n");
   EXPECT_EQ(run.status, 1);
   const std::string results = readFile(folder.file("one.json"));
-  EXPECT_NE(results.find("\"warnings\": [\"" + turning + "\"]"), std::string::npos) << results;
+  // A Windows path's backslashes doubled, as JSON writes them.
+  std::string inJson;
+  for (const char c : turning) inJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_NE(results.find("\"warnings\": [\"" + inJson + "\"]"), std::string::npos) << results;
   EXPECT_NE(results.find("\"status\": \"invalid setting\",\n      \"warnings\": [\"" +
                          split("high.dpm") + "\"]"),
             std::string::npos)
