@@ -99,6 +99,7 @@ int runProgram(const std::vector<std::string>& arguments) {
     return exitStatus(failure.kind);
   }
   catchInterrupts();
+  os::returnLargeFreedBlocks();
   const CommandLine line = parseCommandLine(arguments);
   switch (line.action) {
     case CommandAction::Dialogue: break;
