@@ -36,7 +36,7 @@ std::string failedRunLine(std::string_view settings, std::string_view kind) {
   return std::string(settings) + ": failed: " + std::string(kind) + "\n";
 }
 
-std::string dialogueWarningLine(const Warning& warning) {
+std::string namelessWarningLine(const Warning& warning) {
   return "uvred: warning: " + warningText(warning) + "\n";
 }
 
