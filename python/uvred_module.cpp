@@ -530,6 +530,8 @@ std::shared_ptr<StudyPart> runFile(const py::object& path, const py::object& org
                                    const py::object& threads) {
   const std::vector<Organism> list = organismsOf(organisms);
   BatchOptions options;
+  if (py::isinstance<py::str>(organisms) || py::hasattr(organisms, "__fspath__"))
+    options.organisms = fileNameOf(organisms, "organisms");
   if (!dose.is_none()) {
     options.byColumns = true;
     options.columns.dose = columnOf(dose, "dose");
@@ -548,15 +550,22 @@ std::shared_ptr<StudyPart> runFile(const py::object& path, const py::object& org
   const std::string name = trimmedName(fileNameOf(path, "path"));
   const int used = threadsOf(threads);
   auto part = std::make_shared<StudyPart>();
+  // Said before the file is read, as the command line says them.
+  warnAll(organismWarnings(
+      list, options.organisms.empty() ? std::string() : fullPathOf(options.organisms)));
+  Warnings read;
   withoutLock([&] {
     FileStudyNeeds needs;
     needs.hashed = true;
     needs.described = true;
-    FileStudy study = studyOfFile(name, list, {}, options, used, needs);
+    InterruptCheck interrupts;
+    FileStudy study = studyOfFile(name, list, {}, options, used, needs, interrupts);
     // A file that cannot be read raises as uvred.read_sample raises.
     if (study.readError) std::rethrow_exception(study.readError);
     part->results = std::move(study.results);
+    read = std::move(study.readWarnings);
   });
+  warnAll(read);
   return part;
 }
 

@@ -14,8 +14,8 @@
 // (os_fault_point.cpp); a test build links one that fails the k-th call, so
 // that every error path runs without a faulty disk. identityOf,
 // identityOfOpen, fileState, sameLeafName, isTerminal, fileSize,
-// modificationTime, linkTarget, modeOf, waitForInput, readerFor (on POSIX;
-// see there) and usableProcessors do
+// modificationTime, linkTarget, modeOf, waitForInput, returnLargeFreedBlocks,
+// readerFor (on POSIX; see there) and usableProcessors do
 // not ask it: they are questions whose failure is an answer (a
 // descriptor or a name that cannot be examined is no file that can be told
 // apart, not a terminal, and of no known size; a process whose processors
@@ -166,6 +166,15 @@ int fullPath(const std::string& name, std::string& path);
 // maps large blocks lazily), to be released with std::free. nullptr when
 // refused.
 void* allocateZeroed(std::size_t size);
+
+// Has every block of 1 MiB or more mapped on its own and given back to the
+// system when it is freed. glibc otherwise raises its threshold for that as
+// soon as such a block is freed, and keeps what later ones free in its heap:
+// the doses the reading threads held aside would stay counted through the
+// evaluation and the outputs, beside what those take. For the program alone
+// (a module leaves its host's heap as it is); nothing where the C library
+// has no such setting (Windows). Never fails.
+void returnLargeFreedBlocks();
 
 // Asks the system to back the whole huge pages inside [start, start + size)
 // of a block from allocateZeroed with huge pages, which makes their first

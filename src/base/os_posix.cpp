@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -293,6 +294,13 @@ void* allocateZeroed(std::size_t size) {
   // zero-fills page by page on first touch: capacities set generously cost
   // nothing until the particle file fills them.
   return std::calloc(size == 0 ? 1 : size, 1);
+}
+
+void returnLargeFreedBlocks() {
+#ifdef M_MMAP_THRESHOLD
+  constexpr int largeBlock = 1 << 20;
+  (void)::mallopt(M_MMAP_THRESHOLD, largeBlock);
+#endif
 }
 
 void adviseHugePages(void* start, std::size_t size) {

@@ -560,6 +560,8 @@ void* allocateZeroed(std::size_t size) {
   return std::calloc(size == 0 ? 1 : size, 1);
 }
 
+void returnLargeFreedBlocks() {}
+
 void adviseHugePages(void* /*start*/, std::size_t /*size*/) {}
 
 FileIdentity identityOfOpen(int fd) {

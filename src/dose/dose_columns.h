@@ -38,6 +38,14 @@ class DoseSequence {
     return n / stretches * stretch + std::min(stretch, n % stretches);
   }
 
+  // Calls visit(dose, weight) for every place, in order, where every column
+  // carries weights.
+  template <typename Visit>
+  void forEachWeighted(Visit&& visit) const {
+    for (const DoseColumn& column : columns_)
+      for (std::size_t i = 0; i < dosesIn(column); ++i) visit(column.doses[i], column.weights[i]);
+  }
+
   // Calls visit(dose) for the places begin..end - 1, in order.
   template <typename Visit>
   void forEach(std::size_t begin, std::size_t end, Visit&& visit) const {

@@ -13,6 +13,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "base/worker_threads.h"
@@ -194,70 +195,93 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
 
 namespace {
 
-// The weighted order statistics of n >= 1 (dose, weight) pairs, which it
-// sorts.
-void fillWeightedStatistics(std::vector<std::pair<float, float>>& pairs, DoseDistribution& row) {
-  std::sort(pairs.begin(), pairs.end(),
-            [](const auto& a, const auto& b) { return before(a.first, b.first); });
+// The weighted order statistics of the n >= 1 particles at `order`, their
+// offsets into the blocks of doses and weights, which it sorts by dose,
+// equal doses in file order (the offsets ascend with it): the cumulative
+// weight is then that of a stable sort, whatever the sort.
+void fillWeightedStatistics(uint32_t* order, std::size_t n, const float* doses,
+                            const float* weights, DoseDistribution& row) {
+  std::sort(order, order + n, [doses](uint32_t a, uint32_t b) {
+    const int32_t first = orderKey(doses[a]);
+    const int32_t second = orderKey(doses[b]);
+    return first < second || (first == second && a < b);
+  });
   double total = 0.0;
-  for (const auto& pair : pairs) total += pair.second;
+  for (std::size_t i = 0; i < n; ++i) total += weights[order[i]];
   float* const at[] = {&row.p05, &row.p10, &row.p25, &row.p50, &row.p75, &row.p90, &row.p95};
   std::size_t i = 0;
-  double cumulative = pairs[0].second;
+  double cumulative = weights[order[0]];
   for (std::size_t k = 0; k < std::size(percents); ++k) {
     const double reached = total * percents[k] / 100.0;
-    while (cumulative < reached && i + 1 < pairs.size()) cumulative += pairs[++i].second;
-    *at[k] = pairs[i].first;
+    while (cumulative < reached && i + 1 < n) cumulative += weights[order[++i]];
+    *at[k] = doses[order[i]];
   }
-  row.min = pairs.front().first;
-  row.max = pairs.back().first;
+  row.min = doses[order[0]];
+  row.max = doses[order[n - 1]];
+}
+
+// Where each column starts in the blocks of its doses and of its weights,
+// which begin at the first column's: one offset for both.
+std::vector<uint32_t> columnOffsets(const std::vector<DoseColumn>& columns) {
+  std::vector<uint32_t> offsets;
+  const float* const doses = columns.front().doses;
+  const float* const weights = columns.front().weights;
+  uint64_t end = 0;
+  for (const DoseColumn& column : columns) {
+    const std::ptrdiff_t dose = column.doses - doses;
+    if (dose < 0 || column.weights - weights != dose || static_cast<uint64_t>(dose) < end ||
+        static_cast<uint64_t>(dose) + dosesIn(column) > UINT32_MAX)
+      throw std::logic_error("weighted columns that are not one block in file order");
+    offsets.push_back(static_cast<uint32_t>(dose));
+    end = static_cast<uint64_t>(dose) + dosesIn(column);
+  }
+  return offsets;
 }
 
 }  // namespace
 
 std::vector<DoseDistribution> describeWeightedRun(const std::vector<DoseColumn>& columns,
-                                                  DoseUnit unit, std::vector<float>& scratch,
-                                                  std::vector<float>& weights, DoseUnit stored) {
+                                                  DoseUnit unit, DoseUnit stored) {
   std::vector<DoseDistribution> rows(columns.size() + 1);
   std::size_t total = 0;
-  for (const DoseColumn& column : columns)
-    total += static_cast<std::size_t>(std::max(column.count, 0));
-  scratch.resize(total);
-  weights.resize(total);
-
+  for (const DoseColumn& column : columns) total += dosesIn(column);
+  DoseDistribution& all = rows.back();
+  all.particles = static_cast<int64_t>(total);
+  if (columns.empty()) {
+    all.mean = std::numeric_limits<double>::quiet_NaN();  // no weight at all, as 0 / 0
+    return rows;
+  }
+  const std::vector<uint32_t> starts = columnOffsets(columns);
+  const float* const doses = columns.front().doses;
+  const float* const weights = columns.front().weights;
+  // Performance: one offset a particle is all the memory this takes beside
+  // the columns (bench/run, the memory table of docs/threads.md).
+  std::vector<uint32_t> order(total);
   double allWeighted = 0.0;
   double allWeight = 0.0;
-  std::size_t offset = 0;
-  std::vector<std::pair<float, float>> pairs;
   for (std::size_t r = 0; r < columns.size(); ++r) {
-    const std::size_t n = static_cast<std::size_t>(std::max(columns[r].count, 0));
+    const std::size_t n = dosesIn(columns[r]);
     double weighted = 0.0;
     double weight = 0.0;
-    pairs.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       const float dose = columns[r].doses[i];
       const float w = columns[r].weights[i];
-      scratch[offset + i] = dose;
-      weights[offset + i] = w;
-      pairs[i] = {dose, w};
       const double product = static_cast<double>(w) * inUnit(dose, unit, stored);
       weighted += product;
       weight += w;
       allWeighted += product;
       allWeight += w;
+      order[i] = starts[r] + static_cast<uint32_t>(i);
     }
     rows[r].particles = static_cast<int64_t>(n);
     rows[r].mean = weighted / weight;
-    if (n > 0) fillWeightedStatistics(pairs, rows[r]);
-    offset += n;
+    if (n > 0) fillWeightedStatistics(order.data(), n, doses, weights, rows[r]);
   }
-  DoseDistribution& all = rows.back();
-  all.particles = static_cast<int64_t>(total);
   all.mean = allWeighted / allWeight;
-  if (total > 0) {
-    pairs.resize(total);
-    for (std::size_t i = 0; i < total; ++i) pairs[i] = {scratch[i], weights[i]};
-    fillWeightedStatistics(pairs, all);
-  }
+  if (total == 0) return rows;
+  for (std::size_t r = 0, at = 0; r < columns.size(); ++r)
+    for (std::size_t i = 0; i < dosesIn(columns[r]); ++i)
+      order[at++] = starts[r] + static_cast<uint32_t>(i);
+  fillWeightedStatistics(order.data(), total, doses, weights, all);
   return rows;
 }

@@ -82,12 +82,16 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
                                           DoseUnit stored = DoseUnit::JoulePerSquareMetre);
 
 // The same for weighted columns (every column's weights given), on one
-// thread: each percentile p is the smallest dose whose cumulative weight, the doses in
-// ascending order, reaches p% of the total weight (the smallest dose when
-// the total is 0); the mean is sum(w * d) / sum(w) in double precision, in
-// file order; min and max are the doses' own. `scratch` then holds all the
-// particles' doses in file order and `weights` their weights beside them.
+// thread: each percentile p is the smallest dose whose cumulative weight, the
+// doses in ascending order and equal ones in file order, reaches p% of the
+// total weight (the smallest dose when the total is 0); the mean is
+// sum(w * d) / sum(w) in double precision, in file order; min and max are
+// the doses' own. The columns must lie in one block of doses and one of
+// weights, at the same offsets, in file order, as a DoseTable or a packed
+// sample holds them: their order by dose is found through 4-byte offsets
+// into the blocks, not through a copy of the doses and weights. Raises
+// std::bad_alloc for those offsets, std::logic_error for columns that do
+// not lie so.
 std::vector<DoseDistribution> describeWeightedRun(const std::vector<DoseColumn>& columns,
-                                                  DoseUnit unit, std::vector<float>& scratch,
-                                                  std::vector<float>& weights,
+                                                  DoseUnit unit,
                                                   DoseUnit stored = DoseUnit::JoulePerSquareMetre);

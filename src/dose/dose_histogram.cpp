@@ -162,9 +162,10 @@ void countOnGrids(const DoseSequence& doses, GridOfFile* grids, std::size_t grid
 // The same for weighted doses, on one thread: each bin's weight is summed
 // in file order, as one double, so that it does not hang on the threads.
 template <typename Coordinate>
-void addWeightedToGrid(GridHistogram& histogram, const float* doses, const float* weights,
-                       std::size_t n, double low, double high, double q1, double q3,
-                       double flatWidth, int32_t asked, Coordinate coordinate) {
+void addWeightedToGrid(GridHistogram& histogram, const DoseSequence& weighted, double low,
+                       double high, double q1, double q3, double flatWidth, int32_t asked,
+                       Coordinate coordinate) {
+  const std::size_t n = weighted.size();
   FileCounts file;
   file.grid = fileGrid(low, high, q1, q3, static_cast<int64_t>(n), flatWidth, asked);
   file.first = binIndex(file.grid, low);
@@ -172,14 +173,14 @@ void addWeightedToGrid(GridHistogram& histogram, const float* doses, const float
   file.counts.assign(static_cast<std::size_t>(last - file.first + 1), 0);
   file.weights.assign(file.counts.size(), 0.0);
   const auto top = static_cast<int64_t>(file.counts.size()) - 1;
-  for (std::size_t i = 0; i < n; ++i) {
-    const int64_t k = binIndex(file.grid, coordinate(doses[i])) - file.first;
+  weighted.forEachWeighted([&](float dose, float weight) {
+    const int64_t k = binIndex(file.grid, coordinate(dose)) - file.first;
     // Only a coordinate function that is not monotonic in its last bit could
     // step outside; keep such a dose in the nearest bin.
     const auto bin = static_cast<std::size_t>(std::clamp<int64_t>(k, 0, top));
     ++file.counts[bin];
-    file.weights[bin] += weights[i];
-  }
+    file.weights[bin] += weight;
+  });
   histogram.files.push_back(std::move(file));
 }
 
@@ -216,11 +217,11 @@ int64_t binIndex(const BinGrid& grid, double x) {
 
 namespace {
 
-// Adds one file: its doses as a sequence counted on up to `threads` threads
-// when unweighted (sequence given), else the n doses at `doses` with their
-// `weights` on one thread.
-void addFile(DoseHistograms& histograms, const DoseSequence* sequence, const float* doses,
-             const float* weights, std::size_t n, const DoseDistribution& order, int threads) {
+// Adds one file: its doses as a sequence counted on up to `threads` threads,
+// or with their weights on one thread.
+void addFile(DoseHistograms& histograms, const DoseSequence& sequence, bool weighted,
+             const DoseDistribution& order, int threads) {
+  const std::size_t n = sequence.size();
   histograms.lowest =
       histograms.fileCount == 0 ? order.min : std::min(histograms.lowest, order.min);
   histograms.highest =
@@ -240,14 +241,14 @@ void addFile(DoseHistograms& histograms, const DoseSequence* sequence, const flo
   // case a later file has a dose of 0 or below.
   const bool logarithmic = histograms.logarithmicKept && histograms.axis != HistogramAxis::Linear;
 
-  if (sequence == nullptr) {
-    addWeightedToGrid(histograms.linear, doses, weights, n, order.min, order.max, order.p25,
-                      order.p75, flatLinear, asked, linear);
+  if (weighted) {
+    addWeightedToGrid(histograms.linear, sequence, order.min, order.max, order.p25, order.p75,
+                      flatLinear, asked, linear);
     if (!logarithmic) {
       histograms.logarithmic.files.clear();
       return;
     }
-    addWeightedToGrid(histograms.logarithmic, doses, weights, n, log(order.min), log(order.max),
+    addWeightedToGrid(histograms.logarithmic, sequence, log(order.min), log(order.max),
                       log(order.p25), log(order.p75), flatLog, asked, log);
     return;
   }
@@ -258,7 +259,7 @@ void addFile(DoseHistograms& histograms, const DoseSequence* sequence, const flo
   if (logarithmic)
     grids.push_back(gridOfFile(n, log(order.min), log(order.max), log(order.p25), log(order.p75),
                                flatLog, asked, lowestLog, order.min, order.max, log));
-  countOnGrids(*sequence, grids.data(), grids.size(), threads);
+  countOnGrids(sequence, grids.data(), grids.size(), threads);
   histograms.linear.files.push_back(std::move(grids[0].file));
   if (!logarithmic)
     histograms.logarithmic.files.clear();
@@ -271,18 +272,20 @@ void addFile(DoseHistograms& histograms, const DoseSequence* sequence, const flo
 void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
                      const DoseDistribution& order, int threads) {
   assert(doses.size() >= 1);
-  addFile(histograms, &doses, nullptr, nullptr, doses.size(), order, threads);
+  addFile(histograms, doses, false, order, threads);
+}
+
+void addWeightedParticleFile(DoseHistograms& histograms, const DoseSequence& weighted,
+                             const DoseDistribution& order) {
+  assert(weighted.size() >= 1);
+  addFile(histograms, weighted, true, order, 1);
 }
 
 void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t n,
                      const DoseDistribution& order, const float* weights) {
   assert(n >= 1);
-  if (weights == nullptr) {
-    const DoseSequence sequence({{doses, static_cast<int32_t>(n)}});
-    addFile(histograms, &sequence, nullptr, nullptr, n, order, 1);
-  } else {
-    addFile(histograms, nullptr, doses, weights, n, order, 1);
-  }
+  const DoseSequence sequence({{doses, static_cast<int32_t>(n), weights}});
+  addFile(histograms, sequence, weights != nullptr, order, 1);
 }
 
 namespace {
@@ -309,12 +312,12 @@ CountedFile countParticleFile(const DoseSequence& doses, const DoseDistribution&
   return countedOf(std::move(alone));
 }
 
-CountedFile countParticleFile(const float* doses, std::size_t n, const DoseDistribution& order,
-                              const float* weights, const DoseHistograms& grids) {
+CountedFile countWeightedParticleFile(const DoseSequence& weighted, const DoseDistribution& order,
+                                      const DoseHistograms& grids) {
   DoseHistograms alone;
   alone.binsAsked = grids.binsAsked;
   alone.axis = grids.axis;
-  addParticleFile(alone, doses, n, order, weights);
+  addWeightedParticleFile(alone, weighted, order);
   return countedOf(std::move(alone));
 }
 

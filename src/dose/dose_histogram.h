@@ -83,9 +83,13 @@ struct DoseHistograms {
 // its grid needs; its min and max must be the doses' own).
 void addParticleFile(DoseHistograms& histograms, const DoseSequence& doses,
                      const DoseDistribution& order, int threads = 1);
-// The same for the n >= 1 doses at `doses`; with `weights` (one a dose),
+// The same for a file whose every column carries weights, on one thread:
 // each bin also sums the weights of its doses, in double precision in file
-// order, on one thread.
+// order.
+void addWeightedParticleFile(DoseHistograms& histograms, const DoseSequence& weighted,
+                             const DoseDistribution& order);
+// The same for the n >= 1 doses at `doses`, weighted by `weights` where
+// they are given (one a dose).
 void addParticleFile(DoseHistograms& histograms, const float* doses, std::size_t n,
                      const DoseDistribution& order, const float* weights = nullptr);
 
@@ -104,8 +108,11 @@ struct CountedFile {
 // read).
 CountedFile countParticleFile(const DoseSequence& doses, const DoseDistribution& order,
                               int threads = 1, const DoseHistograms& grids = {});
-CountedFile countParticleFile(const float* doses, std::size_t n, const DoseDistribution& order,
-                              const float* weights, const DoseHistograms& grids = {});
+// The same for a file whose every column carries weights: each bin also
+// sums the weights of its doses, in double precision in file order, on one
+// thread.
+CountedFile countWeightedParticleFile(const DoseSequence& weighted, const DoseDistribution& order,
+                                      const DoseHistograms& grids = {});
 
 // Adds the file's counts to the histograms as addParticleFile would have
 // counted them there.

@@ -229,7 +229,8 @@ inline TokenFault toFloat(const NumberToken& token, float& value) {
       value = token.negative ? -0.0f : 0.0f;
       return TokenFault::None;
     }
-    if (nearestFloatOf(token.mantissa, token.exponent, token.negative, value))
+    if (nearestFloatByDouble(token.mantissa, token.exponent, token.negative, value) ||
+        nearestFloatOf(token.mantissa, token.exponent, token.negative, value))
       return TokenFault::None;
   }
   return numberToken::floatSlowly(token, value);

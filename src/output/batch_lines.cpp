@@ -1,19 +1,12 @@
 #include "output/batch_lines.h"
 
-#include <charconv>
-#include <cmath>
+#include "output/figure_text.h"
 
 namespace {
 
 // Five significant digits as the report's exponent fields have them, in
 // the shorter of plain and exponent form, trailing zeros dropped.
-std::string shown(float value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 5);
-  return std::string(text, result.ptr);
-}
+std::string shown(float value) { return significantText(value); }
 
 std::string counted(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -43,7 +36,7 @@ std::string failedRunLine(std::string_view settings, std::string_view kind) {
   return std::string(settings) + ": failed: " + std::string(kind) + "\n";
 }
 
-std::string dialogueWarningLine(const Warning& warning) {
+std::string namelessWarningLine(const Warning& warning) {
   return "uvred: warning: " + warningText(warning) + "\n";
 }
 

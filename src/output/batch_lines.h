@@ -25,9 +25,10 @@ std::string failedRunLine(std::string_view settings, std::string_view kind);
 // suspicious split, a file's reading, its settings), its settings file named.
 std::string batchWarningLine(std::string_view settings, const Warning& warning);
 
-// "uvred: warning: <path>: line 7: ...": the dialogue's, on standard error
-// alone, where its console's bytes stay as they are.
-std::string dialogueWarningLine(const Warning& warning);
+// "uvred: warning: <path>: line 7: ...": a warning of no run's, the
+// dialogue's (on standard error alone, where its console's bytes stay as
+// they are) or a study's of its organisms.
+std::string namelessWarningLine(const Warning& warning);
 
 // The warning of a logarithmic axis asked for (--axis log) where a particle
 // file holds a dose of 0 or below.

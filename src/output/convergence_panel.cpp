@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "output/convergence_table.h"
+#include "output/figure_text.h"
 #include "output/xml_text.h"
 
 namespace {
@@ -87,7 +88,7 @@ double drawConvergencePanel(Svg& svg, PictureLayout& layout, const DosePicture& 
   const double at = y.scale.at(precision);
   svg.line(plotLeft, at, plotRight, at, precisionColour, 1.0, "5 3");
   layout.lines.push_back({plotLeft, at, plotRight, at});
-  svg.label(plotRight + 6.0, at + 4.0, "±" + rounded(precision) + "%", labelSize, "start",
+  svg.label(plotRight + 6.0, at + 4.0, "±" + significantText(precision) + "%", labelSize, "start",
             std::string("fill=\"") + precisionColour + "\"");
   for (std::size_t j = 0; j < picture.runs.size(); ++j) {
     const PictureRun& run = picture.runs[j];
@@ -143,7 +144,7 @@ double drawConvergencePanel(Svg& svg, PictureLayout& layout, const DosePicture& 
     const PictureConvergence& series = *run.convergence;
     line += textLine;
     std::string text = styles[j].tag + " " + shortened(run.settings, 40) + ": ";
-    const std::string asked = "for ±" + rounded(series.precision) + "%";
+    const std::string asked = "for ±" + significantText(series.precision) + "%";
     if (series.needed)
       text += aboutCount(*series.needed) + " particles per realization " + asked;
     else if (series.neededByDelta)

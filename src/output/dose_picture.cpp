@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "output/convergence_panel.h"
+#include "output/figure_text.h"
 #include "output/label_strip.h"
 #include "output/svg_canvas.h"
 #include "output/xml_text.h"
@@ -85,19 +86,15 @@ std::vector<RunStyle> runStyles(const DosePicture& picture) {
 std::string runTag(std::size_t j) { return "R" + std::to_string(j + 1); }
 std::string fileTag(std::size_t i) { return "F" + std::to_string(i + 1); }
 
-std::string unitText(DoseUnit unit) {
-  return unit == DoseUnit::MilliJoulePerSquareCentimetre ? "mJ/cm²" : "J/m²";
-}
-
 // The axis title of a value in the picture's unit, with the conversion when
 // some run gave it in the other unit; `brief` for an upright title.
 std::string unitTitle(std::string_view what, const DosePicture& picture, std::string_view more,
                       bool brief) {
-  std::string title = std::string(what) + " (" + unitText(picture.unit);
+  std::string title = std::string(what) + " (" + unitSymbol(picture.unit);
   for (const PictureRun& run : picture.runs) {
     if (run.unit != picture.unit) {
-      title += brief ? ", " + unitText(run.unit) + " runs converted"
-                     : "; runs in " + unitText(run.unit) + " converted, 1 mJ/cm² = 10 J/m²";
+      title += brief ? ", " + unitSymbol(run.unit) + " runs converted"
+                     : "; runs in " + unitSymbol(run.unit) + " converted, 1 mJ/cm² = 10 J/m²";
       break;
     }
   }
@@ -131,9 +128,9 @@ RunMean meanOf(const DosePicture& picture, const PictureRun& run) {
 std::string quotedRed(const PictureRun& run) {
   if (run.halfWidth && std::isfinite(*run.halfWidth) && *run.halfWidth > 0.0f) {
     const QuotedFigures figures = quotedFigures(run.meanRed, *run.halfWidth);
-    return figures.mean + " ± " + figures.half + " " + unitText(run.unit);
+    return figures.mean + " ± " + figures.half + " " + unitSymbol(run.unit);
   }
-  return rounded(run.meanRed) + " " + unitText(run.unit);
+  return significantText(run.meanRed) + " " + unitSymbol(run.unit);
 }
 
 // The document being drawn and the geometry of what it draws.
@@ -361,12 +358,13 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
     if (!std::isfinite(file.meanDose)) continue;
     const double at = dose.axis.scale.at(file.meanDose);
     d.line(at, histogramTop, at, histogramBottom, fileColour(i), 1.4, meanDoseDash);
-    labels.push_back({at,
-                      {shortened(file.name, longestName),
-                       "mean dose " + rounded(file.meanDose) + " " + unitText(picture.unit)},
-                      fileTag(i),
-                      fileColour(i),
-                      meanDoseDash});
+    labels.push_back(
+        {at,
+         {shortened(file.name, longestName),
+          "mean dose " + significantText(file.meanDose) + " " + unitSymbol(picture.unit)},
+         fileTag(i),
+         fileColour(i),
+         meanDoseDash});
   }
   svg.close();
 
@@ -574,7 +572,7 @@ double legend(Svg& svg, const DosePicture& picture, const std::vector<RunStyle>&
                "none", 0.0, fileColour(i), 1.8, fileDash(i));
     entry(fileTag(i), file.name);
     svg.line(legendLeft, y - 4.0, legendLeft + 16.0, y - 4.0, fileColour(i), 1.4, meanDoseDash);
-    note("mean dose " + rounded(file.meanDose) + " " + unitText(picture.unit) + ", " +
+    note("mean dose " + significantText(file.meanDose) + " " + unitSymbol(picture.unit) + ", " +
          std::to_string(file.particles) + " particles");
     y += 4.0;
   }

@@ -9,9 +9,12 @@ add_library(uvred_output STATIC
   ${PROJECT_SOURCE_DIR}/src/output/distribution_table.cpp
   ${PROJECT_SOURCE_DIR}/src/output/dose_picture.cpp
   ${PROJECT_SOURCE_DIR}/src/output/field_formatter.cpp
+  ${PROJECT_SOURCE_DIR}/src/output/figure_text.cpp
   ${PROJECT_SOURCE_DIR}/src/output/histogram_table.cpp
   ${PROJECT_SOURCE_DIR}/src/output/label_strip.cpp
+  ${PROJECT_SOURCE_DIR}/src/output/model_equation.cpp
   ${PROJECT_SOURCE_DIR}/src/output/output_file.cpp
+  ${PROJECT_SOURCE_DIR}/src/output/page_table.cpp
   ${PROJECT_SOURCE_DIR}/src/output/report_file.cpp
   ${PROJECT_SOURCE_DIR}/src/output/report_page.cpp
   ${PROJECT_SOURCE_DIR}/src/output/residence_table.cpp

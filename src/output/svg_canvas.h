@@ -22,19 +22,6 @@ struct PictureBox {
 // A coordinate with two decimals, never "-0.00".
 std::string px(double value);
 
-// A value for a label, to five significant digits.
-std::string rounded(double value);
-
-// A mean and its 95% half-width as people quote them: the half-width to two
-// significant digits and the mean to the same decimal place, "13.30" and
-// "0.38" (and "1230" and "260" for a half-width above 100). The half-width
-// must be finite and above 0.
-struct QuotedFigures {
-  std::string mean;
-  std::string half;
-};
-QuotedFigures quotedFigures(double mean, double half);
-
 struct Scale {
   double low = 0.0;  // the values at the axis's ends
   double high = 1.0;

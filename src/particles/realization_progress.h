@@ -21,6 +21,11 @@ class RealizationProgress {
   // file).
   virtual void particleBytesRead(int64_t /*bytes*/) {}
 
+  // The size in bytes of the file about to be read (-1 for a pipe or a
+  // FIFO), told before its first bytes by a caller that opened it to size
+  // its tables; the readers themselves never know it.
+  virtual void particleFileSize(int64_t /*size*/) {}
+
  protected:
   ~RealizationProgress() = default;
 };

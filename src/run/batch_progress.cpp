@@ -13,6 +13,15 @@ void BatchProgress::startRun(int32_t run, const std::string& settings, const Run
   size_ = -2;
 }
 
+void BatchProgress::startFile(int32_t run, const std::string& name) {
+  run_ = run;
+  settings_ = &name;
+  current_ = nullptr;
+  size_ = -1;
+}
+
+void BatchProgress::particleFileSize(int64_t size) { size_ = size; }
+
 void BatchProgress::realizationClosed(int32_t /*realization*/, int32_t /*count*/, bool /*last*/) {}
 
 void BatchProgress::warn(const Warning& warning) {
@@ -24,7 +33,7 @@ void BatchProgress::warn(const Warning& warning) {
 
 void BatchProgress::particleBytesRead(int64_t bytes) {
   if (!showing_) return;
-  if (size_ == -2) size_ = os::fileSize(current_->particleFd);
+  if (size_ == -2 && current_ != nullptr) size_ = os::fileSize(current_->particleFd);
   draw(progressText(run_, runs_, *settings_, bytes, size_));
 }
 

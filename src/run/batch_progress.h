@@ -1,5 +1,7 @@
-// What a batch run shows while its particle file is read. On a terminal, a
-// progress line on standard error ("[2/5] ms2.txt  312 of 1024 MB (30%)"),
+// What a batch run shows while its particle file is read, and a study
+// while each of its particle files is. On a terminal, a progress line on
+// standard error ("[2/5] ms2.txt  312 of 1024 MB (30%)", or the particle
+// file's name and its place among the study's files),
 // overwritten in place and cleared before anything else is written; never
 // on a file or a pipe. The reader reports its byte count at most once per
 // block it reads on one thread (about once per MB), and once per range read
@@ -24,9 +26,13 @@ class BatchProgress final : public RealizationProgress {
   // Run `run` (from 1) of the settings file, whose particle file `current`
   // will open; both must live until the next startRun.
   void startRun(int32_t run, const std::string& settings, const RunState& current);
+  // File `run` (from 1) of a study, shown by its name as given, which must
+  // live until the next start; its reader tells its size.
+  void startFile(int32_t run, const std::string& name);
 
   void realizationClosed(int32_t realization, int32_t count, bool last) override;
   void particleBytesRead(int64_t bytes) override;
+  void particleFileSize(int64_t size) override;
 
   // Takes the progress line off the terminal, if it is there.
   void clear();

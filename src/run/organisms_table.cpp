@@ -201,6 +201,7 @@ std::vector<Organism> readOrganismsTable(const std::string& name) {
         refuse(FailureKind::InvalidSetting, place, fields[places[nameColumn]].column,
                "the organism " + excerpt(organism.name.data(), organism.name.size()) +
                    " is named on line " + std::to_string(lines[k]) + " already");
+    organism.line = place.line;
     organisms.push_back(std::move(organism));
     lines.push_back(place.line);
   }
@@ -210,4 +211,15 @@ std::vector<Organism> readOrganismsTable(const std::string& name) {
            "the table names no organism: one row per organism follows its header");
   }
   return organisms;
+}
+
+Warnings organismWarnings(const std::vector<Organism>& organisms, const std::string& tablePath) {
+  Warnings warnings;
+  for (const Organism& organism : organisms)
+    if (const std::string turning =
+            turningPointText(organism.modelCode, organism.coefficientA, organism.coefficientB);
+        !turning.empty())
+      warnings.push_back({"organism " + organism.name + ": " + turning,
+                          organism.line > 0 ? tablePath : std::string(), organism.line});
+  return warnings;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/warning.h"
 #include "dose/model_code.h"
 
 struct Organism {
@@ -23,6 +24,7 @@ struct Organism {
   ModelCode modelCode = ModelCode::Quadratic;
   float coefficientA = 0.0f;
   float coefficientB = 0.0f;
+  int64_t line = 0;  // its row in the table, from 1; 0 where no table gave it
 };
 
 // The organisms of the table of that name, in the table's order. Raises
@@ -35,3 +37,10 @@ struct Organism {
 // fields), a model code other than 1 and 2, model 1 with B = 0, and a
 // name given twice (any case, as file names on Windows are one).
 std::vector<Organism> readOrganismsTable(const std::string& name);
+
+// What a study says once of its organisms' curves before it reads a file,
+// as a settings-file batch says it of each run's settings: model 1 with
+// B < 0 turns back at a dose (settings_check.h). Each warning names the
+// organism and, where it came from a table, the table's full path
+// (tablePath) and the organism's row.
+Warnings organismWarnings(const std::vector<Organism>& organisms, const std::string& tablePath);

@@ -268,6 +268,7 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
     const OpenFile file(name, sample.path, waiting == nullptr);
     opened = stateOf(file.fd);
     const long long size = os::fileSize(file.fd);
+    progress.particleFileSize(size < 0 ? -1 : size);
     if (size < 0) {
       readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading,
                waiting);

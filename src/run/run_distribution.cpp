@@ -60,11 +60,9 @@ CompletedRun completedRunOf(const std::string& settings, const RunState& run, Do
 std::vector<DoseDistribution> timesDistribution(const CompletedRun& run, int threads) {
   // A time is ranked and summed as a dose in J/m^2 is: as it is stored.
   const DoseUnit asStored = DoseUnit::JoulePerSquareMetre;
-  std::vector<float> copy;
-  std::vector<float> weights;
   try {
     return isWeighted(run.times)
-               ? describeWeightedRun(run.times, asStored, copy, weights, asStored)
+               ? describeWeightedRun(run.times, asStored, asStored)
                : describeRun(run.times, asStored, threadsForDoses(threads, dosesOf(run.times)), {},
                              asStored);
   } catch (const std::bad_alloc&) {
@@ -100,17 +98,15 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
       histogramFailure = std::current_exception();
     }
   };
-  // Weighted particles: every dose and weight copied in file order, let go
-  // on return; the unweighted rows and histogram read the columns themselves.
-  std::vector<float> copy;
-  std::vector<float> weights;
+  // The rows and the histogram read the columns themselves; weighted ones
+  // take an offset a particle for their order by dose, let go on return.
   try {
-    distribution.rows = weighted ? describeWeightedRun(columns, run.unit, copy, weights, run.stored)
+    distribution.rows = weighted ? describeWeightedRun(columns, run.unit, run.stored)
                                  : describeRun(columns, run.unit, threadsForDoses(threads, doses),
                                                countFile, run.stored);
     if (newFile && weighted && distribution.rows.back().particles > 0)
-      distribution.histogram = countParticleFile(copy.data(), copy.size(), distribution.rows.back(),
-                                                 weights.data(), picture->drawing.histograms);
+      distribution.histogram = countWeightedParticleFile(
+          DoseSequence(columns), distribution.rows.back(), picture->drawing.histograms);
   } catch (const std::bad_alloc&) {
     throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                      "a copy of its " + std::to_string(doses) + " doses (" +
@@ -118,7 +114,9 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
                          " bytes) for the dose distribution of " + run.settings};
   }
   if (histogramFailure) std::rethrow_exception(histogramFailure);
-  for (const float w : weights) distribution.weight += w;
+  if (weighted)
+    DoseSequence(columns).forEachWeighted(
+        [&](float /*dose*/, float w) { distribution.weight += w; });
   if (run.redList != nullptr && !columns.empty()) {
     distribution.reds.assign(run.redList, run.redList + columns.size());
     distribution.reds.push_back(meanRedOf(run.summary, run.redList));

@@ -69,7 +69,7 @@ void runDialogue(Console& console, int threads) {
   std::string answer(textWorkAreaLength, ' ');
   readStatement(consoleReader, {textDestination(&answer[0], textWorkAreaLength)});
   const auto warned = [](const Warning& warning) {
-    writeToStandardError(dialogueWarningLine(warning));
+    writeToStandardError(namelessWarningLine(warning));
   };
   if (answer.find_first_not_of(' ', fileNameLength) != std::string::npos)
     warned({cutNameText(answer.substr(0, answer.find_last_not_of(' ') + 1), fileNameLength),
@@ -99,6 +99,7 @@ int runProgram(const std::vector<std::string>& arguments) {
     return exitStatus(failure.kind);
   }
   catchInterrupts();
+  os::returnLargeFreedBlocks();
   const CommandLine line = parseCommandLine(arguments);
   switch (line.action) {
     case CommandAction::Dialogue: break;

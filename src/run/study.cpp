@@ -35,14 +35,6 @@
 
 namespace {
 
-// Nothing is shown while a study's file is read: its progress is the
-// file's, not a run's (a progress line per file is for later).
-class QuietProgress final : public RealizationProgress {
- public:
-  void realizationClosed(int32_t, int32_t, bool) override {}
-  void particleBytesRead(int64_t) override {}
-};
-
 // A report's name in the reports folder: the particle file's name without
 // its extension, the organism, "_report.txt", as a settings file's report
 // is named after it (ms2_report.txt).
@@ -214,9 +206,10 @@ bool describes(const BatchOptions& options) {
 }
 
 // The file read into `sample`, with its identity, its hash where the
-// outputs list files, and the warnings of a suspicious split.
+// outputs list files, and the warnings of a suspicious split (kept, not
+// yet said: the caller's progress line may still be on the terminal).
 void readStudyFile(const std::string& name, const BatchOptions& options, int threads, bool hashed,
-                   StudyFile& file, ParticleSample& sample) {
+                   RealizationProgress& progress, StudyFile& file, ParticleSample& sample) {
   const std::optional<ColumnReading> reading =
       options.byColumns ? std::optional<ColumnReading>(options.columns) : std::nullopt;
   const int fd = os::openForReading(name);
@@ -226,7 +219,6 @@ void readStudyFile(const std::string& name, const BatchOptions& options, int thr
   FileListing listing;
   try {
     if (hashed) listing.opened(name, name, fd, stateOf(fd));
-    QuietProgress progress;
     readParticleSample(name, threads, progress, sample, reading ? &*reading : nullptr);
     listing.done();
   } catch (...) {
@@ -242,27 +234,41 @@ void readStudyFile(const std::string& name, const BatchOptions& options, int thr
   // file's every organism.
   for (const Warning& warning : sample.warnings) {
     std::string line = batchWarningLine(name, warning);
-    writeToStandardError(line);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
+    line.pop_back();
     file.warnings.push_back(line);
   }
+}
+
+// A warning line as the results keep it: without its line end.
+std::vector<std::string> keptLines(const Warnings& warnings) {
+  std::vector<std::string> lines;
+  for (const Warning& warning : warnings) {
+    lines.push_back(namelessWarningLine(warning));
+    lines.back().pop_back();
+  }
+  return lines;
 }
 
 }  // namespace
 
 FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& organisms,
                       const std::vector<std::string>& reports, const BatchOptions& options,
-                      int threads, const FileStudyNeeds& needs) {
+                      int threads, const FileStudyNeeds& needs, RealizationProgress& progress) {
   FileStudy study;
   StudyResults& results = study.results;
   results.version = versionText();
   results.version.pop_back();
   results.arguments = options.arguments;
+  // The study's own warnings, which each part of a study split over
+  // machines holds alike and a merge says once.
+  results.warnings = keptLines(organismWarnings(
+      organisms, options.organisms.empty() ? std::string() : fullPathOf(options.organisms)));
   results.files.assign(1, studyFileOf(name, options));
   StudyFile& file = results.files[0];
   ParticleSample sample;
   try {
-    readStudyFile(name, options, threads, needs.hashed, file, sample);
+    readStudyFile(name, options, threads, needs.hashed, progress, file, sample);
+    study.readWarnings = sample.warnings;
   } catch (...) {
     study.readFailure = currentFailure();
     study.readError = std::current_exception();
@@ -315,6 +321,13 @@ FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& orga
     study.failures.push_back(failure && !study.readFailure ? failure : std::nullopt);
     results.runs.push_back(std::move(run));
   }
+  // A file listed with its warnings is listed by its first completed run;
+  // where none completed, its first run keeps them, so that its results say
+  // them where the one batch said them.
+  if (std::none_of(results.runs.begin(), results.runs.end(),
+                   [](const StudyRun& run) { return run.row.status == "ok"; }) &&
+      !results.runs.empty())
+    results.runs.front().warnings = file.warnings;
   if (needs.doses && !study.readFailure)
     study.sample = std::make_shared<ParticleSample>(std::move(sample));
   return study;
@@ -360,10 +373,18 @@ int runStudy(const BatchOptions& options) {
     writeToStandardError(threads.warning);
     warnings.push_back(threads.warning.substr(0, threads.warning.find('\n')));
   }
+  // Said once, before the first file is read, as a batch says a run's
+  // settings' warnings before its read.
+  for (const Warning& warning : organismWarnings(study.organisms, fullPathOf(options.organisms))) {
+    const std::string line = namelessWarningLine(warning);
+    writeToStandardError(line);
+    warnings.push_back(line.substr(0, line.size() - 1));
+  }
   RunsPicture picture;
   picture.drawing.histograms.binsAsked = options.bins;
   picture.drawing.histograms.axis = options.axis;
   RunsPicture* const drawn = anyDraws(outputs) ? &picture : nullptr;
+  BatchProgress progress(static_cast<int32_t>(study.particleFiles.size()));
   FileStudyNeeds needs;
   needs.hashed = anyNamesFiles(outputs);
   needs.described = describes(options);
@@ -373,10 +394,13 @@ int runStudy(const BatchOptions& options) {
   // One file's records at a time: the outputs keep what they need of them.
   for (std::size_t f = 0; f < study.particleFiles.size(); ++f) {
     const std::string& name = study.particleFiles[f];
-    const FileStudy one =
-        studyOfFile(name, study.organisms, study.reports[f], options, threads.threads, needs);
+    progress.startFile(static_cast<int32_t>(f + 1), name);
+    const FileStudy one = studyOfFile(name, study.organisms, study.reports[f], options,
+                                      threads.threads, needs, progress);
+    progress.clear();
     if (one.readFailure) failed(ofSettingsFile(*one.readFailure, name));
     const std::vector<std::string>& read = one.results.files[0].warnings;
+    for (const std::string& warning : read) writeToStandardError(warning + "\n");
     warnings.insert(warnings.end(), read.begin(), read.end());
     bool listed = false;
     const std::vector<DoseColumn> columns =

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "base/warning.h"
 #include "dose/dose_histogram.h"
+#include "particles/realization_progress.h"
 #include "run/command_line.h"
 #include "run/organisms_table.h"
 #include "run/particle_sample.h"
@@ -77,10 +79,14 @@ struct FileStudyNeeds {
 // report). The results hold the file and one run per organism, in order;
 // a file that cannot be read fails every run with its failure
 // (readFailure), an organism's own failure (the math stop, its report) is
-// its run's alone (failures, beside the runs). Raises nothing of the
-// file's or the runs'.
+// its run's alone (failures, beside the runs). The results' own warnings
+// are the organisms' (organismWarnings), the file's those of its reading,
+// which nothing has said yet (readWarnings); where no organism completed,
+// its first run holds them too. `progress` is told the file's reading.
+// Raises nothing of the file's or the runs'.
 struct FileStudy {
   StudyResults results;
+  Warnings readWarnings;
   std::optional<RunFailure> readFailure;
   std::exception_ptr readError;  // what the read raised, as it was
   std::vector<std::optional<RunFailure>> failures;
@@ -88,4 +94,4 @@ struct FileStudy {
 };
 FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& organisms,
                       const std::vector<std::string>& reports, const BatchOptions& options,
-                      int threads, const FileStudyNeeds& needs);
+                      int threads, const FileStudyNeeds& needs, RealizationProgress& progress);

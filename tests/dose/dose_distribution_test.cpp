@@ -287,10 +287,8 @@ TEST(DescribeRun, EveryRowIsTheSameBitsWhateverTheThreads) {
 TEST(WeightedRun, PercentilesReachTheirShareOfTheWeightAndTheMeanIsWeighted) {
   const float doses[] = {5.0f, 1.0f, 3.0f, 2.0f, 4.0f, 7.0f, 6.0f};
   const float weights[] = {0.0f, 1.0f, 1.0f, 2.0f, 1.0f, 0.5f, 0.5f};
-  std::vector<float> scratch;
-  std::vector<float> kept;
-  const std::vector<DoseDistribution> rows = describeWeightedRun(
-      {{doses, 5, weights}, {doses + 5, 2, weights + 5}}, joules, scratch, kept);
+  const std::vector<DoseDistribution> rows =
+      describeWeightedRun({{doses, 5, weights}, {doses + 5, 2, weights + 5}}, joules);
   ASSERT_EQ(rows.size(), 3u);
   // Total 5: p05 and p10 reach 0.25 and 0.5 at dose 1, p25 1.25 at 2, p50
   // 2.5 at 2, p75 3.75 at 3, p90 4.5 and p95 4.75 at 4.
@@ -316,9 +314,6 @@ TEST(WeightedRun, PercentilesReachTheirShareOfTheWeightAndTheMeanIsWeighted) {
   EXPECT_EQ(all.p95, 7.0f);
   EXPECT_EQ(all.max, 7.0f);
   EXPECT_EQ(all.mean, 18.5 / 6.0);
-  // The copies in file order, for the histogram.
-  EXPECT_EQ(scratch, std::vector<float>(doses, doses + 7));
-  EXPECT_EQ(kept, std::vector<float>(weights, weights + 7));
 }
 
 TEST(WeightedRun, WeightsOfOneGiveTheUnweightedPercentiles) {
@@ -327,9 +322,7 @@ TEST(WeightedRun, WeightsOfOneGiveTheUnweightedPercentiles) {
   std::vector<float> doses(997);
   for (float& dose : doses) dose = spread(engine);
   const std::vector<float> ones(doses.size(), 1.0f);
-  std::vector<float> scratch, kept;
-  const auto weighted =
-      describeWeightedRun({{doses.data(), 997, ones.data()}}, millijoules, scratch, kept);
+  const auto weighted = describeWeightedRun({{doses.data(), 997, ones.data()}}, millijoules);
   const auto plain = describeRun({{doses.data(), 997}}, millijoules);
   for (std::size_t r = 0; r < 2; ++r) {
     EXPECT_EQ(weighted[r].min, plain[r].min);

@@ -201,10 +201,9 @@ TEST(WeightedHistogram, EachBinSumsItsWeights) {
     doses.push_back(10.0f + static_cast<float>(i));
     weights.push_back(static_cast<float>(i % 4) * 0.25f);
   }
-  std::vector<float> scratch, kept;
-  const DoseDistribution order = describeWeightedRun({{doses.data(), 200, weights.data()}},
-                                                     DoseUnit::JoulePerSquareMetre, scratch, kept)
-                                     .back();
+  const DoseDistribution order =
+      describeWeightedRun({{doses.data(), 200, weights.data()}}, DoseUnit::JoulePerSquareMetre)
+          .back();
   DoseHistograms histograms;
   addParticleFile(histograms, doses.data(), doses.size(), order, weights.data());
   // A second, unweighted file beside it keeps no weights.

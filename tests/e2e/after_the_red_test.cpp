@@ -270,7 +270,8 @@ TEST(Below, TheFractionsBelowEachDoseInTheTableAndOnThePage) {
   EXPECT_EQ(column(rows, "below_20"), (std::vector<std::string>{"1", "0", "0.6"}));
   EXPECT_EQ(column(rows, "below_30.5"), (std::vector<std::string>{"1", "1", "1"}));
   runUvredWith(folder.path, {"-q", "--report", "page.html", "--below", "20", "good.txt"});
-  EXPECT_NE(readFile(folder.file("page.html")).find("<th>below_20</th>"), std::string::npos);
+  EXPECT_NE(readFile(folder.file("page.html")).find("<th>share below 20 mJ/cm²</th>"),
+            std::string::npos);
 }
 
 // Doses of 100 (three) and 300 J/m^2 (two) on 3 bins of a linear axis: the

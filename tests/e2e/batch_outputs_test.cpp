@@ -192,6 +192,30 @@ TEST(Progress, OnATerminalIsDrawnAndClearedInPlace) {
   EXPECT_EQ(run.status, 2);
 }
 
+// A study shows the line for each particle file it reads, the file's place
+// among the study's files and its name, and clears it before the file's
+// warnings and its runs' lines.
+TEST(Progress, OfAStudyIsDrawnForEachParticleFileAndCleared) {
+  if (windowsProgram()) GTEST_SKIP() << wineDrawsItsConsole;
+  TemporaryFolder folder;
+  writeFile(folder.file("organisms.csv"), "name,model,A,B\nMS2,1,17.5,1.5\nQbeta,2,0.05,0.0085\n");
+  writeFile(folder.file("a.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
+  // A suspicious split: a realization under a tenth of the largest.
+  writeFile(folder.file("b.dpm"), uniformRealizations({{50, "100"}, {3, "100"}}));
+  const std::string a = std::to_string(readFile(folder.file("a.dpm")).size());
+  const std::string b = std::to_string(readFile(folder.file("b.dpm")).size());
+  const RunResult run = runUvred(
+      folder.path, "", onTerminal({"-q", "--organisms", "organisms.csv", "a.dpm", "b.dpm"}));
+  const std::string first = "[1/2] a.dpm  " + a + " of " + a + " bytes (100%)";
+  const std::string second = "[2/2] b.dpm  " + b + " of " + b + " bytes (100%)";
+  EXPECT_EQ(run.err, "\r" + first + "\r" + std::string(first.size(), ' ') + "\r" + "\r" + second +
+                         "\r" + std::string(second.size(), ' ') + "\r" +
+                         "uvred: b.dpm: warning: realization 2 holds 3 particles, under a tenth "
+                         "of the largest 50: the reference position may recur inside a "
+                         "realization\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 // A file of several blocks: the line grows in place, each drawing at least
 // as long as the one before or padded over it, until the whole file is read.
 TEST(Progress, GrowsOverAFileOfSeveralBlocks) {

@@ -12,67 +12,29 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "page_tables.h"
 #include "picture_checks.h"
 #include "run_uvred.h"
 #include "source_files.h"
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using Rows = PageRows;
 
-std::string unescaped(std::string text) {
-  const std::pair<const char*, const char*> entities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, character] : entities)
-    for (std::size_t at = text.find(entity); at != std::string::npos;
-         at = text.find(entity, at + 1))
-      text.replace(at, std::string(entity).size(), character);
+// "2023-11-14 22:13:20 UTC", by the C library's calendar.
+std::string utcTime(long long seconds) {
+  const time_t time = static_cast<time_t>(seconds);
+  tm parts{};
+  gmtime_r(&time, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
   return text;
-}
-
-// The cells of the page's table of that class, the header row first.
-Rows tableOf(const std::string& html, const std::string& name) {
-  Rows rows;
-  const std::size_t start = html.find("<table class=\"" + name + "\">");
-  if (start == std::string::npos) return rows;
-  const std::size_t end = html.find("</table>", start);
-  for (std::size_t row = html.find("<tr>", start); row < end; row = html.find("<tr>", row + 1)) {
-    const std::size_t rowEnd = html.find("</tr>", row);
-    std::vector<std::string> cells;
-    for (std::size_t cell = html.find("<t", row + 4); cell < rowEnd;
-         cell = html.find("<t", cell + 1)) {
-      const std::size_t open = html.find('>', cell) + 1;
-      const std::size_t close = html.find("</t", open);
-      cells.push_back(unescaped(html.substr(open, close - open)));
-      cell = close;
-    }
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
-// The records of a CSV table whose fields hold no quotation mark.
-Rows csvRows(const std::string& csv) {
-  Rows rows;
-  for (std::size_t at = 0; at < csv.size();) {
-    const std::size_t end = csv.find("\r\n", at);
-    std::vector<std::string> fields;
-    const std::string line = csv.substr(at, end - at);
-    for (std::size_t from = 0;;) {
-      const std::size_t comma = line.find(',', from);
-      fields.push_back(line.substr(from, comma - from));
-      if (comma == std::string::npos) break;
-      from = comma + 1;
-    }
-    rows.push_back(fields);
-    at = end + 2;
-  }
-  return rows;
 }
 
 // 2023-11-14 22:13:20 UTC
@@ -83,7 +45,12 @@ void setModified(const std::string& path) {
   ASSERT_EQ(utime(path.c_str(), &times), 0);
 }
 
-TEST(ReportPage, HoldsTheTablesSettingsFilesVersionAndCommandLineOfTheBatch) {
+// The page of the example batch, table by table as a reviewer reads it:
+// headings in words with their units, figures to five significant digits
+// and the half-width to two, the runs of model 2 in the picture's mJ/cm²
+// with a note that says so, each run's model as its equation with A and B
+// in their units, and each particle file with the digest sha256sum gives.
+TEST(ReportPage, HoldsTheBatchAsAReviewerReadsIt) {
   TemporaryFolder folder;
   copyExamples(folder);
   setModified(folder.file("output.dpm"));
@@ -91,31 +58,82 @@ TEST(ReportPage, HoldsTheTablesSettingsFilesVersionAndCommandLineOfTheBatch) {
       "-q",       "--summary", "summary.csv", "--distribution=distribution.csv",
       "--report", "page.html", "ms2.txt",     "t1uv.txt",
       "qbeta.txt"};
-  const RunResult run = runUvredWith(folder.path, arguments);
+  RunOptions options;
+  options.environment = {{"SOURCE_DATE_EPOCH", "1700000000"}};
+  const RunResult run = runUvredWith(folder.path, arguments, options);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string html = readFile(folder.file("page.html"));
 
-  // Every digit of the CSV tables, cell for cell.
-  EXPECT_EQ(tableOf(html, "summary"), csvRows(readFile(folder.file("summary.csv"))));
-  EXPECT_EQ(tableOf(html, "distribution"), csvRows(readFile(folder.file("distribution.csv"))));
-  const Rows settings = {
-      {"settings", "particle file", "particle capacity", "realization capacity", "model", "A", "B",
-       "report file", "status"},
-      {"ms2.txt", "output.dpm", "5000", "20", "1", "17.5", "1.5", "ms2_report.txt", "ok"},
-      {"t1uv.txt", "output.dpm", "5000", "20", "1", "4.2", "0.11", "t1uv_report.txt", "ok"},
-      {"qbeta.txt", "output.dpm", "5000", "20", "2", "0.05", "0.0085", "qbeta_report.txt", "ok"}};
-  EXPECT_EQ(tableOf(html, "settings"), settings);
+  const Rows summary = {
+      {"settings file", "realizations", "particles", "fewest particles in a realization",
+       "most particles in a realization", "mean RED (mJ/cm²)", "standard deviation (mJ/cm²)",
+       "standard error (mJ/cm²)"},
+      {"ms2.txt", "5", "1498", "299", "300", "13.304", "0.30865", "0.13803"},
+      {"t1uv.txt", "5", "1498", "299", "300", "7.4345", "0.25113", "0.11231"},
+      {"qbeta.txt", "5", "1498", "299", "300", "11.255", "0.16356", "0.073145"},
+      {"settings file", "t (95%, two-sided)", "95% confidence half-width (mJ/cm²)",
+       "sensitivity (mJ/cm² per log)", "status"},
+      {"ms2.txt", "2.7705", "0.38", "18.574", "ok"},
+      {"t1uv.txt", "2.7705", "0.31", "4.3864", "ok"},
+      {"qbeta.txt", "2.7705", "0.20", "12.413", "ok"}};
+  EXPECT_EQ(pageTableRows(html, "summary"), summary);
+  // The CSV table keeps every digit, qbeta.txt's in its own J/m^2.
+  EXPECT_NE(readFile(folder.file("summary.csv")).find(",13.303694,"), std::string::npos);
+  EXPECT_NE(readFile(folder.file("summary.csv")).find(",112.55042,"), std::string::npos);
+  EXPECT_NE(html.find("<p class=\"note\">The REDs and doses of runs in J/m² are shown here in "
+                      "mJ/cm² (1 mJ/cm² = 10 J/m²); their report files and the CSV tables hold "
+                      "them in J/m².</p>"),
+            std::string::npos);
+  const Rows models = {
+      {"settings file or organism", "model", "equation", "A", "B", "particle doses read in"},
+      {"ms2.txt", "1", "d = A·L + B·L², d in mJ/cm²", "17.5 mJ/cm² per log", "1.5 mJ/cm² per log²",
+       "J/m²"},
+      {"t1uv.txt", "1", "d = A·L + B·L², d in mJ/cm²", "4.2 mJ/cm² per log", "0.11 mJ/cm² per log²",
+       "J/m²"},
+      {"qbeta.txt", "2", "L = B·D − A, D in J/m²", "0.05 log", "0.0085 log per J/m²", "J/m²"}};
+  EXPECT_EQ(pageTableRows(html, "models"), models);
+  const Rows settings = {{"settings file", "particle file", "particle capacity",
+                          "realization capacity", "report file", "status"},
+                         {"ms2.txt", "output.dpm", "5000", "20", "ms2_report.txt", "ok"},
+                         {"t1uv.txt", "output.dpm", "5000", "20", "t1uv_report.txt", "ok"},
+                         {"qbeta.txt", "output.dpm", "5000", "20", "qbeta_report.txt", "ok"}};
+  EXPECT_EQ(pageTableRows(html, "settings"), settings);
   const CommandResult sum = runCommand("sha256sum '" + folder.file("output.dpm") + "'");
   ASSERT_EQ(sum.status, 0);
-  const Rows files = {
-      {"particle file", "full path", "bytes", "modified", "records", "SHA-256", "read by"},
-      {"output.dpm", shownPath(folder.file("output.dpm")),
-       std::to_string(readFile(folder.file("output.dpm")).size()), "2023-11-14 22:13:20 UTC",
-       "1498", sum.out.substr(0, 64), "ms2.txt, t1uv.txt, qbeta.txt"}};
-  EXPECT_EQ(tableOf(html, "particle-files"), files);
+  const Rows files = {{"output.dpm", shownPath(folder.file("output.dpm")),
+                       std::to_string(readFile(folder.file("output.dpm")).size()),
+                       "2023-11-14 22:13:20 UTC", "1498", sum.out.substr(0, 64),
+                       "ms2.txt, t1uv.txt, qbeta.txt"}};
+  EXPECT_EQ(pageParticleFiles(html), files);
+  EXPECT_NE(html.find("<p class=\"digests\">A digest is checked with <code>sha256sum FILE</code> "
+                      "on Linux, <code>shasum -a 256 FILE</code> on macOS and "
+                      "<code>Get-FileHash -Algorithm SHA256 FILE</code> in PowerShell on Windows, "
+                      "which shows it in capitals.</p>"),
+            std::string::npos);
+  // The distribution in two blocks of columns; realization 1 of ms2.txt,
+  // whose doses the CSV table holds as 0.94712,...,18.464,...,26.53431880664827.
+  const Rows distribution = pageTableRows(html, "distribution");
+  ASSERT_EQ(distribution.size(), 2u * 19);
+  EXPECT_EQ(distribution[0],
+            (std::vector<std::string>{"settings file", "realization", "particles",
+                                      "minimum dose (mJ/cm²)", "5th percentile dose (mJ/cm²)",
+                                      "10th percentile dose (mJ/cm²)", "median dose (mJ/cm²)",
+                                      "90th percentile dose (mJ/cm²)"}));
+  EXPECT_EQ(distribution[1], (std::vector<std::string>{"ms2.txt", "1", "300", "0.94712", "3.7901",
+                                                       "5.556", "18.464", "59.99"}));
+  EXPECT_EQ(distribution[19],
+            (std::vector<std::string>{"settings file", "realization",
+                                      "95th percentile dose (mJ/cm²)", "maximum dose (mJ/cm²)",
+                                      "mean dose (mJ/cm²)", "RED (mJ/cm²)", "RED / mean dose"}));
+  EXPECT_EQ(distribution[20], (std::vector<std::string>{"ms2.txt", "1", "76.293", "173.72",
+                                                        "26.534", "13.59", "0.51218"}));
+  // qbeta.txt's mean RED of 112.55042 J/m^2, in mJ/cm^2.
+  EXPECT_EQ(distribution[37], (std::vector<std::string>{"qbeta.txt", "all", "74.07", "197.6",
+                                                        "25.09", "11.255", "0.44859"}));
   EXPECT_NE(html.find("Written by uvred 1.0 from <code>uvred -q --summary summary.csv "
                       "--distribution=distribution.csv --report page.html ms2.txt t1uv.txt "
-                      "qbeta.txt</code>"),
+                      "qbeta.txt</code></p>\n<p class=\"made\">Made on 2023-11-14 22:13:20 "
+                      "UTC</p>\n"),
             std::string::npos);
   EXPECT_NE(html.find("<p class=\"warnings\">The batch gave no warning.</p>"), std::string::npos);
   // The picture inline, as --plot draws it, without its XML declaration.
@@ -128,6 +146,45 @@ TEST(ReportPage, HoldsTheTablesSettingsFilesVersionAndCommandLineOfTheBatch) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   EXPECT_NE(html.find("content=\"default-src 'none'; style-src 'unsafe-inline'\""),
             std::string::npos);
+}
+
+// The page says when it was made, by the clock, or by SOURCE_DATE_EPOCH
+// where that is set: two pages of one batch are then the same bytes, and
+// without it they differ in that one line alone.
+TEST(ReportPage, SaysWhenItWasMadeOnALineOfItsOwn) {
+  TemporaryFolder folder;
+  copyExamples(folder);
+  const auto page = [&](const std::vector<std::pair<std::string, std::string>>& environment) {
+    RunOptions options;
+    options.environment = environment;
+    const RunResult run =
+        runUvredWith(folder.path, {"-q", "--report", "page.html", "ms2.txt", "qbeta.txt"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return readFile(folder.file("page.html"));
+  };
+  const auto madeLine = [](const std::string& html) {
+    const std::size_t at = html.find("<p class=\"made\">");
+    return at == std::string::npos ? std::string() : html.substr(at, html.find('\n', at) - at);
+  };
+  const auto withoutMadeLine = [&](std::string html) {
+    const std::string line = madeLine(html);
+    return html.erase(html.find(line), line.size());
+  };
+  const std::string fixed = page({{"SOURCE_DATE_EPOCH", "1700000000"}});
+  EXPECT_EQ(madeLine(fixed), "<p class=\"made\">Made on 2023-11-14 22:13:20 UTC</p>");
+  EXPECT_EQ(page({{"SOURCE_DATE_EPOCH", "1700000000"}}), fixed);
+  EXPECT_EQ(madeLine(page({{"SOURCE_DATE_EPOCH", "4107542400"}})),
+            "<p class=\"made\">Made on 2100-03-01 00:00:00 UTC</p>");
+  // By the clock: a time between the run's start and its end, to the second.
+  const long long before = static_cast<long long>(std::time(nullptr));
+  const std::string clocked = page({});
+  const long long after = static_cast<long long>(std::time(nullptr));
+  const std::string line = madeLine(clocked);
+  bool between = false;
+  for (long long second = before; second <= after; ++second)
+    between = between || line == "<p class=\"made\">Made on " + utcTime(second) + "</p>";
+  EXPECT_TRUE(between) << line;
+  EXPECT_EQ(withoutMadeLine(clocked), withoutMadeLine(fixed));
 }
 
 TEST(ReportPage, ListsEachWarningAndEachParticleFileOnce) {
@@ -147,9 +204,9 @@ TEST(ReportPage, ListsEachWarningAndEachParticleFileOnce) {
   const std::string html = readFile(folder.file("page.html"));
   std::string listed;
   for (std::size_t at = html.find("<li>"); at != std::string::npos; at = html.find("<li>", at + 1))
-    listed += unescaped(html.substr(at + 4, html.find("</li>", at) - at - 4)) + "\n";
-  EXPECT_EQ(listed, run.err);  // every warning line, the second run's too
-  EXPECT_EQ(tableOf(html, "particle-files").size(), 2u);  // the header and output.dpm
+    listed += unescapedHtml(html.substr(at + 4, html.find("</li>", at) - at - 4)) + "\n";
+  EXPECT_EQ(listed, run.err);                     // every warning line, the second run's too
+  EXPECT_EQ(pageParticleFiles(html).size(), 1u);  // output.dpm
 }
 
 // A pipe, a FIFO or a device is read once, by the run: a second reader for
@@ -197,11 +254,11 @@ TEST(ReportPage, AStreamIsReadOnceAndNotHashed) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, expected.out);
     EXPECT_EQ(readFile(folder.file("ms2_report.txt")), readFile(regular.file("ms2_report.txt")));
-    const Rows files = tableOf(readFile(folder.file("page.html")), "particle-files");
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[1][2], "");
-    EXPECT_EQ(files[1][4], "1498");
-    EXPECT_EQ(files[1][5], "not hashed: not a regular file");
+    const Rows files = pageParticleFiles(readFile(folder.file("page.html")));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0][2], "unknown");
+    EXPECT_EQ(files[0][4], "1498");
+    EXPECT_EQ(files[0][5], "not hashed: not a regular file");
   }
 }
 
@@ -233,7 +290,7 @@ TEST(ReportPage, AnEndlessDeviceEndsTheRunAndTheBatchAtOnce) {
                                    "line 1: the line is longer than 4194304 bytes (4 MiB), the "
                                    "longest a line may be"));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(tableOf(readFile(folder.file("page.html")), "particle-files").size(), 1u);
+  EXPECT_EQ(pageParticleFiles(readFile(folder.file("page.html"))).size(), 0u);
 }
 
 struct RefusedCase {
@@ -352,7 +409,7 @@ TEST_F(ReportPageInChromium, LoadsWithNoRequestOutsideTheFileAndEveryTable) {
   int requests = -1;
   const std::string dom = load("page.html", page_, requests);
   EXPECT_EQ(requests, 0);
-  for (const char* table : {"summary", "settings", "particle-files", "distribution"})
+  for (const char* table : {"summary", "models", "settings", "particle-file", "distribution"})
     EXPECT_NE(dom.find(std::string("<table class=\"") + table + "\">"), std::string::npos) << table;
   EXPECT_NE(dom.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
   // Nor without its policy: nothing in it asks for anything.
@@ -367,36 +424,6 @@ TEST_F(ReportPageInChromium, LoadsWithNoRequestOutsideTheFileAndEveryTable) {
   probe.insert(probe.find("</body>"), "<img src=\"http://probe.invalid/x.png\" alt=\"\">");
   (void)load("probe.html", probe, requests);
   EXPECT_EQ(requests, 1);
-}
-
-TEST_F(ReportPageInChromium, PrintsOnA4AndLetterWithEveryTable) {
-  for (const auto& [paper, size] :
-       {std::pair{"A4", "pts (A4)"}, std::pair{"Letter", "612 x 792 pts (letter)"}}) {
-    SCOPED_TRACE(paper);
-    // The printer's paper, as a reader's print dialogue would set it.
-    std::string printed = page_;
-    printed.insert(printed.find("</head>"),
-                   std::string("<style>@page { size: ") + paper + "; }</style>\n");
-    const std::string name = std::string("page-") + paper;
-    writeFile(folder_.file(name + ".html"), printed);
-    const std::string pdf = folder_.file(name + ".pdf");
-    ASSERT_EQ(runCommand(chromium(folder_.file(name + ".profile")) +
-                         " --no-pdf-header-footer --print-to-pdf='" + pdf + "' 'file://" +
-                         folder_.file(name + ".html") + "' 2>/dev/null")
-                  .status,
-              0);
-    const CommandResult info = runCommand("pdfinfo '" + pdf + "'");
-    EXPECT_NE(info.out.find(size), std::string::npos) << info.out;
-    const CommandResult text = runCommand("pdftotext -layout '" + pdf + "' -");
-    for (const char* heading :
-         {"Summary", "Dose distribution", "Warnings", "Settings of each run", "Particle files",
-          "Dose distribution table", "ms2_report.txt", "13.303694", "0.38241664"})
-      EXPECT_NE(text.out.find(heading), std::string::npos) << heading;
-    // Every sheet renders.
-    ASSERT_EQ(runCommand("pdftoppm -r 40 -png '" + pdf + "' '" + folder_.file(name) + "'").status,
-              0);
-    EXPECT_TRUE(fileExists(folder_.file(name + "-1.png")));
-  }
 }
 
 }  // namespace

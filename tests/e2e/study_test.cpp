@@ -67,6 +67,16 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+// A report page without the lines a merge writes otherwise than the one
+// batch: the command line and the time the page was made.
+std::string withoutCommandLineAndDate(std::string page) {
+  for (const char* line : {"<p class=\"about\">", "<p class=\"made\">"}) {
+    const std::size_t at = page.find(line);
+    if (at != std::string::npos) page.erase(at, page.find('\n', at) - at);
+  }
+  return page;
+}
+
 struct StudyFolder : TemporaryFolder {
   StudyFolder() {
     writeFile(file("organisms.csv"), organismsTable);
@@ -218,7 +228,7 @@ TEST(Study, ReadsDosesInTheUnitGivenAndSaysSo) {
 
 // The runs of one study split over two calls, each writing its results
 // file, and merged: every output the one call writes, byte for byte, the
-// page apart from the command line it names.
+// page apart from the command line it names and the time it was made.
 TEST(Merge, GivesTheBytesOfTheOneCallBatch) {
   StudyFolder folder;
   const std::vector<std::string> outputs = {"--summary", "s.csv", "--distribution", "d.csv",
@@ -248,12 +258,8 @@ TEST(Merge, GivesTheBytesOfTheOneCallBatch) {
     EXPECT_EQ(readFile(folder.file(std::string("merged-") + name)),
               readFile(folder.file(std::string("one-") + name)))
         << name;
-  const auto withoutCommandLine = [](std::string page) {
-    const std::size_t at = page.find("<p class=\"about\">");
-    return page.erase(at, page.find('\n', at) - at);
-  };
-  EXPECT_EQ(withoutCommandLine(readFile(folder.file("merged-r.html"))),
-            withoutCommandLine(readFile(folder.file("one-r.html"))));
+  EXPECT_EQ(withoutCommandLineAndDate(readFile(folder.file("merged-r.html"))),
+            withoutCommandLineAndDate(readFile(folder.file("one-r.html"))));
 }
 
 TEST(Merge, OfSettingsFileBatchesGivesTheirOneCallBatch) {
@@ -346,6 +352,58 @@ TEST(Merge, RefusesAResultsFileThatCannotBeMergedLeavingEveryOutputAsItWas) {
                                       " as J/m^2; a study draws its particle doses in one unit"));
   EXPECT_EQ(units.status, 1);
   EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
+}
+
+// A curve of B < 0 is warned of once, before any file is read, as a
+// settings-file batch warns of it; the file whose doses pass its turning
+// point fails its run. The reading warnings of that file, where none of
+// its organisms completed, are kept with its first run in the results
+// file, so that a merge says them where the one call said them.
+TEST(Study, WarnsOfATurningCurveAndKeepsTheWarningsOfAFileNoOrganismCompleted) {
+  TemporaryFolder folder;
+  // Each file splits into a realization of 50 particles and one of 3, a
+  // suspicious split; high.dpm's doses lie beyond the turning point
+  // 17.5^2 / (4 * 0.5) = 153.125 mJ/cm^2.
+  writeFile(folder.file("low.dpm"), uniformRealizations({{50, "100"}, {3, "110"}}));
+  writeFile(folder.file("high.dpm"), uniformRealizations({{50, "5000"}, {3, "5100"}}));
+  writeFile(folder.file("turn.csv"), "name,model,A,B\nTurn,1,17.5,-0.5\n");
+  const RunResult run =
+      runUvredWith(folder.path, {"-q", "--organisms", "turn.csv", "--json", "one.json", "--report",
+                                 "one.html", "low.dpm", "high.dpm"});
+  const std::string turning = "uvred: warning: " + shownPath(folder.file("turn.csv")) +
+                              ": line 2: organism Turn: model 1 with B = -0.5 < 0 turns back at "
+                              "the dose -A\u00b2/(4B) = 153.125 mJ/cm\u00b2 (1531.25 J/m\u00b2): "
+                              "a dose beyond it has no log inactivation and is refused";
+  const auto split = [](const std::string& file) {
+    return "uvred: " + file +
+           ": warning: realization 2 holds 3 particles, under a tenth of the largest 50: the "
+           "reference position may recur inside a realization";
+  };
+  EXPECT_EQ(run.err,
+            turning + "\n" + split("low.dpm") + "\n" + split("high.dpm") + "\n" +
+                "uvred: Turn on high.dpm: invalid setting: " + shownPath(folder.file("turn.csv")) +
+                ": organism Turn: the dose 5000 J/m\u00b2 (500 mJ/cm\u00b2) of particle "
+                "1 of realization 1 (record 1 of " +
+                shownPath(folder.file("high.dpm")) +
+                ") lies beyond the turning point 153.125 mJ/cm\u00b2 of model 1 with B = "
+                "-0.5, where the curve has no log inactivation\n");
+  EXPECT_EQ(run.status, 1);
+  const std::string results = readFile(folder.file("one.json"));
+  // A Windows path's backslashes doubled, as JSON writes them.
+  std::string inJson;
+  for (const char c : turning) inJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_NE(results.find("\"warnings\": [\"" + inJson + "\"]"), std::string::npos) << results;
+  EXPECT_NE(results.find("\"status\": \"invalid setting\",\n      \"warnings\": [\"" +
+                         split("high.dpm") + "\"]"),
+            std::string::npos)
+      << results;
+  const RunResult merged =
+      runUvredWith(folder.path, {"-q", "--merge", "--report", "merged.html", "one.json"});
+  EXPECT_EQ(merged.status, 1);
+  const std::string page = readFile(folder.file("one.html"));
+  EXPECT_EQ(withoutCommandLineAndDate(readFile(folder.file("merged.html"))),
+            withoutCommandLineAndDate(page));
+  EXPECT_LT(page.find("organism Turn: model 1"), page.find("realization 2 holds"));
 }
 
 struct BadTable {

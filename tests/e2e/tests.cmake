@@ -14,11 +14,13 @@ add_executable(e2e_tests
   ${PROJECT_SOURCE_DIR}/tests/e2e/file_plan_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/input_safety_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/layouts_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/memory_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/parallel_read_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/particle_file_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/picture_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/reading_warnings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_file_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/report_page_print_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/report_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/settings_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/terminal_test.cpp

@@ -14,32 +14,11 @@
 
 #include "faulty_run.h"
 #include "fixtures.h"
+#include "page_tables.h"
 #include "picture_checks.h"
 #include "run_uvred.h"
 
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-// The cells of the page's table of that class, row by row, as plain text.
-Rows tableOf(const std::string& html, const std::string& name) {
-  Rows rows;
-  const std::size_t start = html.find("<table class=\"" + name + "\">");
-  const std::size_t end = html.find("</table>", start);
-  for (std::size_t at = html.find("<tr>", start); at < end; at = html.find("<tr>", at + 1)) {
-    std::vector<std::string> cells;
-    const std::size_t rowEnd = html.find("</tr>", at);
-    for (std::size_t cell = html.find("<t", at + 4); cell < rowEnd;
-         cell = html.find("<t", cell + 1)) {
-      const std::size_t open = html.find('>', cell) + 1;
-      const std::size_t close = html.find("</t", open);
-      cells.push_back(html.substr(open, close - open));
-      cell = close;
-    }
-    rows.push_back(cells);
-  }
-  return rows;
-}
 
 std::string sha256Of(const std::string& path) {
   const CommandResult sum = runCommand("sha256sum '" + path + "'");
@@ -95,16 +74,16 @@ TEST(ChangedFile, RewrittenBetweenTwoRunsIsListedAsTwoVersions) {
   EXPECT_EQ(run.out,
             "a.txt: 2 realizations of 2 to 3 particles: RED 200 J/m^2 +- 1270.6 (95%)\n"
             "b.txt: 2 realizations of 2 to 4 particles: RED 200 J/m^2 +- 1270.6 (95%)\n");
-  const Rows files = tableOf(readFile(scene.folder.file("page.html")), "particle-files");
-  ASSERT_EQ(files.size(), 3u);
-  EXPECT_EQ(files[1][2], std::to_string(firstVersion.size()));
-  EXPECT_EQ(files[1][4], "5");
-  EXPECT_EQ(files[1][5], firstDigest);
-  EXPECT_EQ(files[1][6], "a.txt");
-  EXPECT_EQ(files[2][2], std::to_string(secondVersion.size()));
-  EXPECT_EQ(files[2][4], "6");
-  EXPECT_EQ(files[2][5], sha256Of(scene.folder.file("output.dpm")));
-  EXPECT_EQ(files[2][6], "b.txt");
+  const PageRows files = pageParticleFiles(readFile(scene.folder.file("page.html")));
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0][2], std::to_string(firstVersion.size()));
+  EXPECT_EQ(files[0][4], "5");
+  EXPECT_EQ(files[0][5], firstDigest);
+  EXPECT_EQ(files[0][6], "a.txt");
+  EXPECT_EQ(files[1][2], std::to_string(secondVersion.size()));
+  EXPECT_EQ(files[1][4], "6");
+  EXPECT_EQ(files[1][5], sha256Of(scene.folder.file("output.dpm")));
+  EXPECT_EQ(files[1][6], "b.txt");
 }
 
 // The time of last write put back, the size the same: only the time of the

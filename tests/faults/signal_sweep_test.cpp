@@ -34,7 +34,8 @@ struct Outcome : FaultyRun {
 };
 
 // The page names the particle file by its full path: FOLDER for the
-// scene's folder, which differs from scene to scene.
+// scene's folder, which differs from scene to scene; and the time it was
+// made, which is left out.
 Files filesIn(const TemporaryFolder& folder) {
   Files files;
   for (const char* name : sceneNames) {
@@ -45,6 +46,8 @@ Files filesIn(const TemporaryFolder& folder) {
     std::string bytes = readFile(folder.file(name));
     for (std::size_t at; (at = bytes.find(folder.path)) != std::string::npos;)
       bytes.replace(at, folder.path.size(), "FOLDER");
+    if (const std::size_t made = bytes.find("<p class=\"made\">"); made != std::string::npos)
+      bytes.erase(made, bytes.find('\n', made) - made);
     files[name] = bytes;
   }
   return files;

@@ -22,28 +22,42 @@ uint32_t bitsOf(float value) {
   return bits;
 }
 
-// The token's conversion against the division's, in the token's own text.
+// The token's conversion against the division's, in the token's own text,
+// and each fast path on its own wherever it gives a float.
 struct Comparison {
   int64_t compared = 0;
-  // Normal floats that the product leaves to the exact path.
+  // Normal floats that both fast paths leave to the exact path.
   int64_t undecided = 0;
   int differences = 0;
+
+  void differ(const char* text, const char* by, float got, float expected) {
+    if (++differences <= 10)
+      ADD_FAILURE() << text << ": " << by << " gives " << std::hexfloat << got << ", the division "
+                    << expected;
+  }
 
   void of(const char* text) {
     const NumberToken token = scanNumberToken(text);
     float expected = 0.0f, got = 0.0f;
     const TokenFault expectedFault = floatByDivision(token, expected);
     const TokenFault gotFault = toFloat(token, got);
-    float product;
-    if (expectedFault == TokenFault::None && std::fabs(expected) >= FLT_MIN &&
-        !nearestFloatOf(token.mantissa, token.exponent, token.negative, product))
-      ++undecided;
     ++compared;
     if (gotFault != expectedFault ||
-        (expectedFault == TokenFault::None && bitsOf(got) != bitsOf(expected))) {
-      if (++differences <= 10)
-        ADD_FAILURE() << text << ": got " << std::hexfloat << got << ", by division " << expected;
-    }
+        (expectedFault == TokenFault::None && bitsOf(got) != bitsOf(expected)))
+      differ(text, "toFloat", got, expected);
+    if (token.significantDigits > 19 || token.mantissa == 0) return;
+    float byDouble = 0.0f, byPowerOfFive = 0.0f;
+    const bool doubleTakes =
+        nearestFloatByDouble(token.mantissa, token.exponent, token.negative, byDouble);
+    const bool powerOfFiveTakes =
+        nearestFloatOf(token.mantissa, token.exponent, token.negative, byPowerOfFive);
+    if (doubleTakes && bitsOf(byDouble) != bitsOf(expected))
+      differ(text, "nearestFloatByDouble", byDouble, expected);
+    if (powerOfFiveTakes && bitsOf(byPowerOfFive) != bitsOf(expected))
+      differ(text, "nearestFloatOf", byPowerOfFive, expected);
+    if (expectedFault == TokenFault::None && std::fabs(expected) >= FLT_MIN && !doubleTakes &&
+        !powerOfFiveTakes)
+      ++undecided;
   }
 };
 
@@ -63,7 +77,7 @@ TEST(NearestFloat, MatchesTheDivisionForEveryMantissaOfUpToFiveDigits) {
     }
   }
   EXPECT_EQ(comparison.compared, int64_t{85} * 99999);
-  // The product decides all but a few of the normal floats: mostly exact
+  // The products decide all but a few of the normal floats: mostly exact
   // ties among the large integers (5369e5 is 16778125 * 32, halfway between
   // two floats), which only the exact path rounds to even.
   EXPECT_LT(comparison.undecided, comparison.compared / 100) << comparison.undecided;

@@ -27,6 +27,13 @@ TEST(CsvField, QuotesOnlyWhatMustBeQuoted) {
       {"line\nbreak", "\"line\nbreak\""},
       {"carriage\rreturn", "\"carriage\rreturn\""},
       {"'apostrophes' need nothing", "'apostrophes' need nothing"},
+      // Names are data: what a spreadsheet would run as a formula is
+      // written as it is, neither quoted nor prefixed (docs/command-line.md).
+      {"=1+1.txt", "=1+1.txt"},
+      {"+1.dpm", "+1.dpm"},
+      {"-2.dpm", "-2.dpm"},
+      {"@SUM(A1).txt", "@SUM(A1).txt"},
+      {"=HYPERLINK(\"x\").txt", "\"=HYPERLINK(\"\"x\"\").txt\""},
   };
   for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
 }

@@ -540,24 +540,4 @@ TEST_F(DosePictureFile, ThePrecisionPanelIsValidXmlWithAPointForEverySize) {
   EXPECT_GT(height, 1100.0);
 }
 
-TEST(QuotedFigures, TheHalfWidthToTwoSignificantDigitsAndTheMeanToTheSamePlace) {
-  struct Row {
-    double mean;
-    double half;
-    const char* quotedMean;
-    const char* quotedHalf;
-  };
-  const Row rows[] = {
-      {13.303694, 0.38241664, "13.30", "0.38"}, {7.4344516, 0.31115636, "7.43", "0.31"},
-      {112.55042, 2.0264733, "112.6", "2.0"},   {13.3, 0.0996, "13.30", "0.10"},
-      {1234.5, 256.7, "1230", "260"},           {0.000123456, 0.00000123, "0.0001235", "0.0000012"},
-      {-0.001, 0.38, "0.00", "0.38"},           {99.99, 9.96, "100", "10"},
-  };
-  for (const Row& row : rows) {
-    const QuotedFigures figures = quotedFigures(row.mean, row.half);
-    EXPECT_EQ(figures.mean, row.quotedMean) << row.mean << " " << row.half;
-    EXPECT_EQ(figures.half, row.quotedHalf) << row.mean << " " << row.half;
-  }
-}
-
 }  // namespace

@@ -8,8 +8,10 @@ add_executable(output_tests
   ${PROJECT_SOURCE_DIR}/tests/output/distribution_table_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/dose_picture_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/field_formatter_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/output/figure_text_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/histogram_table_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/label_strip_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/output/page_table_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/report_page_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/residence_table_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/output/xml_text_test.cpp)

@@ -313,7 +313,36 @@ class TestThreadsAndInterrupts:
         for fifo in fifos:
             assert np.array_equal(samples[fifo].doses, reference)
 
-    def test_ctrl_c_raises_keyboard_interrupt_within_a_block(self, examples):
+    def test_run_file_lets_another_thread_run_while_it_reads(self, examples):
+        # run_file reads a FIFO that the main thread writes, half a file,
+        # then a loop of Python, then the rest: held by a reader that kept
+        # the lock, the writer could not run and the script would hang.
+        fifo = examples / "study.fifo"
+        os.mkfifo(fifo)
+        script = textwrap.dedent(f"""
+            import threading, uvred
+            content = open({str(examples / 'output.dpm')!r}, 'rb').read()
+            done = {{}}
+            def study():
+                done['results'] = uvred.run_file({str(fifo)!r}, [('MS2', 1, 17.5, 1.5)])
+            reader = threading.Thread(target=study, daemon=True)
+            reader.start()
+            with open({str(fifo)!r}, 'wb') as writer:
+                writer.write(content[:len(content) // 2])
+                writer.flush()
+                steps = sum(1 for _ in range(100000))
+                print(steps, reader.is_alive())
+                writer.write(content[len(content) // 2:])
+            reader.join(30)
+            print(done['results'].runs[0]['mean'])
+        """)
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60,
+                              env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+        assert done.stdout == b"100000 True\n13.303694\n", done.stderr
+
+    @pytest.mark.parametrize("call", ["read_sample({fifo!r})",
+                                      "run_file({fifo!r}, [('MS2', 1, 17.5, 1.5)])"])
+    def test_ctrl_c_raises_keyboard_interrupt_within_a_block(self, examples, call):
         fifo = examples / "slow.fifo"
         os.mkfifo(fifo)
         script = textwrap.dedent(f"""
@@ -329,7 +358,7 @@ class TestThreadsAndInterrupts:
                     time.sleep(20)  # no end of file: only the interrupt ends the read
             threading.Thread(target=write, daemon=True).start()
             try:
-                uvred.read_sample({str(fifo)!r})
+                uvred.{call.format(fifo=str(fifo))}
                 print('read to the end')
             except KeyboardInterrupt:
                 print('interrupted')
@@ -812,7 +841,8 @@ def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
             == (examples / f"{name}2.csv" if name != "p" else examples / "p2.svg").read_bytes()
 
     def without_command_line(page):
-        return [line for line in page.splitlines() if 'class="about"' not in line]
+        return [line for line in page.splitlines()
+                if 'class="about"' not in line and 'class="made"' not in line]
     assert without_command_line((examples / "r1.html").read_text()) == \
         without_command_line((examples / "r2.html").read_text())
     with pytest.raises(uvred.Error, match="duplicate run"):
@@ -821,6 +851,23 @@ def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
         uvred.run_file(examples / "missing.dpm", organisms)
     with pytest.raises(ValueError, match="neither 1"):
         uvred.run_file(examples / "output.dpm", [("X", 3, 1.0, 1.0)])
+
+
+def test_run_file_warns_as_the_study_of_the_command_line_does(tmp_path):
+    """The organism's curve that turns back, then the file's suspicious split:
+    Python's warnings are the command line's lines after their prefixes."""
+    shutil.copy(os.path.join(DATA, "steady_outlet.dpm"), tmp_path / "outlet.dpm")
+    (tmp_path / "turn.csv").write_text("name,model,A,B\nTurn,1,17.5,-0.01\n")
+    cli = uvred_cli(tmp_path, "-q", "--organisms", "turn.csv", "outlet.dpm")
+    assert cli.returncode == 0, cli.stderr
+    lines = cli.stderr.decode().splitlines()
+    prefixes = ["uvred: warning: ", "uvred: outlet.dpm: warning: "]
+    assert [line[:len(prefix)] for line, prefix in zip(lines, prefixes)] == prefixes
+    with pytest.warns(uvred.Warning) as said:
+        uvred.run_file(tmp_path / "outlet.dpm", tmp_path / "turn.csv")
+    assert [str(w.message) for w in said] == \
+        [line[len(prefix):] for line, prefix in zip(lines, prefixes)]
+    assert "organism Turn: model 1 with B = -0.01 < 0 turns back" in lines[0]
 
 
 def test_the_documented_study_runs_as_its_page_shows(examples):
@@ -882,6 +929,74 @@ def test_a_file_without_a_record_holds_no_record(examples):
     assert "holds no record" in str(raised.value)
     assert (str(raised.value) + "\n").encode() == without_settings(cli.stderr, "x.txt")
     assert raised.value.status == cli.returncode == 1
+
+
+SOLVER_FILES = ["appended_trials", "crlf", "fractional_parcels", "ids_tabs", "no_name",
+                "steady_12_columns", "unsteady_13_columns", "upper_case_uvt"]
+
+
+def test_a_study_on_a_dask_cluster_is_the_one_call_batch(examples):
+    """run_file spread by client.map over a LocalCluster of worker processes,
+    its results pickled back, merged: every output the bytes of the one-call
+    `uvred --organisms` batch (the page but for its command line)."""
+    distributed = pytest.importorskip(
+        "distributed", reason="python3-distributed is not installed (.ci/run installs it)")
+    (examples / "cases").mkdir()
+    files = []
+    for name in SOLVER_FILES:
+        shutil.copy(os.path.join(ROOT, "tests", "data", name + ".dpm"), examples / "cases")
+        files.append(str(examples / "cases" / (name + ".dpm")))
+    organisms = [("MS2", 1, 17.5, 1.5), ("T1UV", 1, 4.2, 0.11), ("Qbeta", 2, 0.05, 0.0085)]
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        workers = client.run(os.getpid)
+        futures = client.map(uvred.run_file, files, organisms=organisms, dose="uv-dose")
+        parts = client.gather(futures)
+    # Read in two other processes, and come back through pickles.
+    assert len(set(workers.values())) == 2 and os.getpid() not in workers.values()
+    assert all(isinstance(part, uvred.FileResults) for part in parts)
+    study = uvred.merge(parts)
+    assert [r.label for r in study.results] == \
+        [f"{organism[0]} on {name}" for name in files for organism in organisms]
+    assert all(result.status == "ok" for result in study.results)
+    study.write(summary=examples / "dask-summary.csv", distribution=examples / "dask.csv",
+                plot=examples / "dask.svg", report=examples / "dask.html")
+    (examples / "organisms.csv").write_text(
+        "name,model,A,B\nMS2,1,17.5,1.5\nT1UV,1,4.2,0.11\nQbeta,2,0.05,0.0085\n")
+    cli = uvred_cli(examples, "-q", "--organisms", "organisms.csv", "--dose", "uv-dose",
+                    "--summary", "one-summary.csv", "--distribution", "one.csv", "--plot",
+                    "one.svg", "--report", "one.html", *files)
+    assert cli.returncode == 0, cli.stderr
+    for merged, one in (("dask-summary.csv", "one-summary.csv"), ("dask.csv", "one.csv"),
+                        ("dask.svg", "one.svg")):
+        assert (examples / merged).read_bytes() == (examples / one).read_bytes(), merged
+
+    def without_command_line(page):
+        return [line for line in page.splitlines()
+                if 'class="about"' not in line and 'class="made"' not in line]
+    assert without_command_line((examples / "dask.html").read_text()) == \
+        without_command_line((examples / "one.html").read_text())
+    # Each run's Result holds the summary's figures, as float32.
+    for result, row in zip(study.results, csv_rows(examples / "one-summary.csv")):
+        assert (result.realizations, result.mean, result.sd, result.ci95) == \
+            (int(row["realizations"]), f32(row["mean_red"]), f32(row["sd_red"]), f32(row["ci95"]))
+
+
+def test_the_documented_dask_study_runs_as_its_page_shows(examples):
+    pytest.importorskip("distributed", reason="python3-distributed is not installed")
+    with open(os.path.join(ROOT, "docs", "cluster.md"), encoding="utf-8") as file:
+        block = next(b.split("\n", 1)[1] for b in file.read().split("```")[1::2]
+                     if b.startswith("python\nimport distributed"))
+    for name in ("run01.dpm", "run02.dpm"):
+        shutil.copy(examples / "output.dpm", examples / name)
+    (examples / "dask_study.py").write_text(block)
+    done = subprocess.run([sys.executable, "dask_study.py"], cwd=examples, capture_output=True,
+                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    rows = (examples / "summary.csv").read_text().splitlines()
+    assert len(rows) == 7 and rows[1].startswith(",MS2,run01.dpm,")
+    assert b"Qbeta on run02.dpm" in (examples / "study.html").read_bytes()
 
 
 def test_residence_is_the_tables_rows(tmp_path):

@@ -139,6 +139,8 @@ Child startUvred(const std::string& directory, const RunOptions& options) {
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
     if (options.unprivileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+    for (const auto& [name, value] : options.environment)
+      if (::setenv(name.c_str(), value.c_str(), 1) != 0) ::_exit(126);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }

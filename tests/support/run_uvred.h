@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 #include "temporary_folder.h"
@@ -56,6 +57,9 @@ struct RunOptions {
   // The program is run by tests/support/peak_memory.cpp, which measures its
   // peak apart from this process's size; the child is then that runner.
   bool measurePeakMemory = false;
+  // Variables set in the child's environment (NAME, value), beside those it
+  // inherits.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct Child {
