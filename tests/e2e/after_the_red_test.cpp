@@ -107,7 +107,7 @@ TEST(Convergence, ThePictureAndThePageShowThePanelAndTheCounts) {
             std::string::npos);
   const std::string html = readFile(folder.file("page.html"));
   EXPECT_NE(html.find("<li>ms2.txt: about 6,200 particles in each of its 5 realizations for a 95% "
-                      "half-width of +-1% of the RED (by the delta method: about 3,600)</li>"),
+                      "half-width of ±1% of the RED (by the delta method: about 3,600)</li>"),
             std::string::npos);
   EXPECT_NE(html.find("<table class=\"convergence\">"), std::string::npos);
   // Without --convergence, neither.
