@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (int numbers = 1; numbers <= 16; ++numbers) {
       for (int c = 0; c < count; ++c) {
         const char* p = start;
-        const int confirmed = checks[c].check(p, end, numbers);
+        const int confirmed = checks[c].check(line.data(), p, end, numbers);
         FUZZ_CHECK(confirmed >= 0 && confirmed <= numbers);
         const char* q = start;
         for (int i = 0; i < confirmed; ++i) FUZZ_CHECK(plainRecord::checkNumber(q, end));

@@ -25,11 +25,11 @@ ByteClasses classifyScalar(const char* window) {
   return c;
 }
 
-int checkScalar(const char*& p, const char* end, int count) {
-  return checkWith<classifyScalar>(p, end, count);
+int checkScalar(const char* line, const char*& p, const char* end, int count) {
+  return checkWith<classifyScalar>(line, p, end, count);
 }
 
-int checkNone(const char*&, const char*, int) { return 0; }
+int checkNone(const char*, const char*&, const char*, int) { return 0; }
 
 #ifdef UVRED_VECTORS
 
@@ -66,14 +66,16 @@ namespace {
 
 ByteClasses classifySse2(const char* window) { return classify16Each(window); }
 
-int checkSse2(const char*& p, const char* end, int count) {
-  return checkWith<classify16Each>(p, end, count);
+int checkSse2(const char* line, const char*& p, const char* end, int count) {
+  return checkWith<classify16Each>(line, p, end, count);
 }
 
 #else
 
 ByteClasses classifySse2(const char* window) { return classifyScalar(window); }
-int checkSse2(const char*& p, const char* end, int count) { return checkScalar(p, end, count); }
+int checkSse2(const char* line, const char*& p, const char* end, int count) {
+  return checkScalar(line, p, end, count);
+}
 
 #endif
 

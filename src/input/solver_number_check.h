@@ -24,10 +24,10 @@
 #include "base/cpu_features.h"
 
 // Confirms up to `count` numbers from p, which is a number's first byte, in
-// the line whose LF is at `end` (bytes from p to end readable). Returns how
-// many, consecutive from p, it confirms; p is left at the blank after the
-// last, or where it was for none.
-using SolverNumberCheck = int (*)(const char*& p, const char* end, int count);
+// the line that begins at `line` and whose LF is at `end` (every byte from
+// line to end readable). Returns how many, consecutive from p, it confirms;
+// p is left at the blank after the last, or where it was for none.
+using SolverNumberCheck = int (*)(const char* line, const char*& p, const char* end, int count);
 
 namespace solverNumbers {
 
@@ -50,10 +50,10 @@ ByteClasses classifyAvx2(const char* window);
 
 // The checks by each classifier; checkNone confirms nothing, which leaves
 // every number to the caller's scalar check, the reference.
-int checkScalar(const char*& p, const char* end, int count);
-int checkSse2(const char*& p, const char* end, int count);
-int checkAvx2(const char*& p, const char* end, int count);
-int checkNone(const char*& p, const char* end, int count);
+int checkScalar(const char* line, const char*& p, const char* end, int count);
+int checkSse2(const char* line, const char*& p, const char* end, int count);
+int checkAvx2(const char* line, const char*& p, const char* end, int count);
+int checkNone(const char* line, const char*& p, const char* end, int count);
 
 // The check of a level: checkNone for Scalar.
 SolverNumberCheck checkOf(VectorLevel level);

@@ -43,8 +43,8 @@ namespace {
 
 ByteClasses classifyAvx2(const char* window) { return classify32Each(window); }
 
-int checkAvx2(const char*& p, const char* end, int count) {
-  return checkWith<classify32Each>(p, end, count);
+int checkAvx2(const char* line, const char*& p, const char* end, int count) {
+  return checkWith<classify32Each>(line, p, end, count);
 }
 
 }  // namespace solverNumbers

@@ -29,14 +29,46 @@ namespace solverNumbers {
 inline constexpr int windowBytes = 64;
 inline constexpr uint64_t lastByte = uint64_t{1} << (windowBytes - 1);
 
-// The window at p: the bytes themselves where 64 lie up to the LF, or a
-// copy padded with LFs, which no number holds.
-static inline const char* windowAt(const char* p, const char* end, char (&padded)[windowBytes]) {
+// The window at p: the bytes themselves where 64 lie up to the LF; the
+// line's last 64 bytes where fewer do, `shift` bytes before p, whose masks
+// are then shifted down to p; or, in a line shorter than that, a copy
+// padded with LFs, which no number holds. Past the LF, the masks read no
+// byte as a blank, so a number ends before the LF or not at all.
+static inline const char* windowAt(const char* line, const char* p, const char* end,
+                                   char (&padded)[windowBytes], int& shift) {
+  shift = 0;
   if (end - p >= windowBytes) return p;
+  if (end - line >= windowBytes - 1) {
+    shift = static_cast<int>(p - (end - (windowBytes - 1)));
+    return end - (windowBytes - 1);
+  }
   const auto length = static_cast<std::size_t>(end - p + 1);
   std::memcpy(padded, p, length);
   std::memset(padded + length, '\n', windowBytes - length);
   return padded;
+}
+
+[[gnu::always_inline]] static inline ByteClasses shiftedDown(ByteClasses c, int shift) {
+  c.blank >>= shift;
+  c.digit >>= shift;
+  c.lowDigit >>= shift;
+  c.period >>= shift;
+  c.letter >>= shift;
+  c.plus >>= shift;
+  c.minus >>= shift;
+  return c;
+}
+
+// The count of bits set: one instruction where the file is built for a
+// processor that has it (the AVX2 twin), a loop over the few bits elsewhere.
+[[gnu::always_inline]] static inline int numbersIn(uint64_t ends) {
+#ifdef __POPCNT__
+  return __builtin_popcountll(ends);
+#else
+  int count = 0;
+  for (; ends != 0; ends &= ends - 1) ++count;
+  return count;
+#endif
 }
 
 // How many numbers, up to `count`, the masks of a window that begins at a
@@ -69,25 +101,28 @@ static inline const char* windowAt(const char* p, const char* end, char (&padded
   // The numbers that end at least two bytes before the first broken byte.
   const int firstBroken = broken == 0 ? windowBytes : __builtin_ctzll(broken);
   const uint64_t sound = firstBroken < 2 ? 0 : ends & ((uint64_t{1} << (firstBroken - 1)) - 1);
-  // A window holds a few numbers: they are counted off one by one.
-  int found = 0;
-  uint64_t last = 0;
-  for (uint64_t left = sound; left != 0 && found < count; left &= left - 1, ++found)
-    last = left & (0 - left);
-  if (found == 0) return 0;
-  next = __builtin_ctzll(last) + 1;
-  const uint64_t later = starts & ~((last << 1) - 1);
+  if (sound == 0) return 0;
+  // Where more numbers are sound than asked for, the last ones are dropped.
+  int found = numbersIn(sound);
+  uint64_t kept = sound;
+  for (; found > count; --found) kept ^= uint64_t{1} << (63 - __builtin_clzll(kept));
+  const int lastEnd = 63 - __builtin_clzll(kept);
+  next = lastEnd + 1;
+  const uint64_t later = starts & ~((uint64_t{2} << lastEnd) - 1);
   following = later == 0 ? windowBytes : __builtin_ctzll(later);
   return found;
 }
 
 template <ByteClasses (*classify)(const char*)>
-[[gnu::always_inline]] static inline int checkWith(const char*& p, const char* end, int count) {
+[[gnu::always_inline]] static inline int checkWith(const char* line, const char*& p,
+                                                   const char* end, int count) {
   int confirmed = 0;
   char padded[windowBytes];
   const char* q = p;
   while (confirmed < count) {
-    const ByteClasses classes = classify(windowAt(q, end, padded));
+    int shift = 0;
+    const char* const window = windowAt(line, q, end, padded, shift);
+    const ByteClasses classes = shiftedDown(classify(window), shift);
     int next = 0, following = 0;
     const int found = confirmedNumbers(classes, count - confirmed, next, following);
     if (found == 0) break;

@@ -137,7 +137,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   for (int32_t converted = nextConverted(format, column); column < format.numbers; ++column) {
     p = skipBlanks(p);
     if (column != converted && column >= vectorFrom) {
-      const int32_t confirmed = solverNumberCheck()(p, line + length, converted - column);
+      const int32_t confirmed = solverNumberCheck()(line, p, line + length, converted - column);
       // The number after those confirmed is the scalar check's.
       vectorFrom = column + confirmed + 1;
       if (confirmed > 0) {

@@ -192,7 +192,7 @@ inline bool holdsFurtherRecord(const char* p, const char* end) {
   // The numbers only checked, as many as the vector check confirms at once,
   // the rest (a form it leaves, a fault) one by one.
   while (isBlank(*p)) ++p;
-  const int confirmed = solverNumberCheck()(p, end, numbersBeforeDose - positionValueCount);
+  const int confirmed = solverNumberCheck()(line, p, end, numbersBeforeDose - positionValueCount);
   for (int i = positionValueCount + confirmed; i < numbersBeforeDose; ++i)
     if (!checkNumber(p, end)) return false;
   while (isBlank(*p)) ++p;

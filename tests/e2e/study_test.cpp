@@ -67,6 +67,16 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+// A report page without the lines a merge writes otherwise than the one
+// batch: the command line and the time the page was made.
+std::string withoutCommandLineAndDate(std::string page) {
+  for (const char* line : {"<p class=\"about\">", "<p class=\"made\">"}) {
+    const std::size_t at = page.find(line);
+    if (at != std::string::npos) page.erase(at, page.find('\n', at) - at);
+  }
+  return page;
+}
+
 struct StudyFolder : TemporaryFolder {
   StudyFolder() {
     writeFile(file("organisms.csv"), organismsTable);
@@ -248,15 +258,8 @@ TEST(Merge, GivesTheBytesOfTheOneCallBatch) {
     EXPECT_EQ(readFile(folder.file(std::string("merged-") + name)),
               readFile(folder.file(std::string("one-") + name)))
         << name;
-  const auto withoutCommandLine = [](std::string page) {
-    for (const char* line : {"<p class=\"about\">", "<p class=\"made\">"}) {
-      const std::size_t at = page.find(line);
-      page.erase(at, page.find('\n', at) - at);
-    }
-    return page;
-  };
-  EXPECT_EQ(withoutCommandLine(readFile(folder.file("merged-r.html"))),
-            withoutCommandLine(readFile(folder.file("one-r.html"))));
+  EXPECT_EQ(withoutCommandLineAndDate(readFile(folder.file("merged-r.html"))),
+            withoutCommandLineAndDate(readFile(folder.file("one-r.html"))));
 }
 
 TEST(Merge, OfSettingsFileBatchesGivesTheirOneCallBatch) {
@@ -367,7 +370,7 @@ TEST(Study, WarnsOfATurningCurveAndKeepsTheWarningsOfAFileNoOrganismCompleted) {
   const RunResult run =
       runUvredWith(folder.path, {"-q", "--organisms", "turn.csv", "--json", "one.json", "--report",
                                  "one.html", "low.dpm", "high.dpm"});
-  const std::string turning = "uvred: warning: " + folder.file("turn.csv") +
+  const std::string turning = "uvred: warning: " + shownPath(folder.file("turn.csv")) +
                               ": line 2: organism Turn: model 1 with B = -0.5 < 0 turns back at "
                               "the dose -A\u00b2/(4B) = 153.125 mJ/cm\u00b2 (1531.25 J/m\u00b2): "
                               "a dose beyond it has no log inactivation and is refused";
@@ -376,16 +379,20 @@ TEST(Study, WarnsOfATurningCurveAndKeepsTheWarningsOfAFileNoOrganismCompleted) {
            ": warning: realization 2 holds 3 particles, under a tenth of the largest 50: the "
            "reference position may recur inside a realization";
   };
-  EXPECT_EQ(run.err, turning + "\n" + split("low.dpm") + "\n" + split("high.dpm") + "\n" +
-                         "uvred: Turn on high.dpm: invalid setting: " + folder.file("turn.csv") +
-                         ": organism Turn: the dose 5000 J/m\u00b2 (500 mJ/cm\u00b2) of particle "
-                         "1 of realization 1 (record 1 of " +
-                         folder.file("high.dpm") +
-                         ") lies beyond the turning point 153.125 mJ/cm\u00b2 of model 1 with B = "
-                         "-0.5, where the curve has no log inactivation\n");
+  EXPECT_EQ(run.err,
+            turning + "\n" + split("low.dpm") + "\n" + split("high.dpm") + "\n" +
+                "uvred: Turn on high.dpm: invalid setting: " + shownPath(folder.file("turn.csv")) +
+                ": organism Turn: the dose 5000 J/m\u00b2 (500 mJ/cm\u00b2) of particle "
+                "1 of realization 1 (record 1 of " +
+                shownPath(folder.file("high.dpm")) +
+                ") lies beyond the turning point 153.125 mJ/cm\u00b2 of model 1 with B = "
+                "-0.5, where the curve has no log inactivation\n");
   EXPECT_EQ(run.status, 1);
   const std::string results = readFile(folder.file("one.json"));
-  EXPECT_NE(results.find("\"warnings\": [\"" + turning + "\"]"), std::string::npos) << results;
+  // A Windows path's backslashes doubled, as JSON writes them.
+  std::string inJson;
+  for (const char c : turning) inJson += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_NE(results.find("\"warnings\": [\"" + inJson + "\"]"), std::string::npos) << results;
   EXPECT_NE(results.find("\"status\": \"invalid setting\",\n      \"warnings\": [\"" +
                          split("high.dpm") + "\"]"),
             std::string::npos)
@@ -393,12 +400,9 @@ TEST(Study, WarnsOfATurningCurveAndKeepsTheWarningsOfAFileNoOrganismCompleted) {
   const RunResult merged =
       runUvredWith(folder.path, {"-q", "--merge", "--report", "merged.html", "one.json"});
   EXPECT_EQ(merged.status, 1);
-  const auto withoutCommandLine = [](std::string page) {
-    const std::size_t at = page.find("<p class=\"about\">");
-    return page.erase(at, page.find('\n', at) - at);
-  };
   const std::string page = readFile(folder.file("one.html"));
-  EXPECT_EQ(withoutCommandLine(readFile(folder.file("merged.html"))), withoutCommandLine(page));
+  EXPECT_EQ(withoutCommandLineAndDate(readFile(folder.file("merged.html"))),
+            withoutCommandLineAndDate(page));
   EXPECT_LT(page.find("organism Turn: model 1"), page.find("realization 2 holds"));
 }
 

@@ -97,7 +97,7 @@ void expectConfirmedNumbersPass(const std::string& line, int& differences) {
       if (!level.available) continue;
       for (const int count : {1, 3, 10, 14}) {
         const char* p = start;
-        const int confirmed = level.check(p, end, count);
+        const int confirmed = level.check(line.data(), p, end, count);
         const char* q = start;
         int passed = 0;
         while (passed < confirmed && referenceCheck(q)) ++passed;
@@ -144,20 +144,31 @@ TEST(SolverNumberCheck, VectorClassesAreTheScalarClasses) {
 }
 
 // The particle files' numbers are confirmed all at once, wherever the
-// window ends: within the line, or in the padded copy of its last bytes.
+// window ends: within the line, in the line's last 64 bytes, or, in a line
+// shorter than that, in the padded copy of its bytes; from any of them on.
 TEST(SolverNumberCheck, ConfirmsTheSolversNumbersWhereverTheLineEnds) {
   const std::string numbers =
       "4.1250e-01 -1.8480e-02\t-3.3256e-03 1.2199e+00  5.4183e-02 2.0919e-02 1.0013e-06 "
       "2.9871e+02 2.1000e-15 5.3000E-16 4.0000e+00 7.0550e-01 7.0550e-01 2.7323e+02 "
       "9.6026370e-07 1.5e-100 0.0000e+00 -0.0e+29 ";
+  const std::string shortLine = "1.5e+00 -2.5e-01 3.0E+02 ";
   for (const Level& level : levels()) {
     if (!level.available) continue;
     for (const std::string& after :
          {std::string("\n"), std::string(" injection-0:1\n"), std::string(100, 'x') + "\n"}) {
-      const std::string line = numbers + after;
-      const char* p = line.data();
-      EXPECT_EQ(level.check(p, line.data() + line.size() - 1, 18), 18) << level.name << after;
-      EXPECT_EQ(p, line.data() + numbers.size() - 1) << level.name;
+      for (const std::string& before : {numbers, shortLine}) {
+        const std::string line = before + after;
+        const char* const end = line.data() + line.size() - 1;
+        int count = 0;
+        for (std::size_t at = 0; at < before.size(); ++at)
+          if (at == 0 || before[at - 1] == ' ' || before[at - 1] == '\t') {
+            if (before[at] == ' ' || before[at] == '\t') continue;
+            const char* p = line.data() + at;
+            const int left = static_cast<int>(before.size() == numbers.size() ? 18 : 3) - count++;
+            EXPECT_EQ(level.check(line.data(), p, end, left), left) << level.name << " at " << at;
+            EXPECT_EQ(p, line.data() + before.size() - 1) << level.name << " at " << at;
+          }
+      }
     }
   }
 }
@@ -192,7 +203,8 @@ TEST(SolverNumberCheck, LeavesEveryOtherFormToTheScalarCheck) {
     for (const char* other : others) {
       const std::string line = std::string("1.0e+00 2.0e-01 3.0E+02 ") + other + " 4.0e+00\n";
       const char* p = line.data();
-      EXPECT_EQ(level.check(p, line.data() + line.size() - 1, 5), 3) << level.name << ": " << other;
+      EXPECT_EQ(level.check(line.data(), p, line.data() + line.size() - 1, 5), 3)
+          << level.name << ": " << other;
     }
   }
 }

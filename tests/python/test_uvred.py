@@ -950,10 +950,15 @@ def test_a_study_on_a_dask_cluster_is_the_one_call_batch(examples):
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                   dashboard_address=None) as cluster, \
             distributed.Client(cluster) as client:
+        workers = client.run(os.getpid)
         futures = client.map(uvred.run_file, files, organisms=organisms, dose="uv-dose")
         parts = client.gather(futures)
+    # Read in two other processes, and come back through pickles.
+    assert len(set(workers.values())) == 2 and os.getpid() not in workers.values()
+    assert all(isinstance(part, uvred.FileResults) for part in parts)
     study = uvred.merge(parts)
-    assert len(study.results) == 3 * len(files)
+    assert [r.label for r in study.results] == \
+        [f"{organism[0]} on {name}" for name in files for organism in organisms]
     assert all(result.status == "ok" for result in study.results)
     study.write(summary=examples / "dask-summary.csv", distribution=examples / "dask.csv",
                 plot=examples / "dask.svg", report=examples / "dask.html")
@@ -972,6 +977,10 @@ def test_a_study_on_a_dask_cluster_is_the_one_call_batch(examples):
                 if 'class="about"' not in line and 'class="made"' not in line]
     assert without_command_line((examples / "dask.html").read_text()) == \
         without_command_line((examples / "one.html").read_text())
+    # Each run's Result holds the summary's figures, as float32.
+    for result, row in zip(study.results, csv_rows(examples / "one-summary.csv")):
+        assert (result.realizations, result.mean, result.sd, result.ci95) == \
+            (int(row["realizations"]), f32(row["mean_red"]), f32(row["sd_red"]), f32(row["ci95"]))
 
 
 def test_the_documented_dask_study_runs_as_its_page_shows(examples):
