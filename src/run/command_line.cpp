@@ -96,7 +96,7 @@ constexpr OptionRow optionTable[] = {
        return std::string();
      }},
     {"reports", 0, "DIR",
-     "with --organisms, write each run's report file into the folder DIR, named after its "
+     "with --organisms, write each run's report file into the existing folder DIR, named after its "
      "particle file and organism",
      CommandAction::Batch,
      [](BatchOptions& options, const std::string& value) {
