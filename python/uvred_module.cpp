@@ -691,7 +691,7 @@ py::dict convergence(const Result& result, double precision, const py::object& b
   answer["precision"] = precision;
   answer["particles_needed"] = needed(figures.convergence.needed);
   answer["particles_needed_delta"] = needed(figures.convergence.neededByDelta);
-  answer["said"] = particlesNeededSentence(result.label, figures.convergence);
+  answer["said"] = particlesNeededSentence(result.label, figures.convergence, PlusMinus::Ascii);
   if (figures.bootstrap)
     answer["bootstrap"] =
         py::make_tuple(float32(figures.bootstrap->low), float32(figures.bootstrap->high),

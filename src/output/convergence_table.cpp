@@ -122,13 +122,15 @@ std::string aboutCount(double count) {
   return "about " + digits;
 }
 
-std::string particlesNeededSentence(const std::string& settings, const Convergence& convergence) {
+std::string particlesNeededSentence(const std::string& settings, const Convergence& convergence,
+                                    PlusMinus plusMinus) {
   const int32_t n = convergence.realizations;
   const std::string each = n == 1
                                ? " particles in its one realization"
                                : " particles in each of its " + std::to_string(n) + " realizations";
-  const std::string asked =
-      " for a 95% half-width of +-" + percentText(convergence.precision) + "% of the RED";
+  const std::string asked = std::string(" for a 95% half-width of ") +
+                            (plusMinus == PlusMinus::Ascii ? "+-" : "±") +
+                            percentText(convergence.precision) + "% of the RED";
   const std::optional<ParticlesNeeded>& byDelta = convergence.neededByDelta;
   if (const std::optional<ParticlesNeeded>& needed = convergence.needed) {
     std::string sentence = settings + ": " + aboutCount(needed->perRealization) + each + asked;

@@ -36,8 +36,14 @@ std::string convergenceRecords(const std::string& settings, ModelCode modelCode,
 // three digits, "about 48,000"; exact below 100.
 std::string aboutCount(double count);
 
+// How a sentence writes plus-or-minus: a batch's console lines keep to
+// ASCII ("+-"), so that any terminal and log shows them; the page is UTF-8
+// and writes the sign ("±").
+enum class PlusMinus { Ascii, Sign };
+
 // The particles needed said plainly, without a line end: "ms2.txt: about
 // 48,000 particles in each of its 5 realizations for a 95% half-width of
 // +-1% of the RED (by the delta method: about 25,000)", or why it cannot
 // be said.
-std::string particlesNeededSentence(const std::string& settings, const Convergence& convergence);
+std::string particlesNeededSentence(const std::string& settings, const Convergence& convergence,
+                                    PlusMinus plusMinus);

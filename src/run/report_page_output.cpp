@@ -79,7 +79,7 @@ class ReportPageOutput final : public BatchOutput {
       page_.convergences.push_back(
           {runName(run), run.distribution().unit, convergence.convergence, convergence.bootstrap});
       page_.particlesNeeded.push_back(
-          particlesNeededSentence(run.settings(), convergence.convergence));
+          particlesNeededSentence(run.settings(), convergence.convergence, PlusMinus::Sign));
     }
     const RunDistribution& distribution = run.distribution();
     const std::size_t realizations = distribution.rows.size() - 1;

@@ -23,7 +23,9 @@ class RunLinesOutput final : public BatchOutput {
     }
     std::string lines = runLine(run.settings(), *row.figures, row.modelCode);
     if (convergence_)
-      lines += particlesNeededSentence(run.settings(), run.convergence().convergence) + "\n";
+      lines +=
+          particlesNeededSentence(run.settings(), run.convergence().convergence, PlusMinus::Ascii) +
+          "\n";
     writeToStandardOutput(lines);
   }
   void batchFinished(const FinishedBatch& /*batch*/) override {}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -67,16 +68,20 @@ TEST(Convergence, TheExamplesGiveTheTableAndTheCountsThePageShows) {
 }
 
 // The bootstrap's draws hang on the seed and the realization alone: the
-// tables are the same bytes whatever the threads; another seed moves the
+// tables are the same bytes whatever the threads and on the scalar path
+// (UVRED_SIMD=off) as on the processor's vectors; another seed moves the
 // interval and nothing else.
 TEST(Convergence, TheSameBytesAtOneTwoAndFifteenThreads) {
   ExampleFolder folder;
   std::string first;
-  for (const char* threads : {"1", "2", "15"}) {
+  for (const char* threads : {"1", "2", "15", "scalar"}) {
     SCOPED_TRACE(threads);
+    const bool scalar = std::string(threads) == "scalar";
+    if (scalar) ::setenv("UVRED_SIMD", "off", 1);
     const RunResult run = runUvredWith(
-        folder.path, {"-q", "--threads", threads, "--convergence", "c.csv", "--bootstrap", "300",
-                      "--plot", "p.svg", "ms2.txt", "qbeta.txt"});
+        folder.path, {"-q", "--threads", scalar ? "3" : threads, "--convergence", "c.csv",
+                      "--bootstrap", "300", "--plot", "p.svg", "ms2.txt", "qbeta.txt"});
+    ::unsetenv("UVRED_SIMD");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string both = readFile(folder.file("c.csv")) + readFile(folder.file("p.svg"));
     if (first.empty()) first = both;
@@ -102,7 +107,7 @@ TEST(Convergence, ThePictureAndThePageShowThePanelAndTheCounts) {
             std::string::npos);
   const std::string html = readFile(folder.file("page.html"));
   EXPECT_NE(html.find("<li>ms2.txt: about 6,200 particles in each of its 5 realizations for a 95% "
-                      "half-width of +-1% of the RED (by the delta method: about 3,600)</li>"),
+                      "half-width of ±1% of the RED (by the delta method: about 3,600)</li>"),
             std::string::npos);
   EXPECT_NE(html.find("<table class=\"convergence\">"), std::string::npos);
   // Without --convergence, neither.

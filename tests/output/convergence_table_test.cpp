@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -77,21 +78,28 @@ TEST(ConvergenceTable, CountsSaidAsPeopleSayThem) {
   for (const auto& row : rows) EXPECT_EQ(aboutCount(row.count), row.said) << row.count;
 }
 
+// The console's line keeps to ASCII, the page writes the sign.
 TEST(ConvergenceTable, TheCountSaidPlainly) {
-  Convergence convergence = twoSizes();
-  EXPECT_EQ(particlesNeededSentence("ms2.txt", convergence),
-            "ms2.txt: about 48,000 particles in each of its 5 realizations for a 95% half-width "
-            "of +-1% of the RED (by the delta method: about 25,000)");
-  convergence.needed.reset();
-  convergence.realizations = 1;
-  convergence.precision = 0.5;
-  EXPECT_EQ(particlesNeededSentence("one.txt", convergence),
-            "one.txt: about 25,000 particles in its one realization for a 95% half-width of "
-            "+-0.5% of the RED, by the delta method");
-  convergence.neededByDelta.reset();
-  EXPECT_EQ(particlesNeededSentence("flat.txt", convergence),
-            "flat.txt: no count of particles for a 95% half-width of +-0.5% of the RED: the REDs "
-            "do not vary, or the RED is 0 or not finite");
+  for (const auto& [plusMinus, sign] :
+       {std::pair{PlusMinus::Ascii, "+-"}, std::pair{PlusMinus::Sign, "±"}}) {
+    SCOPED_TRACE(sign);
+    Convergence convergence = twoSizes();
+    EXPECT_EQ(particlesNeededSentence("ms2.txt", convergence, plusMinus),
+              std::string("ms2.txt: about 48,000 particles in each of its 5 realizations for a 95% "
+                          "half-width of ") +
+                  sign + "1% of the RED (by the delta method: about 25,000)");
+    convergence.needed.reset();
+    convergence.realizations = 1;
+    convergence.precision = 0.5;
+    EXPECT_EQ(particlesNeededSentence("one.txt", convergence, plusMinus),
+              std::string("one.txt: about 25,000 particles in its one realization for a 95% "
+                          "half-width of ") +
+                  sign + "0.5% of the RED, by the delta method");
+    convergence.neededByDelta.reset();
+    EXPECT_EQ(particlesNeededSentence("flat.txt", convergence, plusMinus),
+              std::string("flat.txt: no count of particles for a 95% half-width of ") + sign +
+                  "0.5% of the RED: the REDs do not vary, or the RED is 0 or not finite");
+  }
 }
 
 }  // namespace
