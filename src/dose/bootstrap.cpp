@@ -1,8 +1,16 @@
-// The replicates are worked out in groups of a few on each thread, realization
-// by realization: a group's draws of one realization are independent sums,
-// so they run side by side instead of waiting on each other's rounding.
-// Each replicate's mean RED is formed in realization order, as the report's
-// mean is, whatever thread its group ran on.
+// The replicates are worked out in groups of bootstrapSums::group on each
+// thread, realization by realization: a group draws its particles and sums
+// them side by side, one independent sum a replicate (bootstrap_sums.h),
+// eight at once where the processor has 256-bit vectors. Each replicate's
+// mean RED is formed in realization order, as the report's mean is,
+// whatever thread its group ran on.
+//
+// Performance-critical (bench/run, --bootstrap): B times every particle. The
+// surviving fractions are kept as floats, so that a realization of 50,000
+// draws from a table that fits the processor's second-level cache; a float
+// added to a float sum gives the sum the report forms from the fraction's
+// double (a float sum of two floats computed in double and rounded once is
+// the correctly rounded float sum), but for the fraction's own rounding.
 #include "dose/bootstrap.h"
 
 #include <algorithm>
@@ -12,17 +20,19 @@
 #include <limits>
 #include <vector>
 
+#include "base/cpu_features.h"
 #include "base/worker_threads.h"
+#include "dose/bootstrap_sums.h"
 #include "dose/counter_random.h"
 #include "dose/dose_response.h"
 #include "dose/realization_result.h"
 #include "dose/statistics.h"
 
-static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must not carry excess precision");
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not carry excess precision");
 
 namespace {
 
-constexpr std::size_t groupSize = 8;
+using bootstrapSums::group;
 
 // A drawn realization's RED from its mean surviving fraction; a mean of 0
 // (nothing survived the draw) is an infinite RED rather than a stop.
@@ -33,7 +43,7 @@ float drawnRed(double mean, int32_t count, ModelCode modelCode, float a, float b
 }
 
 struct Fractions {
-  std::vector<double> values;       // every particle's surviving fraction, column by column
+  std::vector<float> values;        // every particle's surviving fraction, column by column
   std::vector<std::size_t> starts;  // of each column
 };
 
@@ -46,46 +56,38 @@ Fractions fractionsOf(const DoseColumn* columns, std::size_t count, ModelCode mo
   fractions.values.resize(fractions.starts.back());
   runTasks(threadsForDoses(threads, static_cast<int64_t>(fractions.values.size())), count,
            [&](std::size_t c, int) {
-             double* const out = fractions.values.data() + fractions.starts[c];
+             float* const out = fractions.values.data() + fractions.starts[c];
              for (std::size_t p = 0; p < dosesIn(columns[c]); ++p)
-               out[p] = powerOfTen(survivalExponent(modelCode, a, b, columns[c].doses[p], stored));
+               out[p] = static_cast<float>(
+                   powerOfTen(survivalExponent(modelCode, a, b, columns[c].doses[p], stored)));
            });
   return fractions;
 }
 
-// Replicate `first` + j of column c for j < group, each a sum over as many
-// draws as the column has particles: the unweighted one rounded to a float
-// after every addition, as the realization's own sum is.
-void drawGroup(const DoseColumn& column, const double* fractions, uint64_t key, uint64_t first,
-               std::size_t group, ModelCode modelCode, float a, float b, float* reds) {
-  const auto n = static_cast<uint64_t>(dosesIn(column));
-  if (column.weights == nullptr) {
-    std::array<float, groupSize> sums{};
-    for (uint64_t i = 0; i < n; ++i)
-      for (std::size_t j = 0; j < group; ++j) {
-        const uint64_t drawn =
-            counterRandom::below(counterRandom::number(key, (first + j) * n + i), n);
-        sums[j] = static_cast<float>(static_cast<double>(sums[j]) + fractions[drawn]);
-      }
-    for (std::size_t j = 0; j < group; ++j)
-      reds[j] = drawnRed(static_cast<double>(sums[j]) / static_cast<double>(n),
-                         static_cast<int32_t>(n), modelCode, a, b);
-    return;
-  }
-  std::array<double, groupSize> weighted{};
-  std::array<double, groupSize> weights{};
-  for (uint64_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < group; ++j) {
-      const uint64_t drawn =
-          counterRandom::below(counterRandom::number(key, (first + j) * n + i), n);
-      const double weight = column.weights[drawn];
-      weighted[j] += weight * fractions[drawn];
-      weights[j] += weight;
-    }
+bootstrapSums::Keys keysOf(uint64_t seed, std::size_t realization, std::size_t firstReplicate) {
+  bootstrapSums::Keys keys{};
   for (std::size_t j = 0; j < group; ++j) {
-    // Stored as a single before its logarithm, as the realization's mean is.
-    const float mean = static_cast<float>(weighted[j] / weights[j]);
-    reds[j] = drawnRed(static_cast<double>(mean), static_cast<int32_t>(n), modelCode, a, b);
+    const uint64_t key = counterRandom::streamKey(seed, realization, firstReplicate + j);
+    keys.low[j] = static_cast<uint32_t>(key);
+    keys.high[j] = static_cast<uint32_t>(key >> 32);
+  }
+  return keys;
+}
+
+// The REDs of `replicates` (up to group) replicates of one column.
+void drawColumn(const DoseColumn& column, const float* fractions, const bootstrapSums::Keys& keys,
+                std::size_t replicates, ModelCode modelCode, float a, float b, float* reds) {
+  const auto n = static_cast<uint32_t>(dosesIn(column));
+  const bootstrapSums::Sums sums =
+      bootstrapSums::summingFor(n, vectorLevel())(keys, {n, fractions, column.weights});
+  for (std::size_t j = 0; j < replicates; ++j) {
+    // Weighted: stored as a single before its logarithm, as the
+    // realization's mean is.
+    const double mean =
+        column.weights == nullptr
+            ? static_cast<double>(sums.fractions[j]) / static_cast<double>(n)
+            : static_cast<double>(static_cast<float>(sums.weighted[j] / sums.weights[j]));
+    reds[j] = drawnRed(mean, static_cast<int32_t>(n), modelCode, a, b);
   }
 }
 
@@ -100,22 +102,26 @@ BootstrapInterval bootstrapMeanRed(const DoseColumn* columns, std::size_t count,
                                    uint64_t seed, int threads, DoseUnit stored) {
   const Fractions fractions = fractionsOf(columns, count, modelCode, a, b, stored, threads);
   const auto total = static_cast<std::size_t>(replicates);
-  std::vector<float> means(total);
-  const std::size_t groups = (total + groupSize - 1) / groupSize;
-  runTasks(threads, groups, [&](std::size_t g, int) {
-    const std::size_t first = g * groupSize;
-    const std::size_t group = std::min(groupSize, total - first);
-    std::array<RunningMeanRed, groupSize> running;
-    running.fill(RunningMeanRed(static_cast<int32_t>(count)));
-    std::array<float, groupSize> reds{};
-    for (std::size_t c = 0; c < count; ++c) {
-      const uint64_t key = counterRandom::streamKey(seed, c + 1);
-      drawGroup(columns[c], fractions.values.data() + fractions.starts[c], key, first, group,
-                modelCode, a, b, reds.data());
-      for (std::size_t j = 0; j < group; ++j) running[j].add(reds[j]);
-    }
-    for (std::size_t j = 0; j < group; ++j) means[first + j] = running[j].mean();
+  // One task a group and a realization, so that the last tasks keep every
+  // thread busy; the REDs wait in reds[replicate * count + realization]
+  // for each replicate's mean, formed in realization order.
+  const std::size_t groups = (total + group - 1) / group;
+  std::vector<float> reds(groups * group * count);
+  runTasks(threads, groups * count, [&](std::size_t task, int) {
+    const std::size_t first = task / count * group;
+    const std::size_t c = task % count;
+    std::array<float, group> drawn{};
+    drawColumn(columns[c], fractions.values.data() + fractions.starts[c],
+               keysOf(seed, c + 1, first), std::min(group, total - first), modelCode, a, b,
+               drawn.data());
+    for (std::size_t j = 0; j < group; ++j) reds[(first + j) * count + c] = drawn[j];
   });
+  std::vector<float> means(total);
+  for (std::size_t replicate = 0; replicate < total; ++replicate) {
+    RunningMeanRed running(static_cast<int32_t>(count));
+    for (std::size_t c = 0; c < count; ++c) running.add(reds[replicate * count + c]);
+    means[replicate] = running.mean();
+  }
 
   BootstrapInterval interval;
   interval.replicates = replicates;

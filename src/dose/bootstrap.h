@@ -4,11 +4,11 @@
 // The spread of those means is the particles' own sampling error, a check
 // on the delta method (convergence.h) that assumes nothing of its shape.
 //
-// The draws come from a counter-based generator (counter_random.h), stream
-// r of the seed for realization r, its numbers counted replicate by
-// replicate: a replicate's draws depend on the seed, the realization and
-// the replicate alone, so the figures are the same bits at every thread
-// count.
+// The draws come from a counter-based generator (counter_random.h), one
+// stream of the seed for each realization r and replicate j, its i-th
+// number for the i-th draw: a replicate's draws depend on the seed, the
+// realization and the replicate alone, so the figures are the same bits at
+// every thread count and on every processor.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +37,9 @@ inline constexpr int32_t mostBootstrapReplicates = 1000000;
 // under one of the two models, on up to `threads` threads. A draw whose
 // surviving fractions sum to 0 has an infinite RED, and a weighted draw
 // whose weights sum to 0 none (NaN, ranked above every number): neither
-// stops anything. Needs 8 bytes a particle for the surviving fractions
-// while it works (std::bad_alloc). The doses are in `stored`.
+// stops anything. Needs 4 bytes a particle for the surviving fractions,
+// and 4 bytes a realization a replicate for their REDs, while it works
+// (std::bad_alloc). The doses are in `stored`.
 BootstrapInterval bootstrapMeanRed(const DoseColumn* columns, std::size_t count,
                                    ModelCode modelCode, float a, float b, int32_t replicates,
                                    uint64_t seed, int threads,

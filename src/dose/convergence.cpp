@@ -24,24 +24,10 @@ namespace {
 constexpr double noFigure = std::numeric_limits<double>::quiet_NaN();
 const double ln10 = std::log(10.0);
 
-// A realization at one size: its RED and the delta method's standard error.
-struct SizeFigures {
-  float red = 0.0f;
-  double standardError = noFigure;
-};
-
 // The particles at level k of a realization of n: ceil(n / 2^k).
 int32_t sizeAt(int32_t n, int32_t level) {
   const int64_t step = int64_t{1} << level;
   return static_cast<int32_t>((int64_t{n} + step - 1) / step);
-}
-
-int32_t levelsOf(const DoseColumn* columns, std::size_t count) {
-  int32_t fewest = std::numeric_limits<int32_t>::max();
-  for (std::size_t c = 0; c < count; ++c) fewest = std::min(fewest, columns[c].count);
-  int32_t levels = 1;
-  while (levels < 31 && sizeAt(fewest, levels) >= fewestSeriesParticles) ++levels;
-  return levels;
 }
 
 // |dRED/dm| at the realization's mean m: the RED is (A - log10 m) / B under
@@ -73,12 +59,17 @@ class RunningFractions {
     squareOffSquares_ += square * off * off;
   }
 
+  // The mean surviving fraction as the report forms it.
+  double mean() const {
+    return weighted_ ? static_cast<double>(static_cast<float>(weightedSum_ / weightSum_))
+                     : static_cast<double>(sum_) / static_cast<double>(count_);
+  }
+
   SizeFigures figures() const {
     const double n = static_cast<double>(count_);
-    const double mean = weighted_
-                            ? static_cast<double>(static_cast<float>(weightedSum_ / weightSum_))
-                            : static_cast<double>(sum_) / n;
+    const double mean = this->mean();
     SizeFigures size;
+    size.standardError = noFigure;
     if (mean == 0.0) {
       size.red = std::numeric_limits<float>::infinity();
       return size;
@@ -115,9 +106,10 @@ class RunningFractions {
   double squareOffSquares_ = 0.0;
 };
 
-// Column c's figures at every level, level 0 first.
-void columnFigures(const DoseColumn& column, int32_t levels, ModelCode modelCode, float a, float b,
-                   DoseUnit stored, SizeFigures* out) {
+// Column c's figures at every level, level 0 first; the sums of the whole
+// column, for its result.
+RunningFractions columnFigures(const DoseColumn& column, int32_t levels, ModelCode modelCode,
+                               float a, float b, DoseUnit stored, SizeFigures* out) {
   RunningFractions running(modelCode, a, b, column.weights != nullptr);
   int32_t level = levels - 1;  // the smallest size is reached first
   int32_t next = sizeAt(column.count, level);
@@ -131,6 +123,7 @@ void columnFigures(const DoseColumn& column, int32_t levels, ModelCode modelCode
       next = sizeAt(column.count, --level);
     }
   }
+  return running;
 }
 
 ConvergenceLevel levelOf(int32_t level, const DoseColumn* columns, std::size_t count,
@@ -192,33 +185,62 @@ std::optional<ParticlesNeeded> particlesForHalfWidth(const std::vector<double>& 
   return needed;
 }
 
+int32_t seriesLevelsOf(const DoseColumn* columns, std::size_t count) {
+  int32_t fewest = std::numeric_limits<int32_t>::max();
+  for (std::size_t c = 0; c < count; ++c) fewest = std::min(fewest, columns[c].count);
+  int32_t levels = 1;
+  while (levels < 31 && sizeAt(fewest, levels) >= fewestSeriesParticles) ++levels;
+  return levels;
+}
+
+ColumnEvaluation seriesEvaluation(ModelCode modelCode, float a, float b, DoseUnit stored,
+                                  ConvergenceSeries& series) {
+  return [modelCode, a, b, stored, &series](const DoseColumn& column, int32_t realization) {
+    // What has no series (no particles, a model without a RED) fails or
+    // ends as its own evaluation does.
+    if (column.count < 1 || !redUnitOf(modelCode))
+      return evaluateColumn(column, realization, modelCode, a, b, stored);
+    const auto levels = static_cast<std::size_t>(series.levels);
+    const RunningFractions running =
+        columnFigures(column, series.levels, modelCode, a, b, stored,
+                      series.figures.data() + static_cast<std::size_t>(realization - 1) * levels);
+    return resultOfMean(realization, column.count, running.mean(), modelCode, a, b);
+  };
+}
+
 Convergence convergenceOf(const DoseColumn* columns, std::size_t count, ModelCode modelCode,
                           float a, float b, double precision, int threads, DoseUnit stored) {
-  Convergence convergence;
-  convergence.realizations = static_cast<int32_t>(count);
-  convergence.precision = precision;
-  const int32_t levels = levelsOf(columns, count);
-  std::vector<SizeFigures> figures(count * static_cast<std::size_t>(levels));
+  ConvergenceSeries series;
+  series.levels = seriesLevelsOf(columns, count);
+  series.figures.resize(count * static_cast<std::size_t>(series.levels));
   int64_t doses = 0;
   for (std::size_t c = 0; c < count; ++c) doses += std::max(columns[c].count, 0);
   std::mutex failureLock;
   std::exception_ptr failure;
   runTasks(threadsForDoses(threads, doses), count, [&](std::size_t c, int) {
     try {
-      columnFigures(columns[c], levels, modelCode, a, b, stored,
-                    figures.data() + c * static_cast<std::size_t>(levels));
+      columnFigures(columns[c], series.levels, modelCode, a, b, stored,
+                    series.figures.data() + c * static_cast<std::size_t>(series.levels));
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failureLock);
       if (!failure) failure = std::current_exception();
     }
   });
   if (failure) std::rethrow_exception(failure);
+  return convergenceOfSeries(columns, count, series, precision);
+}
 
+Convergence convergenceOfSeries(const DoseColumn* columns, std::size_t count,
+                                const ConvergenceSeries& series, double precision) {
+  Convergence convergence;
+  convergence.realizations = static_cast<int32_t>(count);
+  convergence.precision = precision;
+  const int32_t levels = series.levels;
   std::vector<double> sizes;
   std::vector<double> halfWidths;
   std::vector<double> deltaHalfWidths;
   for (int32_t level = 0; level < levels; ++level) {
-    convergence.levels.push_back(levelOf(level, columns, count, figures, levels));
+    convergence.levels.push_back(levelOf(level, columns, count, series.figures, levels));
     const ConvergenceLevel& row = convergence.levels.back();
     sizes.push_back(static_cast<double>(row.particles) / static_cast<double>(count));
     halfWidths.push_back(row.summary ? static_cast<double>(row.summary->halfWidth) : noFigure);

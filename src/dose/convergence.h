@@ -28,6 +28,7 @@
 #include "dose/dose_columns.h"
 #include "dose/dose_unit.h"
 #include "dose/model_code.h"
+#include "dose/realization_result.h"
 #include "dose/statistics.h"
 
 inline constexpr int32_t fewestSeriesParticles = 50;
@@ -80,6 +81,32 @@ struct Convergence {
 Convergence convergenceOf(const DoseColumn* columns, std::size_t count, ModelCode modelCode,
                           float a, float b, double precision, int threads,
                           DoseUnit stored = DoseUnit::JoulePerSquareMetre);
+
+// The same from the realizations' figures at every size, gathered while the
+// run itself was evaluated, so that the surviving fractions are worked out
+// once: the run's evaluation takes seriesEvaluation, and convergenceOf is
+// convergenceOfSeries on a pass of its own.
+struct SizeFigures {
+  float red = 0.0f;            // the realization's RED at that size
+  double standardError = 0.0;  // the delta method's; NaN where it has none
+};
+struct ConvergenceSeries {
+  int32_t levels = 0;                // of the series (seriesLevelsOf)
+  std::vector<SizeFigures> figures;  // realization r's level k at (r - 1) * levels + k
+};
+
+// The series' sizes for these columns: 1 and more.
+int32_t seriesLevelsOf(const DoseColumn* columns, std::size_t count);
+
+// An evaluation of the run's realizations (evaluateRealizations) that gives
+// each realization's result as evaluateColumn does, bit for bit, and puts
+// its figures at every size in `series`, sized for the run's realizations
+// and its levels (seriesLevelsOf of all its columns).
+ColumnEvaluation seriesEvaluation(ModelCode modelCode, float a, float b, DoseUnit stored,
+                                  ConvergenceSeries& series);
+
+Convergence convergenceOfSeries(const DoseColumn* columns, std::size_t count,
+                                const ConvergenceSeries& series, double precision);
 
 // The 1/sqrt(n) law through the points (n[i], h[i]) whose h is finite and
 // above 0, solved for h(n) = target: none without such a point or without a

@@ -3,13 +3,14 @@
 // the next. So any thread can draw any stretch of any stream, and a
 // resampling gives the same numbers however its work is shared out.
 //
-// The function is SplitMix64's output (Steele, Lea and Flood 2014): the
-// counter times the golden-ratio increment, added to the key, then mixed by
-// two multiply-xorshift rounds; it passes BigCrush as a sequence. A key is
-// itself the mix of the seed and the stream's index, so two streams are one
-// sequence shifted by a pseudo-random 64-bit offset: S streams drawing D
-// numbers in all overlap anywhere with a chance of about S * D / 2^64,
-// below 1e-5 for 10^4 streams and 10^10 numbers.
+// A stream's key is SplitMix64's output (Steele, Lea and Flood 2014) over
+// the seed and the stream's indices, each mixed in by two multiply-xorshift
+// rounds. Its numbers are 32 bits: murmur3's finalizer (fmix32, a
+// bijection that passes the avalanche tests) of a Weyl sequence, the
+// counter times the 32-bit golden ratio added to the key's low half, the
+// key's high half xored in. 32-bit arithmetic alone, so that eight numbers
+// of eight streams are drawn at once in 256-bit registers
+// (bootstrap_draws_avx2.cpp) and the same numbers one by one elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 namespace counterRandom {
 
 inline constexpr uint64_t golden = 0x9e3779b97f4a7c15u;
+inline constexpr uint32_t golden32 = 0x9e3779b9u;
 
 inline uint64_t mix(uint64_t z) {
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
@@ -24,17 +26,34 @@ inline uint64_t mix(uint64_t z) {
   return z ^ (z >> 31);
 }
 
-// The key of stream `stream` of the seed.
-inline uint64_t streamKey(uint64_t seed, uint64_t stream) {
-  return mix(mix(seed + golden) + stream * golden);
+// The key of stream `stream` of `substream` of the seed.
+inline uint64_t streamKey(uint64_t seed, uint64_t stream, uint64_t substream = 0) {
+  return mix(mix(mix(seed + golden) + stream * golden) + substream * golden);
 }
 
-// Number `counter` of the stream `key`.
-inline uint64_t number(uint64_t key, uint64_t counter) { return mix(key + (counter + 1) * golden); }
+inline uint32_t finalize(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x85ebca6bu;
+  x ^= x >> 13;
+  x *= 0xc2b2ae35u;
+  return x ^ (x >> 16);
+}
 
-// A number from 0 to n - 1 (n >= 1) by the high half of the 128-bit product
-// (Lemire 2019): no division, and for n below 2^32 each value's chance is off
-// from 1/n by less than 2^-32 of it.
+// Number `counter` of the stream `key`; the counter wraps after 2^32.
+inline uint32_t number(uint64_t key, uint32_t counter) {
+  const auto low = static_cast<uint32_t>(key);
+  const auto high = static_cast<uint32_t>(key >> 32);
+  return finalize((low + counter * golden32) ^ high);
+}
+
+// A number from 0 to n - 1 (n >= 1) from a 32-bit one by the high half of
+// the product (Lemire 2019): no division, each value's chance off from 1/n
+// by less than n / 2^32 of it.
+inline uint32_t below(uint32_t random, uint32_t n) {
+  return static_cast<uint32_t>((static_cast<uint64_t>(random) * n) >> 32);
+}
+
+// The same from a 64-bit number, for n beyond what 32 bits serve well.
 __extension__ using Unsigned128 = unsigned __int128;
 inline uint64_t below(uint64_t random, uint64_t n) {
   return static_cast<uint64_t>((static_cast<Unsigned128>(random) * n) >> 64);

@@ -71,10 +71,19 @@ RealizationResult evaluateWeightedRealization(int32_t realization, const float* 
   return resultOfMean(realization, count, static_cast<double>(mean), modelCode, a, b);
 }
 
+RealizationResult evaluateColumn(const DoseColumn& column, int32_t realization, ModelCode modelCode,
+                                 float a, float b, DoseUnit stored) {
+  return column.weights != nullptr
+             ? evaluateWeightedRealization(realization, column.doses, column.weights, column.count,
+                                           modelCode, a, b, stored)
+             : evaluateRealization(realization, column.doses, column.count, modelCode, a, b,
+                                   stored);
+}
+
 std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, int32_t first,
                                  ModelCode modelCode, float a, float b, int threads,
                                  RealizationResult* results, std::exception_ptr& failure,
-                                 DoseUnit stored) {
+                                 DoseUnit stored, const ColumnEvaluation& evaluate) {
   int64_t doses = 0;
   for (std::size_t i = 0; i < count; ++i) doses += std::max(columns[i].count, 0);
   const int used = threadsForDoses(threads, doses);
@@ -82,13 +91,9 @@ std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, i
   std::size_t failedAt = count;
   runTasks(used, count, [&](std::size_t i, int) {
     try {
-      const DoseColumn& column = columns[i];
       const int32_t realization = first + static_cast<int32_t>(i);
-      results[i] = column.weights != nullptr
-                       ? evaluateWeightedRealization(realization, column.doses, column.weights,
-                                                     column.count, modelCode, a, b, stored)
-                       : evaluateRealization(realization, column.doses, column.count, modelCode, a,
-                                             b, stored);
+      results[i] = evaluate ? evaluate(columns[i], realization)
+                            : evaluateColumn(columns[i], realization, modelCode, a, b, stored);
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failureLock);
       if (i < failedAt) {

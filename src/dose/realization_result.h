@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 #include "dose/dose_distribution.h"
 #include "dose/model_code.h"
@@ -43,15 +44,26 @@ RealizationResult evaluateWeightedRealization(int32_t realization, const float* 
 RealizationResult resultOfMean(int32_t realization, int32_t count, double mean, ModelCode modelCode,
                                float a, float b);
 
+// The result of realization `realization` from its column, which a run's
+// evaluation may take from a pass that gathers more on the way
+// (convergence.h); it must give evaluateColumn's result bit for bit.
+using ColumnEvaluation = std::function<RealizationResult(const DoseColumn&, int32_t realization)>;
+
+// As evaluateWeightedRealization does for a column with weights, as
+// evaluateRealization for one without.
+RealizationResult evaluateColumn(const DoseColumn& column, int32_t realization, ModelCode modelCode,
+                                 float a, float b, DoseUnit stored);
+
 // The results of a run of realizations, realization first + i from
 // columns[i], on up to `threads` threads (threadsForDoses, worker_threads.h).
 // Each is worked out from its own column alone, so the threads change no
 // bit of any result. Returns the index of the first column whose
 // evaluation failed, its exception in `failure`, or `count` when none did;
-// the results before it are complete. A column with weights is evaluated
-// as evaluateWeightedRealization does, one without as evaluateRealization;
-// the doses are in `stored`.
+// the results before it are complete. Each column is evaluated by
+// `evaluate`, or where none is given by evaluateColumn; the doses are in
+// `stored`.
 std::size_t evaluateRealizations(const DoseColumn* columns, std::size_t count, int32_t first,
                                  ModelCode modelCode, float a, float b, int threads,
                                  RealizationResult* results, std::exception_ptr& failure,
-                                 DoseUnit stored = DoseUnit::JoulePerSquareMetre);
+                                 DoseUnit stored = DoseUnit::JoulePerSquareMetre,
+                                 const ColumnEvaluation& evaluate = {});

@@ -207,6 +207,7 @@ int runBatch(const BatchOptions& options) {
   }
   setup.threads = threads.threads;
   setup.doseUnit = options.doseUnit;
+  setup.convergenceSeries = !options.convergence.empty();
   KeptRead keptRead;
   setup.keptRead = &keptRead;
   if (options.byColumns) setup.columns = &options.columns;

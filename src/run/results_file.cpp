@@ -104,6 +104,21 @@ std::string histogramText(const StudyFile& file, int indent) {
   return object.done();
 }
 
+std::string residenceText(const StudyFile& file, int indent) {
+  ObjectText object(indent);
+  object.add("column", text(file.timeColumn));
+  std::string rows = "[";
+  for (std::size_t i = 0; i < file.residence.size(); ++i) {
+    const DoseDistribution& row = file.residence[i];
+    rows += std::string(i > 0 ? "," : "") + "\n" +
+            std::string(static_cast<std::size_t>(indent) + 4, ' ') + "[" + number(row.particles) +
+            ", " + number(row.min) + ", " + number(row.p10) + ", " + number(row.p50) + ", " +
+            number(row.p90) + ", " + number(row.max) + ", " + number(row.mean) + "]";
+  }
+  object.add("rows", rows + "]");
+  return object.done();
+}
+
 std::string fileText(const StudyFile& file, int indent) {
   const PageParticleFile& shown = file.shown;
   ObjectText object(indent);
@@ -121,6 +136,59 @@ std::string fileText(const StudyFile& file, int indent) {
       .add("warnings", texts(file.warnings))
       .add("distribution", distributionText(file, indent + 2))
       .add("histogram", histogramText(file, indent + 2));
+  if (!file.timeColumn.empty()) object.add("residence", residenceText(file, indent + 2));
+  return object.done();
+}
+
+std::string neededText(const std::optional<ParticlesNeeded>& needed) {
+  return needed ? number(needed->perRealization) : "null";
+}
+
+std::string convergenceText(const RunConvergence& figures, int indent) {
+  const Convergence& convergence = figures.convergence;
+  std::string levels = "[";
+  for (std::size_t i = 0; i < convergence.levels.size(); ++i) {
+    const ConvergenceLevel& level = convergence.levels[i];
+    const std::optional<RunSummary>& summary = level.summary;
+    ObjectText row(indent + 4);
+    row.add("halvings", number(int64_t{level.level}))
+        .add("particles", number(level.particles))
+        .add("mean_red", number(level.meanRed))
+        .add("sd_red", summary ? number(summary->standardDeviation) : "null")
+        .add("ci95", summary ? number(summary->halfWidth) : "null")
+        .add("t_exact", summary ? number(level.tExact) : "null")
+        .add("ci95_exact", summary ? number(level.ci95Exact) : "null")
+        .add("delta_sd", number(level.deltaSd))
+        .add("delta_se", number(level.deltaSe))
+        .add("delta_ci95", number(level.deltaCi95));
+    levels += std::string(i > 0 ? ", " : "") + row.done();
+  }
+  ObjectText object(indent);
+  object.add("precision", number(convergence.precision))
+      .add("particles_needed", neededText(convergence.needed))
+      .add("particles_needed_delta", neededText(convergence.neededByDelta))
+      .add("levels", levels + "]");
+  if (const std::optional<BootstrapInterval>& bootstrap = figures.bootstrap) {
+    ObjectText interval(indent + 2);
+    interval.add("replicates", number(int64_t{bootstrap->replicates}))
+        .add("seed", std::to_string(bootstrap->seed))
+        .add("low", number(bootstrap->low))
+        .add("high", number(bootstrap->high))
+        .add("se", number(bootstrap->standardError));
+    object.add("bootstrap", interval.done());
+  }
+  return object.done();
+}
+
+std::string belowText(const StudyRun& run, int indent) {
+  std::string rows = "[";
+  for (std::size_t i = 0; i < run.below.size(); ++i)
+    rows += std::string(i > 0 ? "," : "") + "\n" +
+            std::string(static_cast<std::size_t>(indent) + 4, ' ') +
+            list(run.below[i], [](double f) { return number(f); });
+  ObjectText object(indent);
+  object.add("doses", list(run.belowDoses, [](double d) { return number(d); }))
+      .add("fractions", rows + "]");
   return object.done();
 }
 
@@ -159,6 +227,11 @@ std::string runText(const StudyRun& run, int indent) {
         .add("se", summary ? number(summary->standardError) : "null")
         .add("t", summary ? number(summary->tValue) : "null")
         .add("ci95", summary ? number(summary->halfWidth) : "null");
+    const std::optional<float> sensitivity = sensitivityOfRow(row);
+    object.add("sensitivity", sensitivity ? number(*sensitivity) : "null");
+    if (run.redBiasAsked) object.add("red_bias", row.redBias ? number(*row.redBias) : "null");
+    if (run.convergence) object.add("convergence", convergenceText(*run.convergence, indent + 2));
+    if (!run.belowDoses.empty()) object.add("below", belowText(run, indent + 2));
   }
   return object.done();
 }

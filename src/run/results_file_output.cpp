@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include "output/output_file.h"
 #include "run/batch_outputs.h"
+#include "run/red_bias_plan.h"
 #include "run/results_file.h"
 
 namespace {
@@ -47,6 +49,10 @@ class ResultsFileOutput final : public BatchOutput {
       file.weightColumn = kept.row.weightColumn;
       file.split = kept.row.split;
       file.warnings = run.fileWarnings;
+      if (run.completed() && run.questions != nullptr && !run.questions->residence.empty()) {
+        file.residence = run.residence();
+        file.timeColumn = run.questions->columns.time;
+      }
       given_.insert(given_.end(), run.fileWarnings.begin(), run.fileWarnings.end());
       // A file listed again (changed since) is the one listed last.
       files_[run.particleKey] = results_.files.size();
@@ -60,12 +66,26 @@ class ResultsFileOutput final : public BatchOutput {
         kept.reds.push_back(distribution.reds[r]);
       }
       if (kept.file) keepDistribution(results_.files[*kept.file], distribution);
+      if (const BatchOptions* questions = run.questions) {
+        if (!questions->convergence.empty()) kept.convergence = run.convergence();
+        if (!questions->below.empty()) {
+          kept.belowDoses = questions->below;
+          kept.below = run.fractionsBelow();
+        }
+      }
     }
+    kept.redBiasAsked = run.questions != nullptr && !run.questions->biasAgainst.empty();
+    biasReferences_.push_back(run.biasReference);
     results_.runs.push_back(std::move(kept));
   }
 
   // The batch's own warnings are those no run gave.
   void batchFinished(const FinishedBatch& batch) override {
+    for (std::size_t r = 0; r < results_.runs.size(); ++r)
+      if (const std::optional<std::size_t>& reference = biasReferences_[r];
+          reference && *reference < results_.runs.size())
+        results_.runs[r].row.redBias =
+            redBiasOfRows(results_.runs[r].row, results_.runs[*reference].row);
     std::vector<std::string> runs = given_;
     for (const std::string& warning : batch.warnings) {
       const auto given = std::find(runs.begin(), runs.end(), warning);
@@ -82,8 +102,9 @@ class ResultsFileOutput final : public BatchOutput {
   std::string name_;
   OutputFile file_;
   StudyResults results_;
-  std::unordered_map<std::string, std::size_t> files_;  // where each key's file is
-  std::vector<std::string> given_;                      // the warnings the runs gave
+  std::unordered_map<std::string, std::size_t> files_;      // where each key's file is
+  std::vector<std::string> given_;                          // the warnings the runs gave
+  std::vector<std::optional<std::size_t>> biasReferences_;  // of results_.runs
 };
 
 }  // namespace

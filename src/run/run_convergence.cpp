@@ -19,8 +19,11 @@ std::string resamplingsWanted() {
 RunConvergence convergenceOfRun(const CompletedRun& run, ModelCode modelCode, float a, float b,
                                 const ConvergenceAsked& asked, int threads) {
   RunConvergence result;
-  result.convergence = convergenceOf(run.columns.data(), run.columns.size(), modelCode, a, b,
-                                     asked.precision, threads, run.stored);
+  result.convergence = run.series != nullptr
+                           ? convergenceOfSeries(run.columns.data(), run.columns.size(),
+                                                 *run.series, asked.precision)
+                           : convergenceOf(run.columns.data(), run.columns.size(), modelCode, a, b,
+                                           asked.precision, threads, run.stored);
   if (asked.bootstrap > 0) {
     try {
       result.bootstrap = bootstrapMeanRed(run.columns.data(), run.columns.size(), modelCode, a, b,
@@ -30,7 +33,7 @@ RunConvergence convergenceOfRun(const CompletedRun& run, ModelCode modelCode, fl
       for (const DoseColumn& column : run.columns) particles += dosesIn(column);
       throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                        "the surviving fractions of its " + std::to_string(particles) +
-                           " particles (" + std::to_string(particles * 8) +
+                           " particles (" + std::to_string(particles * 4) +
                            " bytes) for the bootstrap of " + run.settings};
     }
   }

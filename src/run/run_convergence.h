@@ -34,9 +34,9 @@ struct RunConvergence {
 };
 
 // The convergence of `run` under its model and coefficients, on up to
-// `threads` threads, the same whatever the threads. A bootstrap's 8 bytes a
-// particle that cannot be had raise FatalError OutOfMemory naming the
-// particle file.
+// `threads` threads, the same whatever the threads. A bootstrap's 4 bytes a
+// particle (and a realization a replicate) that cannot be had raise FatalError OutOfMemory naming
+// the particle file.
 RunConvergence convergenceOfRun(const CompletedRun& run, ModelCode modelCode, float a, float b,
                                 const ConvergenceAsked& asked, int threads);
 

@@ -53,6 +53,7 @@ CompletedRun completedRunOf(const std::string& settings, const RunState& run, Do
   completed.redList = run.tables.redList;
   completed.summary = run.summary;
   completed.stored = stored;
+  if (run.series) completed.series = &*run.series;
   return completed;
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dose/convergence.h"
 #include "dose/dose_columns.h"
 #include "dose/dose_distribution.h"
 #include "dose/dose_histogram.h"
@@ -38,6 +39,8 @@ struct CompletedRun {
   const float* redList = nullptr;  // realization r's RED at r - 1; nullptr: no REDs
   std::optional<RunSummary> summary;
   DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // of the particle file's doses
+  // The convergence's series, where the run's evaluation gathered it.
+  const ConvergenceSeries* series = nullptr;
 };
 
 // The run that `run` completed, named `settings`: its model has a unit.

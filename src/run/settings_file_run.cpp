@@ -60,14 +60,24 @@ void evaluateAndReport(RunState& run, const RunSetup& setup) {
   writeReportHeader(run.report);
   std::vector<RealizationResult> results(
       static_cast<std::size_t>(std::min(table.realizations, batchRealizations)));
+  ColumnEvaluation evaluate;
+  ConvergenceSeries series;
+  if (setup.convergenceSeries) {
+    const std::vector<DoseColumn> all = realizationColumns(table, 1, table.realizations);
+    series.levels = seriesLevelsOf(all.data(), all.size());
+    series.figures.resize(all.size() * static_cast<std::size_t>(series.levels));
+    evaluate = seriesEvaluation(settings.modelCode, settings.coefficientA, settings.coefficientB,
+                                setup.doseUnit, series);
+  }
   for (int32_t first = 1; first <= table.realizations; first += batchRealizations) {
     const int32_t count = std::min(batchRealizations, table.realizations - first + 1);
     const std::vector<DoseColumn> columns = realizationColumns(table, first, count);
     std::exception_ptr failure;
-    const int32_t failedAt = first + static_cast<int32_t>(evaluateRealizations(
-                                         columns.data(), columns.size(), first, settings.modelCode,
-                                         settings.coefficientA, settings.coefficientB,
-                                         setup.threads, results.data(), failure, setup.doseUnit));
+    const int32_t failedAt =
+        first + static_cast<int32_t>(evaluateRealizations(
+                    columns.data(), columns.size(), first, settings.modelCode,
+                    settings.coefficientA, settings.coefficientB, setup.threads, results.data(),
+                    failure, setup.doseUnit, evaluate));
     for (int32_t r = first; r < first + count; ++r) {
       if (r == failedAt) std::rethrow_exception(failure);
       const RealizationResult& result = results[static_cast<std::size_t>(r - first)];
@@ -78,6 +88,7 @@ void evaluateAndReport(RunState& run, const RunSetup& setup) {
   }
   run.summary = summarizeRealizations(run.tables.redList, table.realizations);
   if (run.summary) writeSummaryBlock(run.report, *run.summary, settings.modelCode);
+  if (setup.convergenceSeries) run.series = std::move(series);
 }
 
 // The curve against the doses read, refused on the line of B.

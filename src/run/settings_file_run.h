@@ -13,6 +13,7 @@
 
 #include "base/console.h"
 #include "base/warning.h"
+#include "dose/convergence.h"
 #include "dose/statistics.h"
 #include "output/report_file.h"
 #include "particles/column_reader.h"
@@ -75,6 +76,10 @@ struct RunSetup {
   // Told of each warning of the run as it is found, after it is kept in
   // the run; none: only kept.
   std::function<void(const Warning&)> warned = nullptr;
+  // The run's realizations evaluated with the convergence's subsample series
+  // beside them (RunState's series), for a batch that shows it, so that the
+  // surviving fractions are worked out once.
+  bool convergenceSeries = false;
   // Told of the particle file the moment it is open, before it is read, so
   // that the face can work on it beside the reading threads; what it raises
   // fails the run.
@@ -101,6 +106,8 @@ struct RunState {
   std::optional<os::FileState> particleState;
   ReportFile report;
   std::optional<RunSummary> summary;  // with two or more realizations
+  // Where the set-up asks for it, once every realization is evaluated.
+  std::optional<ConvergenceSeries> series;
   // The read the dose table holds, once the particle file has been read to
   // its end (or its read taken over), when a later run may take it over.
   std::optional<ParticleRead> particleRead;

@@ -19,6 +19,7 @@
 #include "dose/dose_unit.h"
 #include "output/report_page.h"
 #include "output/summary_table.h"
+#include "run/run_convergence.h"
 #include "run/run_distribution.h"
 
 struct StudyFile {
@@ -42,6 +43,10 @@ struct StudyFile {
   std::vector<double> meansJoule;  // J/m^2, one per row
   std::vector<double> meansMilli;  // mJ/cm^2
   std::optional<CountedFile> histogram;
+  // With --time: its residence times by realization and all, and the
+  // column they came from. Written to a results file, not read back.
+  std::vector<DoseDistribution> residence;
+  std::string timeColumn;
 };
 
 struct StudyRun {
@@ -51,6 +56,14 @@ struct StudyRun {
   std::vector<float> reds;
   std::optional<std::size_t> file;    // the StudyFile it read, where it read one
   std::vector<std::string> warnings;  // its own, one line each without the line end
+  // The questions after the RED the batch asked of a completed run (its
+  // red_bias is in its row): its convergence, and its fractions below the
+  // doses of --below, a row per realization and one of all. Written to a
+  // results file, not read back: a merge reads no doses to ask them of.
+  bool redBiasAsked = false;
+  std::optional<RunConvergence> convergence;
+  std::vector<double> belowDoses;
+  std::vector<std::vector<double>> below;
 };
 
 struct StudyResults {

@@ -70,6 +70,69 @@ TEST(Convergence, EachSizeIsTheReportOfTheFirstParticles) {
   }
 }
 
+// The run's own evaluation may gather the series on its way: its results
+// are those of the plain evaluation, bit for bit, and the series it leaves
+// gives the convergence a pass of its own gives; a realization without
+// particles stops it as it stops the plain one.
+TEST(Convergence, TheRunsEvaluationGathersTheSameSeries) {
+  SampledRun run = logUniformRun(5, 700, 5.0, 1500.0, 3);
+  run.doses[3].resize(260);
+  SampledRun weighted = run;
+  addWeights(weighted, 4);
+  for (const SampledRun* sampled : {&run, &weighted})
+    for (const ModelCode model : {quadratic, linear}) {
+      SCOPED_TRACE(sampled == &run ? "unweighted" : "weighted");
+      const std::vector<DoseColumn> columns = sampled->columns();
+      ConvergenceSeries series;
+      series.levels = seriesLevelsOf(columns.data(), columns.size());
+      series.figures.resize(columns.size() * static_cast<std::size_t>(series.levels));
+      std::vector<RealizationResult> plain(columns.size());
+      std::vector<RealizationResult> gathered(columns.size());
+      std::exception_ptr failure;
+      evaluateRealizations(columns.data(), columns.size(), 1, model, 17.5f, 1.5f, 3, plain.data(),
+                           failure);
+      // In two batches, as a long run evaluates them.
+      evaluateRealizations(
+          columns.data(), 2, 1, model, 17.5f, 1.5f, 3, gathered.data(), failure,
+          DoseUnit::JoulePerSquareMetre,
+          seriesEvaluation(model, 17.5f, 1.5f, DoseUnit::JoulePerSquareMetre, series));
+      evaluateRealizations(
+          columns.data() + 2, columns.size() - 2, 3, model, 17.5f, 1.5f, 3, gathered.data() + 2,
+          failure, DoseUnit::JoulePerSquareMetre,
+          seriesEvaluation(model, 17.5f, 1.5f, DoseUnit::JoulePerSquareMetre, series));
+      for (std::size_t r = 0; r < columns.size(); ++r) {
+        EXPECT_EQ(gathered[r].realization, plain[r].realization);
+        EXPECT_EQ(gathered[r].logInactivation, plain[r].logInactivation);
+        EXPECT_EQ(gathered[r].red, plain[r].red);
+      }
+      const Convergence fromSeries =
+          convergenceOfSeries(columns.data(), columns.size(), series, 1.0);
+      const Convergence ownPass =
+          convergenceOf(columns.data(), columns.size(), model, 17.5f, 1.5f, 1.0, 2);
+      ASSERT_EQ(fromSeries.levels.size(), ownPass.levels.size());
+      ASSERT_EQ(fromSeries.levels.size(), 3u);  // 260, 130, 65
+      for (std::size_t k = 0; k < ownPass.levels.size(); ++k) {
+        EXPECT_EQ(fromSeries.levels[k].meanRed, ownPass.levels[k].meanRed);
+        EXPECT_EQ(fromSeries.levels[k].summary->halfWidth, ownPass.levels[k].summary->halfWidth);
+        EXPECT_EQ(fromSeries.levels[k].deltaSe, ownPass.levels[k].deltaSe);
+      }
+      EXPECT_EQ(fromSeries.needed->perRealization, ownPass.needed->perRealization);
+    }
+  const SampledRun empty{{{10.0f, 20.0f}, {}}, {}};
+  const std::vector<DoseColumn> columns = empty.columns();
+  ConvergenceSeries series;
+  series.levels = 1;
+  series.figures.resize(2);
+  std::vector<RealizationResult> results(2);
+  std::exception_ptr failure;
+  EXPECT_EQ(evaluateRealizations(
+                columns.data(), 2, 1, quadratic, 17.5f, 1.5f, 1, results.data(), failure,
+                DoseUnit::JoulePerSquareMetre,
+                seriesEvaluation(quadratic, 17.5f, 1.5f, DoseUnit::JoulePerSquareMetre, series)),
+            1u);
+  EXPECT_TRUE(failure);
+}
+
 // The bootstrap draws the particles again and again: its spread is the
 // particles' sampling error, which the delta method estimates from one
 // pass. On small runs of widely spread doses, under both models and with

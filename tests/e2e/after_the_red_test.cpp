@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -67,16 +68,20 @@ TEST(Convergence, TheExamplesGiveTheTableAndTheCountsThePageShows) {
 }
 
 // The bootstrap's draws hang on the seed and the realization alone: the
-// tables are the same bytes whatever the threads; another seed moves the
+// tables are the same bytes whatever the threads and on the scalar path
+// (UVRED_SIMD=off) as on the processor's vectors; another seed moves the
 // interval and nothing else.
 TEST(Convergence, TheSameBytesAtOneTwoAndFifteenThreads) {
   ExampleFolder folder;
   std::string first;
-  for (const char* threads : {"1", "2", "15"}) {
+  for (const char* threads : {"1", "2", "15", "scalar"}) {
     SCOPED_TRACE(threads);
+    const bool scalar = std::string(threads) == "scalar";
+    if (scalar) ::setenv("UVRED_SIMD", "off", 1);
     const RunResult run = runUvredWith(
-        folder.path, {"-q", "--threads", threads, "--convergence", "c.csv", "--bootstrap", "300",
-                      "--plot", "p.svg", "ms2.txt", "qbeta.txt"});
+        folder.path, {"-q", "--threads", scalar ? "3" : threads, "--convergence", "c.csv",
+                      "--bootstrap", "300", "--plot", "p.svg", "ms2.txt", "qbeta.txt"});
+    ::unsetenv("UVRED_SIMD");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string both = readFile(folder.file("c.csv")) + readFile(folder.file("p.svg"));
     if (first.empty()) first = both;

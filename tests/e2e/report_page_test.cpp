@@ -274,19 +274,9 @@ TEST(ReportPage, AStreamIsReadOnceAndNotHashed) {
     writeFile(folder.file("ms2.txt"), settingsFile(settings));
     RunOptions options;
     options.arguments = {"--report", "page.html", "ms2.txt"};
-    RunResult run;
-    if (std::string(stream) == "a FIFO") {
-      ASSERT_EQ(::mkfifo(folder.file("output.dpm").c_str(), 0644), 0);
-      Child child = startUvred(folder.path, options);
-      const int fifo = ::open(folder.file("output.dpm").c_str(), O_WRONLY);
-      ASSERT_GE(fifo, 0);
-      ASSERT_EQ(::write(fifo, particles.data(), particles.size()),
-                static_cast<ssize_t>(particles.size()));
-      ::close(fifo);
-      run = finishUvred(child);
-    } else {
-      run = runUvred(folder.path, particles, options);
-    }
+    const RunResult run = std::string(stream) == "a FIFO"
+                              ? runUvredOnFifo(folder.path, "output.dpm", particles, options)
+                              : runUvred(folder.path, particles, options);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, expected.out);

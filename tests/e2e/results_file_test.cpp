@@ -60,6 +60,30 @@ TEST(ResultsFile, OfAStudyAndOfSettingsFilesHoldsToItsSchema) {
   ASSERT_EQ(settings.status, 0) << settings.err;
   EXPECT_EQ(validate(folder, "batch.json"), 0) << readFile(folder.file("verdict.txt"));
 
+  // The questions after the RED, in the results file too: the sensitivity
+  // always, the others where they were asked, the residence times with the
+  // particle file they belong to.
+  const RunResult questions = runUvredWith(
+      folder.path, {"-q", "--json", "questions.json", "--convergence", "c.csv", "--bootstrap", "50",
+                    "--bias-against", "qbeta.txt", "--distribution", "d.csv", "--below", "5,20",
+                    "ms2.txt", "qbeta.txt"});
+  ASSERT_EQ(questions.status, 0) << questions.err;
+  EXPECT_EQ(validate(folder, "questions.json"), 0) << readFile(folder.file("verdict.txt"));
+  const std::string asked = readFile(folder.file("questions.json"));
+  for (const char* member : {"\"sensitivity\": 18.57436", "\"red_bias\": 1", "\"convergence\": {",
+                             "\"bootstrap\": {", "\"below\": {", "\"particles_needed\": 6200"})
+    EXPECT_NE(asked.find(member), std::string::npos) << member;
+  writeFile(folder.file("unsteady_13_columns.dpm"),
+            sourceFile("tests/data/unsteady_13_columns.dpm"));
+  writeFile(folder.file("unsteady.txt"),
+            "unsteady_13_columns.dpm\n1000\n20\n1\n17.5\n1.5\nunsteady.red\n");
+  const RunResult timed =
+      runUvredWith(folder.path, {"-q", "--json", "timed.json", "--dose", "uv-dose", "--time",
+                                 "time", "--residence", "r.csv", "unsteady.txt"});
+  ASSERT_EQ(timed.status, 0) << timed.err;
+  EXPECT_EQ(validate(folder, "timed.json"), 0) << readFile(folder.file("verdict.txt"));
+  EXPECT_NE(readFile(folder.file("timed.json")).find("\"residence\": {\n"), std::string::npos);
+
   // A completed run without its realizations is no results file.
   std::string broken = readFile(folder.file("batch.json"));
   broken.replace(broken.find("\"realizations\": ["), 17, "\"realization\": [");
