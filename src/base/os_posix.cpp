@@ -266,8 +266,10 @@ std::string linkTarget(const std::string& name) {
     if (link[0] == '/') {
       target = link;
     } else {
+      // A relative link is taken in the link's own folder.
       const std::size_t slash = target.rfind('/');
-      target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+      target.erase(slash == std::string::npos ? 0 : slash + 1);
+      target += link;
     }
   }
   return name;

@@ -195,29 +195,85 @@ std::vector<DoseDistribution> describeRun(const std::vector<DoseColumn>& columns
 
 namespace {
 
-// The weighted order statistics of the n >= 1 particles at `order`, their
-// offsets into the blocks of doses and weights, which it sorts by dose,
-// equal doses in file order (the offsets ascend with it): the cumulative
-// weight is then that of a stable sort, whatever the sort.
-void fillWeightedStatistics(uint32_t* order, std::size_t n, const float* doses,
-                            const float* weights, DoseDistribution& row) {
-  std::sort(order, order + n, [doses](uint32_t a, uint32_t b) {
+// Before, in the doses' order with equal doses in file order (the offsets
+// ascend with it): the order a stable sort gives, so that the cumulative
+// weight is the same whatever sorted them.
+struct ByDose {
+  const float* doses;
+  bool operator()(uint32_t a, uint32_t b) const {
     const int32_t first = orderKey(doses[a]);
     const int32_t second = orderKey(doses[b]);
     return first < second || (first == second && a < b);
-  });
-  double total = 0.0;
-  for (std::size_t i = 0; i < n; ++i) total += weights[order[i]];
-  float* const at[] = {&row.p05, &row.p10, &row.p25, &row.p50, &row.p75, &row.p90, &row.p95};
-  std::size_t i = 0;
-  double cumulative = weights[order[0]];
-  for (std::size_t k = 0; k < std::size(percents); ++k) {
-    const double reached = total * percents[k] / 100.0;
-    while (cumulative < reached && i + 1 < n) cumulative += weights[order[++i]];
-    *at[k] = doses[order[i]];
   }
-  row.min = doses[order[0]];
-  row.max = doses[order[n - 1]];
+};
+
+// The weighted order statistics of n >= 1 particles that `visit` hands out
+// by their offsets in the doses' order: visit(each) calls each(offset) for
+// them in turn until each returns false. The total weight is summed in that
+// order, and each percentile is the first particle from which the
+// cumulative weight reaches its share (the last where rounding keeps it
+// short).
+template <typename Visit>
+void fillWeightedStatistics(Visit&& visit, const float* doses, const float* weights,
+                            DoseDistribution& row) {
+  double total = 0.0;
+  uint32_t first = 0;
+  uint32_t last = 0;
+  bool any = false;
+  visit([&](uint32_t offset) {
+    if (!any) first = offset;
+    any = true;
+    last = offset;
+    total += weights[offset];
+    return true;
+  });
+  float* const at[] = {&row.p05, &row.p10, &row.p25, &row.p50, &row.p75, &row.p90, &row.p95};
+  std::size_t k = 0;
+  double cumulative = 0.0;
+  visit([&](uint32_t offset) {
+    cumulative += weights[offset];
+    for (; k < std::size(percents) && cumulative >= total * percents[k] / 100.0; ++k)
+      *at[k] = doses[offset];
+    return k < std::size(percents);
+  });
+  for (; k < std::size(percents); ++k) *at[k] = doses[last];
+  row.min = doses[first];
+  row.max = doses[last];
+}
+
+// Visits the particles of one sorted stretch of offsets in order.
+struct StretchInOrder {
+  const uint32_t* begin;
+  const uint32_t* end;
+  template <typename Each>
+  void operator()(Each&& each) const {
+    for (const uint32_t* at = begin; at != end && each(*at); ++at) {
+    }
+  }
+};
+
+// The whole run's particles in the doses' order (ByDose), by counting: the
+// offsets placed by the top 16 bits of their dose's order key, in file
+// order within each bucket, then each bucket sorted on its own, a sort the
+// size of the cache at most instead of one over the whole run. Beside
+// `order`, one count a bucket.
+void orderByBuckets(const std::vector<DoseColumn>& columns, const std::vector<uint32_t>& starts,
+                    const float* doses, uint32_t* order) {
+  constexpr int keyBits = 32;
+  constexpr int bucketBits = 16;
+  std::vector<std::size_t> next((std::size_t{1} << bucketBits) + 1, 0);
+  const auto bucketOf = [](float dose) {
+    return static_cast<std::size_t>(unsignedOrderKey(dose) >> (keyBits - bucketBits));
+  };
+  for (const DoseColumn& column : columns)
+    for (std::size_t i = 0; i < dosesIn(column); ++i) ++next[bucketOf(column.doses[i]) + 1];
+  for (std::size_t b = 1; b < next.size(); ++b) next[b] += next[b - 1];
+  for (std::size_t r = 0; r < columns.size(); ++r)
+    for (std::size_t i = 0; i < dosesIn(columns[r]); ++i)
+      order[next[bucketOf(columns[r].doses[i])]++] = starts[r] + static_cast<uint32_t>(i);
+  // next[b] is now where bucket b ends, and so where b + 1 begins.
+  for (std::size_t b = 0, begin = 0; b + 1 < next.size(); begin = next[b], ++b)
+    if (next[b] - begin > 1) std::sort(order + begin, order + next[b], ByDose{doses});
 }
 
 // Where each column starts in the blocks of its doses and of its weights,
@@ -255,10 +311,12 @@ std::vector<DoseDistribution> describeWeightedRun(const std::vector<DoseColumn>&
   const float* const doses = columns.front().doses;
   const float* const weights = columns.front().weights;
   // Performance: one offset a particle is all the memory this takes beside
-  // the columns (bench/run, the memory table of docs/threads.md).
+  // the columns (the memory table of docs/threads.md); each realization's
+  // order is sorted in it, then the whole run's by buckets.
   std::vector<uint32_t> order(total);
   double allWeighted = 0.0;
   double allWeight = 0.0;
+  std::size_t placed = 0;
   for (std::size_t r = 0; r < columns.size(); ++r) {
     const std::size_t n = dosesIn(columns[r]);
     double weighted = 0.0;
@@ -271,17 +329,19 @@ std::vector<DoseDistribution> describeWeightedRun(const std::vector<DoseColumn>&
       weight += w;
       allWeighted += product;
       allWeight += w;
-      order[i] = starts[r] + static_cast<uint32_t>(i);
+      order[placed + i] = starts[r] + static_cast<uint32_t>(i);
     }
     rows[r].particles = static_cast<int64_t>(n);
     rows[r].mean = weighted / weight;
-    if (n > 0) fillWeightedStatistics(order.data(), n, doses, weights, rows[r]);
+    uint32_t* const stretch = order.data() + placed;
+    std::sort(stretch, stretch + n, ByDose{doses});
+    if (n > 0)
+      fillWeightedStatistics(StretchInOrder{stretch, stretch + n}, doses, weights, rows[r]);
+    placed += n;
   }
   all.mean = allWeighted / allWeight;
   if (total == 0) return rows;
-  for (std::size_t r = 0, at = 0; r < columns.size(); ++r)
-    for (std::size_t i = 0; i < dosesIn(columns[r]); ++i)
-      order[at++] = starts[r] + static_cast<uint32_t>(i);
-  fillWeightedStatistics(order.data(), total, doses, weights, all);
+  orderByBuckets(columns, starts, doses, order.data());
+  fillWeightedStatistics(StretchInOrder{order.data(), order.data() + total}, doses, weights, all);
   return rows;
 }

@@ -4,6 +4,8 @@
 // progress line that standard error shows when it is a terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -137,24 +139,27 @@ TEST(SummaryTable, InterruptLeavesTheEarlierTableAndNothingBesideIt) {
   held.reportFile = "held.txt";
   writeFile(folder.file("held.txt.settings"), settingsFile(held));
   writeFile(folder.file("s.csv"), "an earlier table\r\n");
-  // Opening a pipe with no writer holds the second run for as long as the
-  // test likes.
+  // A FIFO that a writer holds open without writing holds the second run in
+  // its first read, with its report opened (and so created), for as long as
+  // the test likes.
   ASSERT_EQ(::mkfifo(folder.file("held.dpm").c_str(), 0644), 0);
+  const int writer = ::open(folder.file("held.dpm").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
   RunOptions options;
   options.arguments = {"--summary", "s.csv", "good.txt", "held.txt.settings", "good.txt"};
   Child child = startUvred(folder.path, options);
   ASSERT_TRUE(waitForOutput(child, goodLine));
   ::kill(child.pid, SIGINT);
   const RunResult run = finishUvred(child);
+  ::close(writer);
   EXPECT_EQ(run.out, goodLine);
   // Under wine SIGINT reaches the program as Ctrl+C.
   EXPECT_EQ(run.err,
             windowsProgram() ? "uvred: interrupted by Ctrl+C\n" : "uvred: interrupted by SIGINT\n");
   EXPECT_EQ(run.status, 128 + SIGINT);
   EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
-  // Wherever the second run was held (wine opens the pipe at once and waits
-  // in its first read), it leaves no report, and nothing is left beside
-  // the table.
+  // The report the second run created is taken away, and nothing is left
+  // beside the table.
   EXPECT_FALSE(fileExists(folder.file("held.txt")));
   EXPECT_FALSE(fileExists(folder.file("s.csv.part")));
 }

@@ -355,16 +355,9 @@ TEST(LayoutFailures, ARealizationThatWeighsNothingIsAValueErrorAtItsFirstLine) {
   EXPECT_EQ(run.status, 1);
   if (windowsProgram()) return;
   std::filesystem::remove(folder.file("w.dpm"));
-  ASSERT_EQ(::mkfifo(folder.file("w.dpm").c_str(), 0644), 0);
   RunOptions options;
   options.arguments = arguments;
-  Child child = startUvred(folder.path, options);
-  const int fifo = ::open(folder.file("w.dpm").c_str(), O_WRONLY);
-  ASSERT_GE(fifo, 0);
-  ASSERT_EQ(::write(fifo, weightless.data(), weightless.size()),
-            static_cast<ssize_t>(weightless.size()));
-  ::close(fifo);
-  const RunResult streamed = finishUvred(child);
+  const RunResult streamed = runUvredOnFifo(folder.path, "w.dpm", weightless, options);
   EXPECT_EQ(streamed.err, runDiagnostic("w.txt", "value conversion error", folder.file("w.dpm"),
                                         words + "record 4 of the file"));
   EXPECT_EQ(streamed.status, 1);

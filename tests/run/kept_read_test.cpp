@@ -74,6 +74,18 @@ TEST(KeptRead, TheSameReadIsTakenOverWithItsProgressAnyOtherIsNot) {
   const ParticleRead rewritten = particleReadOf(*stateOf(fd), same.doseTable);
   EXPECT_FALSE(takeKeptRead(kept, rewritten, same.doseTable, progress, warnings));
 
+  // Written again with its time of last write put back (touch -d, a copy
+  // that keeps times): the status-change time, which no program can set,
+  // still tells. It has the system's finest tick; one may pass.
+  const auto written = std::filesystem::last_write_time(path);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  writeFile(path, "twelve bytes");
+  std::filesystem::last_write_time(path, written);
+  const ParticleRead putBack = particleReadOf(*stateOf(fd), same.doseTable);
+  EXPECT_EQ(putBack.file.size, rewritten.file.size);
+  EXPECT_EQ(putBack.file.modified, rewritten.file.modified);
+  EXPECT_FALSE(takeKeptRead(kept, putBack, same.doseTable, progress, warnings));
+
   // The read as it was: taken over, reported as the reader reports it.
   EXPECT_TRUE(takeKeptRead(kept, first, same.doseTable, progress, warnings));
   EXPECT_EQ(same.doseTable.realizations, 2);
@@ -135,33 +147,4 @@ TEST(KeptRead, APipeHasNoStateAndIsNeverKept) {
   ::close(ends[1]);
 }
 
-// A rewrite of the same size whose time of last write is put back (touch
-// -d, a copy that keeps times) still changes the status-change time, which
-// no program can set: another read.
-TEST(KeptRead, ARewriteWithItsTimePutBackIsAnotherRead) {
-  TemporaryFolder folder;
-  const std::string path = folder.file("output.dpm");
-  writeFile(path, "twelve bytes");
-  const auto written = std::filesystem::last_write_time(path);
-  const int fd = os::openForReading(path);
-  ASSERT_GE(fd, 0);
-  Tables read;
-  fillAsRead(read);
-  const ParticleRead first = particleReadOf(*stateOf(fd), read.doseTable);
-  KeptRead kept;
-  keepRead(kept, first, read, {});
-  // The status-change time has the system's finest tick; one may pass.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  writeFile(path, "twelve BYTES");
-  std::filesystem::last_write_time(path, written);
-  Tables same;
-  createTables(capacities(10, 4), "/run.txt", same);
-  const ParticleRead rewritten = particleReadOf(*stateOf(fd), same.doseTable);
-  EXPECT_EQ(rewritten.file.size, first.file.size);
-  EXPECT_EQ(rewritten.file.modified, first.file.modified);
-  Recorded progress;
-  Warnings warnings;
-  EXPECT_FALSE(takeKeptRead(kept, rewritten, same.doseTable, progress, warnings));
-  (void)os::closeFile(fd);
-}
 }  // namespace

@@ -186,6 +186,24 @@ RunResult runUvred(const std::string& directory, const std::string& input,
   return finishUvred(child, input);
 }
 
+RunResult runUvredOnFifo(const std::string& directory, const std::string& fifo,
+                         const std::string& bytes, const RunOptions& options) {
+  const std::string path = directory + "/" + fifo;
+  check(::mkfifo(path.c_str(), 0644) == 0, "mkfifo");
+  Child child = startUvred(directory, options);
+  // Opening waits until the program opens the FIFO to read it.
+  const int writer = ::open(path.c_str(), O_WRONLY);
+  check(writer >= 0, "open of the FIFO");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(writer, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) break;  // the program has stopped reading
+    done += static_cast<std::size_t>(put);
+  }
+  ::close(writer);
+  return finishUvred(child);
+}
+
 RunResult runUvredWith(const std::string& directory, const std::vector<std::string>& arguments,
                        RunOptions options) {
   options.arguments = arguments;

@@ -81,6 +81,12 @@ RunResult finishUvred(Child& child, const std::string& input = "");
 RunResult runUvred(const std::string& directory, const std::string& input,
                    const RunOptions& options = {});
 
+// A run whose particle file is a FIFO, `fifo` in the folder (made here),
+// that this process writes `bytes` into and closes once the program has
+// opened it: a file read as it comes, once, as a solver's pipe gives it.
+RunResult runUvredOnFifo(const std::string& directory, const std::string& fifo,
+                         const std::string& bytes, const RunOptions& options);
+
 // A run with these arguments and an empty standard input.
 RunResult runUvredWith(const std::string& directory, const std::vector<std::string>& arguments,
                        RunOptions options = {});
