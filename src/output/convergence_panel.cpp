@@ -13,6 +13,9 @@ namespace {
 constexpr double panelHeight = 220.0;
 constexpr double textLine = 14.0;
 constexpr double markSize = 3.2;
+constexpr double captionSize = 10.0;
+constexpr double titleSize = 12.0;
+constexpr double titleLine = 15.0;
 constexpr const char* precisionColour = "#777777";
 
 // The law through the report's half-widths where they are, else the delta
@@ -43,7 +46,16 @@ bool hasConvergencePanel(const DosePicture& picture) {
 
 double drawConvergencePanel(Svg& svg, PictureLayout& layout, const DosePicture& picture,
                             const std::vector<PanelRunStyle>& styles, double plotLeft,
-                            double plotRight, double top) {
+                            double plotRight, double top, double textRight) {
+  const double lineWidth = textRight - plotLeft;
+  // The title's lines go down from above the panel, and the panel below them.
+  const std::vector<std::string> title = wrappedLines(
+      "Particle-count precision: the 95% half-width against the particles per realization",
+      lineWidth, titleSize, FontWeight::Bold);
+  for (std::size_t k = 0; k < title.size(); ++k)
+    svg.label(plotLeft, top - 10.0 + static_cast<double>(k) * titleLine, title[k], titleSize,
+              "start", "", FontWeight::Bold);
+  top += static_cast<double>(title.size() - 1) * titleLine;
   const double bottom = top + panelHeight;
   double lowN = std::numeric_limits<double>::infinity();
   double highN = -lowN;
@@ -72,11 +84,10 @@ double drawConvergencePanel(Svg& svg, PictureLayout& layout, const DosePicture& 
   const Axis x = logAxis(lowN, highN, plotLeft, plotRight);
   const Axis y = logAxis(lowH, highH, bottom, top);
 
-  svg.label(plotLeft, top - 10.0,
-            "Particle-count precision: the 95% half-width against the particles per realization",
-            12.0, "start", "font-weight=\"bold\"");
-  horizontalAxis(svg, x, bottom, top, plotLeft, plotRight,
-                 "Particles per realization (the first ⌈n/2ᵏ⌉ of each), logarithmic scale");
+  const double axisTitle =
+      horizontalAxis(svg, x, bottom, top, plotLeft, plotRight,
+                     "Particles per realization (the first ⌈n/2ᵏ⌉ of each), logarithmic scale",
+                     2.0 * (textRight - (plotLeft + plotRight) / 2.0));
   verticalAxis(svg, y, plotLeft, false, true, plotLeft, plotRight, "Half-width (% of the mean RED)",
                28.0);
 
@@ -132,17 +143,20 @@ double drawConvergencePanel(Svg& svg, PictureLayout& layout, const DosePicture& 
   svg.close();
   svg.rect(plotLeft, top, plotRight - plotLeft, bottom - top, "none", 0.0, "#333333");
 
-  double line = bottom + 52.0;
-  svg.label(plotLeft, line,
-            "Circles: the report's half-width at each size; squares: the delta method's; dashed: "
-            "the 1/√n law to the particles needed",
-            10.0, "start", "fill=\"#444444\"");
+  // The caption's lines, a line below the axis's title and each other.
+  double line = axisTitle;
+  for (const std::string& part :
+       wrappedLines("Circles: the report's half-width at each size; squares: the delta method's; "
+                    "dashed: the 1/√n law to the particles needed",
+                    lineWidth, captionSize)) {
+    line += textLine;
+    svg.label(plotLeft, line, part, captionSize, "start", "fill=\"#444444\"");
+  }
   svg.open("particles-needed");
   for (std::size_t j = 0; j < picture.runs.size(); ++j) {
     const PictureRun& run = picture.runs[j];
     if (!run.convergence) continue;
     const PictureConvergence& series = *run.convergence;
-    line += textLine;
     std::string text = styles[j].tag + " " + shortened(run.settings, 40) + ": ";
     const std::string asked = "for ±" + significantText(series.precision) + "%";
     if (series.needed)
@@ -154,8 +168,11 @@ double drawConvergencePanel(Svg& svg, PictureLayout& layout, const DosePicture& 
       text += "no count of particles " + asked;
     if (series.needed && series.neededByDelta)
       text += " (by the delta method: " + aboutCount(*series.neededByDelta) + ")";
-    svg.label(plotLeft, line, text, labelSize, "start",
-              std::string("fill=\"") + styles[j].colour + "\"");
+    for (const std::string& part : wrappedLines(text, lineWidth)) {
+      line += textLine;
+      svg.label(plotLeft, line, part, labelSize, "start",
+                std::string("fill=\"") + styles[j].colour + "\"");
+    }
   }
   svg.close();
   return line + 6.0;

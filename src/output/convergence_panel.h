@@ -25,7 +25,8 @@ bool hasConvergencePanel(const DosePicture& picture);
 
 // Draws the panel between plotLeft and plotRight from `top` down, with the
 // runs' styles (one per run, in order), its marks and lines added to the
-// layout; returns the y below its last line of text.
+// layout, its texts in lines that end at textRight at the latest; returns
+// the y below its last line of text.
 double drawConvergencePanel(Svg& svg, PictureLayout& layout, const DosePicture& picture,
                             const std::vector<PanelRunStyle>& styles, double plotLeft,
-                            double plotRight, double top);
+                            double plotRight, double top, double textRight = unlimitedWidth);

@@ -15,31 +15,19 @@
 
 namespace {
 
-constexpr double pageWidth = 1100.0;
 // The panels' left edge, unless their vertical axes' tick labels need more
 // room beside the axes' titles.
 constexpr double plotLeft = 80.0;
-constexpr double plotRight = 720.0;
-// The strip of labels above the histogram reaches beyond the plot on both
-// sides, over the axes' empty corners, up to the legend.
-constexpr double stripLeft = 20.0;
-constexpr double stripTop = 68.0;
-constexpr double stripBottom = 100.0;  // where the leaders start
-constexpr double histogramTop = 124.0;
-constexpr double histogramBottom = 440.0;
-constexpr double redTop = 530.0;
-constexpr double redBottom = 730.0;
-constexpr double convergenceTop = 840.0;  // below the lanes' names and their note
-constexpr double legendLeft = 800.0;
-constexpr double stripRight = legendLeft - 12.0;
-constexpr double legendRight = pageWidth - 12.0;  // where a legend line ends at the latest
-constexpr double legendLine = 14.0;               // from one line of the legend to the next
-constexpr double tagGap = 5.0;                    // between a legend entry's tag and its name
+constexpr double legendLine = 14.0;  // from one line of the legend to the next
+constexpr double tagGap = 5.0;       // between a legend entry's tag and its name
 constexpr double noteSize = 10.0;
 constexpr double smallestPageHeight = 820.0;
 constexpr double textLine = 13.0;  // from one line of a label to the next
 constexpr double laneGap = 8.0;
 constexpr double titleSize = 12.0;  // of the panels and the axes
+constexpr double titleLine = 15.0;  // from one line of a wrapped title or caption to the next
+constexpr double pageTitleSize = 17.0;
+constexpr double pageTitleLine = 22.0;
 // An upright axis title's baseline, and its room from the tick labels.
 constexpr double axisTitleX = 28.0;
 constexpr double axisTitleGap = 6.0;
@@ -57,6 +45,64 @@ constexpr const char* meanDoseDash = "2 3";
 // different pairs and neighbours differ in both.
 constexpr const char* runColours[] = {"#D55E00", "#000000", "#E69F00", "#CC79A7"};
 constexpr const char* runDashes[] = {"", "9 3", "4 3", "9 3 2 3", "14 3 3 3 3 3"};
+
+// Where the picture's pieces stand, in viewBox pixels: on screen as these
+// values have them, the legend in a column beside the panels; on a sheet
+// (sheetFrame) narrower, the legend below the panels, and every caption
+// and title in lines that fit the sheet's width.
+struct Frame {
+  bool sheet = false;
+  double width = 1100.0;
+  double plotRight = 720.0;
+  // The strip of labels above the histogram reaches beyond the plot on
+  // both sides, over the axes' empty corners, up to the legend.
+  double stripLeft = 20.0;
+  double stripRight = 788.0;
+  double stripTop = 68.0;
+  double stripBottom = 100.0;  // where the leaders start
+  double histogramTop = 124.0;
+  double histogramBottom = 440.0;
+  double redTop = 530.0;
+  double redBottom = 730.0;
+  double convergenceTop = 840.0;  // below the lanes' names and their note
+  double legendLeft = 800.0;
+  double legendRight = 1088.0;  // where a legend line ends at the latest
+  double legendTop = 58.0;      // the baseline of its first heading
+  // Where a caption or a title ends at the latest, going on in a line below
+  // where it would reach further; a centred one keeps as far from the left.
+  // On screen every one has the room it needs.
+  double textRight = unlimitedWidth;
+};
+
+// A part of the picture begins this far above the first baseline in it, so
+// that no letter or mark stands on its edge.
+constexpr double partHead = 30.0;
+constexpr double partFoot = 8.0;  // below the lowest text in a part
+// From a legend entry's first baseline up to above its tallest letter and
+// its key, where a part may end.
+constexpr double entryRise = 11.0;
+
+// The widest a line centred on x may be.
+double centredRoom(const Frame& f, double x) { return 2.0 * (f.textRight - x); }
+
+Frame sheetFrame(std::size_t titleLines) {
+  Frame f;
+  f.sheet = true;
+  f.width = sheetPictureWidth;
+  // Room on the right for the cumulative fraction's ticks and its title.
+  f.plotRight = f.width - 62.0;
+  f.stripLeft = 20.0;
+  f.stripRight = f.width - 20.0;
+  const double below = static_cast<double>(titleLines - 1) * pageTitleLine;
+  f.stripTop += below;
+  f.stripBottom += below;
+  f.histogramTop += below;
+  f.histogramBottom += below;
+  f.legendLeft = 20.0;
+  f.legendRight = f.width - 12.0;
+  f.textRight = f.width - 20.0;
+  return f;  // the panels below the histogram stand where the parts before them end
+}
 
 const char* fileColour(std::size_t i) { return fileColours[i % std::size(fileColours)]; }
 const char* fileDash(std::size_t i) { return fileDashes[i % std::size(fileDashes)]; }
@@ -135,9 +181,36 @@ std::string quotedRed(const PictureRun& run) {
 
 // The document being drawn and the geometry of what it draws.
 struct Drawing {
+  Frame f;
   Svg svg;
   PictureLayout layout;
   double left = plotLeft;  // of the panels
+  // On a sheet: the parts ended so far, and where the one being drawn
+  // begins, its text and the first of its texts' boxes.
+  std::vector<DrawnPart> parts;
+  double partTop = 0.0;
+  std::size_t partTexts = 0;
+
+  // The lowest text of the part being drawn, or `floor` if none is lower.
+  double lowestText(double floor) const {
+    for (std::size_t k = partTexts; k < svg.texts.size(); ++k)
+      floor = std::max(floor, svg.texts[k].bottom);
+    return floor;
+  }
+  // Ends the part being drawn at `at` and begins the next there.
+  void cut(double at) {
+    parts.push_back({{0.0, partTop, f.width, at}, std::move(svg.text)});
+    svg.text.clear();
+    partTop = at;
+    partTexts = svg.texts.size();
+  }
+  // Ends the part being drawn below its lowest text; returns where the
+  // next begins.
+  double endPart(double floor) {
+    const double at = lowestText(floor) + partFoot;
+    cut(at);
+    return at;
+  }
 
   void mark(double left, double top, double right, double bottom) {
     layout.marks.push_back({std::min(left, right), std::min(top, bottom), std::max(left, right),
@@ -183,7 +256,7 @@ bool drawStrip(Drawing& d, const std::vector<StripLabel>& labels) {
     for (const StripLabel& label : labels)
       lines.push_back(
           {label.x, boxWidth(tagged ? std::vector<std::string>{label.tag} : label.lines)});
-    return std::pair{lines, packLabels(lines, stripLeft, stripRight)};
+    return std::pair{lines, packLabels(lines, d.f.stripLeft, d.f.stripRight)};
   };
   bool tagged = false;
   auto [lines, lefts] = tryPlacing(false);
@@ -193,7 +266,7 @@ bool drawStrip(Drawing& d, const std::vector<StripLabel>& labels) {
   }
   d.svg.open("line-labels");
   if (!lefts) {
-    d.svg.label(d.left, stripBottom - 4.0,
+    d.svg.label(d.left, d.f.stripBottom - 4.0,
                 "More lines than labels fit here: the legend gives each line's value", labelSize,
                 "start", "fill=\"#444444\"");
   } else {
@@ -203,13 +276,14 @@ bool drawStrip(Drawing& d, const std::vector<StripLabel>& labels) {
           tagged ? std::vector<std::string>{label.tag} : label.lines;
       const double height = static_cast<double>(texts.size()) * textLine + 6.0;
       const double left = (*lefts)[i];
-      const double top = stripBottom - height;
+      const double top = d.f.stripBottom - height;
       d.svg.rect(left, top, lines[i].width, height, "#ffffff", 1.0, label.colour, label.dash);
-      d.layout.labels.push_back({left, top, left + lines[i].width, stripBottom});
+      d.layout.labels.push_back({left, top, left + lines[i].width, d.f.stripBottom});
       for (std::size_t k = 0; k < texts.size(); ++k)
         d.svg.label(left + labelPadding, top + textLine + static_cast<double>(k) * textLine,
                     texts[k], labelSize, "start", "fill=\"#222222\"");
-      d.line(left + lines[i].width / 2.0, stripBottom, label.x, histogramTop, label.colour, 1.0);
+      d.line(left + lines[i].width / 2.0, d.f.stripBottom, label.x, d.f.histogramTop, label.colour,
+             1.0);
     }
   }
   d.svg.close();
@@ -235,7 +309,7 @@ int64_t endOf(const FileCounts& file) {
   return file.first + static_cast<int64_t>(file.counts.size());
 }
 
-DoseAxis doseAxisOf(const DosePicture& picture, double left) {
+DoseAxis doseAxisOf(const DosePicture& picture, const Frame& f, double left) {
   DoseAxis dose;
   dose.unit = picture.unit;
   dose.stored = picture.stored;
@@ -256,8 +330,8 @@ DoseAxis doseAxisOf(const DosePicture& picture, double left) {
   for (const PictureRun& run : picture.runs)
     if (const RunMean m = meanOf(picture, run); m.drawn) include(m.mean);
   if (!(low <= high)) low = 1.0, high = 10.0;
-  dose.axis = dose.logarithmic ? logAxis(low, high, left, plotRight)
-                               : linearAxis(low, high, left, plotRight, 7);
+  dose.axis = dose.logarithmic ? logAxis(low, high, left, f.plotRight)
+                               : linearAxis(low, high, left, f.plotRight, 7);
   return dose;
 }
 
@@ -280,41 +354,43 @@ double share(const DosePicture& picture, std::size_t file, double part) {
 }
 
 // The histogram's upright axis: the share per bin.
-Axis fractionAxisOf(const DosePicture& picture) {
+Axis fractionAxisOf(const DosePicture& picture, const Frame& f) {
   const GridHistogram& grid = gridOf(picture);
   double largest = 0.0;
   for (std::size_t i = 0; i < grid.files.size(); ++i)
     for (std::size_t bin = 0; bin < grid.files[i].counts.size(); ++bin)
       largest = std::max(largest, share(picture, i, amount(grid.files[i], bin)));
-  return linearAxis(0.0, largest > 0.0 ? largest : 1.0, histogramBottom, histogramTop, 5);
+  return linearAxis(0.0, largest > 0.0 ? largest : 1.0, f.histogramBottom, f.histogramTop, 5);
 }
 
 // Draws the panel; returns whether the legend has to name the lines.
 bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle>& styles,
                     const Axis& fraction) {
   Svg& svg = d.svg;
-  const DoseAxis dose = doseAxisOf(picture, d.left);
+  const Frame& f = d.f;
+  const DoseAxis dose = doseAxisOf(picture, f, d.left);
   const GridHistogram& grid = *dose.grid;
   bool weighted = false;
   for (const FileCounts& file : grid.files) weighted = weighted || !file.weights.empty();
   Axis cumulative;
-  cumulative.scale = {0.0, 1.0, histogramBottom, histogramTop, false};
+  cumulative.scale = {0.0, 1.0, f.histogramBottom, f.histogramTop, false};
   cumulative.ticks = linearTicks(0.0, 1.0, RoundStep{2, -1});
 
-  svg.label(d.left, stripTop - 10.0, "Particle doses", titleSize, "start", "", FontWeight::Bold);
-  horizontalAxis(svg, dose.axis, histogramBottom, histogramTop, d.left, plotRight,
+  svg.label(d.left, f.stripTop - 10.0, "Particle doses", titleSize, "start", "", FontWeight::Bold);
+  horizontalAxis(svg, dose.axis, f.histogramBottom, f.histogramTop, d.left, f.plotRight,
                  unitTitle("Particle dose", picture,
                            std::string(picture.stored != DoseUnit::JoulePerSquareMetre
                                            ? "; files read as mJ/cm²"
                                            : "") +
                                (dose.logarithmic ? ", logarithmic scale" : ""),
-                           false));
-  verticalAxis(svg, fraction, d.left, false, true, d.left, plotRight,
+                           false),
+                 centredRoom(f, (d.left + f.plotRight) / 2.0));
+  verticalAxis(svg, fraction, d.left, false, true, d.left, f.plotRight,
                weighted ? "Fraction of weight per bin" : "Fraction of particles per bin",
                axisTitleX);
-  verticalAxis(svg, cumulative, plotRight, true, false, d.left, plotRight,
+  verticalAxis(svg, cumulative, f.plotRight, true, false, d.left, f.plotRight,
                weighted ? "Cumulative fraction of weight" : "Cumulative fraction of particles",
-               plotRight + 52.0);
+               f.plotRight + 52.0);
 
   // The first file's bars filled, the later ones as outlined steps over
   // them, so that overlaid shapes stay readable.
@@ -322,7 +398,7 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
   svg.open("histograms");
   for (std::size_t i = 0; i < grid.files.size(); ++i) {
     const FileCounts& file = grid.files[i];
-    const std::string start = "M" + px(dose.at(file, file.first)) + "," + px(histogramBottom);
+    const std::string start = "M" + px(dose.at(file, file.first)) + "," + px(f.histogramBottom);
     std::string outline = start;
     rising[i] = start;
     double below = 0.0;  // exact for counts: far below 2^53
@@ -331,7 +407,7 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
       const double y = fraction.scale.at(share(picture, i, part));
       outline.append(" L").append(px(dose.at(file, k))).append(",").append(px(y));
       outline.append(" L").append(px(dose.at(file, k + 1))).append(",").append(px(y));
-      if (part > 0.0) d.mark(dose.at(file, k), y, dose.at(file, k + 1), histogramBottom);
+      if (part > 0.0) d.mark(dose.at(file, k), y, dose.at(file, k + 1), f.histogramBottom);
       const double x0 = dose.at(file, k);
       const double y0 = cumulative.scale.at(share(picture, i, below));
       below += part;
@@ -339,7 +415,7 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
       d.layout.lines.push_back({x0, y0, dose.at(file, k + 1), y1});
       rising[i] += " L" + px(dose.at(file, k + 1)) + "," + px(y1);
     }
-    outline += " L" + px(dose.at(file, endOf(file))) + "," + px(histogramBottom);
+    outline += " L" + px(dose.at(file, endOf(file))) + "," + px(f.histogramBottom);
     if (i == 0)
       svg.path(outline + " Z", fileColour(i), 0.3, fileColour(i), 1.2);
     else
@@ -357,7 +433,7 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
     const PictureFile& file = picture.files[i];
     if (!std::isfinite(file.meanDose)) continue;
     const double at = dose.axis.scale.at(file.meanDose);
-    d.line(at, histogramTop, at, histogramBottom, fileColour(i), 1.4, meanDoseDash);
+    d.line(at, f.histogramTop, at, f.histogramBottom, fileColour(i), 1.4, meanDoseDash);
     labels.push_back(
         {at,
          {shortened(file.name, longestName),
@@ -374,7 +450,7 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
     const RunMean m = meanOf(picture, run);
     if (!m.drawn) continue;
     const double at = dose.axis.scale.at(m.mean);
-    d.line(at, histogramTop, at, histogramBottom, styles[j].colour, 2.2, styles[j].dash);
+    d.line(at, f.histogramTop, at, f.histogramBottom, styles[j].colour, 2.2, styles[j].dash);
     labels.push_back({at,
                       {shortened(run.settings, longestName), "RED " + quotedRed(run)},
                       runTag(j),
@@ -383,8 +459,8 @@ bool histogramPanel(Drawing& d, const DosePicture& picture, const std::vector<Ru
   }
   svg.close();
   const bool named = drawStrip(d, labels);
-  svg.rect(d.left, histogramTop, plotRight - d.left, histogramBottom - histogramTop, "none", 0.0,
-           "#333333");
+  svg.rect(d.left, f.histogramTop, f.plotRight - d.left, f.histogramBottom - f.histogramTop, "none",
+           0.0, "#333333");
   return named;
 }
 
@@ -414,7 +490,7 @@ void drawBox(Drawing& d, const std::vector<double>& sorted, const Axis& y, doubl
 }
 
 // The RED panel's upright axis.
-Axis redAxisOf(const DosePicture& picture) {
+Axis redAxisOf(const DosePicture& picture, const Frame& f) {
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
   for (const PictureRun& run : picture.runs) {
@@ -442,7 +518,7 @@ Axis redAxisOf(const DosePicture& picture) {
     bandLow = std::max(bandLow, low - span);
     bandHigh = std::min(bandHigh, high + span);
   }
-  return linearAxis(bandLow, bandHigh, redBottom, redTop, 5);
+  return linearAxis(bandLow, bandHigh, f.redBottom, f.redTop, 5);
 }
 
 // A lane's name as it fits under the lane: the settings file's name, or
@@ -462,34 +538,45 @@ std::string laneName(const PictureRun& run, std::size_t j, double room, double s
 void redPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle>& styles,
               bool tagged, const Axis& y) {
   Svg& svg = d.svg;
+  const Frame& f = d.f;
   bool boxed = false;
   for (const PictureRun& run : picture.runs)
     boxed = boxed || run.reds.size() > mostMarkedRealizations;
-  svg.label(d.left, redTop - 10.0, "RED by realization, each run in its lane", titleSize, "start",
+  svg.label(d.left, f.redTop - 10.0, "RED by realization, each run in its lane", titleSize, "start",
             "", FontWeight::Bold);
-  verticalAxis(svg, y, d.left, false, true, d.left, plotRight, unitTitle("RED", picture, "", true),
-               axisTitleX);
-  if (boxed)
-    svg.label((d.left + plotRight) / 2.0, redBottom + 52.0,
-              "Runs of more than " + std::to_string(mostMarkedRealizations) +
-                  " realizations: a box from the 25th to the 75th percentile with the median, "
-                  "whiskers from the 5th to the 95th",
-              10.0, "middle", "fill=\"#444444\"");
+  verticalAxis(svg, y, d.left, false, true, d.left, f.plotRight,
+               unitTitle("RED", picture, "", true), axisTitleX);
 
   const auto runs = static_cast<double>(picture.runs.size());
-  const double laneWidth = (plotRight - d.left - laneGap * (runs - 1.0)) / runs;
+  const double laneWidth = (f.plotRight - d.left - laneGap * (runs - 1.0)) / runs;
   // Each lane's name below it, within the lane and the gaps beside it;
   // none where the lanes are too narrow for the longest tag.
   const double nameSize = noteSize;
   const double nameRoom = laneWidth + laneGap / 2.0;
   const bool named = textWidth(runTag(picture.runs.size() - 1), nameSize) <= nameRoom;
+  const double middle = (d.left + f.plotRight) / 2.0;
+  const std::vector<std::string> caption = wrappedLines(
+      std::string(named ? "In each lane: " : "Lanes in the legend's order. In each: ") +
+          "the run's REDs in realization order, its mean RED (line) and 95% band",
+      centredRoom(f, middle), titleSize);
+  if (boxed) {
+    double line = f.redBottom + 52.0 + static_cast<double>(caption.size() - 1) * titleLine;
+    for (const std::string& part :
+         wrappedLines("Runs of more than " + std::to_string(mostMarkedRealizations) +
+                          " realizations: a box from the 25th to the 75th percentile with the "
+                          "median, whiskers from the 5th to the 95th",
+                      centredRoom(f, middle), noteSize)) {
+      svg.label(middle, line, part, noteSize, "middle", "fill=\"#444444\"");
+      line += textLine;
+    }
+  }
   svg.open("reds");
   for (std::size_t j = 0; j < picture.runs.size(); ++j) {
     const PictureRun& run = picture.runs[j];
     const RunStyle& style = styles[j];
     const double left = d.left + static_cast<double>(j) * (laneWidth + laneGap);
     const double centre = left + laneWidth / 2.0;
-    svg.rect(left, redTop, laneWidth, redBottom - redTop, "#f2f2f2", 0.6);
+    svg.rect(left, f.redTop, laneWidth, f.redBottom - f.redTop, "#f2f2f2", 0.6);
     const RunMean m = meanOf(picture, run);
     if (m.drawn && m.half > 0.0) {
       const double top = y.scale.inside(m.mean + m.half);
@@ -520,24 +607,27 @@ void redPanel(Drawing& d, const DosePicture& picture, const std::vector<RunStyle
     if (!named) continue;
     const std::string name = laneName(run, j, nameRoom, nameSize, tagged);
     const double width = textWidth(name, nameSize);
-    svg.label(centre, redBottom + 15.0, name, nameSize, "middle");
+    svg.label(centre, f.redBottom + 15.0, name, nameSize, "middle");
     d.layout.labels.push_back(
-        {centre - width / 2.0, redBottom + 5.0, centre + width / 2.0, redBottom + 18.0});
+        {centre - width / 2.0, f.redBottom + 5.0, centre + width / 2.0, f.redBottom + 18.0});
   }
   svg.close();
-  svg.label((d.left + plotRight) / 2.0, redBottom + 36.0,
-            std::string(named ? "In each lane: " : "Lanes in the legend's order. In each: ") +
-                "the run's REDs in realization order, its mean RED (line) and 95% band",
-            titleSize, "middle");
-  svg.rect(d.left, redTop, plotRight - d.left, redBottom - redTop, "none", 0.0, "#333333");
+  for (std::size_t k = 0; k < caption.size(); ++k)
+    svg.label(middle, f.redBottom + 36.0 + static_cast<double>(k) * titleLine, caption[k],
+              titleSize, "middle");
+  svg.rect(d.left, f.redTop, f.plotRight - d.left, f.redBottom - f.redTop, "none", 0.0, "#333333");
 }
 
 // The legend's column; returns the height it reaches. `tagged` when the
-// strip shows tags, which the legend explains.
-double legend(Svg& svg, const DosePicture& picture, const std::vector<RunStyle>& styles,
+// strip shows tags, which the legend explains. On a sheet an entry that
+// would reach past its part goes whole onto the next, with the heading
+// before it where it is the first of its kind.
+double legend(Drawing& d, const DosePicture& picture, const std::vector<RunStyle>& styles,
               bool tagged) {
-  double y = stripTop - 10.0;
-  const double textLeft = legendLeft + 22.0;
+  Svg& svg = d.svg;
+  const Frame& f = d.f;
+  double y = f.legendTop;
+  const double textLeft = f.legendLeft + 22.0;
   // A tag that the strip shows in place of a full label stands before the
   // name, in a text of its own. A name too long for the legend goes on
   // under itself: the legend is where a name is given whole.
@@ -547,48 +637,77 @@ double legend(Svg& svg, const DosePicture& picture, const std::vector<RunStyle>&
       svg.label(x, y, tag, labelSize, "start", "", FontWeight::Bold);
       x += textWidth(tag, labelSize, FontWeight::Bold) + tagGap;
     }
-    for (const std::string& line : wrappedLines(text, legendRight - x)) {
+    for (const std::string& line : wrappedLines(text, f.legendRight - x)) {
       svg.label(x, y, line);
       y += legendLine;
     }
   };
   const auto note = [&](const std::string& text) {
-    for (const std::string& line : wrappedLines(text, legendRight - textLeft, noteSize)) {
+    for (const std::string& line : wrappedLines(text, f.legendRight - textLeft, noteSize)) {
       svg.label(textLeft, y, line, noteSize, "start", "fill=\"#444444\"");
       y += legendLine;
     }
   };
+  // What the part held before an entry, and the entry's first baseline.
+  struct EntryStart {
+    std::size_t text = 0;
+    std::size_t texts = 0;
+    double baseline = 0.0;
+  };
+  std::size_t partStart = 0;  // of the legend's text in the part being drawn
+  const auto startEntry = [&] { return EntryStart{svg.text.size(), svg.texts.size(), y}; };
+  const auto keepWhole = [&](const EntryStart& start) {
+    if (!f.sheet || start.text == partStart ||
+        d.lowestText(0.0) + partFoot <= d.partTop + mostSheetPartHeight)
+      return;
+    const std::string moved = svg.text.substr(start.text);
+    svg.text.resize(start.text);
+    svg.close();
+    d.cut(start.baseline - entryRise);
+    d.partTexts = start.texts;
+    svg.open("legend");
+    partStart = svg.text.size();
+    svg.text += moved;
+  };
   svg.open("legend");
-  svg.label(legendLeft, y, "Particle files", titleSize, "start", "", FontWeight::Bold);
+  partStart = svg.text.size();
+  EntryStart start = startEntry();
+  svg.label(f.legendLeft, y, "Particle files", titleSize, "start", "", FontWeight::Bold);
   y += 20.0;
   for (std::size_t i = 0; i < picture.files.size(); ++i) {
     const PictureFile& file = picture.files[i];
+    if (i > 0) start = startEntry();
     if (i == 0)
-      svg.rect(legendLeft, y - 9.0, 16.0, 10.0, fileColour(i), 0.3, fileColour(i));
+      svg.rect(f.legendLeft, y - 9.0, 16.0, 10.0, fileColour(i), 0.3, fileColour(i));
     else
-      svg.path("M" + px(legendLeft) + "," + px(y + 1.0) + " L" + px(legendLeft) + "," +
-                   px(y - 9.0) + " L" + px(legendLeft + 16.0) + "," + px(y - 9.0) + " L" +
-                   px(legendLeft + 16.0) + "," + px(y + 1.0),
+      svg.path("M" + px(f.legendLeft) + "," + px(y + 1.0) + " L" + px(f.legendLeft) + "," +
+                   px(y - 9.0) + " L" + px(f.legendLeft + 16.0) + "," + px(y - 9.0) + " L" +
+                   px(f.legendLeft + 16.0) + "," + px(y + 1.0),
                "none", 0.0, fileColour(i), 1.8, fileDash(i));
     entry(fileTag(i), file.name);
-    svg.line(legendLeft, y - 4.0, legendLeft + 16.0, y - 4.0, fileColour(i), 1.4, meanDoseDash);
+    svg.line(f.legendLeft, y - 4.0, f.legendLeft + 16.0, y - 4.0, fileColour(i), 1.4, meanDoseDash);
     note("mean dose " + significantText(file.meanDose) + " " + unitSymbol(picture.unit) + ", " +
          std::to_string(file.particles) + " particles");
     y += 4.0;
+    keepWhole(start);
   }
+  start = startEntry();
   note(
       "Each file on bins of its own; the rising curve in its colour is its cumulative "
       "fraction (right axis)");
+  keepWhole(start);
   y += 14.0;
 
-  svg.label(legendLeft, y, "Runs: mean RED ± 95% half-width", titleSize, "start", "",
+  start = startEntry();
+  svg.label(f.legendLeft, y, "Runs: mean RED ± 95% half-width", titleSize, "start", "",
             FontWeight::Bold);
   y += 20.0;
   for (std::size_t j = 0; j < picture.runs.size(); ++j) {
     const PictureRun& run = picture.runs[j];
-    svg.line(legendLeft, y - 4.0, legendLeft + 16.0, y - 4.0, styles[j].colour, 2.2,
+    if (j > 0) start = startEntry();
+    svg.line(f.legendLeft, y - 4.0, f.legendLeft + 16.0, y - 4.0, styles[j].colour, 2.2,
              styles[j].dash);
-    svg.circle(legendLeft + 8.0, y - 4.0, 3.2, styles[j].colour, "#ffffff");
+    svg.circle(f.legendLeft + 8.0, y - 4.0, 3.2, styles[j].colour, "#ffffff");
     entry(runTag(j), run.settings);
     const std::string realizations =
         std::to_string(run.reds.size()) + (run.reds.size() == 1 ? " realization" : " realizations");
@@ -600,7 +719,9 @@ double legend(Svg& svg, const DosePicture& picture, const std::vector<RunStyle>&
       note(quotedRed(run) + ", " + realizations + ", no band");
     note("particle file " + picture.files[run.file].name);
     y += 4.0;
+    keepWhole(start);
   }
+  if (picture.runs.empty()) keepWhole(start);
   svg.close();
   return y;
 }
@@ -618,46 +739,105 @@ std::string titleOf(const DosePicture& picture) {
 
 }  // namespace
 
-DrawnPicture drawDosePicture(const DosePicture& picture) {
-  Drawing d;
-  Svg& body = d.svg;
+DrawnPicture drawDosePicture(const DosePicture& picture, PictureMedium medium) {
   const std::string title = titleOf(picture);
-  // A long title gets a smaller font rather than run off the page.
-  const double size = std::min(17.0, (pageWidth - 40.0) / textWidth(title, 1.0, FontWeight::Bold));
-  body.label(pageWidth / 2.0, 36.0, title, size, "middle", "", FontWeight::Bold);
+  Drawing d;
+  // On screen a long title gets a smaller font rather than run off the
+  // page; on a sheet it goes on in lines of its size.
+  double headingSize = pageTitleSize;
+  std::vector<std::string> titleLines = {title};
+  if (medium == PictureMedium::Sheet) {
+    titleLines = wrappedLines(title, sheetPictureWidth - 40.0, headingSize, FontWeight::Bold);
+    d.f = sheetFrame(titleLines.size());
+  } else {
+    headingSize =
+        std::min(headingSize, (d.f.width - 40.0) / textWidth(title, 1.0, FontWeight::Bold));
+  }
+  const Frame& f = d.f;
+  Svg& body = d.svg;
+  for (std::size_t k = 0; k < titleLines.size(); ++k)
+    body.label(f.width / 2.0, 36.0 + static_cast<double>(k) * pageTitleLine, titleLines[k],
+               headingSize, "middle", "", FontWeight::Bold);
   double height = smallestPageHeight;
   if (!picture.files.empty()) {
     const std::vector<RunStyle> styles = runStyles(picture);
     // The panels stand further right where the upright axes' tick labels
     // (a narrow spread of REDs, in many digits) would reach their titles.
-    const Axis fraction = fractionAxisOf(picture);
-    const Axis reds = redAxisOf(picture);
+    // The ticks' labels do not hang on where the axes stand.
+    const Axis fraction = fractionAxisOf(picture, f);
     const double widest =
-        std::max(widestTickLabel(fraction), picture.runs.empty() ? 0.0 : widestTickLabel(reds));
+        std::max(widestTickLabel(fraction),
+                 picture.runs.empty() ? 0.0 : widestTickLabel(redAxisOf(picture, f)));
     d.left = std::max(
         plotLeft, axisTitleX + textDescent * titleSize + axisTitleGap + widest + tickLabelOffset);
     const bool tagged = histogramPanel(d, picture, styles, fraction);
-    if (!picture.runs.empty()) redPanel(d, picture, styles, tagged, reds);
-    height = std::max(height, legend(body, picture, styles, tagged) + 20.0);
-    if (hasConvergencePanel(picture)) {
-      std::vector<PanelRunStyle> panelStyles;
-      for (std::size_t j = 0; j < styles.size(); ++j)
-        panelStyles.push_back({runTag(j), styles[j].colour, styles[j].dash});
-      height = std::max(height, drawConvergencePanel(body, d.layout, picture, panelStyles, plotLeft,
-                                                     plotRight, convergenceTop) +
-                                    20.0);
+    std::vector<PanelRunStyle> panelStyles;
+    for (std::size_t j = 0; j < styles.size(); ++j)
+      panelStyles.push_back({runTag(j), styles[j].colour, styles[j].dash});
+    if (medium == PictureMedium::Sheet) {
+      // Each panel a part of its own, which the next follows, and the
+      // legend in parts after them.
+      double top = d.endPart(f.histogramBottom);
+      if (!picture.runs.empty()) {
+        const double redHeight = f.redBottom - f.redTop;
+        d.f.redTop = top + partHead + 4.0;
+        d.f.redBottom = f.redTop + redHeight;
+        redPanel(d, picture, styles, tagged, redAxisOf(picture, f));
+        top = d.endPart(f.redBottom);
+      }
+      if (hasConvergencePanel(picture)) {
+        d.f.convergenceTop = top + partHead + 4.0;
+        top = d.endPart(drawConvergencePanel(body, d.layout, picture, panelStyles, plotLeft,
+                                             f.plotRight, f.convergenceTop, f.textRight));
+      }
+      d.f.legendTop = top + partHead - 6.0;
+      d.endPart(legend(d, picture, styles, tagged));
+    } else {
+      if (!picture.runs.empty()) redPanel(d, picture, styles, tagged, redAxisOf(picture, f));
+      height = std::max(height, legend(d, picture, styles, tagged) + 20.0);
+      if (hasConvergencePanel(picture))
+        height = std::max(height, drawConvergencePanel(body, d.layout, picture, panelStyles,
+                                                       plotLeft, f.plotRight, f.convergenceTop) +
+                                      20.0);
     }
+  } else if (medium == PictureMedium::Sheet) {
+    d.endPart(0.0);
   }
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + px(pageWidth) +
-         "\" height=\"" + px(height) + "\" viewBox=\"0 0 " + px(pageWidth) + " " + px(height) +
-         "\" font-family=\"sans-serif\" fill=\"#222222\">\n";
-  svg += "<title>" + xmlText(title) + "</title>\n";
-  svg += "<rect x=\"0\" y=\"0\" width=\"" + px(pageWidth) + "\" height=\"" + px(height) +
-         "\" fill=\"#ffffff\"/>\n";
-  svg += body.text + "</svg>\n";
+  DrawnPicture drawn;
+  drawn.width = f.width;
   d.layout.texts = std::move(body.texts);
-  return {svg, std::move(d.layout)};
+  const std::string header = "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+                             px(f.width) + "\" height=\"";
+  const std::string look = "\" font-family=\"sans-serif\" fill=\"#222222\">\n";
+  if (medium == PictureMedium::Screen) {
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += header + px(height) + "\" viewBox=\"0 0 " + px(f.width) + " " + px(height) + look;
+    svg += "<title>" + xmlText(title) + "</title>\n";
+    svg += "<rect x=\"0\" y=\"0\" width=\"" + px(f.width) + "\" height=\"" + px(height) +
+           "\" fill=\"#ffffff\"/>\n";
+    svg += body.text + "</svg>\n";
+    drawn.svg = std::move(svg);
+    drawn.parts.push_back({{0.0, 0.0, f.width, height}, drawn.svg});
+  } else {
+    // Each part the same picture seen through a window of its own height,
+    // its coordinates those of the whole.
+    for (DrawnPart& part : d.parts) {
+      const PictureBox& box = part.box;
+      const double partHeight = box.bottom - box.top;
+      std::string svg = header + px(partHeight) + "\" viewBox=\"0 " + px(box.top) + " " +
+                        px(f.width) + " " + px(partHeight) + look;
+      if (&part == &d.parts.front()) svg += "<title>" + xmlText(title) + "</title>\n";
+      svg += "<rect x=\"0\" y=\"" + px(box.top) + "\" width=\"" + px(f.width) + "\" height=\"" +
+             px(partHeight) + "\" fill=\"#ffffff\"/>\n";
+      part.svg = svg + part.svg + "</svg>\n";
+      drawn.svg += part.svg;
+    }
+    drawn.parts = std::move(d.parts);
+  }
+  drawn.layout = std::move(d.layout);
+  return drawn;
 }
 
-std::string dosePictureSvg(const DosePicture& picture) { return drawDosePicture(picture).svg; }
+std::string dosePictureSvg(const DosePicture& picture) {
+  return drawDosePicture(picture, PictureMedium::Screen).svg;
+}

@@ -93,9 +93,41 @@ struct PictureLayout {
   std::vector<PictureSegment> lines;  // mean lines, leaders, whiskers, cumulative curves
 };
 
-struct DrawnPicture {
-  std::string svg;  // as dosePictureSvg returns it
-  PictureLayout layout;
+// Where the picture is to be seen. On a screen (and in --plot's file) it is
+// one document 1100 px wide with the legend beside the panels. On a printed
+// sheet (the report page) it is drawn sheetPictureWidth wide, the legend
+// below the panels and every caption and title wrapped to that width, so
+// that printed across the sheet between the page's margins its smallest
+// text (10 px) comes to 9 pt or more; and it is cut into parts, each panel
+// one and the legend in as many as it needs, each no taller than a sheet
+// holds, so that a browser breaks the page between them and never through
+// one.
+enum class PictureMedium { Screen, Sheet };
+
+// The width of A4 less the report page's margins of 11 mm, the narrower of
+// A4 and Letter, is 532.9 pt: 10 px across 560 px print at 9.5 pt.
+inline constexpr double sheetPictureWidth = 560.0;
+// Letter's height less the page's margins of 12 mm is 724 pt, and a pixel
+// prints at 0.98 pt across its width: a part of 680 px leaves room for a
+// heading above it.
+inline constexpr double mostSheetPartHeight = 680.0;
+
+// A part of a picture: its window on the whole (the whole, on screen) and
+// its document.
+struct DrawnPart {
+  PictureBox box;
+  std::string svg;
 };
 
-DrawnPicture drawDosePicture(const DosePicture& picture);
+struct DrawnPicture {
+  // On screen the document, as dosePictureSvg returns it; on a sheet the
+  // parts' <svg> elements one after another, without an XML declaration,
+  // to stand inline in an HTML page.
+  std::string svg;
+  double width = 0.0;
+  std::vector<DrawnPart> parts;
+  PictureLayout layout;  // in the coordinates of the whole, across its parts
+};
+
+DrawnPicture drawDosePicture(const DosePicture& picture,
+                             PictureMedium medium = PictureMedium::Screen);

@@ -28,11 +28,13 @@ constexpr std::string_view head = R"(<!DOCTYPE html>
 )";
 
 // On screen a column of readable width; in print the page's own margins
-// with the paper's size left to the printer, every text at 9 pt or more
-// (the picture keeps its own proportions), no table row or picture cut
-// across two sheets and a table's headings again on each sheet. The tables'
-// blocks of columns are cut for the narrower of A4 and Letter with these
-// margins and this size (page_table.cpp), so none reaches past the margin.
+// with the paper's size left to the printer, every text at 9 pt or more, no
+// table row or part of the picture cut across two sheets and a table's
+// headings again on each sheet. The tables' blocks of columns are cut for
+// the narrower of A4 and Letter with these margins and this size
+// (page_table.cpp), so none reaches past the margin; the picture is drawn
+// for the same width and printed across it (dose_picture.h), which brings
+// its smallest text to 9 pt.
 constexpr std::string_view style = R"(<style>
 body { font-family: sans-serif; color: #222; margin: 2em auto; max-width: 75em; padding: 0 1em; }
 h1 { font-size: 1.5em; margin-bottom: 0.2em; }
@@ -41,7 +43,7 @@ h3 { font-size: 1em; margin: 1em 0 0.3em; }
 p.about, p.made { color: #444; margin: 0.2em 0; }
 code { font-family: monospace; overflow-wrap: anywhere; }
 figure { margin: 1em 0; }
-figure svg { width: 100%; height: auto; display: block; }
+figure svg { width: 100%; max-width: 840px; height: auto; display: block; }
 table { border-collapse: collapse; margin: 0.5em 0 0.8em; }
 th, td { border: 1px solid #bbb; padding: 0.15em 0.4em; text-align: left; vertical-align: top; }
 th { background: #eee; font-weight: bold; }
@@ -56,7 +58,8 @@ ul.warnings li { font-family: monospace; overflow-wrap: anywhere; }
   h1 { font-size: 14pt; }
   h2 { font-size: 11pt; break-after: avoid; }
   h3 { font-size: 10pt; break-after: avoid; }
-  figure, table.particle-file { break-inside: avoid; }
+  figure svg { max-width: none; break-inside: avoid; }
+  table.particle-file { break-inside: avoid; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; }
 }

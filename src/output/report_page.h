@@ -61,7 +61,9 @@ struct ReportPage {
   std::string version;      // "uvred 1.0"
   std::string commandLine;  // as commandLineText gives it
   long long madeAt = 0;     // seconds since 1970-01-01 00:00 UTC
-  std::string pictureSvg;   // the picture's whole document
+  // The picture drawn for the sheet (dose_picture.h): its parts' <svg>
+  // elements, or a whole document, whose XML declaration is left out.
+  std::string pictureSvg;
   // The unit of every dose and RED the page shows: the picture's, so that
   // the two agree; a run in the other unit is converted and the page says
   // so.

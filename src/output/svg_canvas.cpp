@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view axisColour = "#333333";
 constexpr std::string_view gridColour = "#e4e4e4";
+constexpr double axisTitleSize = 12.0;
+constexpr double axisTitleLine = 15.0;  // from one line of a wrapped title to the next
 
 }  // namespace
 
@@ -109,8 +111,8 @@ void Svg::verticalLabel(double x, double y, std::string_view content, double siz
       {x - textAscent * size, y - width / 2.0, x + textDescent * size, y + width / 2.0});
 }
 
-void horizontalAxis(Svg& svg, const Axis& axis, double y, double gridTop, double plotLeft,
-                    double plotRight, std::string_view title) {
+double horizontalAxis(Svg& svg, const Axis& axis, double y, double gridTop, double plotLeft,
+                      double plotRight, std::string_view title, double titleWidth) {
   for (const AxisTick& tick : axis.ticks) {
     const double x = axis.scale.at(tick.value);
     if (tick.label.empty()) {
@@ -121,7 +123,12 @@ void horizontalAxis(Svg& svg, const Axis& axis, double y, double gridTop, double
     svg.line(x, y, x, y + 5.0, axisColour, 1.0);
     svg.label(x, y + 18.0, tick.label, labelSize, "middle");
   }
-  svg.label((plotLeft + plotRight) / 2.0, y + 38.0, title, 12.0, "middle");
+  double line = y + 38.0 - axisTitleLine;
+  for (const std::string& part : wrappedLines(title, titleWidth, axisTitleSize)) {
+    line += axisTitleLine;
+    svg.label((plotLeft + plotRight) / 2.0, line, part, axisTitleSize, "middle");
+  }
+  return line;
 }
 
 void verticalAxis(Svg& svg, const Axis& axis, double x, bool right, bool grid, double plotLeft,
@@ -137,7 +144,7 @@ void verticalAxis(Svg& svg, const Axis& axis, double x, bool right, bool grid, d
     svg.label(right ? x + tickLabelOffset : x - tickLabelOffset, y + 4.0, tick.label, labelSize,
               right ? "start" : "end");
   }
-  svg.verticalLabel(titleX, (axis.scale.from + axis.scale.to) / 2.0, title, 12.0);
+  svg.verticalLabel(titleX, (axis.scale.from + axis.scale.to) / 2.0, title, axisTitleSize);
 }
 
 double widestTickLabel(const Axis& axis) {

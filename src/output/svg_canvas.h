@@ -4,6 +4,7 @@
 // logarithmic; and the axes with their round ticks. Nothing here fails.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,10 +74,14 @@ struct Svg {
   void verticalLabel(double x, double y, std::string_view content, double size);
 };
 
+// Where nothing asks a text to wrap: it has the room it needs.
+inline constexpr double unlimitedWidth = std::numeric_limits<double>::infinity();
+
 // Ticks, labels and light grid lines of an axis along the bottom of a panel
-// from plotLeft to plotRight, and its title below.
-void horizontalAxis(Svg& svg, const Axis& axis, double y, double gridTop, double plotLeft,
-                    double plotRight, std::string_view title);
+// from plotLeft to plotRight, and its title below, in lines no wider than
+// titleWidth; returns the baseline of the title's last line.
+double horizontalAxis(Svg& svg, const Axis& axis, double y, double gridTop, double plotLeft,
+                      double plotRight, std::string_view title, double titleWidth = unlimitedWidth);
 // The same up the side of a panel at x (on its right when `right`); grid
 // lines only when `grid`; the title turned upright at titleX.
 void verticalAxis(Svg& svg, const Axis& axis, double x, bool right, bool grid, double plotLeft,

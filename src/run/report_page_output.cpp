@@ -109,7 +109,7 @@ class ReportPageOutput final : public BatchOutput {
         page_.runs[r].redBias = redBiasOfRows(page_.runs[r], page_.runs[*reference]);
     page_.madeAt = pageTime();
     page_.unit = batch.picture.unit;
-    page_.pictureSvg = dosePictureSvg(batch.picture);
+    page_.pictureSvg = drawDosePicture(batch.picture, PictureMedium::Sheet).svg;
     if (pageRowsLeftOut_)
       page_.distributionNote = "Runs of more than " + std::to_string(mostPageRealizationRows) +
                                " realizations show only their row of all particles here; the "

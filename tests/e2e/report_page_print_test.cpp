@@ -5,8 +5,8 @@
 // questions after the RED (the particle-count precision with its bootstrap,
 // the RED bias, the shares below given doses). Every row of
 // every table must be in the PDF's text whole and in order, so no column is
-// cut at the margin, and every word of the page's own text must be printed
-// at 9 pt or more.
+// cut at the margin, and every word of the page, its picture's too, must be
+// printed at 9 pt or more on both papers.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -101,18 +101,37 @@ bool print(Browser browser, const TemporaryFolder& folder, const std::string& na
 // The height of each word of the PDF, in points, as pdftotext's boxes give
 // it: the font's size times its ascent and descent, above 1.1 em in the
 // faces a browser takes for sans-serif and monospace here (DejaVu Sans
-// 1.164, Liberation Sans 1.117, Noto Sans Mono 1.362).
+// 1.164, Liberation Sans 1.117, Noto Sans Mono 1.362). A word turned
+// upright (a picture's upright axis titles) has its letters' height across
+// the page: its line's words all stand at one left and right, one above
+// the other.
 std::vector<std::pair<double, std::string>> wordHeights(const std::string& pdf) {
-  std::vector<std::pair<double, std::string>> words;
-  const std::string boxes = runCommand("pdftotext -bbox '" + pdf + "' -").out;
-  for (std::size_t at = boxes.find("<word "); at != std::string::npos;
-       at = boxes.find("<word ", at + 1)) {
+  struct Word {
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
-                    &xMin, &yMin, &xMax, &yMax) != 4)
-      continue;
-    const std::size_t open = boxes.find('>', at) + 1;
-    words.emplace_back(yMax - yMin, boxes.substr(open, boxes.find("</word>", open) - open));
+    std::string text;
+  };
+  std::vector<std::pair<double, std::string>> words;
+  const std::string boxes = runCommand("pdftotext -bbox-layout '" + pdf + "' -").out;
+  for (std::size_t line = boxes.find("<line "); line != std::string::npos;
+       line = boxes.find("<line ", line + 1)) {
+    const std::size_t lineEnd = boxes.find("</line>", line);
+    std::vector<Word> inLine;
+    for (std::size_t at = boxes.find("<word ", line); at < lineEnd;
+         at = boxes.find("<word ", at + 1)) {
+      Word word;
+      if (std::sscanf(boxes.c_str() + at,
+                      "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &word.xMin,
+                      &word.yMin, &word.xMax, &word.yMax) != 4)
+        continue;
+      const std::size_t open = boxes.find('>', at) + 1;
+      word.text = boxes.substr(open, boxes.find("</word>", open) - open);
+      inLine.push_back(word);
+    }
+    bool upright = inLine.size() > 1;
+    for (const Word& word : inLine)
+      upright = upright && word.xMin == inLine[0].xMin && word.xMax == inLine[0].xMax;
+    for (const Word& word : inLine)
+      words.emplace_back(upright ? word.xMax - word.xMin : word.yMax - word.yMin, word.text);
   }
   return words;
 }
@@ -229,21 +248,20 @@ TEST_P(PrintedPage, HoldsEveryRowOfEveryTableOnA4AndLetter) {
   }
 }
 
-// The picture keeps its own proportions and the size of its labels with
-// them; every other word of the page is checked, with the figure taken out.
+// Every word of the page, the picture's too, on both papers.
 TEST_P(PrintedPage, PrintsEveryWordAtNinePointsOrMore) {
   const Browser browser = std::get<1>(GetParam());
-  std::string text = page_;
-  text.erase(text.find("<figure>"), text.find("</figure>") + 9 - text.find("<figure>"));
-  writeFile(folder_.file("text.html"), text);
-  ASSERT_TRUE(print(browser, folder_, "text.html", "A4"));
-  const auto words = wordHeights(folder_.file("text.html-A4.pdf"));
-  ASSERT_GT(words.size(), 100u);
-  // A list's bullet is the browser's mark, not text of the page.
-  for (const auto& [height, word] : words)
-    if (word != "\xe2\x80\xa2") {
-      EXPECT_GE(height, leastPoints * leastEmHeight) << word;
-    }
+  for (const char* paper : {"A4", "Letter"}) {
+    SCOPED_TRACE(paper);
+    ASSERT_TRUE(print(browser, folder_, "page.html", paper));
+    const auto words = wordHeights(folder_.file(std::string("page.html-") + paper + ".pdf"));
+    ASSERT_GT(words.size(), 100u);
+    // A list's bullet is the browser's mark, not text of the page.
+    for (const auto& [height, word] : words)
+      if (word != "\xe2\x80\xa2") {
+        EXPECT_GE(height, leastPoints * leastEmHeight) << word;
+      }
+  }
 }
 
 std::string printCaseName(const ::testing::TestParamInfo<PrintCase>& info) {

@@ -12,9 +12,11 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -24,6 +26,21 @@
 #include "source_files.h"
 
 namespace {
+
+// The elements of a kind (`<line`, ...) in every group of a class, across
+// the parts of a picture.
+std::size_t groupElements(const std::string& svg, const std::string& group,
+                          const std::string& element) {
+  const std::string open = "<g class=\"" + group + "\">";
+  std::size_t found = 0;
+  for (std::size_t begin = svg.find(open); begin != std::string::npos;
+       begin = svg.find(open, begin + 1)) {
+    const std::size_t end = svg.find("</g>", begin);
+    for (std::size_t at = svg.find(element, begin); at < end; at = svg.find(element, at + 1))
+      ++found;
+  }
+  return found;
+}
 
 using Rows = PageRows;
 
@@ -136,11 +153,31 @@ TEST(ReportPage, HoldsTheBatchAsAReviewerReadsIt) {
                       "UTC</p>\n"),
             std::string::npos);
   EXPECT_NE(html.find("<p class=\"warnings\">The batch gave no warning.</p>"), std::string::npos);
-  // The picture inline, as --plot draws it, without its XML declaration.
+  // The picture inline, as --plot draws it but drawn for the sheet, in
+  // parts 560 px wide: the same title, lines, lanes and marks.
   const RunResult plot =
       runUvredWith(folder.path, {"-q", "--plot", "-", "ms2.txt", "t1uv.txt", "qbeta.txt"});
-  const std::string svg = plot.out.substr(plot.out.find("<svg"));
-  EXPECT_NE(html.find("<figure>\n" + svg + "</figure>"), std::string::npos);
+  const std::size_t figureStart = html.find("<figure>\n<svg ");
+  ASSERT_NE(figureStart, std::string::npos);
+  const std::string figure = html.substr(figureStart, html.find("</figure>") - figureStart);
+  EXPECT_EQ(figure.find("<?xml"), std::string::npos);
+  EXPECT_EQ(figure.find("width=\"1100.00\""), std::string::npos);
+  EXPECT_NE(figure.find("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" "
+                        "width=\"560.00\""),
+            std::string::npos);
+  const auto title = [](const std::string& svg) {
+    const std::size_t from = svg.find("<title>");
+    return svg.substr(from, svg.find("</title>") - from);
+  };
+  EXPECT_EQ(title(figure), title(plot.out));
+  for (const auto& [group, element] :
+       {std::pair{"histograms", "<path"}, std::pair{"cumulative", "<path"},
+        std::pair{"mean-doses", "<line"}, std::pair{"mean-reds", "<line"},
+        std::pair{"reds", "<circle"}, std::pair{"reds", "<rect"}}) {
+    EXPECT_GT(groupElements(plot.out, group, element), 0u) << group;
+    EXPECT_EQ(groupElements(figure, group, element), groupElements(plot.out, group, element))
+        << group;
+  }
   // Nothing that could reach outside the file, and a policy that forbids it.
   for (const char* outside : {"<script", "src=", "href=", "url(", "@import", "<link", "<img"})
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;

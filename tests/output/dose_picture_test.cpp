@@ -259,9 +259,10 @@ bool isTextOfItsOwn(const PictureBox& label, const std::vector<PictureBox>& text
 }
 
 // A box, within the page, that covers no mark and crosses no line.
-void expectClearOfTheData(const PictureBox& box, const PictureLayout& layout, const char* what) {
+void expectClearOfTheData(const PictureBox& box, const DrawnPicture& drawn, const char* what) {
+  const PictureLayout& layout = drawn.layout;
   EXPECT_GE(box.left, 0.0) << what << " " << describe(box);
-  EXPECT_LE(box.right, 1100.0) << what << " " << describe(box);
+  EXPECT_LE(box.right, drawn.width) << what << " " << describe(box);
   for (const PictureBox& mark : layout.marks)
     EXPECT_FALSE(overlaps(box, mark))
         << what << " " << describe(box) << " over mark " << describe(mark);
@@ -271,11 +272,51 @@ void expectClearOfTheData(const PictureBox& box, const PictureLayout& layout, co
         << px(line.y1) << " to " << px(line.x2) << "," << px(line.y2);
 }
 
+// The parts of a picture one below the other from its top, each one
+// document as wide as the picture and no taller than a sheet holds, and
+// every text, label, mark and line within one of them, clear of its edges:
+// none is cut where a sheet ends.
+void expectWholeParts(const DrawnPicture& drawn) {
+  ASSERT_FALSE(drawn.parts.empty());
+  double top = 0.0;
+  std::size_t documents = 0;
+  for (std::size_t at = drawn.svg.find("<svg "); at != std::string::npos;
+       at = drawn.svg.find("<svg ", at + 1))
+    ++documents;
+  EXPECT_EQ(documents, drawn.parts.size());
+  for (const DrawnPart& part : drawn.parts) {
+    EXPECT_EQ(part.box.top, top);
+    EXPECT_EQ(part.box.left, 0.0);
+    EXPECT_EQ(part.box.right, drawn.width);
+    EXPECT_GT(part.box.bottom, part.box.top);
+    if (drawn.parts.size() > 1) {
+      EXPECT_LE(part.box.bottom - part.box.top, mostSheetPartHeight);
+    }
+    EXPECT_NE(drawn.svg.find(part.svg), std::string::npos);
+    top = part.box.bottom;
+  }
+  const auto withinAPart = [&](const PictureBox& box, double gap) {
+    for (const DrawnPart& part : drawn.parts)
+      if (box.top >= part.box.top + gap && box.bottom <= part.box.bottom - gap) return true;
+    return false;
+  };
+  for (const auto* boxes : {&drawn.layout.texts, &drawn.layout.labels, &drawn.layout.marks})
+    for (const PictureBox& box : *boxes)
+      EXPECT_TRUE(withinAPart(box, clearance)) << describe(box) << " across the end of a part";
+  for (const PictureSegment& line : drawn.layout.lines)
+    EXPECT_TRUE(withinAPart(
+        {line.x1, std::min(line.y1, line.y2), line.x2, std::max(line.y1, line.y2)}, 0.0))
+        << "the line from " << px(line.x1) << "," << px(line.y1) << " to " << px(line.x2) << ","
+        << px(line.y2) << " across the end of a part";
+}
+
 // Every label box against every drawn mark, line and other label, and
 // against what the document draws: each box is a rect of the SVG. Every
 // text against every other, against the labels' boxes, the marks and the
-// lines, and the page's sides: none touches another.
+// lines, and the page's sides: none touches another, and none is cut
+// where a part ends.
 void expectNoLabelCoversData(const DrawnPicture& drawn) {
+  expectWholeParts(drawn);
   const PictureLayout& layout = drawn.layout;
   ASSERT_FALSE(layout.marks.empty());
   ASSERT_FALSE(layout.lines.empty());
@@ -285,14 +326,14 @@ void expectNoLabelCoversData(const DrawnPicture& drawn) {
     if (!isTextOfItsOwn(label, layout.texts)) frames.push_back(label);
   for (std::size_t i = 0; i < layout.labels.size(); ++i) {
     const PictureBox& label = layout.labels[i];
-    expectClearOfTheData(label, layout, "label");
+    expectClearOfTheData(label, drawn, "label");
     for (std::size_t k = i + 1; k < layout.labels.size(); ++k)
       EXPECT_TRUE(apart(label, layout.labels[k], 2.0 * clearance))
           << "labels " << describe(label) << " and " << describe(layout.labels[k]);
   }
   for (std::size_t i = 0; i < layout.texts.size(); ++i) {
     const PictureBox& text = layout.texts[i];
-    expectClearOfTheData(text, layout, "text");
+    expectClearOfTheData(text, drawn, "text");
     for (std::size_t k = i + 1; k < layout.texts.size(); ++k)
       EXPECT_TRUE(apart(text, layout.texts[k], clearance))
           << "texts " << describe(text) << " and " << describe(layout.texts[k]);
@@ -335,36 +376,52 @@ DosePicture crowdedPicture(int runs, int realizations, int files) {
   return picture;
 }
 
-struct CrowdRow {
-  int runs;
-  int realizations;
-  int files;
+// The geometry of the picture as a screen shows it (and --plot writes it)
+// and as the report page prints it on a sheet, narrower, in parts.
+class DosePictureLayout : public ::testing::TestWithParam<PictureMedium> {
+ protected:
+  static DrawnPicture draw(const DosePicture& picture) {
+    return drawDosePicture(picture, GetParam());
+  }
+  static bool onScreen() { return GetParam() == PictureMedium::Screen; }
+};
+
+struct CrowdShown {
   std::size_t stripLabels;  // boxes in the strip; 0 when the legend carries them
   std::size_t laneNames;    // 0 where the lanes are too narrow for their tags
 };
 
-TEST(DosePictureLayout, NoLabelCoversABarALineOrAnotherLabel) {
-  const CrowdRow rows[] = {{1, 5, 1, 2, 1},  {3, 5, 1, 4, 3},     {3, 12, 2, 5, 3},
-                           {8, 5, 2, 10, 8}, {20, 5, 1, 21, 20},  {20, 30, 2, 22, 20},
-                           {30, 5, 2, 0, 0}, {3, 17588, 1, 4, 3}, {8, 17588, 2, 10, 8}};
+struct CrowdRow {
+  int runs;
+  int realizations;
+  int files;
+  CrowdShown screen;
+  CrowdShown sheet;
+};
+
+TEST_P(DosePictureLayout, NoLabelCoversABarALineOrAnotherLabel) {
+  const CrowdRow rows[] = {
+      {1, 5, 1, {2, 1}, {2, 1}},   {3, 5, 1, {4, 3}, {4, 3}},     {3, 12, 2, {5, 3}, {5, 3}},
+      {8, 5, 2, {10, 8}, {10, 8}}, {20, 5, 1, {21, 20}, {0, 0}},  {20, 30, 2, {22, 20}, {0, 0}},
+      {30, 5, 2, {0, 0}, {0, 0}},  {3, 17588, 1, {4, 3}, {4, 3}}, {8, 17588, 2, {10, 8}, {10, 8}}};
   for (const CrowdRow& row : rows) {
     SCOPED_TRACE(std::to_string(row.runs) + " runs of " + std::to_string(row.realizations) +
                  " on " + std::to_string(row.files) + " files");
-    const DrawnPicture drawn =
-        drawDosePicture(crowdedPicture(row.runs, row.realizations, row.files));
+    const DrawnPicture drawn = draw(crowdedPicture(row.runs, row.realizations, row.files));
     expectNoLabelCoversData(drawn);
     // The strip's labels and the lanes' names.
-    EXPECT_EQ(drawn.layout.labels.size(), row.stripLabels + row.laneNames);
-    EXPECT_EQ(drawnLabelBoxes(drawn), row.stripLabels);
+    const CrowdShown& shown = onScreen() ? row.screen : row.sheet;
+    EXPECT_EQ(drawn.layout.labels.size(), shown.stripLabels + shown.laneNames);
+    EXPECT_EQ(drawnLabelBoxes(drawn), shown.stripLabels);
     EXPECT_EQ(drawn.svg.find(">Lanes in the legend&apos;s order. In each: ") != std::string::npos,
-              row.laneNames == 0);
+              shown.laneNames == 0);
   }
 }
 
 // Both models on two files, as a real batch has them: the lines crowd
 // around the files' mean doses, so the strip shows tags, which keep clear
 // of each other and hold their texts clear of their edges.
-TEST(DosePictureLayout, TheTagsOfAMixedModelBatchTouchNothing) {
+TEST_P(DosePictureLayout, TheTagsOfAMixedModelBatchTouchNothing) {
   DosePicture picture;
   picture.unit = millijoules;
   addFile(picture, "output.dpm", 210.0f, 1498, 11);
@@ -375,32 +432,37 @@ TEST(DosePictureLayout, TheTagsOfAMixedModelBatchTouchNothing) {
          {29.4f, 28.9f, 29.3f, 30.3f, 29.3f, 29.6f, 29.1f});
   addRun(picture, "steady-t1.txt", 1, joules,
          {243.0f, 238.0f, 250.0f, 264.0f, 250.0f, 255.0f, 247.0f});
-  const DrawnPicture drawn = drawDosePicture(picture);
+  const DrawnPicture drawn = draw(picture);
   expectNoLabelCoversData(drawn);
   EXPECT_EQ(drawnLabelBoxes(drawn), 6u);
   for (const char* tag : {">R1</text>", ">R4</text>", ">F1</text>", ">F2</text>"})
     EXPECT_NE(drawn.svg.find(tag), std::string::npos) << tag;
 }
 
-// The texts of the legend, in order.
-std::vector<std::string> legendTexts(const std::string& svg) {
-  const std::size_t begin = svg.find("<g class=\"legend\">");
-  const std::size_t end = svg.find("</g>", begin);
+// The texts of a group, by default the legend, in order, in all the parts
+// it is in.
+std::vector<std::string> groupTexts(const std::string& svg, const std::string& group = "legend") {
+  const std::string open = "<g class=\"" + group + "\">";
   std::vector<std::string> texts;
-  for (std::size_t at = svg.find("<text", begin); at < end; at = svg.find("<text", at + 1)) {
-    const std::size_t from = svg.find('>', at) + 1;
-    texts.push_back(svg.substr(from, svg.find("</text>", from) - from));
+  for (std::size_t begin = svg.find(open); begin != std::string::npos;
+       begin = svg.find(open, begin + 1)) {
+    const std::size_t end = svg.find("</g>", begin);
+    for (std::size_t at = svg.find("<text", begin); at < end; at = svg.find("<text", at + 1)) {
+      const std::size_t from = svg.find('>', at) + 1;
+      texts.push_back(svg.substr(from, svg.find("</text>", from) - from));
+    }
   }
   return texts;
 }
 
 // A name wider than the legend goes on under itself, whole: its lines,
 // joined, are the name, and no line is cut short with "…".
-TEST(DosePictureLayout, ANameWiderThanTheLegendWrapsAndIsNeverCut) {
+TEST_P(DosePictureLayout, ANameWiderThanTheLegendWrapsAndIsNeverCut) {
   const std::string file =
-      "/data/studies/reactor 3, validation/outlet-plane_sample_after_the_lamps_run-0042.dpm";
+      "/data/studies/reactor 3, validation/second campaign, 2024/"
+      "outlet-plane_sample_after_the_lamps_run-0042.dpm";
   const std::string settings = "ms2-validation-run-with-the-highest-flow-rate-and-lowest-UVT.txt";
-  const std::string unbroken(60, 'x');  // no place to break: between any two characters
+  const std::string unbroken(90, 'x');  // no place to break: between any two characters
   DosePicture picture;
   picture.unit = millijoules;
   addFile(picture, file, 150.0f, 1500, 13);
@@ -412,11 +474,11 @@ TEST(DosePictureLayout, ANameWiderThanTheLegendWrapsAndIsNeverCut) {
       for (int j = 0; j < 8; ++j)
         addRun(picture, "more" + std::to_string(j) + ".txt", 0, millijoules, {13.0f, 13.1f});
     SCOPED_TRACE(tagged ? "tags in the strip" : "full labels");
-    const DrawnPicture drawn = drawDosePicture(picture);
+    const DrawnPicture drawn = draw(picture);
     expectNoLabelCoversData(drawn);
     std::string joined;
     std::size_t lines = 0;
-    for (const std::string& text : legendTexts(drawn.svg)) {
+    for (const std::string& text : groupTexts(drawn.svg)) {
       EXPECT_EQ(text.find("…"), std::string::npos) << text;
       joined += text;
       ++lines;
@@ -434,18 +496,18 @@ TEST(DosePictureLayout, ANameWiderThanTheLegendWrapsAndIsNeverCut) {
 // Doses and REDs within a few units in the last place of a single: the
 // ticks need seven or eight digits, and the panels stand further right
 // so that their labels keep clear of the upright axis titles.
-TEST(DosePictureLayout, TickLabelsOfANarrowSpreadKeepClearOfTheAxisTitles) {
+TEST_P(DosePictureLayout, TickLabelsOfANarrowSpreadKeepClearOfTheAxisTitles) {
   DosePicture picture;
   picture.unit = millijoules;
   addFile(picture, "narrow.dpm", 184.64f, 1000, 15, 0.00001f);
   addRun(picture, "n1.txt", 0, millijoules, {18.4640f, 18.46405f, 18.4641f, 18.46415f, 18.4642f});
   addRun(picture, "n2.txt", 0, joules, {184.6402f, 184.6404f, 184.6406f, 184.6408f, 184.641f});
-  const DrawnPicture drawn = drawDosePicture(picture);
+  const DrawnPicture drawn = draw(picture);
   expectNoLabelCoversData(drawn);
   EXPECT_NE(drawn.svg.find(">18.46415</text>"), std::string::npos);
 }
 
-TEST(DosePictureLayout, FullLabelsWhileTheyFitThenTagsThenTheLegendAlone) {
+TEST(DosePictureLabels, FullLabelsWhileTheyFitThenTagsThenTheLegendAlone) {
   const std::string three = dosePictureSvg(crowdedPicture(3, 5, 1));
   EXPECT_NE(three.find(">run100.txt</text>"), std::string::npos);
   EXPECT_EQ(three.find(">R1</text>"), std::string::npos);
@@ -457,12 +519,13 @@ TEST(DosePictureLayout, FullLabelsWhileTheyFitThenTagsThenTheLegendAlone) {
   EXPECT_NE(many.find("the legend gives each line"), std::string::npos);
 }
 
-TEST(DosePictureLayout, ManyRealizationsAreABoxWithWhiskersAndThePanelSaysSo) {
-  const DrawnPicture boxed = drawDosePicture(crowdedPicture(2, 201, 1));
+TEST_P(DosePictureLayout, ManyRealizationsAreABoxWithWhiskersAndThePanelSaysSo) {
+  const DrawnPicture boxed = draw(crowdedPicture(2, 201, 1));
+  expectNoLabelCoversData(boxed);
   EXPECT_EQ(boxed.svg.find("<circle", boxed.svg.find("class=\"reds\"")),
             boxed.svg.find("<circle", boxed.svg.find("class=\"legend\"")));
   EXPECT_NE(boxed.svg.find("Runs of more than 200 realizations: a box"), std::string::npos);
-  const DrawnPicture marked = drawDosePicture(crowdedPicture(2, 200, 1));
+  const DrawnPicture marked = draw(crowdedPicture(2, 200, 1));
   EXPECT_EQ(marked.svg.find("Runs of more than 200"), std::string::npos);
 }
 
@@ -474,7 +537,7 @@ std::string firstMarkColour(const DosePicture& picture, std::size_t lane) {
   return svg.substr(fill, 7);
 }
 
-TEST(DosePictureLayout, ARunKeepsItsColourHoweverTheBatchIsOrdered) {
+TEST(DosePictureLabels, ARunKeepsItsColourHoweverTheBatchIsOrdered) {
   DosePicture inOrder = crowdedPicture(0, 5, 1);
   DosePicture reordered = inOrder;
   for (const char* name : {"a.txt", "b.txt", "c.txt"})
@@ -502,23 +565,25 @@ PictureConvergence seriesOf(double halfWidthAt3000, double needed) {
   return series;
 }
 
-TEST(DosePictureLayout, ThePrecisionPanelBelowTheLanesCoversNoLabel) {
+TEST_P(DosePictureLayout, ThePrecisionPanelBelowTheLanesCoversNoLabel) {
   for (const int runs : {1, 3, 8}) {
     SCOPED_TRACE(runs);
     DosePicture picture = crowdedPicture(runs, 5, 2);
-    const DrawnPicture without = drawDosePicture(picture);
+    const DrawnPicture without = draw(picture);
     for (int j = 0; j < runs; ++j)
       picture.runs[static_cast<std::size_t>(j)].convergence =
           seriesOf(2.5 + 0.3 * j, 3000.0 * std::pow(2.5 + 0.3 * j, 2.0));
     // One without its series draws none.
     if (runs == 3) picture.runs[1].convergence.reset();
-    const DrawnPicture drawn = drawDosePicture(picture);
+    const DrawnPicture drawn = draw(picture);
     expectNoLabelCoversData(drawn);
     const std::size_t sentences = runs == 3 ? 2 : static_cast<std::size_t>(runs);
+    std::string joined;
+    for (const std::string& text : groupTexts(drawn.svg, "particles-needed")) joined += text;
     std::size_t found = 0;
     const std::string said = " particles per realization for ±1%";
-    for (std::size_t at = drawn.svg.find(said); at != std::string::npos;
-         at = drawn.svg.find(said, at + 1))
+    for (std::size_t at = joined.find(said); at != std::string::npos;
+         at = joined.find(said, at + 1))
       ++found;
     EXPECT_EQ(found, sentences);
     EXPECT_EQ(without.svg.find("particles-needed"), std::string::npos);
@@ -539,5 +604,36 @@ TEST_F(DosePictureFile, ThePrecisionPanelIsValidXmlWithAPointForEverySize) {
   const double height = std::stod(xpath(path, "string(/*/@height)"));
   EXPECT_GT(height, 1100.0);
 }
+
+// The report page prints the sheet's picture across the narrower of A4 and
+// Letter between its margins of 11 mm, 532.9 pt: there its smallest text
+// must come to 9 pt. Each part stands alone as a document, the first with
+// the title.
+TEST_F(DosePictureFile, OnASheetEveryPartIsADocumentAndEveryTextPrintsAtNinePoints) {
+  DosePicture picture = crowdedPicture(20, 5, 2);
+  picture.runs[0].convergence = seriesOf(2.5, 18750.0);
+  const DrawnPicture drawn = drawDosePicture(picture, PictureMedium::Sheet);
+  EXPECT_EQ(drawn.width, sheetPictureWidth);
+  ASSERT_GE(drawn.parts.size(), 4u);  // the panels, the precision, the legend in two or more
+  constexpr double printedWidth = (210.0 - 2.0 * 11.0) / 25.4 * 72.0;
+  double smallest = 1000.0;
+  for (std::size_t at = drawn.svg.find(" font-size=\""); at != std::string::npos;
+       at = drawn.svg.find(" font-size=\"", at + 1))
+    smallest = std::min(smallest, std::stod(drawn.svg.substr(at + 12)));
+  EXPECT_GE(smallest * printedWidth / drawn.width, 9.0) << smallest << " px";
+  for (std::size_t k = 0; k < drawn.parts.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::string path = folder_.file("part.svg");
+    writeFile(path, drawn.parts[k].svg);
+    ASSERT_EQ(runCommand("xmllint --noout '" + path + "'").status, 0);
+    EXPECT_EQ(xpath(path, "count(/*/*[local-name()='title'])"), k == 0 ? "1" : "0");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, DosePictureLayout,
+                         ::testing::Values(PictureMedium::Screen, PictureMedium::Sheet),
+                         [](const ::testing::TestParamInfo<PictureMedium>& info) {
+                           return info.param == PictureMedium::Screen ? "Screen" : "Sheet";
+                         });
 
 }  // namespace
