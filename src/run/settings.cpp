@@ -24,8 +24,7 @@ void notePlace(const LineSource& source, bool number, int index, SettingsPlaces*
   // Digits, and further commas between them, as in 5,000,000; then the
   // rest of the word, as the 5e2 of 17,5e2 or the 000.5 of 1,000.5.
   std::size_t restEnd = end + 1;
-  while (isDigit(line[restEnd]) || (line[restEnd] == ',' && isDigit(line[restEnd + 1])))
-    ++restEnd;
+  while (isDigit(line[restEnd]) || (line[restEnd] == ',' && isDigit(line[restEnd + 1]))) ++restEnd;
   while (!endsWord(line[restEnd]) && line[restEnd] != '/' && line[restEnd] != '\0') ++restEnd;
   places->commaSetting = index;
   places->commaColumn = begin + 1;

@@ -70,7 +70,8 @@ TEST(BatchSettings, ThatCannotBeRightAreRefusedBeforeTheParticleFileIsRead) {
        "line 5, column 1: \"1e-2,5\" is read as 1e-2, since a comma ends a number; the 5 after "
        "the comma is no part of it",
        "2,0.01,0.01,J/m^2"},
-      {"a decimal comma with an exponent in A", with([](Settings& s) { s.coefficientA = "1,5e-2"; }),
+      {"a decimal comma with an exponent in A",
+       with([](Settings& s) { s.coefficientA = "1,5e-2"; }),
        "line 5, column 1: \"1,5e-2\" is read as 1, since a comma ends a number; for 1.5e-2 write "
        "a decimal point",
        "2,1,0.01,J/m^2"},
