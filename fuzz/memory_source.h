@@ -74,7 +74,8 @@ inline bool isReadError(FailureKind kind) {
 
 // The reason of a reader's fault, whatever the input held: one line of
 // printable characters, "line N, column C: <what>" with C from 1, or for the
-// end of the input, which has no column, "line N: <what>".
+// end of the input and a record's dose that cannot be, read by its
+// statement, which have no column, "line N: <what>".
 inline bool isReaderReason(FailureKind kind, const std::string& reason) {
   for (const char c : reason)
     if (c < 0x20 || c > 0x7e) return false;
@@ -87,8 +88,13 @@ inline bool isReaderReason(FailureKind kind, const std::string& reason) {
   if (reason.compare(0, 5, "line ") != 0) return false;
   at = 5;
   if (!number(false)) return false;
-  if (kind != FailureKind::EndOfFileDuringRead) {
-    if (reason.compare(at, 9, ", column ") != 0) return false;
+  // The input's end has no column, nor has a record's dose that cannot be
+  // where its statement read it (a value conversion fault of the line).
+  const bool column = reason.compare(at, 9, ", column ") == 0;
+  if (kind != FailureKind::EndOfFileDuringRead && kind != FailureKind::ValueConversionError &&
+      !column)
+    return false;
+  if (column) {
     at += 9;
     if (!number(true)) return false;
   }

@@ -114,9 +114,9 @@ Outcome readInto(ExactTables& tables, const std::string& file,
                error.kind == FailureKind::TableTooSmall);
     FUZZ_CHECK(error.path == fuzzPath);
     FUZZ_CHECK(error.kind == FailureKind::TableTooSmall ||
-               isReaderReason(error.kind, error.reason));
+               isReaderReason(error.kind, placedReason(error)));
     outcome.failure = error.kind;
-    outcome.reason = error.reason;
+    outcome.reason = placedReason(error);
   }
   outcome.console = contentOf(consoleOutput);
   return outcome;
@@ -139,6 +139,10 @@ void progress(Model& model, std::size_t realization, std::size_t count) {
                 count);
   model.console += pair;
 }
+
+// The model's reason for a dose that cannot be, whose place it leaves to
+// the reader.
+const char* const impossibleDose = "a dose that cannot be";
 
 Model readByModel(const std::string& file) {
   LineSource& source = reusedSource();
@@ -167,6 +171,10 @@ Model readByModel(const std::string& file) {
       record[15] = textDestination(name, particleNameLength);
       readStatement(reader, record);
       FUZZ_CHECK(std::isfinite(dose));
+      // A dose that cannot be (negative, NaN, infinite) is refused; the
+      // reader says where, at the dose's column where it reads the record
+      // plain and at the record's line where its statement reads it.
+      if (!isDose(dose)) throw FatalError{FailureKind::ValueConversionError, "", impossibleDose};
       if (!reference) {
         reference = std::array<float, 3>{numbers[0], numbers[1], numbers[2]};
       } else if (numbers[0] == (*reference)[0] && numbers[1] == (*reference)[1] &&
@@ -182,7 +190,7 @@ Model readByModel(const std::string& file) {
     progress(model, model.realizations.size(), model.realizations.back().size());
   } catch (const FatalError& error) {
     model.failure = error.kind;
-    model.reason = error.reason;
+    model.reason = placedReason(error);
   }
   return model;
 }
@@ -203,8 +211,9 @@ void checkAgainstModel(const Model& model, const Outcome& outcome, DoseTable& ta
   FUZZ_CHECK(outcome.console == model.console);
   if (model.failure) {
     FUZZ_CHECK(outcome.failure == model.failure);
-    if (model.failure == FailureKind::ValueSyntaxError ||
-        model.failure == FailureKind::ValueConversionError)
+    if ((model.failure == FailureKind::ValueSyntaxError ||
+         model.failure == FailureKind::ValueConversionError) &&
+        model.reason != impossibleDose)
       FUZZ_CHECK(outcome.reason == model.reason);
     return;
   }

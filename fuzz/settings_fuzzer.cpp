@@ -40,9 +40,9 @@ Outcome readSettings(const std::string& file, bool byteAtATime) {
   } catch (const FatalError& error) {
     FUZZ_CHECK(isReadError(error.kind));
     FUZZ_CHECK(error.path == fuzzPath);
-    FUZZ_CHECK(isReaderReason(error.kind, error.reason));
+    FUZZ_CHECK(isReaderReason(error.kind, placedReason(error)));
     outcome.failure = error.kind;
-    outcome.reason = error.reason;
+    outcome.reason = placedReason(error);
     return outcome;
   }
   const RunSettings& s = outcome.settings;

@@ -240,9 +240,9 @@ std::optional<FailureKind> runStatement(FreeFormReader& reader, Destinations& d,
   } catch (const FatalError& error) {
     FUZZ_CHECK(isReadError(error.kind));
     FUZZ_CHECK(error.path == fuzzPath);
-    FUZZ_CHECK(isReaderReason(error.kind, error.reason));
+    FUZZ_CHECK(isReaderReason(error.kind, placedReason(error)));
     checkReals(d);
-    reason = error.reason;
+    reason = placedReason(error);
     return error.kind;
   }
   checkReals(d);

@@ -6,6 +6,8 @@
 // floats, exact in a double, then added.
 #include <immintrin.h>
 
+#include <cstddef>
+
 #include "dose/bootstrap_sums.h"
 
 namespace bootstrapSums {
@@ -64,8 +66,8 @@ Sums sumAvx2(const Keys& keys, const Realization& realization) {
     }
   }
   for (int half = 0; half < 2; ++half) {
-    _mm256_storeu_pd(sums.weighted + 4 * half, weighted[half]);
-    _mm256_storeu_pd(sums.weights + 4 * half, weights[half]);
+    _mm256_storeu_pd(sums.weighted + std::ptrdiff_t{4} * half, weighted[half]);
+    _mm256_storeu_pd(sums.weights + std::ptrdiff_t{4} * half, weights[half]);
   }
   return sums;
 }

@@ -58,6 +58,7 @@ std::vector<std::vector<double>> fractionsBelow(const std::vector<DoseColumn>& c
                                                 const std::vector<double>& milliJoules, int threads,
                                                 DoseUnit stored) {
   std::vector<float> thresholds;
+  thresholds.reserve(milliJoules.size());
   for (const double dose : milliJoules) thresholds.push_back(storedDoseFrom(dose, stored));
   std::vector<Shares> shares(columns.size());
   int64_t doses = 0;

@@ -69,6 +69,9 @@ struct ColumnRecord {
 
 namespace columnRecord {
 
+// What ends a record's name: a blank, a tab, its ")" and the line's LF.
+inline constexpr plainRecord::TextEnds nameEnds = plainRecord::textEndsOf(" \t)\n");
+
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 inline const char* skipBlanks(const char* p) {
@@ -198,7 +201,7 @@ inline ColumnLine fault(ColumnRecord& record, ColumnFault kind, const char* at) 
   }
   p = skipBlanks(p + 1);
   const char* name = p;
-  while (!isBlank(*p) && *p != ')' && *p != '\n') ++p;
+  while (!nameEnds.ends[static_cast<unsigned char>(*p)]) ++p;
   record.name = name;
   record.nameLength = static_cast<std::size_t>(p - name);
   // "((<numbers>)" alone, as users' own rewriting scripts write a record

@@ -39,10 +39,24 @@ namespace plainRecord {
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// What ends an unquoted text: blank, tab, comma, slash, NUL and the line's LF.
-inline bool endsText(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\n' || c == '\0';
+// The bytes that end a text, one a table entry, so that a text's end is
+// found with one load a byte (bench/run).
+struct TextEnds {
+  bool ends[256] = {};
+};
+
+// The table of the bytes of `ends`, without the literal's own NUL.
+template <std::size_t n>
+constexpr TextEnds textEndsOf(const char (&ends)[n]) {
+  TextEnds table;
+  for (std::size_t i = 0; i + 1 < n; ++i) table.ends[static_cast<unsigned char>(ends[i])] = true;
+  return table;
 }
+
+// What ends an unquoted text: blank, tab, comma, slash, NUL and the line's LF.
+inline constexpr TextEnds unquotedTextEnds = textEndsOf(" \t,/\n\0");
+
+inline bool endsText(char c) { return unquotedTextEnds.ends[static_cast<unsigned char>(c)]; }
 
 // The unquoted text that begins at p (after its blanks) or false where the
 // statement would find anything else: the line's end (the record would go on

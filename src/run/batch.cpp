@@ -182,6 +182,7 @@ int runBatch(const BatchOptions& options) {
   setup.warned = [&progress](const Warning& warning) { progress.warn(warning); };
   const std::vector<PlannedRun> planned = readEverySettingsFile(options, setup);
   std::vector<std::string> particleFiles;
+  particleFiles.reserve(planned.size());
   for (const PlannedRun& run : planned)
     particleFiles.push_back(run.settings.valuesRead > 0 ? run.particleName : "");
   const BiasPlan bias = planRedBias(options.biasAgainst, options.settingsFiles, particleFiles);

@@ -11,6 +11,7 @@ BiasPlan planRedBias(const std::string& name, const std::vector<std::string>& se
   plan.references.assign(settingsFiles.size(), std::nullopt);
   if (name.empty()) return plan;
   std::vector<PlannedFile> files;
+  files.reserve(particleFiles.size());
   for (const std::string& particles : particleFiles)
     files.push_back(plannedByName(FileRole::Particle, particles, ""));
   std::vector<std::size_t> named;

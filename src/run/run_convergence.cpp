@@ -1,5 +1,6 @@
 #include "run/run_convergence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,7 +31,7 @@ RunConvergence convergenceOfRun(const CompletedRun& run, ModelCode modelCode, fl
                                           asked.bootstrap, asked.seed, threads, run.stored);
     } catch (const std::bad_alloc&) {
       int64_t particles = 0;
-      for (const DoseColumn& column : run.columns) particles += dosesIn(column);
+      for (const DoseColumn& column : run.columns) particles += std::max(column.count, 0);
       throw FatalError{FailureKind::OutOfMemory, run.particlePath,
                        "the surviving fractions of its " + std::to_string(particles) +
                            " particles (" + std::to_string(particles * 4) +

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "particles/column_record.h"
 #include "particles/particle_file_reader.h"
 #include "statement_checks.h"
 #include "temporary_input.h"
@@ -237,6 +238,20 @@ TEST(PlainRecord, TakesATextOfTheWorkAreasLength) {
   const LineWithEnd line("((" + numbers13 + " 1.0 x " + std::string(textWorkAreaLength, 'y'));
   ASSERT_TRUE(plain(line, record));
   EXPECT_EQ(record.nameLength, textWorkAreaLength);
+}
+
+// The tables that end a text hold exactly their bytes, for every byte
+// value: an unquoted text ends at a blank, tab, comma, slash, LF or NUL; a
+// record's name in the solver's layout at a blank, tab, ")" or LF, and not
+// at a NUL, which it keeps.
+TEST(PlainRecord, TextEndsAreExactlyTheirBytes) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const std::string unquoted(" \t,/\n\0", 6);
+    EXPECT_EQ(plainRecord::endsText(c), unquoted.find(c) != std::string::npos) << byte;
+    EXPECT_EQ(columnRecord::nameEnds.ends[byte], std::string(" \t)\n").find(c) != std::string::npos)
+        << byte;
+  }
 }
 
 }  // namespace
