@@ -737,6 +737,20 @@ std::string titleOf(const DosePicture& picture) {
   return title;
 }
 
+// The <svg> element of the window on the picture from `top` down, on a
+// white ground; `title` as XML text, none where empty.
+std::string documentOf(double width, const std::string& top, double height,
+                       const std::string& title, const std::string& body) {
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
+  svg.append(px(width)).append("\" height=\"").append(px(height));
+  svg.append("\" viewBox=\"0 ").append(top).append(" ").append(px(width)).append(" ");
+  svg.append(px(height)).append("\" font-family=\"sans-serif\" fill=\"#222222\">\n");
+  if (!title.empty()) svg.append("<title>").append(title).append("</title>\n");
+  svg.append("<rect x=\"0\" y=\"").append(top).append("\" width=\"").append(px(width));
+  svg.append("\" height=\"").append(px(height)).append("\" fill=\"#ffffff\"/>\n");
+  return svg.append(body).append("</svg>\n");
+}
+
 }  // namespace
 
 DrawnPicture drawDosePicture(const DosePicture& picture, PictureMedium medium) {
@@ -806,30 +820,16 @@ DrawnPicture drawDosePicture(const DosePicture& picture, PictureMedium medium) {
   DrawnPicture drawn;
   drawn.width = f.width;
   d.layout.texts = std::move(body.texts);
-  const std::string header = "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-                             px(f.width) + "\" height=\"";
-  const std::string look = "\" font-family=\"sans-serif\" fill=\"#222222\">\n";
   if (medium == PictureMedium::Screen) {
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += header + px(height) + "\" viewBox=\"0 0 " + px(f.width) + " " + px(height) + look;
-    svg += "<title>" + xmlText(title) + "</title>\n";
-    svg += "<rect x=\"0\" y=\"0\" width=\"" + px(f.width) + "\" height=\"" + px(height) +
-           "\" fill=\"#ffffff\"/>\n";
-    svg += body.text + "</svg>\n";
-    drawn.svg = std::move(svg);
+    drawn.svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    drawn.svg += documentOf(f.width, "0", height, xmlText(title), body.text);
     drawn.parts.push_back({{0.0, 0.0, f.width, height}, drawn.svg});
   } else {
     // Each part the same picture seen through a window of its own height,
-    // its coordinates those of the whole.
+    // its coordinates those of the whole; the first holds the title.
     for (DrawnPart& part : d.parts) {
-      const PictureBox& box = part.box;
-      const double partHeight = box.bottom - box.top;
-      std::string svg = header + px(partHeight) + "\" viewBox=\"0 " + px(box.top) + " " +
-                        px(f.width) + " " + px(partHeight) + look;
-      if (&part == &d.parts.front()) svg += "<title>" + xmlText(title) + "</title>\n";
-      svg += "<rect x=\"0\" y=\"" + px(box.top) + "\" width=\"" + px(f.width) + "\" height=\"" +
-             px(partHeight) + "\" fill=\"#ffffff\"/>\n";
-      part.svg = svg + part.svg + "</svg>\n";
+      part.svg = documentOf(f.width, px(part.box.top), part.box.bottom - part.box.top,
+                            &part == &d.parts.front() ? xmlText(title) : "", part.svg);
       drawn.svg += part.svg;
     }
     drawn.parts = std::move(d.parts);
