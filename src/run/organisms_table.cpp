@@ -71,12 +71,6 @@ std::optional<Value> numberOf(const CsvField& field, Convert convert) {
   return value;
 }
 
-bool isDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-  });
-}
-
 // A row of one field too many where a number and the digits after it
 // would be one decimal number: the comma the spreadsheet wrote for a
 // decimal point, which the table reads as the end of a field.
@@ -88,9 +82,7 @@ void refuseDecimalComma(const std::vector<CsvField>& row, std::size_t headerFiel
     if (f + 1 >= row.size()) continue;
     const CsvField& whole = row[f];
     const CsvField& fraction = row[f + 1];
-    if (whole.quoted || fraction.quoted || !isDigits(fraction.text) ||
-        !numberOf<float>(whole, toFloat))
-      continue;
+    if (whole.quoted || fraction.quoted || !isDecimalComma(whole.text, fraction.text)) continue;
     const std::string written = whole.text + "," + fraction.text;
     refuse(FailureKind::InvalidSetting, place, whole.column,
            excerpt(written.data(), written.size()) + " is read as two fields, " + whole.text +

@@ -9,7 +9,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool endsWord(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\n'; }
 
 // After the statement of setting `index`: the line it read its value on and,
-// for a number directly followed by a comma and a digit, that number.
+// for a number directly followed by a comma and a digit, that number and
+// what follows the comma.
 void notePlace(const LineSource& source, bool number, int index, SettingsPlaces* places) {
   if (places == nullptr) return;
   places->lines[index] = source.lineNumber;
@@ -20,14 +21,15 @@ void notePlace(const LineSource& source, bool number, int index, SettingsPlaces*
     return;
   std::size_t begin = end;
   while (begin > 0 && !endsWord(line[begin - 1])) --begin;
-  // Digits, and further commas between them, as in 5,000,000.
-  std::size_t digitsEnd = end + 1;
-  while (isDigit(line[digitsEnd]) || (line[digitsEnd] == ',' && isDigit(line[digitsEnd + 1])))
-    ++digitsEnd;
+  // Digits, and further commas between them, as in 5,000,000; then the
+  // rest of the word, as the 5e2 of 17,5e2 or the 000.5 of 1,000.5.
+  std::size_t restEnd = end + 1;
+  while (isDigit(line[restEnd]) || (line[restEnd] == ',' && isDigit(line[restEnd + 1]))) ++restEnd;
+  while (!endsWord(line[restEnd]) && line[restEnd] != '/' && line[restEnd] != '\0') ++restEnd;
   places->commaSetting = index;
   places->commaColumn = begin + 1;
   places->readText.assign(line + begin, end - begin);
-  places->commaDigits.assign(line + end + 1, digitsEnd - end - 1);
+  places->afterComma.assign(line + end + 1, restEnd - end - 1);
 }
 
 }  // namespace

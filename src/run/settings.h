@@ -38,11 +38,13 @@ struct SettingsPlaces {
   int64_t lines[settingsCount] = {};  // the line each value was read on
   // The first number directly followed by a comma and a digit: which
   // setting (-1: none), the column where it begins, its text up to the
-  // comma and the digits after it (with any further commas between them).
+  // comma and the word after the comma (its digits, any further commas
+  // between them and what follows them up to a blank, a slash or the
+  // line's end).
   int commaSetting = -1;
   std::size_t commaColumn = 0;
   std::string readText;
-  std::string commaDigits;
+  std::string afterComma;
   // A name as written, by its setting, where it was cut to the names'
   // length; "" where it was not.
   std::array<std::string, settingsCount> uncutNames;

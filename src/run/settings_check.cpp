@@ -31,18 +31,57 @@ constexpr double milliPerJoule = 10.0;  // J/m^2 over mJ/cm^2
 
 std::string quotedName(const std::string& name) { return "\"" + printableName(name) + "\""; }
 
-// "17,5" is read as 17: what it says, and what was probably meant.
+bool isDigits(const std::string& text, std::size_t from, std::size_t to) {
+  if (from >= to) return false;
+  for (std::size_t i = from; i < to; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+// Digits, with a sign before them perhaps: a number that has no point or
+// exponent yet, so that a comma after it may stand for its point.
+bool isWholeNumber(const std::string& text) {
+  const std::size_t from = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  return isDigits(text, from, text.size());
+}
+
+// Digits, and perhaps an exponent after them (5e2, 5D-3): a fraction's
+// part of a decimal number.
+bool isFraction(const std::string& text) {
+  const std::size_t letter = text.find_first_of("DEQdeq");
+  if (letter == std::string::npos) return isDigits(text, 0, text.size());
+  const std::size_t sign =
+      letter + 1 < text.size() && (text[letter + 1] == '+' || text[letter + 1] == '-') ? 1 : 0;
+  return isDigits(text, 0, letter) && isDigits(text, letter + 1 + sign, text.size());
+}
+
+// Digits, with single commas between their groups, as in 000,000.
+bool isDigitGroups(const std::string& text) {
+  if (text.empty() || text.front() == ',' || text.back() == ',') return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == ',' ? text[i + 1] == ',' : !isDigits(text, i, i + 1)) return false;
+  return true;
+}
+
+// "17,5" is read as 17: what it says, and what was probably meant. Only a
+// whole number before the comma can have meant its comma as a point or
+// between thousands; one that holds a point or an exponent already (1.5,2)
+// is told how it is read, and nothing more.
 std::string decimalCommaText(const SettingsPlaces& places) {
-  const std::string written = places.readText + "," + places.commaDigits;
+  const std::string& before = places.readText;
+  const std::string& after = places.afterComma;
+  const std::string written = before + "," + after;
+  const std::string read = excerpt(written.data(), written.size()) + " is read as " + before +
+                           ", since a comma ends a number; ";
   // A comma in a real is a decimal comma; in a count, one between thousands.
-  std::string digits = places.commaDigits;
-  digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-  const std::string meant =
-      places.commaSetting >= firstRealSetting
-          ? "for " + places.readText + "." + places.commaDigits + " write a decimal point"
-          : "for " + places.readText + digits + " write it without commas";
-  return excerpt(written.data(), written.size()) + " is read as " + places.readText +
-         ", since a comma ends a number; " + meant;
+  if (places.commaSetting >= firstRealSetting && isDecimalComma(before, after))
+    return read + "for " + before + "." + after + " write a decimal point";
+  if (isWholeNumber(before) && places.commaSetting < firstRealSetting && isDigitGroups(after)) {
+    std::string digits = after;
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    return read + "for " + before + digits + " write it without commas";
+  }
+  return read + "the " + after + " after the comma is no part of it";
 }
 
 // A figure worked out from the settings and the doses, to six digits: the
@@ -65,6 +104,10 @@ bool inCurrentFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+bool isDecimalComma(const std::string& before, const std::string& after) {
+  return isWholeNumber(before) && isFraction(after);
+}
 
 void refuseImplausibleSettings(const RunSettings& settings, const SettingsPlaces& places,
                                const std::string& inputPath) {

@@ -42,6 +42,12 @@ std::string modelCodeFault(const std::string& code);
 Warnings settingsWarnings(const RunSettings& settings, const SettingsPlaces& places,
                           const std::string& settingsName, const std::string& inputPath);
 
+// Whether a number written as `before`, a comma and `after` is a decimal
+// number whose point was written as a comma: digits (a sign before them
+// perhaps) before it, digits and perhaps an exponent after it. A number
+// that holds a point or an exponent before the comma (1.5,2) is not one.
+bool isDecimalComma(const std::string& before, const std::string& after);
+
 // The words of a name cut to `length` characters: the name as written,
 // as taken, and the length.
 std::string cutNameText(const std::string& written, std::size_t length);

@@ -61,6 +61,20 @@ TEST(BatchSettings, ThatCannotBeRightAreRefusedBeforeTheParticleFileIsRead) {
        "line 6, column 1: \"0,0085\" is read as 0, since a comma ends a number; for 0.0085 write a "
        "decimal point",
        "2,0,0,J/m^2"},
+      // A number that holds its point or exponent already had no decimal comma.
+      {"a comma after a point in B", with([](Settings& s) { s.coefficientB = "1.5,2"; }),
+       "line 6, column 1: \"1.5,2\" is read as 1.5, since a comma ends a number; the 2 after "
+       "the comma is no part of it",
+       "2,0,1.5,J/m^2"},
+      {"a comma after an exponent in A", with([](Settings& s) { s.coefficientA = "1e-2,5"; }),
+       "line 5, column 1: \"1e-2,5\" is read as 1e-2, since a comma ends a number; the 5 after "
+       "the comma is no part of it",
+       "2,0.01,0.01,J/m^2"},
+      {"a decimal comma with an exponent in A",
+       with([](Settings& s) { s.coefficientA = "1,5e-2"; }),
+       "line 5, column 1: \"1,5e-2\" is read as 1, since a comma ends a number; for 1.5e-2 write "
+       "a decimal point",
+       "2,1,0.01,J/m^2"},
       {"commas in a capacity", with([](Settings& s) { s.particleCapacity = "1,000,000"; }),
        "line 2, column 1: \"1,000,000\" is read as 1, since a comma ends a number; for 1000000 "
        "write it without commas",

@@ -81,6 +81,8 @@ TEST(Settings, WhatTheDialogueReadsOtherThanWrittenIsWarnedOfWithItsBytesKept) {
   quadratic.coefficientB = "1.5";
   Settings commaA = quadratic;
   commaA.coefficientA = "17,5";
+  Settings pointB = quadratic;
+  pointB.coefficientB = "1.5,2";
   Settings cutName;
   cutName.particleFile = "'" + longName + "'";
   Settings cutTaken;
@@ -101,6 +103,9 @@ TEST(Settings, WhatTheDialogueReadsOtherThanWrittenIsWarnedOfWithItsBytesKept) {
       {"DecimalComma", "run.txt", commaA, quadratic,
        "line 5: \"17,5\" is read as 17, since a comma ends a number; for 17.5 write a decimal "
        "point"},
+      {"CommaAfterAPoint", "run.txt", pointB, quadratic,
+       "line 6: \"1.5,2\" is read as 1.5, since a comma ends a number; the 2 after the comma is "
+       "no part of it"},
       {"CommaAndBlankIsASeparator", "run.txt", remark, Settings{}, ""},
       {"SettingsFileInAnotherFolder", "'caseB/run.txt'", Settings{}, Settings{}, "relative"},
   };

@@ -61,6 +61,8 @@ TEST(OrganismsTable, RefusesWhatCannotBeRightNamingTheLineAndWhatToWrite) {
       {"a decimal comma", "name,model,A,B\nMS2,1,17,5,1.5\n", FailureKind::InvalidSetting,
        "line 2, column 7: \"17,5\" is read as two fields, 17 and 5, since a comma separates "
        "fields; for 17.5 write a decimal point"},
+      {"a comma after a point", "name,model,A,B\nMS2,1,17.5,1.5,2\n", FailureKind::ValueSyntaxError,
+       "line 2: 5 fields where the header has 4"},
       {"a quoted decimal comma", "name,model,A,B\nMS2,1,\"17,5\",1.5\n",
        FailureKind::ValueSyntaxError,
        "line 2, column 7: \"17,5\" is no number for coefficient A; write a decimal point, not "

@@ -101,7 +101,7 @@ TEST(RunSettings, NotesTheLineOfEachValueAndTheFirstDecimalComma) {
     std::vector<int64_t> lines;
     int commaSetting;
     std::size_t commaColumn;
-    std::string readText, commaDigits;
+    std::string readText, afterComma;
   };
   const Case cases[] = {
       {"no comma",
@@ -117,7 +117,14 @@ TEST(RunSettings, NotesTheLineOfEachValueAndTheFirstDecimalComma) {
        4,
        3,
        "+17",
-       "5"},
+       "5e2"},
+      {"a comma after a point in B, digits in groups after it",
+       "p\n1\n2\n1\n17.5\n1.5,000.2/\nr\n",
+       {1, 2, 3, 4, 5, 6, 7},
+       5,
+       1,
+       "1.5",
+       "000.2"},
       {"commas in a capacity",
        "p\n5,000,000\n2\n1\n1\n2\nr\n",
        {1, 2, 3, 4, 5, 6, 7},
@@ -136,7 +143,7 @@ TEST(RunSettings, NotesTheLineOfEachValueAndTheFirstDecimalComma) {
     EXPECT_EQ(places.commaSetting, c.commaSetting);
     EXPECT_EQ(places.commaColumn, c.commaColumn);
     EXPECT_EQ(places.readText, c.readText);
-    EXPECT_EQ(places.commaDigits, c.commaDigits);
+    EXPECT_EQ(places.afterComma, c.afterComma);
   }
 }
 
