@@ -96,7 +96,7 @@ constexpr OptionRow optionTable[] = {
        return std::string();
      }},
     {"reports", 0, "DIR",
-     "with --organisms, write each run's report file into the folder DIR, named after its "
+     "with --organisms, write each run's report file into the existing folder DIR, named after its "
      "particle file and organism",
      CommandAction::Batch,
      [](BatchOptions& options, const std::string& value) {
@@ -474,12 +474,18 @@ std::string_view batchDescription() {
          "settings file.\n";
 }
 
+std::vector<std::string_view> usageForms() {
+  return {"[OPTION]... SETTINGS...", "--organisms FILE [OPTION]... PARTICLES...",
+          "--merge [OPTION]... RESULTS...", ""};
+}
+
 std::string helpText() {
-  std::string text =
-      "Usage: uvred [OPTION]... SETTINGS...\n"
-      "  or:  uvred --organisms FILE [OPTION]... PARTICLES...\n"
-      "  or:  uvred --merge [OPTION]... RESULTS...\n"
-      "  or:  uvred\n";
+  std::string text;
+  for (const std::string_view form : usageForms()) {
+    text += text.empty() ? "Usage: uvred" : "  or:  uvred";
+    if (!form.empty()) text += " " + std::string(form);
+    text += "\n";
+  }
   text += batchDescription();
   text +=
       "\n"

@@ -89,8 +89,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 // same text, or its last component (ms2.txt for cases/a/ms2.txt).
 bool namesSettingsFile(const std::string& name, const std::string& settings);
 
-// The usage, the options with their descriptions (wrapped within 80
-// columns), and the exit statuses.
 // An option as --help, the manual page and the shell completion show it:
 // the rows of the parser's own table, in its order, so that none of them
 // can name an option the parser does not take.
@@ -101,6 +99,12 @@ struct OptionHelp {
   std::string_view description;
 };
 std::vector<OptionHelp> optionHelp();
+
+// The forms of a call after the program's name, as --help's usage lines
+// and the manual page's synopsis both show them: options as typed
+// (--organisms), placeholders in capitals (FILE, [OPTION]...). The last one,
+// empty, is the dialogue.
+std::vector<std::string_view> usageForms();
 
 // The usage, what a batch does, a word on the settings file, the options
 // with their descriptions (wrapped within 80 columns), the exit statuses

@@ -1,5 +1,8 @@
 #include "run/manual_page.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "run/command_line.h"
 
 namespace {
@@ -22,6 +25,45 @@ std::string literal(std::string_view lines) {
     at = end + 1;
   }
   return page + ".fi\n.RE\n.PP\n";
+}
+
+// One form of a call after ".B uvred": an option in bold, a placeholder's
+// capitals in italics, brackets and dots as they are. The escapes roffText
+// writes hold no capitals, so the capitals are found in its text.
+std::string synopsisLine(std::string_view form) {
+  std::string line;
+  for (std::size_t at = 0; at < form.size();) {
+    std::size_t end = form.find(' ', at);
+    if (end == std::string_view::npos) end = form.size();
+    const std::string_view typed = form.substr(at, end - at);
+    const std::string word = roffText(typed);
+    if (!line.empty()) line += ' ';
+    if (typed.front() == '-') {
+      line += "\\fB" + word + "\\fR";
+    } else {
+      const auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
+      for (std::size_t i = 0; i < word.size();) {
+        std::size_t next = i;
+        while (next < word.size() && isCapital(word[next]) == isCapital(word[i])) ++next;
+        const std::string run = word.substr(i, next - i);
+        line += isCapital(word[i]) ? "\\fI" + run + "\\fR" : run;
+        i = next;
+      }
+    }
+    at = end + 1;
+  }
+  return line;
+}
+
+std::string synopsisSection() {
+  std::string page = ".SH SYNOPSIS\n";
+  const std::vector<std::string_view> forms = usageForms();
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    if (i > 0) page += ".br\n";
+    page += ".B uvred\n";
+    if (!forms[i].empty()) page += synopsisLine(forms[i]) + "\n";
+  }
+  return page;
 }
 
 std::string optionsSection() {
@@ -80,13 +122,7 @@ std::string manualPage() {
       roffText(
           "uvred - the reduction equivalent dose (RED) of a UV reactor from the particle "
           "sample file of a CFD run") +
-      "\n"
-      ".SH SYNOPSIS\n"
-      ".B uvred\n"
-      "[\\fIOPTION\\fR]... \\fISETTINGS\\fR...\n"
-      ".br\n"
-      ".B uvred\n"
-      ".SH DESCRIPTION\n" +
+      "\n" + synopsisSection() + ".SH DESCRIPTION\n" +
       roffText(
           "uvred reads the particle sample file that a CFD solver's particle tracking "
           "writes, one record per particle with the UV dose it received (J/m^2). It splits "
@@ -119,9 +155,11 @@ std::string manualPage() {
                       "the file. Capacities cost memory only as far as the file fills them.") +
       taggedParagraph("4",
                       "The model, for a log inactivation L. 1, quadratic: d = A*L + B*L^2 "
-                      "for a dose d in mJ/cm^2; the particle doses are divided by 10 first "
-                      "and the RED is in mJ/cm^2. 2, linear: L = B*D - A for a dose D in "
-                      "J/m^2; the RED is in J/m^2.") +
+                      "for a dose d in mJ/cm^2; the particle doses, in J/m^2, are divided "
+                      "by 10 first (not those read with --dose-unit mJ/cm2, in mJ/cm^2 "
+                      "already), and the RED is in mJ/cm^2. 2, linear: L = B*D - A for a "
+                      "dose D in J/m^2 (a dose read with --dose-unit mJ/cm2 is multiplied "
+                      "by 10 first); the RED is in J/m^2.") +
       taggedParagraph("5", "The coefficient A of the model.") +
       taggedParagraph("6", "The coefficient B of the model.") +
       taggedParagraph("7",

@@ -81,8 +81,15 @@ PlannedStudy planStudy(const BatchOptions& options) {
   PlannedStudy study;
   study.organisms = readOrganismsTable(options.organisms);
   study.particleFiles = particleFilesOf(options.settingsFiles);
-  if (!options.reports.empty() && !os::isFolder(options.reports))
-    throw openFailure(ENOTDIR, fullPathOf(options.reports));
+  // The folder is not made here: a name mistyped would make a stray folder,
+  // and a failed study would leave it behind.
+  if (!options.reports.empty() && !os::isFolder(options.reports)) {
+    const bool absent = os::identityOf(options.reports).kind == os::FileKind::Absent;
+    throw FatalError(absent ? FailureKind::FileNotFound : FailureKind::CannotOpen,
+                     fullPathOf(options.reports),
+                     absent ? "the reports folder (--reports) does not exist: make it first"
+                            : "--reports names a file, not a folder");
+  }
   for (const std::string& file : study.particleFiles) {
     std::vector<std::string> reports;
     for (const Organism& organism : study.organisms)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -438,6 +440,49 @@ TEST(Study, RefusesABadOrganismsTableBeforeWritingAnything) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
+  }
+}
+
+// The names in the folder, its subfolders' too.
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    names.insert(entry.path().lexically_relative(folder).generic_string());
+  return names;
+}
+
+// Regression: a reports folder that is not there was told as "file not
+// found: ...: Not a directory", which sent the user looking for a file.
+TEST(Study, RefusesAReportsFolderThatIsNotThereBeforeWritingAnything) {
+  const struct {
+    const char* what;
+    bool fileInItsPlace;
+    std::string kind;
+    std::string reason;
+  } cases[] = {
+      {"no such folder", false, "file not found",
+       "the reports folder (--reports) does not exist: make it first"},
+      {"a file in its place", true, "cannot open", "--reports names a file, not a folder"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    TemporaryFolder folder;
+    writeFile(folder.file("organisms.csv"), organismsTable);
+    writeFile(folder.file("run.dpm"), uniformRealizations({{3, "100"}, {2, "300"}}));
+    writeFile(folder.file("s.csv"), "an earlier table\r\n");
+    if (bad.fileInItsPlace) writeFile(folder.file("reports"), "not a folder\n");
+    const std::set<std::string> before = namesIn(folder.path);
+    const RunResult run =
+        runUvredWith(folder.path, {"--organisms", "organisms.csv", "--summary", "s.csv", "--json",
+                                   "r.json", "--reports", "reports", "run.dpm"});
+    EXPECT_EQ(run.err, diagnostic(bad.kind, folder.file("reports"), bad.reason));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(namesIn(folder.path), before);
+    EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
+    if (bad.fileInItsPlace) {
+      EXPECT_EQ(readFile(folder.file("reports")), "not a folder\n");
+    }
   }
 }
 
