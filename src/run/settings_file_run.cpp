@@ -173,6 +173,7 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     SampleFileReading reading;
     reading.columns = setup.columns;
     reading.doses = setup.doses;
+    reading.nameless = setup.nameless;
     reading.recordsRequired = setup.settingsChecked;
     reading.parallel.threads = setup.threads;
     readSampleFile(particleSource, table, setup.progress, reading, run.readingWarnings);
