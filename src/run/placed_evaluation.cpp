@@ -27,8 +27,9 @@ void PlacedEvaluation::realizationPlaced(int32_t realization, int32_t count) {
   }
   slot->count = count;
   try {
-    slot->result = evaluateColumn({dosesOf(table_, realization), count, weightsOf(table_, realization)},
-                                  realization, modelCode_, a_, b_, stored_);
+    slot->result =
+        evaluateColumn({dosesOf(table_, realization), count, weightsOf(table_, realization)},
+                       realization, modelCode_, a_, b_, stored_);
     slot->outcome = Outcome::Evaluated;
   } catch (...) {
     slot->outcome = Outcome::Failed;

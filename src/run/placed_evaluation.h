@@ -24,8 +24,7 @@
 
 class PlacedEvaluation final : public PlacedRealizations {
  public:
-  PlacedEvaluation(const DoseTable& table, ModelCode modelCode, float a, float b,
-                   DoseUnit stored);
+  PlacedEvaluation(const DoseTable& table, ModelCode modelCode, float a, float b, DoseUnit stored);
   PlacedEvaluation(const PlacedEvaluation&) = delete;
   PlacedEvaluation& operator=(const PlacedEvaluation&) = delete;
   ~PlacedEvaluation() = default;

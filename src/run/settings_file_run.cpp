@@ -100,9 +100,10 @@ int32_t evaluateBatch(const RunState& run, const RunSetup& setup,
   }
   std::exception_ptr late;
   const std::size_t failedLate =
-      from + evaluateRealizations(columns.data() + from, to - from, first + static_cast<int32_t>(from),
-                                  settings.modelCode, settings.coefficientA, settings.coefficientB,
-                                  setup.threads, results.data() + from, late, setup.doseUnit, some);
+      from + evaluateRealizations(columns.data() + from, to - from,
+                                  first + static_cast<int32_t>(from), settings.modelCode,
+                                  settings.coefficientA, settings.coefficientB, setup.threads,
+                                  results.data() + from, late, setup.doseUnit, some);
   if (failedLate < to && failedLate < failedEarly) {
     failure = late;
     return first + static_cast<int32_t>(failedLate);

@@ -154,16 +154,17 @@ class ScanProgress {
   // With the lock held: what the prefix has found since the last report.
   void take(const ReadSchedule& schedule) {
     const RangePrefix& prefix = schedule.prefix();
-    closed_.assign(prefix.closedCounts.begin() +
-                       static_cast<std::ptrdiff_t>(std::min(realizationsReported,
-                                                            prefix.closedCounts.size())),
-                   prefix.closedCounts.end());
+    closed_.assign(
+        prefix.closedCounts.begin() +
+            static_cast<std::ptrdiff_t>(std::min(realizationsReported, prefix.closedCounts.size())),
+        prefix.closedCounts.end());
     // The ranges read whole: those in the prefix, but for a stopped last one.
     const std::size_t inPrefix = schedule.rangesInPrefix();
     const std::size_t whole = prefix.stopped ? inPrefix - 1 : inPrefix;
     const std::size_t count = ranges_.starts.size();
-    end_ = whole == 0 ? 0
-                      : std::min(whole < count ? ranges_.starts[whole] : ranges_.size, ranges_.size);
+    end_ = whole == 0
+               ? 0
+               : std::min(whole < count ? ranges_.starts[whole] : ranges_.size, ranges_.size);
   }
 
   // Without it: reports what was taken. False where that failed.
@@ -254,9 +255,8 @@ class ReadPool {
       if (task.kind == ReadTaskKind::Wait) {
         changed_.wait(hold);
       } else {
-        const RangeStart start = task.kind == ReadTaskKind::Place
-                                     ? schedule_.prefix().starts[task.range]
-                                     : RangeStart{};
+        const RangeStart start =
+            task.kind == ReadTaskKind::Place ? schedule_.prefix().starts[task.range] : RangeStart{};
         hold.unlock();
         run(task, start, worker);
         hold.lock();
@@ -333,12 +333,11 @@ bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
         break;
       case ReadTaskKind::Evaluate:
         for (int32_t r = task.first; r < task.end; ++r)
-          parallel.placed->realizationPlaced(r, task.lastCount >= 0 ? task.lastCount
-                                                                    : countOf(table, r));
+          parallel.placed->realizationPlaced(
+              r, task.lastCount >= 0 ? task.lastCount : countOf(table, r));
         break;
       case ReadTaskKind::Wait:
-      case ReadTaskKind::Done:
-        break;
+      case ReadTaskKind::Done: break;
     }
   };
   const auto end = [&](const ReadTask& task) {

@@ -39,12 +39,12 @@ void adviseFilledSlots(DoseTable& table, const RangePrefix& prefix, FilledSlotAd
   // they continue the run.
   const auto joins = [&](int32_t r, int64_t count, std::size_t& start, std::size_t& end) {
     start = static_cast<std::size_t>(r - 1) * column;
-    end = start + static_cast<std::size_t>(std::min<int64_t>(count, table.particleSlots)) *
-                      sizeof(float);
+    end = start +
+          static_cast<std::size_t>(std::min<int64_t>(count, table.particleSlots)) * sizeof(float);
     return advice.runEnd > advice.runStart && start - advice.runEnd <= column / fillGap;
   };
-  const auto closed = static_cast<int32_t>(
-      std::min<std::size_t>(prefix.closedCounts.size(), static_cast<std::size_t>(table.realizationSlots)));
+  const auto closed = static_cast<int32_t>(std::min<std::size_t>(
+      prefix.closedCounts.size(), static_cast<std::size_t>(table.realizationSlots)));
   for (; advice.closed < closed; ++advice.closed) {
     const int32_t count = prefix.closedCounts[static_cast<std::size_t>(advice.closed)];
     if (count <= 0) continue;
