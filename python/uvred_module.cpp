@@ -124,10 +124,23 @@ py::tuple warningObjects(const Warnings& warnings) {
   return objects;
 }
 
-// Said through Python's warnings, at the caller of the uvred function.
+// Said through Python's warnings, at the user's line: the innermost Python
+// frame is the package's function (uvred/__init__.py) that called this
+// module, the one above it the caller of that.
 void warnAll(const Warnings& warnings) {
+  constexpr int callerOfThePackage = 2;
   const py::object warn = py::module_::import("warnings").attr("warn");
-  for (const py::handle warning : warningObjects(warnings)) warn(warning, py::none(), 3);
+  for (const py::handle warning : warningObjects(warnings))
+    warn(warning, py::none(), callerOfThePackage);
+}
+
+// The warnings of a particle file's reading, each naming the file: of them
+// only a suspicious split names none. Python's default filter says a text
+// once for each line of code, so that a loop over files would otherwise show
+// the split of its first file alone.
+void nameTheFile(Warnings& warnings, const std::string& path) {
+  for (Warning& warning : warnings)
+    if (warning.path.empty()) warning.path = path;
 }
 
 // The engine's failure as the Python exception of its class, with the
@@ -292,6 +305,7 @@ std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dos
     readParticleSample(sample->name, sample->threads, progress, sample->data,
                        reading ? &*reading : nullptr, &progress);
   });
+  nameTheFile(sample->data.warnings, sample->data.path);
   warnAll(sample->data.warnings);
   return sample;
 }
@@ -404,6 +418,7 @@ std::shared_ptr<Result> runSettings(const py::object& settings, const py::object
   for (int32_t r = 1; r <= table.realizations; ++r) result->counts.push_back(countOf(table, r));
   result->summary = run.summary;
   result->warnings = run.warnings;
+  nameTheFile(result->warnings, fullPathOf(run.particleName));
   warnAll(result->warnings);
   return result;
 }
@@ -565,6 +580,7 @@ std::shared_ptr<StudyPart> runFile(const py::object& path, const py::object& org
     part->results = std::move(study.results);
     read = std::move(study.readWarnings);
   });
+  nameTheFile(read, fullPathOf(name));
   warnAll(read);
   return part;
 }

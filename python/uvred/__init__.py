@@ -77,11 +77,13 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None, ti
     that cannot be used raises uvred.Error: FileError (an OSError) for a file
     that cannot be opened or read, InputError (a ValueError) for a value that
     cannot be read, with .line and .column, TableError (a MemoryError) for a
-    file beyond the tables' 4 GiB. A dose that is negative is an InputError. Nothing
-    is printed: what the command line warns of on standard error (a header that
-    shows the 14th number is not the dose, a suspicious split, a further record
-    on a record's line, bytes after a 0x1A end mark) is said through
-    warnings.warn as a uvred.Warning (a UserWarning) and kept in s.warnings.
+    file beyond the tables' 4 GiB. A dose that is negative is an InputError. A
+    record line that ends right after its numbers' ")" is a whole record without
+    a name, as the command line reads it. Nothing is printed: what the command
+    line warns of on standard error (a header that shows the 14th number is not
+    the dose, a suspicious split, a further record on a record's line, bytes
+    after a 0x1A end mark) is said through warnings.warn as a uvred.Warning (a
+    UserWarning) at the caller's line, naming the file, and kept in s.warnings.
     """
     return _uvred.read_sample(path, dose, split, weight, threads, time)
 

@@ -48,6 +48,22 @@ namespace {
   if (state.joinedLines++ == 0) state.firstJoinedLine = source.lineNumber;
 }
 
+// A record's statement read on one line, or from `line` on to another:
+// where the line it ended on holds a record's "((", that record was read
+// as this one's values (its texts, as a rule) and is lost; otherwise a
+// further record may follow this one on its line, after its numbers.
+[[gnu::noinline, gnu::cold]] void noteRecordsOfStatement(const LineSource& source, int64_t line,
+                                                         RecordState& state) {
+  const char* const end = source.line + source.lineLength;
+  if (source.lineNumber == line) {
+    if (source.lineLength > recordLeadLength &&
+        plainRecord::holdsFurtherRecord(source.line + recordLeadLength, end))
+      noteJoinedRecord(source, state);
+  } else if (plainRecord::holdsFurtherRecord(source.line, end)) {
+    if (state.recordsReadAsTexts++ == 0) state.firstLineOfTexts = line;
+  }
+}
+
 // `at`: the dose's number in the current line, or nullptr where the
 // record's statement read it.
 [[gnu::noinline, gnu::cold]] void impossibleDose(const LineSource& source, const char* at,
@@ -65,6 +81,7 @@ namespace {
 // plain record read straight, any other line by the record's free-form
 // statement. Of a record's values the position and the dose are kept; the
 // statement's other values are never read (record_state.h).
+template <NamelessRecords nameless>
 class DefaultRecords {
  public:
   DefaultRecords(LineSource& source, ImpossibleDoses doses, RecordState& state) : doses_(doses) {
@@ -79,17 +96,22 @@ class DefaultRecords {
   [[gnu::always_inline]] bool read(LineSource& source, float& dose, float& /*weight*/,
                                    float& /*time*/, RecordState& state) {
     if (source.lineLength < recordLeadLength) failShortDataLine(source);
-    if (readPlainRecord(source.line, source.lineLength, plain_)) {
+    // readPlainRecord<nameless> written out: so the loop compiles to no
+    // more instructions a solver's record than before lines without a name
+    // were read (callgrind), in either reading.
+    if (plainRecord::readLine<NamelessRecords::NameFromNextLine>(source.line, source.lineLength,
+                                                                 plain_) ||
+        (nameless == NamelessRecords::Whole &&
+         plainRecord::readWithoutName(source.line, source.lineLength, plain_))) {
       std::memcpy(state.numbers, plain_.position, sizeof plain_.position);
       dose = plain_.dose;
       if (plain_.joined) noteJoinedRecord(source, state);
       if (!isDose(dose)) impossibleDose(source, plain_.doseAt, dose, doses_, state);
     } else {
       record_[doseValue] = realDestination(dose);
+      const int64_t line = source.lineNumber;
       readStatement(reader_, record_);
-      if (plainRecord::holdsFurtherRecord(source.line + source.position,
-                                          source.line + source.lineLength))
-        noteJoinedRecord(source, state);
+      noteRecordsOfStatement(source, line, state);
       if (!isDose(dose)) impossibleDose(source, nullptr, dose, doses_, state);
     }
     return true;
@@ -111,6 +133,16 @@ class DefaultRecords {
   Destination record_[recordValueCount];
 };
 
+// Each reading's record loop a function of its own, as the compiler lays
+// out the loop best alone (bench/run).
+template <NamelessRecords nameless>
+[[gnu::noinline]] void readDefaultRecords(LineSource& source, DoseTable& table,
+                                          RealizationProgress& progress, ImpossibleDoses doses,
+                                          RecordState& state) {
+  DefaultRecords<nameless> records(source, doses, state);
+  readRecordsOf(records, source, table, progress, state);
+}
+
 }  // namespace
 
 bool readFixedField(LineSource& source) {
@@ -127,15 +159,18 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
   for (int header = 0; header < headerLineCount; ++header)
     if (!skipLine(source)) failHeaderMissing(source);
   RecordState state;
-  readParticleRecords(source, table, progress, parallel, ImpossibleDoses::Refused, state);
+  readParticleRecords(source, table, progress, parallel, ImpossibleDoses::Refused,
+                      NamelessRecords::NameFromNextLine, state);
 }
 
 void readParticleRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
                          const ParallelReading& parallel, ImpossibleDoses doses,
-                         RecordState& state) {
-  if (!readInParallel(source, table, progress, parallel, state)) {
-    DefaultRecords records(source, doses, state);
-    readRecordsOf(records, source, table, progress, state);
+                         NamelessRecords nameless, RecordState& state) {
+  if (!readInParallel(source, table, progress, parallel, nameless, state)) {
+    if (nameless == NamelessRecords::Whole)
+      readDefaultRecords<NamelessRecords::Whole>(source, table, progress, doses, state);
+    else
+      readDefaultRecords<NamelessRecords::NameFromNextLine>(source, table, progress, doses, state);
   }
   closeLastRealization(source, table, progress, state);
 }

@@ -234,6 +234,7 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     SampleFileReading reading;
     reading.columns = setup.columns;
     reading.doses = setup.doses;
+    reading.nameless = setup.nameless;
     reading.recordsRequired = setup.settingsChecked;
     reading.parallel.threads = setup.threads;
     if (placed) reading.parallel.placed = &*placed;

@@ -171,6 +171,55 @@ TEST(ParallelRead, WarnsOfLateJoinsNegativeDosesAndAnEndMarkAsRecordByRecord) {
   expectSameRuns(text);
 }
 
+// Late in a large file, a record joined to the one before by a lost line
+// end, and ten records without a name ("))"): the dialogue warns of the
+// join and of the five records it reads as names, the batch of the join
+// alone, reading each line without a name as a whole record; whatever the
+// threads, as record by record.
+TEST(ParallelRead, ReadsLateJoinsAndRecordsWithoutANameAsRecordByRecord) {
+  SolverLines file = solverLines(sizes);
+  file.lines[2 + 99999] += file.lines[2 + 100000];
+  file.lines.erase(file.lines.begin() + 2 + 100000);
+  for (std::size_t line = 2 + 120000; line < 2 + 120010; ++line) {
+    std::string& text = file.lines[line];
+    text.replace(text.find(") injection"), std::string::npos, "))");
+  }
+  const std::string text = file.text(false);
+  const std::string joined =
+      "line 100002: a further record \"((\" follows the record on this line and is not read";
+  const Outcome outcome = runWith(nullptr, text);
+  EXPECT_EQ(outcome.run.err,
+            "uvred: warning: PARTICLES: " + joined +
+                "\nuvred: warning: PARTICLES: line 120003: the record on this line ends before "
+                "its two texts and takes them from the next line, whose own record is not read: "
+                "5 records are read as another record's texts; --dose reads the file as one "
+                "record a line\n");
+  EXPECT_EQ(outcome.run.status, 0);
+  expectSameRuns(text);
+
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile(largeFileSettings()));
+  writeFile(folder.file("output.dpm"), text);
+  std::optional<std::string> byRecord;
+  for (const char* threads : {"1", "3", "8"}) {
+    SCOPED_TRACE(threads);
+    const RunResult run =
+        runUvredWith(folder.path, {"--threads", threads, "-q", "--summary", "-", "run.txt"});
+    EXPECT_EQ(run.err, runWarningLine("run.txt", folder.file("output.dpm"), joined) +
+                           "uvred: run.txt: warning: realization 3 holds 1 particle, under a "
+                           "tenth of the largest 30000: the reference position may recur inside "
+                           "a realization\n");
+    EXPECT_EQ(run.status, 0);
+    // Every record but the one lost to the join.
+    EXPECT_NE(run.out.find(",6," + std::to_string(30000 + 29990 + 1 + 29995 + 30000 + 29999 - 1) +
+                           ",1,30000,"),
+              std::string::npos)
+        << run.out;
+    if (!byRecord) byRecord = run.out;
+    EXPECT_EQ(run.out, *byRecord);
+  }
+}
+
 // A batch refuses the negative dose at its line and column on every count
 // of threads.
 TEST(ParallelRead, ABatchRefusesALateNegativeDoseAsRecordByRecord) {

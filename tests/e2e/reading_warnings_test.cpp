@@ -131,18 +131,33 @@ TEST(EndMark, OnAFifoWhoseWriterStaysOpenTheRunEndsAtTheMark) {
   }
 }
 
+// The fourth record joined to the third's line: by a blank, by a lost line
+// end (its "((" then in the third's name), and so on a line that the
+// record's statement reads (a comma between its numbers).
 TEST(JoinedRecords, TheRecordAfterARecordOnItsLineIsWarnedOf) {
-  // The fourth record joined to the third's line.
-  std::string joined = fiveRecords;
-  std::size_t at = 0;
-  for (int line = 0; line < 5; ++line) at = joined.find('\n', at) + 1;
-  joined[at - 1] = ' ';
-  std::string meant = fiveRecords;
-  const std::size_t end = meant.find('\n', at);
-  meant.erase(at, end + 1 - at);
-  expectReadAsIf(joined, meant,
-                 "line 5: a further record \"((\" follows the record on this line and is not "
-                 "read");
+  struct Case {
+    const char* name;
+    bool blank;
+    bool comma;
+  };
+  for (const Case& c : {Case{"ABlank", true, false}, Case{"NoBlank", false, false},
+                        Case{"NoBlankOnAStatementsLine", false, true}}) {
+    SCOPED_TRACE(c.name);
+    std::string meant = fiveRecords;
+    std::size_t at = 0;
+    for (int line = 0; line < 4; ++line) at = meant.find('\n', at) + 1;
+    if (c.comma) meant.replace(meant.find(" 1.5e-01", at), 1, ",");
+    std::string joined = meant;
+    const std::size_t end = joined.find('\n', at);
+    if (c.blank)
+      joined[end] = ' ';
+    else
+      joined.erase(end, 1);
+    meant.erase(end + 1, meant.find('\n', end + 1) - end);
+    expectReadAsIf(joined, meant,
+                   "line 5: a further record \"((\" follows the record on this line and is not "
+                   "read");
+  }
 }
 
 TEST(ImpossibleDoses, ANegativeDoseIsRefusedByABatchAndReadAsWrittenByTheDialogue) {

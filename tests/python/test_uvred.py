@@ -772,7 +772,11 @@ def cli_warnings(tmp_path, name, *options):
 ])
 def test_every_warning_of_the_command_line_is_said_and_kept(tmp_path, name, sample_options,
                                                             cli_options):
-    expected = cli_warnings(tmp_path, name, *cli_options)
+    # Each names the particle file; the command line names that of a split
+    # in its line's settings file.
+    path = str(tmp_path / name)
+    expected = [w if w.startswith(path + ": ") else path + ": " + w
+                for w in cli_warnings(tmp_path, name, *cli_options)]
     assert expected, "the command line warns of this file"
     with pytest.warns(uvred.Warning) as said:
         sample = uvred.read_sample(tmp_path / name, **sample_options)
@@ -782,6 +786,73 @@ def test_every_warning_of_the_command_line_is_said_and_kept(tmp_path, name, samp
     assert all(isinstance(w, uvred.Warning) for w in sample.warnings)
     result = uvred.red(sample, uvred.LINEAR, 0.05, 0.0085)
     assert [str(w) for w in result.warnings] == expected
+
+
+def test_each_warning_points_at_the_callers_line(tmp_path):
+    """A split, a curve that turns back, in each call that warns."""
+    shutil.copy(os.path.join(DATA, "steady_12_columns.dpm"), tmp_path / "s.dpm")
+    shutil.copy(os.path.join(EXAMPLES, "output.dpm"), tmp_path / "output.dpm")
+    (tmp_path / "run.txt").write_text("output.dpm\n2000\n60\n1\n4.2\n-0.01\nr.red\n")
+    organisms = [("T1UV", 1, 4.2, 0.11)]
+    with warnings.catch_warnings(record=True) as said:
+        warnings.simplefilter("always")
+        line = sys._getframe().f_lineno + 1
+        sample = uvred.read_sample(tmp_path / "s.dpm", dose="uv-dose")
+        uvred.red(sample, uvred.QUADRATIC, 4.2, -0.01)  # turns back, beyond its doses
+        uvred.run(tmp_path / "run.txt")
+        uvred.run_file(tmp_path / "s.dpm", organisms, dose="uv-dose")
+    lines = [w.lineno - line for w in said]
+    assert [w.filename for w in said] == [__file__] * len(said)
+    assert 0 in lines and 1 in lines and 2 in lines and 3 in lines, lines
+    assert all(0 <= n <= 3 for n in lines), lines
+
+
+def test_a_loop_over_files_shows_each_files_warning_under_the_default_filter(tmp_path):
+    """Python's default filter says a text once for each line of code: the
+    warning names its file, so that the second file's is shown too; a
+    script's own line is named, at its top level too."""
+    for name in ("a.dpm", "b.dpm"):
+        shutil.copy(os.path.join(DATA, "steady_12_columns.dpm"), tmp_path / name)
+    script = tmp_path / "loop.py"
+    script.write_text("import uvred\n"
+                      "for name in ['a.dpm', 'b.dpm']:\n"
+                      "    uvred.read_sample(name, dose='uv-dose')\n")
+    done = subprocess.run([sys.executable, str(script)], cwd=tmp_path, capture_output=True)
+    assert done.returncode == 0, done.stderr
+    said = [line for line in done.stderr.decode().splitlines() if ": Warning: " in line]
+    first = f"{script}:3: Warning: {tmp_path / 'a.dpm'}: realization 2 holds 5 particles"
+    second = f"{script}:3: Warning: {tmp_path / 'b.dpm'}: realization 2 holds 5 particles"
+    assert any(line.startswith(first) for line in said), said
+    assert any(line.startswith(second) for line in said), said
+    assert len(said) == 8, said
+
+
+def test_a_record_line_ending_after_its_numbers_is_a_whole_record(tmp_path):
+    """tests/data/no_name.dpm ends each record at "))": every line is a record,
+    as --dose reads it, with nothing to warn of."""
+    path = os.path.join(DATA, "no_name.dpm")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        plain = uvred.read_sample(path)
+    by_column = uvred.read_sample(path, dose="uv-dose")
+    assert plain.records == 300 and plain.warnings == ()
+    assert np.array_equal(plain.doses, by_column.doses)
+    assert np.array_equal(plain.counts, by_column.counts)
+    ms2 = uvred.red(plain, uvred.QUADRATIC, 18.5, 2.0)
+    assert ms2.mean == np.float32(14.186579) and ms2.ci95 == np.float32(1.6055381)
+
+
+def test_a_record_joined_to_the_one_before_is_warned_of(examples):
+    lines = (examples / "output.dpm").read_text().split("\n")
+    lines[10:12] = [lines[10] + lines[11]]
+    (examples / "joined.dpm").write_text("\n".join(lines))
+    with pytest.warns(uvred.Warning) as said:
+        sample = uvred.read_sample(examples / "joined.dpm")
+    expected = [f"{examples / 'joined.dpm'}: line 11: a further record \"((\" follows the "
+                "record on this line and is not read"]
+    assert [str(w.message) for w in said] == expected
+    assert [str(w) for w in sample.warnings] == expected
+    assert sample.records == 1497
 
 
 def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
@@ -855,7 +926,9 @@ def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
 
 def test_run_file_warns_as_the_study_of_the_command_line_does(tmp_path):
     """The organism's curve that turns back, then the file's suspicious split:
-    Python's warnings are the command line's lines after their prefixes."""
+    Python's warnings are the command line's lines after their prefixes, the
+    split's naming its file by its full path, as the line does by its
+    operand."""
     shutil.copy(os.path.join(DATA, "steady_outlet.dpm"), tmp_path / "outlet.dpm")
     (tmp_path / "turn.csv").write_text("name,model,A,B\nTurn,1,17.5,-0.01\n")
     cli = uvred_cli(tmp_path, "-q", "--organisms", "turn.csv", "outlet.dpm")
@@ -865,8 +938,9 @@ def test_run_file_warns_as_the_study_of_the_command_line_does(tmp_path):
     assert [line[:len(prefix)] for line, prefix in zip(lines, prefixes)] == prefixes
     with pytest.warns(uvred.Warning) as said:
         uvred.run_file(tmp_path / "outlet.dpm", tmp_path / "turn.csv")
+    named = ["", str(tmp_path / "outlet.dpm") + ": "]
     assert [str(w.message) for w in said] == \
-        [line[len(prefix):] for line, prefix in zip(lines, prefixes)]
+        [name + line[len(prefix):] for line, prefix, name in zip(lines, prefixes, named)]
     assert "organism Turn: model 1 with B = -0.01 < 0 turns back" in lines[0]
 
 

@@ -374,8 +374,12 @@ bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
 }  // namespace
 
 bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                    const ParallelReading& parallel, RecordState& state) {
-  return readWithScan(PlainScan{}, source, table, progress, parallel, state);
+                    const ParallelReading& parallel, NamelessRecords nameless, RecordState& state) {
+  if (nameless == NamelessRecords::Whole)
+    return readWithScan(PlainScan<NamelessRecords::Whole>{}, source, table, progress, parallel,
+                        state);
+  return readWithScan(PlainScan<NamelessRecords::NameFromNextLine>{}, source, table, progress,
+                      parallel, state);
 }
 
 bool readColumnsInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,

@@ -42,8 +42,11 @@ inline constexpr int64_t bytesPerThread = int64_t{8} << 20;
 // been reported in `state`. Raises whatever the progress raises
 // (WriteFailure from a console), once the other threads have stopped.
 bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                    const ParallelReading& parallel, RecordState& state);
+                    const ParallelReading& parallel, NamelessRecords nameless, RecordState& state);
 
+// Lines without a name (plain_record.h) are read here where they are
+// whole records, and handed over where the name comes from the next line.
+//
 // The same for a file in the solver's own layout (column_reader.h), its
 // header read and resolved into `format`, its split's reference taken here
 // from the first record (into `state` and `split`) when this reads any.

@@ -29,12 +29,14 @@ struct LineScan {
   float position[positionValueCount] = {};
 };
 
-// The default layout's plain records (plain_record.h).
+// The default layout's plain records (plain_record.h), those without a
+// name read as `nameless` says.
+template <NamelessRecords nameless>
 struct PlainScan {
   int32_t closeEvery = 0;
   bool first(const char* line, std::size_t length, RecordState& state) const {
     PlainRecord record;
-    if (!readPlainRecord(line, length, record) || record.joined || !isDose(record.dose))
+    if (!readPlainRecord<nameless>(line, length, record) || record.joined || !isDose(record.dose))
       return false;
     std::memcpy(state.reference, record.position, sizeof state.reference);
     return true;
@@ -42,9 +44,10 @@ struct PlainScan {
   [[gnu::always_inline]] LineKind scan(const char* line, std::size_t length,
                                        const RecordState& state, LineScan& scanned) const {
     PlainRecord record;
-    // A record joined by another and a dose that cannot be are the
-    // record-by-record reader's to warn of or refuse.
-    if (!readPlainRecord(line, length, record) || record.joined || !isDose(record.dose))
+    // A record joined by another, a dose that cannot be and a name taken
+    // from the next line are the record-by-record reader's to warn of or
+    // refuse.
+    if (!readPlainRecord<nameless>(line, length, record) || record.joined || !isDose(record.dose))
       return LineKind::Stop;
     scanned.dose = record.dose;
     scanned.closes = atReference(state, record.position);
