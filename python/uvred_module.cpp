@@ -242,7 +242,8 @@ std::optional<int64_t> integerWithin(const py::object& object, int64_t least, in
 // "'0' is not a number of bins from 1 to 1000").
 [[noreturn]] void refuseValue(const std::string& argument, const py::handle& given,
                               const std::string& wanted) {
-  const std::string value = py::isinstance<py::str>(given) ? textOf(py::repr(given)) : textOf(given);
+  const std::string value =
+      py::isinstance<py::str>(given) ? textOf(py::repr(given)) : textOf(given);
   throw py::value_error(argument + " " + value + " " + wanted);
 }
 
@@ -542,8 +543,8 @@ std::vector<std::shared_ptr<T>> objectsOf(const py::object& objects, const std::
 
 std::vector<CompletedRun> completedRunsOf(const py::object& results) {
   std::vector<CompletedRun> runs;
-  for (const auto& result :
-       objectsOf<Result>(results, "results", "uvred.Result", "a uvred.Result (of uvred.red or uvred.run)"))
+  for (const auto& result : objectsOf<Result>(results, "results", "uvred.Result",
+                                              "a uvred.Result (of uvred.red or uvred.run)"))
     runs.push_back(result->completed());
   return runs;
 }
@@ -606,8 +607,7 @@ std::vector<Organism> organismsOf(const py::object& organisms) {
       if (!fault.empty()) throw py::value_error(argument + ": " + fault);
     for (const Organism& other : list)
       if (sameOrganism(other.name, organism.name))
-        throw py::value_error(argument + ": the organism \"" + organism.name +
-                              "\" is named twice");
+        throw py::value_error(argument + ": the organism \"" + organism.name + "\" is named twice");
     list.push_back(std::move(organism));
   }
   if (list.empty()) throw py::value_error("no organism given");
@@ -1142,8 +1142,8 @@ PYBIND11_MODULE(_uvred, m) {
         py::arg("dose_unit") = "J/m2", py::arg("threads") = py::none());
   m.def("merge", &mergeParts, py::arg("results"));
 
-  m.def("convergence", &convergence, py::arg("result"), py::arg("precision") = 1.0, py::arg("bootstrap") = py::none(),
-      py::arg("seed") = 1, py::arg("threads") = py::none());
+  m.def("convergence", &convergence, py::arg("result"), py::arg("precision") = 1.0,
+        py::arg("bootstrap") = py::none(), py::arg("seed") = 1, py::arg("threads") = py::none());
   m.def(
       "red_bias",
       [](const py::object& resultArgument, const py::object& referenceArgument) -> py::object {
