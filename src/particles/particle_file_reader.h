@@ -17,6 +17,7 @@
 
 #include "input/line_source.h"
 #include "particles/dose_table.h"
+#include "particles/placed_realizations.h"
 #include "particles/realization_progress.h"
 #include "particles/record_format.h"
 #include "particles/record_state.h"
@@ -33,6 +34,9 @@ struct ParallelReading {
   // For tests: called on the thread that is about to scan a range, with the
   // range's index, so that a test can hold it there.
   std::function<void(std::size_t)> scanning;
+  // Where given, each realization whose doses a read on several threads has
+  // placed is handed on to it, on those threads, while the read goes on.
+  PlacedRealizations* placed = nullptr;
 };
 
 // What a dose that cannot be (isDose, dose_table.h) does to a reading:

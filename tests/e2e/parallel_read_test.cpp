@@ -306,6 +306,72 @@ TEST(ParallelRead, AMathErrorInALaterBatchOfRealizationsStopsAtItsRealization) {
   expectAMathErrorToStopAt(1500, 150, {1450, 1200});
 }
 
+// The realizations a parallel read evaluates while it goes on wait for the
+// read's end: realization 100 of 600 fails its evaluation, and a record of
+// realization 500 holds a value that fails (the read's fault ends the run)
+// or is written with commas (read record by record from there on; the math
+// error stops the run at realization 100 after all). Every count of threads
+// gives the bytes of one thread.
+TEST(ParallelRead, AMathErrorFoundWhileTheFileIsReadWaitsForTheReadToEnd) {
+  std::vector<std::pair<int, std::string>> sizes(600, {300, "1"});
+  sizes[99].second = "10";
+  const std::string file = uniformRealizations(sizes);
+  // Realization 500's sixth record, on line 2 + 499 * 300 + 6.
+  std::size_t begin = 0;
+  for (int line = 1; line < 2 + 499 * 300 + 6; ++line) begin = file.find('\n', begin) + 1;
+  const std::size_t end = file.find('\n', begin);
+  const std::string line = file.substr(begin, end - begin);
+  std::string commas = line;
+  for (char& c : commas)
+    if (c == ' ') c = ',';
+  commas.replace(commas.find(",injection"), 1, " ");
+  struct Late {
+    const char* name;
+    std::string record;
+    const char* err;
+    int status;
+  };
+  const Late lates[] = {
+      {"a value that fails", line.substr(0, 20) + "x" + line.substr(20),
+       "uvred: value syntax error: ", 1},
+      {"a rare form", commas, "\nrun-time error M6201: MATH\n- sqrt: DOMAIN error\n", 3},
+  };
+  Settings settings;
+  settings.particleCapacity = "301";
+  settings.realizationCapacity = "600";
+  settings.modelCode = "1";
+  settings.coefficientA = "1";
+  settings.coefficientB = "-1";
+  for (const Late& late : lates) {
+    SCOPED_TRACE(late.name);
+    TemporaryFolder folder;
+    writeFile(folder.file("run.txt"), settingsFile(settings));
+    writeFile(folder.file("output.dpm"), file.substr(0, begin) + late.record + file.substr(end));
+    std::optional<RunResult> first;
+    std::string firstReport;
+    for (const char* threads : {"1", static_cast<const char*>(nullptr), "3"}) {
+      SCOPED_TRACE(threads ? threads : "UVRED_THREADS unset");
+      writeFile(folder.file("red.txt"), "");
+      const ThreadsSetting setting(threads);
+      const RunResult run = runUvred(folder.path, "run.txt\n\n");
+      EXPECT_EQ(run.err.substr(0, std::strlen(late.err)), late.err);
+      EXPECT_EQ(run.status, late.status);
+      const std::string report = readFile(folder.file("red.txt"));
+      if (!first) {
+        first = run;
+        firstReport = report;
+      }
+      EXPECT_EQ(run.out, first->out);
+      EXPECT_EQ(run.err, first->err);
+      EXPECT_EQ(report, firstReport);
+    }
+    // The math error's report: its header and the 99 realizations before.
+    if (late.status == 3) {
+      EXPECT_EQ(std::count(firstReport.begin(), firstReport.end(), '\n'), 100);
+    }
+  }
+}
+
 // A batch on a terminal shows the bytes read while the threads read them:
 // the line grows, the count never goes back, and it ends at the whole file.
 TEST(ParallelRead, ABatchShowsTheBytesReadAsTheThreadsReadThem) {
