@@ -39,7 +39,9 @@ inline constexpr int mostExponentDigits = 2;
 // unsigned byte, is at most span. A digit: base '0', span 9; the letter:
 // keep 0xDF (E or e), base 'E', span 0; a byte after the number: keep 0,
 // span 0xFF, so anything.
-struct ByteRules {
+// Aligned, so that each rule is an operand of its instruction, and 64 bytes
+// in all, so that a shape's rules are found with a shift.
+struct alignas(64) ByteRules {
   alignas(shapeBytes) std::array<uint8_t, shapeBytes> keep{};
   alignas(shapeBytes) std::array<uint8_t, shapeBytes> base{};
   alignas(shapeBytes) std::array<uint8_t, shapeBytes> span{};
@@ -111,15 +113,19 @@ inline bool keepsRulesScalar(const char* q, const ByteRules& rules) {
   return true;
 }
 
-[[gnu::always_inline]] inline bool keepsRules(const char* q, const ByteRules& rules) {
 #ifdef UVRED_SHAPE_VECTORS
-  // The rules are aligned, so that each is an operand of its instruction.
+[[gnu::always_inline]] inline bool keepsRules(__m128i bytes, const ByteRules& rules) {
   const auto load = [](const void* at) { return _mm_load_si128(static_cast<const __m128i*>(at)); };
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
   const __m128i offset =
       _mm_sub_epi8(_mm_and_si128(bytes, load(rules.keep.data())), load(rules.base.data()));
   const __m128i within = _mm_cmpeq_epi8(_mm_min_epu8(offset, load(rules.span.data())), offset);
   return _mm_movemask_epi8(within) == 0xFFFF;
+}
+#endif
+
+[[gnu::always_inline]] inline bool keepsRules(const char* q, const ByteRules& rules) {
+#ifdef UVRED_SHAPE_VECTORS
+  return keepsRules(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), rules);
 #else
   return keepsRulesScalar(q, rules);
 #endif
@@ -137,18 +143,20 @@ inline bool keepsRulesScalar(const char* q, const ByteRules& rules) {
   const auto letters =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))));
   const int letter = __builtin_ctz(letters | (1u << shapeBytes));
+  const auto keeps = [bytes](const ByteRules& rules) { return keepsRules(bytes, rules); };
 #else
   int letter = 0;
   while (letter < shapeBytes && (q[letter] | 0x20) != 'e') ++letter;
+  const auto keeps = [q](const ByteRules& rules) { return keepsRulesScalar(q, rules); };
 #endif
   if (static_cast<unsigned>(letter - 2) > static_cast<unsigned>(mostFractionDigits)) return false;
   const auto at = static_cast<std::size_t>(2 * letter + (q[letter + 1] == '-' ? 1 : 0));
   shape.fraction = letter - 2;
   constexpr std::size_t oneDigitLess = 2 * shapeBytes;
   shape.exponentDigits = 2;
-  if (__builtin_expect(keepsRules(q, shapes[oneDigitLess + at]), 1)) return true;
+  if (__builtin_expect(keeps(shapes[oneDigitLess + at]), 1)) return true;
   shape.exponentDigits = 1;
-  return keepsRules(q, shapes[at]);
+  return keeps(shapes[at]);
 }
 
 // The value of `count` digits at p, 1 to 8 of them, read at once; p[0] to
@@ -159,11 +167,9 @@ inline bool keepsRulesScalar(const char* q, const ByteRules& rules) {
   return numberToken::valueOfDigits(chunk ^ 0x3030303030303030u, count);
 }
 
-// The token of a number of the shape `shape` that begins at p (its minus,
-// or its first digit at q), as scanNumberToken would measure its value.
-[[gnu::always_inline]] inline NumberToken shapedToken(const char* p, const char* q,
-                                                      const Shape& shape) {
-  NumberToken token;
+// The mantissa and the exponent of a number of the shape `shape` whose
+// first digit is at q: its value is mantissa * 10^exponent.
+[[gnu::always_inline]] inline uint64_t shapedMantissa(const char* q, const Shape& shape) {
   const int fraction = shape.fraction;
   uint64_t mantissa = numberToken::digitOf(q[0]);
   if (fraction > 0) {
@@ -171,16 +177,38 @@ inline bool keepsRulesScalar(const char* q, const ByteRules& rules) {
     mantissa = mantissa * numberToken::digitPowers[first] + digitsValue(q + 2, first);
     for (int i = 8; i < fraction; ++i) mantissa = mantissa * 10 + numberToken::digitOf(q[2 + i]);
   }
+  return mantissa;
+}
+
+[[gnu::always_inline]] inline int64_t shapedExponent(const char* q, const Shape& shape) {
   const char* exponentDigit = q + shape.signAt() + 1;
   int64_t written = numberToken::digitOf(exponentDigit[0]);
   if (shape.exponentDigits == 2) written = written * 10 + numberToken::digitOf(exponentDigit[1]);
+  return (q[shape.signAt()] == '-' ? -written : written) - shape.fraction;
+}
+
+// The token of a number of the shape `shape` that begins at p (its minus,
+// or its first digit at q), as scanNumberToken would measure its value.
+inline NumberToken shapedToken(const char* p, const char* q, const Shape& shape) {
+  NumberToken token;
   token.begin = p;
   token.end = q + shape.length();
-  token.mantissa = mantissa;
-  token.exponent = (q[shape.signAt()] == '-' ? -written : written) - fraction;
-  token.significantDigits = 1 + fraction;
+  token.mantissa = shapedMantissa(q, shape);
+  token.exponent = shapedExponent(q, shape);
+  token.significantDigits = 1 + shape.fraction;
   token.negative = p != q;
   return token;
+}
+
+// The number's value, as toFloat converts its token (false where that
+// fails): nearly every number by nearestFloatByDouble, inline, without the
+// token.
+[[gnu::always_inline]] inline bool shapedFloat(const char* p, const char* q, const Shape& shape,
+                                               float& value) {
+  const uint64_t mantissa = shapedMantissa(q, shape);
+  if (mantissa != 0 && nearestFloatByDouble(mantissa, shapedExponent(q, shape), p != q, value))
+    return true;
+  return toFloat(shapedToken(p, q, shape), value) == TokenFault::None;
 }
 
 }  // namespace numberShape

@@ -34,22 +34,44 @@ enum ColumnUse : uint8_t {
   positionUse = 8,
 };
 
+// The columns a record's numbers are read into, in the order they come:
+// each kept column after the run of numbers only checked before it, then
+// the run after the last, so that the numbers are read run by run without
+// asking each column what it is for.
+struct KeptColumn {
+  int32_t checkedBefore = 0;
+  int32_t column = 0;
+  uint8_t use = checkedOnly;
+};
+
 struct ColumnPlan {
-  std::vector<uint8_t> uses;  // one a column
+  std::vector<KeptColumn> kept;
+  int32_t checkedAfter = 0;
 };
 
 inline ColumnPlan columnPlanOf(const ColumnFormat& format) {
-  ColumnPlan plan;
-  plan.uses.assign(static_cast<std::size_t>(format.numbers > 0 ? format.numbers : 0), checkedOnly);
-  const auto use = [&plan](int32_t column, ColumnUse what) {
-    if (column >= 0 && static_cast<std::size_t>(column) < plan.uses.size())
-      plan.uses[static_cast<std::size_t>(column)] |= what;
+  std::vector<uint8_t> uses(static_cast<std::size_t>(format.numbers > 0 ? format.numbers : 0),
+                            checkedOnly);
+  const auto use = [&uses](int32_t column, ColumnUse what) {
+    if (column >= 0 && static_cast<std::size_t>(column) < uses.size())
+      uses[static_cast<std::size_t>(column)] |= what;
   };
   use(format.dose, doseUse);
   use(format.weight, weightUse);
   use(format.time, timeUse);
   if (format.position)
     for (int32_t column = 0; column < positionValueCount; ++column) use(column, positionUse);
+  ColumnPlan plan;
+  int32_t checked = 0;
+  for (std::size_t column = 0; column < uses.size(); ++column) {
+    if (uses[column] == checkedOnly) {
+      ++checked;
+      continue;
+    }
+    plan.kept.push_back({checked, static_cast<int32_t>(column), uses[column]});
+    checked = 0;
+  }
+  plan.checkedAfter = checked;
   return plan;
 }
 
@@ -72,6 +94,24 @@ namespace columnLine {
   return true;
 }
 
+// The end of the name at p: its first blank, tab, ")" or LF, found 16
+// bytes at a time where they may be loaded.
+[[gnu::always_inline]] inline const char* nameEnd(const char* p, const char* readable) {
+#ifdef UVRED_SHAPE_VECTORS
+  for (; p + numberShape::shapeBytes <= readable; p += numberShape::shapeBytes) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto is = [bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is(')'), is('\n')))));
+    if (ends != 0) return p + __builtin_ctz(ends);
+  }
+#else
+  (void)readable;
+#endif
+  while (!columnRecord::nameEnds.ends[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
 }  // namespace columnLine
 
 // Reads the record that begins at `line`, every byte of which up to
@@ -88,24 +128,24 @@ namespace columnLine {
   p += 2;
   const char* const last = readable - (numberShape::shapeBytes + 1);
   numberShape::Shape shape;
-  const auto numbers = static_cast<int32_t>(plan.uses.size());
   p = skipBlanks(p);
-  for (int32_t column = 0; column < numbers; ++column) {
+  for (const KeptColumn& kept : plan.kept) {
+    if (!plainLine::checkNumbers(p, last, kept.checkedBefore)) return false;
     const char* const begin = p;
     const char* q;
-    if (!plainLine::shapedNumber(p, last, shape, q)) return false;
-    const uint8_t use = plan.uses[static_cast<std::size_t>(column)];
     float value;
-    if (use != checkedOnly && (!plainLine::shapedValue(begin, q, shape, value) ||
-                               !columnLine::keep(use, value, column, record)))
+    if (!plainLine::shapedNumber(p, last, shape, q) ||
+        !plainLine::shapedValue(begin, q, shape, value) ||
+        !columnLine::keep(kept.use, value, kept.column, record) ||
+        (!plainLine::passBlanks(p) && *p != ')'))
       return false;
-    if (!plainLine::passBlanks(p) && *p != ')') return false;
   }
+  if (!plainLine::checkNumbers(p, last, plan.checkedAfter)) return false;
   p = skipBlanks(p);
   if (*p != ')') return false;
   p = skipBlanks(p + 1);
   const char* const name = p;
-  while (!nameEnds.ends[static_cast<unsigned char>(*p)]) ++p;
+  p = columnLine::nameEnd(p, readable);
   record.name = name;
   record.nameLength = static_cast<std::size_t>(p - name);
   if (*p == '\n') {

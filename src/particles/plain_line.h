@@ -41,14 +41,59 @@ namespace plainLine {
   return true;
 }
 
+// Checks `count` numbers from p, each of a shape and followed by blanks or
+// a ")": p is left after the last one's blanks. A ")" before a number
+// that follows is no number's first byte, so only the last can end there.
+[[gnu::always_inline]] inline bool checkNumbers(const char*& p, const char* last, int count) {
+  numberShape::Shape shape;
+  const char* q;
+  for (; count > 0; --count)
+    if (!shapedNumber(p, last, shape, q) || (!passBlanks(p) && *p != ')')) return false;
+  return true;
+}
+
 // The value of a shaped number, false where it does not convert.
 [[gnu::always_inline]] inline bool shapedValue(const char* begin, const char* q,
                                                const numberShape::Shape& shape, float& value) {
-  const NumberToken token = numberShape::shapedToken(begin, q, shape);
-  // toFloat's first path, inline: a position or a dose takes it.
-  return (token.mantissa != 0 &&
-          nearestFloatByDouble(token.mantissa, token.exponent, token.negative, value)) ||
-         toFloat(token, value) == TokenFault::None;
+  return numberShape::shapedFloat(begin, q, shape, value);
+}
+
+// The end of the unquoted text at p: its first byte of those that end a
+// text (plainRecord::unquotedTextEnds), found 16 bytes at a time where they
+// may be loaded.
+[[gnu::always_inline]] inline const char* textEnd(const char* p, const char* readable) {
+#ifdef UVRED_SHAPE_VECTORS
+  for (; p + numberShape::shapeBytes <= readable; p += numberShape::shapeBytes) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto is = [bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    const __m128i ends =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is(','), is('/'))),
+                     _mm_or_si128(is('\n'), is('\0')));
+    const auto endMask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    if (endMask != 0) return p + __builtin_ctz(endMask);
+  }
+#else
+  (void)readable;
+#endif
+  while (!plainRecord::endsText(*p)) ++p;
+  return p;
+}
+
+// The unquoted text at p, after its blanks, as plainRecord::readText reads
+// it, its end found by textEnd where its first byte is no digit (which
+// could begin a repeat count).
+[[gnu::always_inline]] inline bool readText(const char*& p, const char* readable, const char*& text,
+                                            std::size_t& length) {
+  while (plainRecord::isBlank(*p)) ++p;
+  const char first = *p;
+  if (numberToken::digitOf(first) < 10) return plainRecord::readText(p, text, length);
+  if (plainRecord::endsText(first) || first == '\'' || first == '"') return false;
+  const char* const end = textEnd(p + 1, readable);
+  length = static_cast<std::size_t>(end - p);
+  if (length > textWorkAreaLength) return false;
+  text = p;
+  p = end;
+  return true;
 }
 
 // The LF of a line whose last text ended at p, or nullptr where anything
@@ -92,16 +137,18 @@ namespace plainLine {
         !passBlanks(p))
       return false;
   }
-  for (int i = positionValueCount; i < numbersBeforeDose; ++i)
-    if (!shapedNumber(p, last, shape, q) || !passBlanks(p)) return false;
+  if (!checkNumbers(p, last, numbersBeforeDose - positionValueCount)) return false;
   record.doseAt = p;
   if (!shapedNumber(p, last, shape, q) || (*p != ')' && !plainRecord::isBlank(*p)) ||
       !shapedValue(record.doseAt, q, shape, record.dose))
     return false;
+  // The short text, a byte or two, by readText itself: a second copy of
+  // the vector search inlined here costs more than it saves (callgrind:
+  // the numbers' loop is then compiled worse).
   const char* shortText;
   std::size_t shortTextLength;
   if (!plainRecord::readText(p, shortText, shortTextLength) ||
-      !plainRecord::readText(p, record.name, record.nameLength))
+      !readText(p, readable, record.name, record.nameLength))
     return false;
   lineFeed = lineFeedAfter(p, dataEnd, record.nameLength);
   record.joined = false;
