@@ -1044,6 +1044,20 @@ def test_a_record_joined_to_the_one_before_is_warned_of(examples):
     assert sample.records == 1497
 
 
+@pytest.mark.parametrize("after, unread", [
+    ("\n", "the 1 byte after it is"),
+    ("((1 2 3) x)\n", "the 12 bytes after it are"),
+])
+def test_the_bytes_after_the_end_mark_are_counted_in_words(examples, after, unread):
+    lines = (examples / "output.dpm").read_text().split("\n")
+    (examples / "cut.dpm").write_text("\n".join(lines[:700]) + "\n\x1a\n" + after)
+    with pytest.warns(uvred.Warning) as said:
+        uvred.read_sample(examples / "cut.dpm")
+    assert [str(w.message) for w in said if "0x1A" in str(w.message)] == [
+        f"{examples / 'cut.dpm'}: line 701: the line 0x1A ends the file here, as it always "
+        f"does, and {unread} not read"]
+
+
 def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
     path = tmp_path / "negative.dpm"
     path.write_text("(outlet 4)\n(x y z uv-dose name)\n((1 2 3 4) a)\n((1 2 5 -4.5) b)\n")
