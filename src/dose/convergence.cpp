@@ -97,8 +97,8 @@ class RunningFractions {
     const double squareWeights = weighted_ ? squareWeights_ : n;
     const double squareOffSum = weighted_ ? squareOffSum_ : offSum_;
     const double meanOff = offSum_ / weightSum;
-    const double spread = std::max(0.0, squareOffSquares_ - 2.0 * meanOff * squareOffSum +
-                                            meanOff * meanOff * squareWeights);
+    const double spread = std::max(
+        0.0, squareOffSquares_ - 2.0 * meanOff * squareOffSum + meanOff * meanOff * squareWeights);
     const double variance = n / (n - 1.0) * spread / (weightSum * weightSum);
     size.standardError =
         redSlope(mean, result.logInactivation, modelCode_, a_, b_) * std::sqrt(variance);
