@@ -10,10 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpu_features.h"
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
 #include "input/reader_diagnostics.h"
 #include "particles/parallel/parallel_reader.h"
+#include "particles/plain_line.h"
 #include "particles/plain_record.h"
 #include "particles/record_format.h"
 #include "particles/record_loop.h"
@@ -91,15 +93,32 @@ class DefaultRecords {
     record_[nameValue] = textDestination(spareName_, particleNameLength);
   }
 
-  bool next(LineSource& source) { return readFixedField(source); }
+  // A line of the solver's own form is read as it is found (plain_line.h),
+  // any other cut and read by `read`.
+  [[gnu::always_inline]] bool next(LineSource& source) {
+    if (shaped_) {
+      const UnreadBytes unread = unreadBytes(source);
+      const char* lineFeed = nullptr;
+      read_ = unread.begin != nullptr &&
+              readPlainLine(unread.begin, unread.dataEnd, unread.readable, plain_, lineFeed);
+      if (read_) {
+        takeLine(source, lineFeed);
+        source.position = recordLeadLength;
+        source.continueInLine = true;
+        return true;
+      }
+    }
+    return readFixedField(source);
+  }
 
   [[gnu::always_inline]] bool read(LineSource& source, float& dose, float& /*weight*/,
                                    float& /*time*/, RecordState& state) {
-    if (source.lineLength < recordLeadLength) failShortDataLine(source);
+    if (!read_ && source.lineLength < recordLeadLength) failShortDataLine(source);
     // readPlainRecord<nameless> written out: so the loop compiles to no
     // more instructions a solver's record than before lines without a name
     // were read (callgrind), in either reading.
-    if (plainRecord::readLine<NamelessRecords::NameFromNextLine>(source.line, source.lineLength,
+    if (read_ ||
+        plainRecord::readLine<NamelessRecords::NameFromNextLine>(source.line, source.lineLength,
                                                                  plain_) ||
         (nameless == NamelessRecords::Whole &&
          plainRecord::readWithoutName(source.line, source.lineLength, plain_))) {
@@ -127,6 +146,8 @@ class DefaultRecords {
  private:
   ImpossibleDoses doses_;
   FreeFormReader reader_;
+  bool shaped_ = vectorLevel() != VectorLevel::Scalar;
+  bool read_ = false;  // the current line's record is read into plain_
   PlainRecord plain_;
   // Every name is read into this, which nothing reads.
   char spareName_[particleNameLength] = {};

@@ -100,9 +100,11 @@ ColumnHeader readSampleFile(LineSource& source, DoseTable& table, RealizationPro
                      "the file holds no record after its header lines"};
   warnOfTheRecords(source, state, warnings);
   if (const BytesAfterEndMark unread = bytesAfterEndMark(source); unread.count > 0)
-    warnings.push_back({"the line 0x1A ends the file here, as it always does, and " +
-                            std::string(unread.exact ? "the " : "at least ") +
-                            counted(unread.count, "byte", "bytes") + " after it are not read",
-                        source.path, source.endMarkLine});
+    warnings.push_back(
+        {"the line 0x1A ends the file here, as it always does, and " +
+             std::string(unread.exact ? "the " : "at least ") +
+             counted(unread.count, "byte", "bytes") +
+             (unread.count == 1 ? " after it is not read" : " after it are not read"),
+         source.path, source.endMarkLine});
   return header;
 }

@@ -70,10 +70,22 @@ void expectReadAsIf(const std::string& written, const std::string& meant,
 }
 
 TEST(EndMark, BytesAfterItAreNotReadAndAreWarnedOf) {
-  const std::string after = uniformRealizations({{2, "100"}}).substr(particleHeader.size());
-  expectReadAsIf(fiveRecords + "\x1a\r\n" + after, fiveRecords,
-                 "line 8: the line 0x1A ends the file here, as it always does, and the " +
-                     std::to_string(after.size()) + " bytes after it are not read");
+  struct Case {
+    const char* name;
+    std::string after;
+    std::string unread;
+  };
+  const std::string records = uniformRealizations({{2, "100"}}).substr(particleHeader.size());
+  const Case cases[] = {
+      {"Records", records, "the " + std::to_string(records.size()) + " bytes after it are"},
+      {"OneLineEnd", "\n", "the 1 byte after it is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectReadAsIf(fiveRecords + "\x1a\r\n" + c.after, fiveRecords,
+                   "line 8: the line 0x1A ends the file here, as it always does, and " + c.unread +
+                       " not read");
+  }
   // A mark at the very end leaves nothing unread: no word.
   TemporaryFolder folder;
   EXPECT_EQ(dialogueOn(folder, fiveRecords + "\x1a\n").run.err, "");
@@ -93,6 +105,9 @@ TEST(EndMark, OnAFifoWhoseWriterStaysOpenTheRunEndsAtTheMark) {
       {"BytesAfterTheMark", tail,
        "line 8: the line 0x1A ends the file here, as it always does, and at least 100 bytes "
        "after it are not read"},
+      {"OneByteAfterTheMark", "x",
+       "line 8: the line 0x1A ends the file here, as it always does, and at least 1 byte "
+       "after it is not read"},
       {"NothingAfterTheMark", "", ""},
   };
   for (const Case& c : cases) {

@@ -84,11 +84,11 @@ RangeScan scanRange(const Scan& lineScan, const Ranges& ranges, std::size_t rang
     LineScan record;
     for (;;) {
       if (!useful.of(range)) break;
-      if (!nextRangeLine(lines)) {
+      LineKind kind;
+      if (!nextLineScanned(lineScan, lines, state, record, kind)) {
         scan.stopped = lines.failed;
         break;
       }
-      const LineKind kind = lineScan.scan(lines.line, lines.length, state, record);
       if (kind == LineKind::Stop) break;
       if (kind == LineKind::Record) {
         if (record.closes && lines.lineOffset != ranges.first)

@@ -102,6 +102,24 @@ bool nextRangeLine(RangeLines& range) {
   return true;
 }
 
+UnreadBytes unreadRangeBytes(RangeLines& range) {
+  if (range.failed || range.skipping ||
+      range.bufferOffset + static_cast<int64_t>(range.begin) >= range.rangeEnd)
+    return {};
+  return unreadBytesOf(range.buffer.get(), range.begin, range.end, rangeBlockSize + 1);
+}
+
+void takeRangeLine(RangeLines& range, const char* lineFeed) {
+  char* const data = range.buffer.get();
+  const CutLine cut =
+      cutLine(data, range.begin, static_cast<std::size_t>(lineFeed - data), range.end);
+  range.lineOffset = range.bufferOffset + static_cast<int64_t>(range.begin);
+  range.begin = cut.next;
+  range.searched = 0;
+  range.line = cut.line;
+  range.length = cut.length;
+}
+
 std::vector<int64_t> cutRanges(int64_t first, int64_t end, std::size_t count) {
   std::vector<int64_t> starts(count);
   const int64_t bytes = end > first ? end - first : 0;

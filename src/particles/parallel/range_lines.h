@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "input/line_cut.h"
+
 // Aligned to a cache line: each thread keeps its own, side by side.
 struct alignas(64) RangeLines {
   int fd = -1;
@@ -47,6 +49,17 @@ void startRange(RangeLines& range, int fd, int64_t first, int64_t from, int64_t 
 // Takes the range's next line. False after the range's last line, at the
 // end of the file, and when `failed` is set.
 bool nextRangeLine(RangeLines& range);
+
+// The range's bytes read and not yet handed out, for a scanner that finds
+// the next line's end itself (input/line_cut.h); none where nextRangeLine
+// is to take the next line: the range's first, a line after its end, or
+// one of which no byte is read yet.
+UnreadBytes unreadRangeBytes(RangeLines& range);
+
+// Takes the line that begins at the first unread byte and ends at
+// `lineFeed`, the first LF after it among the unread bytes, as
+// nextRangeLine would have taken it.
+void takeRangeLine(RangeLines& range, const char* lineFeed);
 
 // The offset in the file of the line after the current one.
 inline int64_t nextLineOffset(const RangeLines& range) {
