@@ -152,10 +152,13 @@ TEST(Memory, EachParticleCostsWhatTheDocumentationSays) {
       char figure[16];
       std::snprintf(figure, sizeof figure, "%.1f", perParticle);
       measured += std::string(" | ") + figure;
-      // On four threads the arrays the reading threads hold grow by steps,
-      // and how many are held at once follows the threads' timing: on a
-      // loaded machine the figure moves by a third either way.
-      const double margin = std::string(threads) == "1" ? expected / 10 : expected / 3;
+      // Each run is measured on one processor at fixed addresses
+      // (peak_memory.cpp): on one thread the same peak every time, on four
+      // within 32 pages, under a quarter of a byte a particle here. On four
+      // threads the arrays the reading threads hold grow by steps, which
+      // the particles between the two files cross as it happens: a wider
+      // margin there.
+      const double margin = std::string(threads) == "1" ? expected / 10 : expected / 5;
       EXPECT_NEAR(perParticle, expected, margin + 0.5) << key << " at " << threads << " threads";
     }
     measured += " |\n";
