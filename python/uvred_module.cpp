@@ -124,10 +124,23 @@ py::tuple warningObjects(const Warnings& warnings) {
   return objects;
 }
 
-// Said through Python's warnings, at the caller of the uvred function.
+// Said through Python's warnings, at the user's line: the innermost Python
+// frame is the package's function (uvred/__init__.py) that called this
+// module, the one above it the caller of that.
 void warnAll(const Warnings& warnings) {
+  constexpr int callerOfThePackage = 2;
   const py::object warn = py::module_::import("warnings").attr("warn");
-  for (const py::handle warning : warningObjects(warnings)) warn(warning, py::none(), 3);
+  for (const py::handle warning : warningObjects(warnings))
+    warn(warning, py::none(), callerOfThePackage);
+}
+
+// The warnings of a particle file's reading, each naming the file: of them
+// only a suspicious split names none. Python's default filter says a text
+// once for each line of code, so that a loop over files would otherwise show
+// the split of its first file alone.
+void nameTheFile(Warnings& warnings, const std::string& path) {
+  for (Warning& warning : warnings)
+    if (warning.path.empty()) warning.path = path;
 }
 
 // The engine's failure as the Python exception of its class, with the
@@ -213,15 +226,56 @@ bool isReal(const py::handle& object) {
          py::isinstance(object, py::module_::import("numbers").attr("Real"));
 }
 
-// The value of an int argument within [least, most]; anything beyond (2**63
-// too) is the ValueError that names the range.
-int64_t integerIn(const py::object& object, const std::string& argument, int64_t least,
-                  int64_t most, const std::string& range) {
+// The value of an int argument, or nothing where it lies outside [least,
+// most] (2**63 too).
+std::optional<int64_t> integerWithin(const py::object& object, int64_t least, int64_t most) {
   const py::int_ value(object);
   int overflow = 0;
   const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
-  if (overflow != 0 || number < least || number > most)
-    throw py::value_error(argument + " must be " + range + ", not " + textOf(value));
+  if (overflow != 0 || number < least || number > most) return std::nullopt;
+  return number;
+}
+
+// A value of the right type that the command line would refuse: the
+// ValueError in the command line's words after the argument and the value
+// ("bins 0 is not a number of bins from 1 to 1000", where --bins 0 gives
+// "'0' is not a number of bins from 1 to 1000").
+[[noreturn]] void refuseValue(const std::string& argument, const py::handle& given,
+                              const std::string& wanted) {
+  const std::string value =
+      py::isinstance<py::str>(given) ? textOf(py::repr(given)) : textOf(given);
+  throw py::value_error(argument + " " + value + " " + wanted);
+}
+
+// An int argument (no bool, no float, no str) from least to most.
+int64_t wholeOf(const py::object& object, const std::string& argument, int64_t least, int64_t most,
+                const std::string& wanted) {
+  if (!isInteger(object)) refuseType(argument, "an int", object);
+  const std::optional<int64_t> number = integerWithin(object, least, most);
+  if (!number) refuseValue(argument, object, wanted);
+  return *number;
+}
+
+// A real argument: an int or a float of Python or numpy (no bool, no str).
+double realOf(const py::object& object, const std::string& argument) {
+  if (!isReal(object)) refuseType(argument, "a real number", object);
+  return py::float_(object).cast<double>();
+}
+
+std::string textArgument(const py::object& object, const std::string& argument) {
+  if (!py::isinstance<py::str>(object)) refuseType(argument, "a str", object);
+  return object.cast<std::string>();
+}
+
+// A seed takes every value of 64 bits, as --seed does.
+uint64_t seedOf(const py::object& seed) {
+  if (!isInteger(seed)) refuseType("seed", "an int", seed);
+  const py::int_ value(seed);
+  const unsigned long long number = PyLong_AsUnsignedLongLong(value.ptr());
+  if (PyErr_Occurred() != nullptr) {
+    PyErr_Clear();
+    refuseValue("seed", value, seedWanted);
+  }
   return number;
 }
 
@@ -236,15 +290,20 @@ int threadsOf(const py::object& threads) {
   }
   const std::string range = "an int from 1 to " + std::to_string(maxReadingThreads);
   if (!isInteger(threads)) refuseType("threads", range.c_str(), threads);
-  return static_cast<int>(integerIn(threads, "threads", 1, maxReadingThreads, range));
+  const std::optional<int64_t> count = integerWithin(threads, 1, maxReadingThreads);
+  if (!count) throw py::value_error("threads must be " + range + ", not " + textOf(threads));
+  return static_cast<int>(*count);
+}
+
+bool isFileName(const py::object& object) {
+  return py::isinstance<py::str>(object) || py::isinstance<py::bytes>(object) ||
+         py::hasattr(object, "__fspath__");
 }
 
 // The name of a file argument: a str or an os.PathLike (bytes too), not
 // empty.
 std::string fileNameOf(const py::object& path, const char* argument) {
-  if (!py::isinstance<py::str>(path) && !py::isinstance<py::bytes>(path) &&
-      !py::hasattr(path, "__fspath__"))
-    refuseType(argument, "a str or an os.PathLike", path);
+  if (!isFileName(path)) refuseType(argument, "a str or an os.PathLike", path);
   const std::string name = py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
   if (trimmedName(name).empty())
     raiseFatal(FatalError{FailureKind::InvalidFileName, "", "no file name given"});
@@ -255,19 +314,20 @@ std::string fileNameOf(const py::object& path, const char* argument) {
 std::string columnOf(const py::object& column, const char* argument) {
   if (py::isinstance<py::str>(column)) return column.cast<std::string>();
   if (!isInteger(column)) refuseType(argument, "a column's name (str) or number (int)", column);
-  return std::to_string(integerIn(column, argument, 1, std::numeric_limits<int32_t>::max(),
-                                  "a column's number from 1"));
+  const std::optional<int64_t> number =
+      integerWithin(column, 1, std::numeric_limits<int32_t>::max());
+  if (!number)
+    throw py::value_error(std::string(argument) + " must be a column's number from 1, not " +
+                          textOf(column));
+  return std::to_string(*number);
 }
 
-std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dose,
-                                   const py::object& splitRule, const py::object& weight,
-                                   const py::object& threads, const py::object& time) {
-  const std::string name = trimmedName(fileNameOf(path, "path"));
-  if (!py::isinstance<py::str>(splitRule)) refuseType("split", "a str", splitRule);
-  const std::string split = splitRule.cast<std::string>();
-  // The command line's --dose, --split and --weight: a column by its name or
-  // its number from 1; split and weight only with a dose column.
-  std::optional<ColumnReading> reading;
+// The command line's --dose, --split, --weight and --time: a column by its
+// name or its number from 1; the others only with a dose column. Nothing
+// for the default layout.
+std::optional<ColumnReading> columnReadingOf(const py::object& dose, const py::object& splitRule,
+                                             const py::object& weight, const py::object& time) {
+  const std::string split = textArgument(splitRule, "split");
   if (dose.is_none()) {
     if (split != "position" || !weight.is_none() || !time.is_none())
       throw py::value_error(std::string(split != "position" ? "split"
@@ -275,15 +335,23 @@ std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dos
                                                             : "time") +
                             " needs a dose column: the default layout has its dose "
                             "as the 14th number of each record and splits by position");
-  } else {
-    reading.emplace();
-    reading->dose = columnOf(dose, "dose");
-    if (!parseSplitRule(split, *reading))
-      throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" + split +
-                            "\"");
-    if (!weight.is_none()) reading->weight = columnOf(weight, "weight");
-    if (!time.is_none()) reading->time = columnOf(time, "time");
+    return std::nullopt;
   }
+  ColumnReading reading;
+  reading.dose = columnOf(dose, "dose");
+  if (!parseSplitRule(split, reading))
+    throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" + split +
+                          "\"");
+  if (!weight.is_none()) reading.weight = columnOf(weight, "weight");
+  if (!time.is_none()) reading.time = columnOf(time, "time");
+  return reading;
+}
+
+std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dose,
+                                   const py::object& splitRule, const py::object& weight,
+                                   const py::object& threads, const py::object& time) {
+  const std::string name = trimmedName(fileNameOf(path, "path"));
+  const std::optional<ColumnReading> reading = columnReadingOf(dose, splitRule, weight, time);
   auto sample = std::make_shared<Sample>();
   sample->name = name;
   sample->threads = threadsOf(threads);
@@ -292,6 +360,7 @@ std::shared_ptr<Sample> readSample(const py::object& path, const py::object& dos
     readParticleSample(sample->name, sample->threads, progress, sample->data,
                        reading ? &*reading : nullptr, &progress);
   });
+  nameTheFile(sample->data.warnings, sample->data.path);
   warnAll(sample->data.warnings);
   return sample;
 }
@@ -308,9 +377,9 @@ py::array_t<T> viewOf(const T* data, int64_t count, const py::object& owner) {
 // One of the two models, by uvred.QUADRATIC, uvred.LINEAR or their codes:
 // any other code is the batch's invalid setting, in its words
 // (settings_check.h).
-ModelCode modelOf(const py::object& model) {
+ModelCode modelOf(const py::object& model, const std::string& argument = "model") {
   if (!isInteger(model))
-    refuseType("model", "uvred.QUADRATIC, uvred.LINEAR or their code, an int", model);
+    refuseType(argument, "uvred.QUADRATIC, uvred.LINEAR or their code, an int", model);
   const py::int_ value(model);
   int overflow = 0;
   const long long code = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
@@ -320,9 +389,8 @@ ModelCode modelOf(const py::object& model) {
 }
 
 // A coefficient, stored in single precision as the settings are.
-float coefficientOf(const py::object& coefficient, const char* argument) {
-  if (!isReal(coefficient)) refuseType(argument, "a real number", coefficient);
-  return static_cast<float>(py::float_(coefficient).cast<double>());
+float coefficientOf(const py::object& coefficient, const std::string& argument) {
+  return static_cast<float>(realOf(coefficient, argument));
 }
 
 // The Sample or the Result an argument must be.
@@ -404,6 +472,7 @@ std::shared_ptr<Result> runSettings(const py::object& settings, const py::object
   for (int32_t r = 1; r <= table.realizations; ++r) result->counts.push_back(countOf(table, r));
   result->summary = run.summary;
   result->warnings = run.warnings;
+  nameTheFile(result->warnings, fullPathOf(run.particleName));
   warnAll(result->warnings);
   return result;
 }
@@ -458,16 +527,30 @@ py::dict distribution(const CompletedRun& run, int threads) {
 // A Result has one realization at least: a run of none is a math error.
 float resultMeanRed(const Result& result) { return meanRedOf(result.summary, result.reds.data()); }
 
-std::string picture(const py::object& results) {
-  if (!py::isinstance<py::iterable>(results) || py::isinstance<py::str>(results))
-    refuseType("results", "an iterable of uvred.Result", results);
-  std::vector<std::shared_ptr<Result>> kept;
-  for (const py::handle result : results)
-    kept.push_back(objectOf<Result>(py::reinterpret_borrow<py::object>(result),
-                                    "results[" + std::to_string(kept.size()) + "]",
-                                    "a uvred.Result (of uvred.red or uvred.run)"));
+// The items of an iterable argument, each a T: None among them would
+// reach the engine as an empty object.
+template <typename T>
+std::vector<std::shared_ptr<T>> objectsOf(const py::object& objects, const std::string& argument,
+                                          const char* kind, const char* wanted) {
+  if (!py::isinstance<py::iterable>(objects) || py::isinstance<py::str>(objects))
+    refuseType(argument, ("an iterable of " + std::string(kind)).c_str(), objects);
+  std::vector<std::shared_ptr<T>> kept;
+  for (const py::handle object : objects)
+    kept.push_back(objectOf<T>(py::reinterpret_borrow<py::object>(object),
+                               argument + "[" + std::to_string(kept.size()) + "]", wanted));
+  return kept;
+}
+
+std::vector<CompletedRun> completedRunsOf(const py::object& results) {
   std::vector<CompletedRun> runs;
-  for (const auto& result : kept) runs.push_back(result->completed());
+  for (const auto& result : objectsOf<Result>(results, "results", "uvred.Result",
+                                              "a uvred.Result (of uvred.red or uvred.run)"))
+    runs.push_back(result->completed());
+  return runs;
+}
+
+std::string picture(const py::object& results) {
+  const std::vector<CompletedRun> runs = completedRunsOf(results);
   std::string svg;
   withoutLock([&] {
     RunsPicture picture;
@@ -497,27 +580,34 @@ struct MergedPart {
 // The organisms as a list of (name, model, A, B) or the path of a table;
 // the table's checks, or the same ones for a list.
 std::vector<Organism> organismsOf(const py::object& organisms) {
-  if (py::isinstance<py::str>(organisms) || py::hasattr(organisms, "__fspath__")) {
+  if (isFileName(organisms)) {
     std::vector<Organism> table;
     const std::string name = fileNameOf(organisms, "organisms");
     withoutLock([&] { table = readOrganismsTable(name); });
     return table;
   }
+  const char* const wanted = "a list of (name, model, A, B) or the path of an organisms table";
+  if (!py::isinstance<py::iterable>(organisms)) refuseType("organisms", wanted, organisms);
   std::vector<Organism> list;
   for (const py::handle item : organisms) {
-    const auto fields = item.cast<py::tuple>();
-    if (fields.size() != 4) throw py::value_error("an organism is a tuple (name, model, A, B)");
+    const std::string argument = "organisms[" + std::to_string(list.size()) + "]";
+    if (!py::isinstance<py::tuple>(item) && !py::isinstance<py::list>(item))
+      refuseType(argument, "a tuple (name, model, A, B)", item);
+    const auto fields = py::reinterpret_borrow<py::sequence>(item);
+    if (fields.size() != 4)
+      throw py::value_error(argument + " must be a tuple (name, model, A, B), not one of " +
+                            std::to_string(fields.size()));
     Organism organism;
-    organism.name = fields[0].cast<std::string>();
-    organism.modelCode = modelOf(fields[1]);
-    organism.coefficientA = static_cast<float>(fields[2].cast<double>());
-    organism.coefficientB = static_cast<float>(fields[3].cast<double>());
-    for (const std::string& fault : {modelCodeFault(organism.modelCode),
+    organism.name = textArgument(fields[0], argument + " name");
+    organism.modelCode = modelOf(fields[1], argument + " model");
+    organism.coefficientA = coefficientOf(fields[2], argument + " A");
+    organism.coefficientB = coefficientOf(fields[3], argument + " B");
+    for (const std::string& fault : {organismNameFault(organism.name),
                                      coefficientBFault(organism.modelCode, organism.coefficientB)})
-      if (!fault.empty()) throw py::value_error(organism.name + ": " + fault);
+      if (!fault.empty()) throw py::value_error(argument + ": " + fault);
     for (const Organism& other : list)
-      if (other.name == organism.name)
-        throw py::value_error("the organism \"" + organism.name + "\" is named twice");
+      if (sameOrganism(other.name, organism.name))
+        throw py::value_error(argument + ": the organism \"" + organism.name + "\" is named twice");
     list.push_back(std::move(organism));
   }
   if (list.empty()) throw py::value_error("no organism given");
@@ -525,24 +615,18 @@ std::vector<Organism> organismsOf(const py::object& organisms) {
 }
 
 std::shared_ptr<StudyPart> runFile(const py::object& path, const py::object& organisms,
-                                   const py::object& dose, const std::string& split,
-                                   const py::object& weight, const std::string& doseUnit,
+                                   const py::object& dose, const py::object& split,
+                                   const py::object& weight, const py::object& doseUnitName,
                                    const py::object& threads) {
   const std::vector<Organism> list = organismsOf(organisms);
   BatchOptions options;
-  if (py::isinstance<py::str>(organisms) || py::hasattr(organisms, "__fspath__"))
-    options.organisms = fileNameOf(organisms, "organisms");
-  if (!dose.is_none()) {
+  if (isFileName(organisms)) options.organisms = fileNameOf(organisms, "organisms");
+  if (const std::optional<ColumnReading> reading =
+          columnReadingOf(dose, split, weight, py::none())) {
     options.byColumns = true;
-    options.columns.dose = columnOf(dose, "dose");
-    if (!parseSplitRule(split, options.columns))
-      throw py::value_error("split must be \"position\", \"name\" or \"count:N\", not \"" + split +
-                            "\"");
-    if (!weight.is_none()) options.columns.weight = columnOf(weight, "weight");
-  } else if (split != "position" || !weight.is_none()) {
-    throw py::value_error(std::string(split != "position" ? "split" : "weight") +
-                          " needs a dose column");
+    options.columns = *reading;
   }
+  const std::string doseUnit = textArgument(doseUnitName, "dose_unit");
   if (doseUnit == "mJ/cm2" || doseUnit == "mJ/cm^2")
     options.doseUnit = DoseUnit::MilliJoulePerSquareCentimetre;
   else if (doseUnit != "J/m2" && doseUnit != "J/m^2")
@@ -565,11 +649,14 @@ std::shared_ptr<StudyPart> runFile(const py::object& path, const py::object& org
     part->results = std::move(study.results);
     read = std::move(study.readWarnings);
   });
+  nameTheFile(read, fullPathOf(name));
   warnAll(read);
   return part;
 }
 
-std::shared_ptr<MergedPart> mergeParts(const std::vector<std::shared_ptr<StudyPart>>& parts) {
+std::shared_ptr<MergedPart> mergeParts(const py::object& results) {
+  const std::vector<std::shared_ptr<StudyPart>> parts = objectsOf<StudyPart>(
+      results, "results", "uvred.FileResults", "a uvred.FileResults (of uvred.run_file)");
   auto merged = std::make_shared<MergedPart>();
   withoutLock([&] {
     std::vector<StudyResults> results;
@@ -630,19 +717,20 @@ py::list runRecordsOf(const StudyResults& results) {
 // The convergence table's columns of a Result's series (but its first two,
 // the settings file and the unit, which the Result has), and the figures of
 // its own row, for uvred/__init__.py to join.
-py::dict convergence(const Result& result, double precision, const py::object& bootstrap,
-                     uint64_t seed, const py::object& threads) {
+py::dict convergence(const py::object& resultArgument, const py::object& precisionArgument,
+                     const py::object& bootstrap, const py::object& seed,
+                     const py::object& threads) {
+  const std::shared_ptr<Result> kept =
+      objectOf<Result>(resultArgument, "result", "a uvred.Result (of uvred.red or uvred.run)");
+  const Result& result = *kept;
   ConvergenceAsked asked;
-  if (!precisionAllowed(precision))
-    throw py::value_error("precision " + shortestReal(precision) + " " + precisionWanted);
+  const double precision = realOf(precisionArgument, "precision");
+  if (!precisionAllowed(precision)) refuseValue("precision", precisionArgument, precisionWanted);
   asked.precision = precision;
-  if (!bootstrap.is_none()) {
-    const auto count = bootstrap.cast<long long>();
-    if (!resamplingsAllowed(count))
-      throw py::value_error("bootstrap " + std::to_string(count) + " " + resamplingsWanted());
-    asked.bootstrap = static_cast<int32_t>(count);
-  }
-  asked.seed = seed;
+  if (!bootstrap.is_none())
+    asked.bootstrap = static_cast<int32_t>(
+        wholeOf(bootstrap, "bootstrap", 1, mostBootstrapReplicates, resamplingsWanted()));
+  asked.seed = seedOf(seed);
   const int used = threads.is_none() ? readingThreads().threads : threadsOf(threads);
   const CompletedRun run = result.completed();
   RunConvergence figures;
@@ -704,7 +792,9 @@ py::dict convergence(const Result& result, double precision, const py::object& b
 // The --residence rows of a Sample read with a time column: the
 // realization (0 on the row of all particles), its particles and its times'
 // smallest, 10th, 50th and 90th percentiles, largest and mean.
-py::dict residence(const std::shared_ptr<Sample>& sample) {
+py::dict residence(const py::object& sampleArgument) {
+  const std::shared_ptr<Sample> sample =
+      objectOf<Sample>(sampleArgument, "sample", "a uvred.Sample (of uvred.read_sample)");
   CompletedRun run;
   run.particlePath = sample->data.path;
   run.times = sampleTimes(sample->data);
@@ -739,18 +829,43 @@ py::dict residence(const std::shared_ptr<Sample>& sample) {
 
 std::vector<DoseColumn> columnsOf(const py::object& of) {
   if (py::isinstance<Result>(of)) return of.cast<std::shared_ptr<Result>>()->completed().columns;
-  return sampleColumns(of.cast<std::shared_ptr<Sample>>()->data);
+  return sampleColumns(objectOf<Sample>(of, "of", "a uvred.Result or a uvred.Sample")->data);
+}
+
+// A dose of --below: finite, 0 or more.
+double belowDoseOf(const py::object& dose, const std::string& argument) {
+  const double value = realOf(dose, argument);
+  if (!(value >= 0.0) || !std::isfinite(value)) refuseValue(argument, dose, belowDoseWanted);
+  return value;
+}
+
+// One dose, or an iterable of them (a numpy array too), each given once.
+std::vector<double> belowDosesOf(const py::object& doses) {
+  const char* const wanted = "a dose or a sequence of doses (real numbers, mJ/cm^2)";
+  // A numpy array's items as Python's numbers, and a 0-d array as one.
+  const py::object items = py::isinstance<py::array>(doses) ? doses.attr("tolist")() : doses;
+  if (isReal(items)) return {belowDoseOf(items, "doses")};
+  if (!py::isinstance<py::iterable>(items) || py::isinstance<py::str>(items) ||
+      py::isinstance<py::bytes>(items))
+    refuseType("doses", wanted, doses);
+  std::vector<double> list;
+  for (const py::handle item : items) {
+    const std::string argument = "doses[" + std::to_string(list.size()) + "]";
+    const double dose = belowDoseOf(py::reinterpret_borrow<py::object>(item), argument);
+    if (std::find(list.begin(), list.end(), dose) != list.end())
+      throw py::value_error(argument + ": the dose " + shortestReal(dose) + " is given twice");
+    list.push_back(dose);
+  }
+  if (list.empty()) throw py::value_error("below needs one dose at least (mJ/cm^2)");
+  return list;
 }
 
 // The fractions below each dose (mJ/cm^2) of a Result's or a Sample's
 // realizations and of all its particles, a column each, named as the
 // distribution table names them.
-py::dict below(const py::object& of, const std::vector<double>& doses) {
-  if (doses.empty()) throw py::value_error("below needs one dose at least (mJ/cm^2)");
-  for (const double dose : doses)
-    if (!(dose >= 0.0) || !std::isfinite(dose))
-      throw py::value_error("below takes doses of 0 or more (mJ/cm^2), not " + shortestReal(dose));
+py::dict below(const py::object& of, const py::object& dosesArgument) {
   const std::vector<DoseColumn> columns = columnsOf(of);
+  const std::vector<double> doses = belowDosesOf(dosesArgument);
   std::vector<std::vector<double>> fractions;
   withoutLock([&] { fractions = fractionsBelow(columns, doses, readingThreads().threads); });
   const std::size_t n = fractions.size();
@@ -777,27 +892,22 @@ py::dict below(const py::object& of, const std::vector<double>& doses) {
 
 HistogramAxis axisNamed(const py::object& axis) {
   if (axis.is_none()) return HistogramAxis::Chosen;
+  if (!py::isinstance<py::str>(axis)) refuseType("axis", "\"log\", \"linear\" or None", axis);
   const auto name = axis.cast<std::string>();
   if (name == "log") return HistogramAxis::Logarithmic;
   if (name == "linear") return HistogramAxis::Linear;
-  throw py::value_error("axis must be \"log\", \"linear\" or None, not \"" + name + "\"");
+  refuseValue("axis", axis, axisWanted);
 }
 
 // The --histogram rows of those runs' particle files, as the picture of the
 // same runs draws them.
-py::dict histogram(const std::vector<std::shared_ptr<Result>>& results, const py::object& bins,
-                   const py::object& axis) {
+py::dict histogram(const py::object& results, const py::object& bins, const py::object& axis) {
+  const std::vector<CompletedRun> runs = completedRunsOf(results);
   RunsPicture picture;
-  if (!bins.is_none()) {
-    const auto count = bins.cast<long long>();
-    if (count < 1 || count > mostBinsAsked)
-      throw py::value_error("bins must be from 1 to " + std::to_string(mostBinsAsked) + ", not " +
-                            std::to_string(count));
-    picture.drawing.histograms.binsAsked = static_cast<int32_t>(count);
-  }
+  if (!bins.is_none())
+    picture.drawing.histograms.binsAsked =
+        static_cast<int32_t>(wholeOf(bins, "bins", 1, mostBinsAsked, binsWanted()));
   picture.drawing.histograms.axis = axisNamed(axis);
-  std::vector<CompletedRun> runs;
-  for (const auto& result : results) runs.push_back(result->completed());
   std::vector<HistogramRow> rows;
   withoutLock([&] {
     for (const CompletedRun& run : runs) (void)distributionOfRun(run, 1, &picture);
@@ -1011,14 +1121,18 @@ PYBIND11_MODULE(_uvred, m) {
       .def_property_readonly(
           "runs", [](const MergedPart& part) { return runRecordsOf(part.merged.results); })
       .def("write",
-           [](const MergedPart& part, const std::string& summary, const std::string& distribution,
-              const std::string& plot, const std::string& report, const std::string& json) {
+           [](const MergedPart& part, const py::object& summary, const py::object& distribution,
+              const py::object& plot, const py::object& report, const py::object& json) {
+             // None: that output is not asked for.
+             const auto outputNamed = [](const py::object& name, const char* argument) {
+               return name.is_none() ? std::string() : fileNameOf(name, argument);
+             };
              BatchOptions options;
-             options.summary = summary;
-             options.distribution = distribution;
-             options.plot = plot;
-             options.reportPage = report;
-             options.json = json;
+             options.summary = outputNamed(summary, "summary");
+             options.distribution = outputNamed(distribution, "distribution");
+             options.plot = outputNamed(plot, "plot");
+             options.reportPage = outputNamed(report, "report");
+             options.json = outputNamed(json, "json");
              options.quiet = true;
              withoutLock([&] { writeStudyOutputs(options, part.merged); });
            });
@@ -1028,18 +1142,15 @@ PYBIND11_MODULE(_uvred, m) {
         py::arg("dose_unit") = "J/m2", py::arg("threads") = py::none());
   m.def("merge", &mergeParts, py::arg("results"));
 
-  m.def(
-      "convergence",
-      [](const std::shared_ptr<Result>& result, double precision, const py::object& bootstrap,
-         uint64_t seed, const py::object& threads) {
-        return convergence(*result, precision, bootstrap, seed, threads);
-      },
-      py::arg("result"), py::arg("precision") = 1.0, py::arg("bootstrap") = py::none(),
-      py::arg("seed") = 1, py::arg("threads") = py::none());
+  m.def("convergence", &convergence, py::arg("result"), py::arg("precision") = 1.0,
+        py::arg("bootstrap") = py::none(), py::arg("seed") = 1, py::arg("threads") = py::none());
   m.def(
       "red_bias",
-      [](const std::shared_ptr<Result>& result,
-         const std::shared_ptr<Result>& reference) -> py::object {
+      [](const py::object& resultArgument, const py::object& referenceArgument) -> py::object {
+        const char* const wanted = "a uvred.Result (of uvred.red or uvred.run)";
+        const std::shared_ptr<Result> result = objectOf<Result>(resultArgument, "result", wanted);
+        const std::shared_ptr<Result> reference =
+            objectOf<Result>(referenceArgument, "reference", wanted);
         if (result->completed().particlePath != reference->completed().particlePath)
           throw py::value_error(
               "a RED bias sets two runs on one particle file side by side: " + result->label +

@@ -12,7 +12,6 @@ writes for the same file and settings.
 """
 
 import enum as _enum
-import os
 
 import numpy as _np
 
@@ -77,11 +76,13 @@ def read_sample(path, dose=None, split="position", weight=None, threads=None, ti
     that cannot be used raises uvred.Error: FileError (an OSError) for a file
     that cannot be opened or read, InputError (a ValueError) for a value that
     cannot be read, with .line and .column, TableError (a MemoryError) for a
-    file beyond the tables' 4 GiB. A dose that is negative is an InputError. Nothing
-    is printed: what the command line warns of on standard error (a header that
-    shows the 14th number is not the dose, a suspicious split, a further record
-    on a record's line, bytes after a 0x1A end mark) is said through
-    warnings.warn as a uvred.Warning (a UserWarning) and kept in s.warnings.
+    file beyond the tables' 4 GiB. A dose that is negative is an InputError. A
+    record line that ends right after its numbers' ")" is a whole record without
+    a name, as the command line reads it. Nothing is printed: what the command
+    line warns of on standard error (a header that shows the 14th number is not
+    the dose, a suspicious split, a further record on a record's line, bytes
+    after a 0x1A end mark) is said through warnings.warn as a uvred.Warning (a
+    UserWarning) at the caller's line, naming the file, and kept in s.warnings.
     """
     return _uvred.read_sample(path, dose, split, weight, threads, time)
 
@@ -191,8 +192,7 @@ class Study:
     def write(self, summary=None, distribution=None, plot=None, report=None, json=None):
         """Writes each output given a file name (each written beside its place
         and put there whole); raises uvred.Error as the command line fails."""
-        self._merged.write(*(os.fspath(name) if name is not None else ""
-                             for name in (summary, distribution, plot, report, json)))
+        self._merged.write(summary, distribution, plot, report, json)
 
 
 def merge(results):
@@ -200,7 +200,7 @@ def merge(results):
     back in: the study's order is the list's). A run given twice (the same
     particle file, read alike, and the same organism) raises uvred.Error, as
     --merge refuses it."""
-    return Study(_uvred.merge(list(results)))
+    return Study(_uvred.merge(results))
 
 
 class Distribution(_np.ndarray):
@@ -326,9 +326,7 @@ def below(of, doses):
     of    -- a Result or a Sample
     doses -- a dose or a sequence of doses, 0 or more
     """
-    if _np.ndim(doses) == 0:
-        doses = [doses]
-    return _table(_uvred.below(of, [float(dose) for dose in doses]))
+    return _table(_uvred.below(of, doses))
 
 
 def residence(sample):
@@ -354,7 +352,7 @@ def histogram(results, bins=None, axis=None):
     """
     if isinstance(results, Result):
         results = [results]
-    columns = _uvred.histogram(list(results), bins, axis)
+    columns = _uvred.histogram(results, bins, axis)
     unit = columns.pop("unit")
     rows = _table(columns)
     rows.unit = unit

@@ -69,7 +69,8 @@ int openForReading(const std::string& path, bool waitForWriter = true);
 int waitForInput(int fd, int milliseconds);
 
 // Opens a file for reading and writing without emptying it, creating it when
-// absent (and then sets created). Where the update is refused for any
+// absent (and then sets created); a symbolic link to a file not there yet
+// creates the file it points to (linkTarget). Where the update is refused for any
 // reason but reading is not, opens it for reading only and sets
 // writeRefused to the error of the refusal (0 otherwise). Returns the
 // descriptor, or -error; a folder gives -EISDIR.
@@ -152,11 +153,13 @@ void removeFile(const std::string& name);
 // The file the name reaches through symbolic links, by a name that is no
 // link: what a file written in its place must replace, so that the link
 // stays and the file it points to is rewritten. The name itself where it
-// is no link; where a link points to nothing, the name it points to. A
-// relative link is taken in its own folder. Never fails: a chain that
-// cannot be followed (a loop) gives the name itself, whose open then says
-// why.
-std::string linkTarget(const std::string& name);
+// is no link; where a link points to nothing, the name it points to (on
+// Windows, whose final path needs the file, the link's own name). A
+// relative link is taken in its own folder. Returns 0, or -ELOOP for a
+// chain that never reaches a file (a loop, or more links than the system
+// follows in one name), whose target is then the name itself; a link that
+// cannot be read gives the name itself, whose open then says why.
+int linkTarget(const std::string& name, std::string& target);
 
 // The absolute path of name (relative names against the current directory),
 // without resolving links. Returns 0, or -error.

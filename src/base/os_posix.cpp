@@ -92,17 +92,26 @@ int openForUpdate(const std::string& path, int& writeRefused, bool& created) {
   created = false;
   if (int fault = injectedFault(Call::Open)) return -fault;
   if (holdsNul(path)) return -EINVAL;
-  // An existing file first, then a new one: which of the two it was is
-  // told by the open that succeeds, whoever else creates or removes the
-  // file meanwhile.
-  int fd;
-  do {
+  // An existing file first, then a new one where the name's links lead
+  // (O_EXCL never follows a link, so a link to a file not there yet is
+  // refused as a file that exists): which of the two it was is told by the
+  // open that succeeds, whoever else creates or removes the file
+  // meanwhile. Such a race is settled in a turn or two; the turns are
+  // bounded all the same, since the open runs with interrupts held back.
+  constexpr int mostTurns = 100;
+  int fd = -ENOENT;
+  for (int turn = 0; turn < mostTurns; ++turn) {
     fd = openFile(path, O_RDWR);
-    if (fd == -ENOENT) {
-      fd = openFile(path, O_RDWR | O_CREAT | O_EXCL);
-      created = fd >= 0;
+    if (fd != -ENOENT) break;
+    std::string target;
+    if (const int loop = linkTarget(path, target); loop < 0) {
+      fd = loop;
+      break;
     }
-  } while (fd == -EEXIST);
+    fd = openFile(target, O_RDWR | O_CREAT | O_EXCL);
+    created = fd >= 0;
+    if (fd != -EEXIST) break;
+  }
   if (fd >= 0) return fd;
   // Whatever refused the update (a read-only file or file system, a running
   // program, ...), a file that may still be read is opened for reading; its
@@ -184,12 +193,18 @@ int usableProcessors() {
 
 int writeAll(int fd, const char* data, std::size_t size) {
   if (int fault = injectedFault(Call::Write)) return -fault;
+  // A write that takes nothing and reports nothing would be asked again for
+  // ever; a few such turns in a row are a device that takes no more.
+  constexpr int mostIdleTurns = 100;
+  int idleTurns = 0;
   while (size > 0) {
     const ssize_t put = ::write(fd, data, size);
     if (put < 0) {
       if (errno == EINTR) continue;
       return -errno;
     }
+    idleTurns = put == 0 ? idleTurns + 1 : 0;
+    if (idleTurns == mostIdleTurns) return -EIO;
     data += put;
     size -= static_cast<std::size_t>(put);
   }
@@ -251,28 +266,33 @@ void removeFile(const std::string& name) {
   if (!holdsNul(name)) (void)::unlink(name.c_str());
 }
 
-std::string linkTarget(const std::string& name) {
-  if (holdsNul(name)) return name;
+int linkTarget(const std::string& name, std::string& target) {
+  target = name;
+  if (holdsNul(name)) return 0;
   // As many links as the system follows in one name before ELOOP.
   constexpr int mostLinks = 40;
-  std::string target = name;
-  for (int hops = 0; hops < mostLinks; ++hops) {
+  std::string reached = name;
+  for (int hops = 0; hops <= mostLinks; ++hops) {
     struct stat status {};
-    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
+    if (::lstat(reached.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      target = reached;
+      return 0;
+    }
+    if (hops == mostLinks) break;
     std::string link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
-    const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) return name;
+    const ssize_t length = ::readlink(reached.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) return 0;
     link.resize(static_cast<std::size_t>(length));
     if (link[0] == '/') {
-      target = link;
+      reached = link;
     } else {
       // A relative link is taken in the link's own folder.
-      const std::size_t slash = target.rfind('/');
-      target.erase(slash == std::string::npos ? 0 : slash + 1);
-      target += link;
+      const std::size_t slash = reached.rfind('/');
+      reached.erase(slash == std::string::npos ? 0 : slash + 1);
+      reached += link;
     }
   }
-  return name;
+  return -ELOOP;
 }
 
 int fullPath(const std::string& name, std::string& path) {

@@ -75,6 +75,7 @@ int errorOf(DWORD code) {
     case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_CANT_RESOLVE_FILENAME: return ELOOP;
     default: return windowsError + static_cast<int>(code);
   }
 }
@@ -270,6 +271,11 @@ long readConsole(HANDLE handle, char* buffer, std::size_t size) {
   return static_cast<long>(count);
 }
 
+// How many writes in a row may take nothing, reporting no error, before the
+// device is taken to accept no more: otherwise such a write would be asked
+// again for ever.
+constexpr int mostIdleTurns = 100;
+
 // A console shows what it is given in its own code page, so UTF-8 (a path
 // in a diagnostic) goes to it as UTF-16. False when the bytes are not UTF-8:
 // they then go as they are.
@@ -277,11 +283,17 @@ bool writeConsole(HANDLE handle, const char* data, std::size_t size, int& result
   std::wstring wide;
   if (!toWide(std::string(data, size), wide)) return false;
   result = 0;
+  int idleTurns = 0;
   for (std::size_t done = 0; done < wide.size();) {
     DWORD put = 0;
     if (!::WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(wide.size() - done), &put,
                          nullptr)) {
       result = -errorOf(::GetLastError());
+      break;
+    }
+    idleTurns = put == 0 ? idleTurns + 1 : 0;
+    if (idleTurns == mostIdleTurns) {
+      result = -EIO;
       break;
     }
     done += put;
@@ -323,6 +335,7 @@ std::string errorText(int error) {
     case EIO: return "Input/output error";
     case ENOMEM: return "Cannot allocate memory";
     case EROFS: return "Read-only file system";
+    case ELOOP: return "Too many levels of symbolic links";
     default: return std::strerror(error);
   }
 }
@@ -450,10 +463,13 @@ int writeAll(int fd, const char* data, std::size_t size) {
   const HANDLE handle = handleOf(fd);
   int result = 0;
   if (fd <= 2 && isConsole(handle) && writeConsole(handle, data, size, result)) return result;
+  int idleTurns = 0;
   while (size > 0) {
     DWORD put = 0;
     const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     if (!::WriteFile(handle, data, chunk, &put, nullptr)) return -errorOf(::GetLastError());
+    idleTurns = put == 0 ? idleTurns + 1 : 0;
+    if (idleTurns == mostIdleTurns) return -EIO;
     data += put;
     size -= put;
   }
@@ -516,31 +532,34 @@ void removeFile(const std::string& name) {
   ::DeleteFileW(longFormOf(path).c_str());
 }
 
-std::string linkTarget(const std::string& name) {
+int linkTarget(const std::string& name, std::string& target) {
+  target = name;
   std::wstring wide, path;
-  if (checkName(name, wide) != 0 || fullPathWide(wide, path) != 0) return name;
+  if (checkName(name, wide) != 0 || fullPathWide(wide, path) != 0) return 0;
   const std::wstring longForm = longFormOf(path);
   const DWORD attributes = ::GetFileAttributesW(longForm.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-    return name;
+    return 0;
   // Opened for no access, which follows the link to the file it reaches.
   const HANDLE handle =
       ::CreateFileW(longForm.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return name;
+  if (handle == INVALID_HANDLE_VALUE)
+    return ::GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? -ELOOP : 0;
   std::wstring reached(32768, L'\0');
   const DWORD length =
       ::GetFinalPathNameByHandleW(handle, &reached[0], static_cast<DWORD>(reached.size()),
                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   ::CloseHandle(handle);
-  if (length == 0 || length >= reached.size()) return name;
+  if (length == 0 || length >= reached.size()) return 0;
   reached.resize(length);
   // The final path comes in the \\?\ form; the seam takes names without it.
   if (reached.compare(0, 8, L"\\\\?\\UNC\\") == 0)
     reached = L"\\\\" + reached.substr(8);
   else if (reached.compare(0, 4, L"\\\\?\\") == 0)
     reached = reached.substr(4);
-  return toUtf8(reached.data(), reached.size());
+  target = toUtf8(reached.data(), reached.size());
+  return 0;
 }
 
 int fullPath(const std::string& name, std::string& path) {

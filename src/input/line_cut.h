@@ -6,6 +6,11 @@
 // free after the data), so that scanners stop there without a bounds test.
 // Both keep the unread bytes of their buffer at its front before reading
 // more after them.
+//
+// A scanner that knows the lines it reads may find a line's end itself, in
+// the pass that reads the line: it is given the unread bytes (UnreadBytes)
+// and hands back the LF it found, the first after the line's first byte,
+// and the line is then cut there as if it had been searched for.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +21,25 @@
 inline std::size_t findLineEnd(const char* data, std::size_t from, std::size_t end) {
   const void* lf = std::memchr(data + from, '\n', end - from);
   return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : end;
+}
+
+// The bytes read and not yet handed out, from the next line's first byte
+// to dataEnd, where an LF is written (into the byte kept free after the
+// data) so that a scanner stops there; every byte before `readable` may be
+// loaded. An LF found at dataEnd is no line's end: the line goes on in the
+// bytes not yet read.
+struct UnreadBytes {
+  const char* begin = nullptr;
+  const char* dataEnd = nullptr;
+  const char* readable = nullptr;
+};
+
+// The unread bytes data[begin, end) of a buffer of `size` bytes, or none
+// (begin null) where there are none.
+inline UnreadBytes unreadBytesOf(char* data, std::size_t begin, std::size_t end, std::size_t size) {
+  if (begin >= end) return {};
+  data[end] = '\n';
+  return {data + begin, data + end, data + size};
 }
 
 struct CutLine {

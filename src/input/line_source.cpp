@@ -178,6 +178,24 @@ bool nextLine(LineSource& source) {
   return true;
 }
 
+UnreadBytes unreadBytes(LineSource& source) {
+  if (source.byteAtATime) return {};
+  return unreadBytesOf(source.buffer.data(), source.dataBegin, source.dataEnd,
+                       source.buffer.size());
+}
+
+void takeLine(LineSource& source, const char* lineFeed) {
+  const auto lineEnd = static_cast<std::size_t>(lineFeed - source.buffer.data());
+  const CutLine cut = cutLine(source.buffer.data(), source.dataBegin, lineEnd, source.dataEnd);
+  if (cut.length > longestLine) failLineTooLong(source);
+  source.continueInLine = false;
+  source.dataBegin = cut.next;
+  source.line = cut.line;
+  source.lineLength = cut.length;
+  source.position = 0;
+  ++source.lineNumber;
+}
+
 bool skipLine(LineSource& source) {
   source.continueInLine = false;
   // The bytes of the line let go of, and whether the last of them was a CR,

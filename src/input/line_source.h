@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "input/line_cut.h"
+
 // The longest line a source hands out, its line end aside: thousands of
 // times a particle record or a settings line, and small enough that the
 // buffer holding it (at most 8 MiB) stays within the memory docs/threads.md
@@ -88,6 +90,16 @@ inline int64_t unreadOffset(const LineSource& source) {
 // reason; a line longer than longestLine, ValueSyntaxError with its number;
 // a buffer that cannot grow for a line, OutOfMemory naming the source.
 bool nextLine(LineSource& source);
+
+// The bytes read and not yet handed out, for a scanner that finds the next
+// line's end itself (line_cut.h); none where no byte of the next line is
+// read yet, or the source reads a byte at a time. Then nextLine.
+UnreadBytes unreadBytes(LineSource& source);
+
+// Takes the line that begins at the first unread byte and ends at
+// `lineFeed`, the first LF after it among the unread bytes, as the current
+// one, as nextLine would have taken it.
+void takeLine(LineSource& source, const char* lineFeed);
 
 // Passes over the next line as nextLine takes it, without keeping it: a
 // long line costs no more memory than a block. The current line is then

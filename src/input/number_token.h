@@ -84,15 +84,9 @@ inline uint64_t digitBytes(const char* p, unsigned& count) {
   return digits;
 }
 
-// The digits at p, up to eight, read at once (as digitBytes): their count,
-// and in `value` the number they write.
-inline unsigned leadingDigits(const char* p, uint64_t& value) {
-  unsigned count;
-  const uint64_t digits = digitBytes(p, count);
-  if (count == 0) {
-    value = 0;
-    return 0;
-  }
+// The number written by the first `count` digits (1 to 8) of a word that
+// digitBytes gave.
+inline uint64_t valueOfDigits(uint64_t digits, unsigned count) {
   // The digits as the last bytes of eight, the first ones zeros; then
   // pairs, fours and all eight combined by multiplications.
   uint64_t word = digits << (8 * (8 - count));
@@ -100,7 +94,15 @@ inline unsigned leadingDigits(const char* p, uint64_t& value) {
   word = ((word & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
           ((word >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
          32;
-  value = word & 0xFFFFFFFFu;
+  return word & 0xFFFFFFFFu;
+}
+
+// The digits at p, up to eight, read at once (as digitBytes): their count,
+// and in `value` the number they write.
+inline unsigned leadingDigits(const char* p, uint64_t& value) {
+  unsigned count;
+  const uint64_t digits = digitBytes(p, count);
+  value = count == 0 ? 0 : valueOfDigits(digits, count);
   return count;
 }
 

@@ -35,7 +35,9 @@ namespace {
 OutputFile openOutputBeside(const std::string& name, const std::string& path) {
   OutputFile file;
   file.path = path;
-  file.target = os::linkTarget(name);
+  // A chain of links that reaches no file is refused: a rename over its
+  // first link would put a plain file in its place.
+  if (const int loop = os::linkTarget(name, file.target); loop < 0) throw openFailure(-loop, path);
   const os::FileMode mode = os::modeOf(file.target);
   // The first of name.part, name.part2, ... that is not there, so that no
   // file of the user's is touched; listed for an interrupt before anything

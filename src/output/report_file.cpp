@@ -94,8 +94,10 @@ ReportFile openReportFile(const std::string& name, bool leaveNoNewFile) {
   report.leaveNoNewFile = leaveNoNewFile;
   deferInterrupts();
   const int fd = os::openForUpdate(report.name, report.writeRefused, report.created);
-  if (fd >= 0 && report.created && leaveNoNewFile)
-    report.removalTicket = removeOnInterrupt(report.name);
+  if (fd >= 0 && report.created) {
+    (void)os::linkTarget(report.name, report.createdName);
+    if (leaveNoNewFile) report.removalTicket = removeOnInterrupt(report.createdName);
+  }
   allowInterrupts();
   if (fd < 0) throw openFailure(-fd, report.path);
   report.fd = fd;
@@ -147,12 +149,13 @@ void abandonReport(ReportFile& report) {
   if (!report.created || !report.leaveNoNewFile || report.fd < 0) return;
   // Only the file the open created, still empty: whatever took its name
   // since is someone else's.
-  const bool ours = os::sameFile(os::identityOf(report.name), os::identityOfOpen(report.fd)) &&
-                    os::fileSize(report.fd) == 0;
+  const bool ours =
+      os::sameFile(os::identityOf(report.createdName), os::identityOfOpen(report.fd)) &&
+      os::fileSize(report.fd) == 0;
   (void)os::closeFile(report.fd);
   report.fd = -1;
   deferInterrupts();
-  if (ours) os::removeFile(report.name);
+  if (ours) os::removeFile(report.createdName);
   forgetOnInterrupt(report.removalTicket);
   allowInterrupts();
   report.removalTicket = -1;

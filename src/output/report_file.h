@@ -25,6 +25,9 @@ struct ReportFile {
   std::string path;      // full path, for diagnostics
   int writeRefused = 0;  // the errno that refused writing; the file is then open for reading only
   bool created = false;  // the open created it
+  // The file the open created, where the name's links lead: a link to a
+  // report not there yet stays when that file goes again.
+  std::string createdName;
   // A file the open created goes again when the run fails (abandonReport)
   // or is interrupted; otherwise it stays, empty.
   bool leaveNoNewFile = false;

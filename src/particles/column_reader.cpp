@@ -4,8 +4,10 @@
 #include <limits>
 #include <string_view>
 
+#include "base/cpu_features.h"
 #include "base/fatal_error.h"
 #include "input/reader_diagnostics.h"
+#include "particles/column_line.h"
 #include "particles/column_split.h"
 #include "particles/parallel/parallel_reader.h"
 #include "particles/plain_record.h"
@@ -44,13 +46,30 @@ namespace {
 // by the rule.
 class ColumnRecords {
  public:
-  ColumnRecords(const ColumnFormat& format, ColumnSplit& split) : format_(format), split_(split) {}
+  ColumnRecords(const ColumnFormat& format, ColumnSplit& split)
+      : format_(format), split_(split), plan_(columnPlanOf(format)) {}
 
-  bool next(LineSource& source) { return nextLine(source); }
+  // A whole record of the solver's form is read as it is found
+  // (column_line.h), any other line cut and read by `read`.
+  [[gnu::always_inline]] bool next(LineSource& source) {
+    if (shaped_) {
+      const UnreadBytes unread = unreadBytes(source);
+      const char* lineFeed = nullptr;
+      read_ = unread.begin != nullptr && readColumnLine(unread.begin, unread.dataEnd,
+                                                        unread.readable, plan_, record_, lineFeed);
+      if (read_) {
+        takeLine(source, lineFeed);
+        return true;
+      }
+    }
+    return nextLine(source);
+  }
 
   [[gnu::always_inline]] bool read(LineSource& source, float& dose, float& weight, float& time,
                                    RecordState& /*state*/) {
-    const ColumnLine line = readColumnRecord(source.line, source.lineLength, format_, record_);
+    const ColumnLine line =
+        read_ ? ColumnLine::Record
+              : readColumnRecord(source.line, source.lineLength, format_, record_);
     if (line == ColumnLine::Passed) return false;
     if (line == ColumnLine::Fault) failRecord(source, record_, format_);
     if (split_.rule == SplitRule::Name && record_.nameLength == 0)
@@ -69,6 +88,9 @@ class ColumnRecords {
  private:
   const ColumnFormat& format_;
   ColumnSplit& split_;
+  ColumnPlan plan_;
+  bool shaped_ = vectorLevel() != VectorLevel::Scalar;
+  bool read_ = false;  // the current line's record is read into record_
   ColumnRecord record_;
 };
 

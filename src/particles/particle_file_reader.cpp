@@ -10,10 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpu_features.h"
 #include "base/fatal_error.h"
 #include "input/free_form_reader.h"
 #include "input/reader_diagnostics.h"
 #include "particles/parallel/parallel_reader.h"
+#include "particles/plain_line.h"
 #include "particles/plain_record.h"
 #include "particles/record_format.h"
 #include "particles/record_loop.h"
@@ -48,6 +50,22 @@ namespace {
   if (state.joinedLines++ == 0) state.firstJoinedLine = source.lineNumber;
 }
 
+// A record's statement read on one line, or from `line` on to another:
+// where the line it ended on holds a record's "((", that record was read
+// as this one's values (its texts, as a rule) and is lost; otherwise a
+// further record may follow this one on its line, after its numbers.
+[[gnu::noinline, gnu::cold]] void noteRecordsOfStatement(const LineSource& source, int64_t line,
+                                                         RecordState& state) {
+  const char* const end = source.line + source.lineLength;
+  if (source.lineNumber == line) {
+    if (source.lineLength > recordLeadLength &&
+        plainRecord::holdsFurtherRecord(source.line + recordLeadLength, end))
+      noteJoinedRecord(source, state);
+  } else if (plainRecord::holdsFurtherRecord(source.line, end)) {
+    if (state.recordsReadAsTexts++ == 0) state.firstLineOfTexts = line;
+  }
+}
+
 // `at`: the dose's number in the current line, or nullptr where the
 // record's statement read it.
 [[gnu::noinline, gnu::cold]] void impossibleDose(const LineSource& source, const char* at,
@@ -65,6 +83,7 @@ namespace {
 // plain record read straight, any other line by the record's free-form
 // statement. Of a record's values the position and the dose are kept; the
 // statement's other values are never read (record_state.h).
+template <NamelessRecords nameless>
 class DefaultRecords {
  public:
   DefaultRecords(LineSource& source, ImpossibleDoses doses, RecordState& state) : doses_(doses) {
@@ -74,22 +93,44 @@ class DefaultRecords {
     record_[nameValue] = textDestination(spareName_, particleNameLength);
   }
 
-  bool next(LineSource& source) { return readFixedField(source); }
+  // A line of the solver's own form is read as it is found (plain_line.h),
+  // any other cut and read by `read`.
+  [[gnu::always_inline]] bool next(LineSource& source) {
+    if (shaped_) {
+      const UnreadBytes unread = unreadBytes(source);
+      const char* lineFeed = nullptr;
+      read_ = unread.begin != nullptr &&
+              readPlainLine(unread.begin, unread.dataEnd, unread.readable, plain_, lineFeed);
+      if (read_) {
+        takeLine(source, lineFeed);
+        source.position = recordLeadLength;
+        source.continueInLine = true;
+        return true;
+      }
+    }
+    return readFixedField(source);
+  }
 
   [[gnu::always_inline]] bool read(LineSource& source, float& dose, float& /*weight*/,
                                    float& /*time*/, RecordState& state) {
-    if (source.lineLength < recordLeadLength) failShortDataLine(source);
-    if (readPlainRecord(source.line, source.lineLength, plain_)) {
+    if (!read_ && source.lineLength < recordLeadLength) failShortDataLine(source);
+    // readPlainRecord<nameless> written out: so the loop compiles to no
+    // more instructions a solver's record than before lines without a name
+    // were read (callgrind), in either reading.
+    if (read_ ||
+        plainRecord::readLine<NamelessRecords::NameFromNextLine>(source.line, source.lineLength,
+                                                                 plain_) ||
+        (nameless == NamelessRecords::Whole &&
+         plainRecord::readWithoutName(source.line, source.lineLength, plain_))) {
       std::memcpy(state.numbers, plain_.position, sizeof plain_.position);
       dose = plain_.dose;
       if (plain_.joined) noteJoinedRecord(source, state);
       if (!isDose(dose)) impossibleDose(source, plain_.doseAt, dose, doses_, state);
     } else {
       record_[doseValue] = realDestination(dose);
+      const int64_t line = source.lineNumber;
       readStatement(reader_, record_);
-      if (plainRecord::holdsFurtherRecord(source.line + source.position,
-                                          source.line + source.lineLength))
-        noteJoinedRecord(source, state);
+      noteRecordsOfStatement(source, line, state);
       if (!isDose(dose)) impossibleDose(source, nullptr, dose, doses_, state);
     }
     return true;
@@ -105,11 +146,23 @@ class DefaultRecords {
  private:
   ImpossibleDoses doses_;
   FreeFormReader reader_;
+  bool shaped_ = vectorLevel() != VectorLevel::Scalar;
+  bool read_ = false;  // the current line's record is read into plain_
   PlainRecord plain_;
   // Every name is read into this, which nothing reads.
   char spareName_[particleNameLength] = {};
   Destination record_[recordValueCount];
 };
+
+// Each reading's record loop a function of its own, as the compiler lays
+// out the loop best alone (bench/run).
+template <NamelessRecords nameless>
+[[gnu::noinline]] void readDefaultRecords(LineSource& source, DoseTable& table,
+                                          RealizationProgress& progress, ImpossibleDoses doses,
+                                          RecordState& state) {
+  DefaultRecords<nameless> records(source, doses, state);
+  readRecordsOf(records, source, table, progress, state);
+}
 
 }  // namespace
 
@@ -127,15 +180,18 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
   for (int header = 0; header < headerLineCount; ++header)
     if (!skipLine(source)) failHeaderMissing(source);
   RecordState state;
-  readParticleRecords(source, table, progress, parallel, ImpossibleDoses::Refused, state);
+  readParticleRecords(source, table, progress, parallel, ImpossibleDoses::Refused,
+                      NamelessRecords::NameFromNextLine, state);
 }
 
 void readParticleRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
                          const ParallelReading& parallel, ImpossibleDoses doses,
-                         RecordState& state) {
-  if (!readInParallel(source, table, progress, parallel, state)) {
-    DefaultRecords records(source, doses, state);
-    readRecordsOf(records, source, table, progress, state);
+                         NamelessRecords nameless, RecordState& state) {
+  if (!readInParallel(source, table, progress, parallel, nameless, state)) {
+    if (nameless == NamelessRecords::Whole)
+      readDefaultRecords<NamelessRecords::Whole>(source, table, progress, doses, state);
+    else
+      readDefaultRecords<NamelessRecords::NameFromNextLine>(source, table, progress, doses, state);
   }
   closeLastRealization(source, table, progress, state);
 }

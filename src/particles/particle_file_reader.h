@@ -17,7 +17,9 @@
 
 #include "input/line_source.h"
 #include "particles/dose_table.h"
+#include "particles/placed_realizations.h"
 #include "particles/realization_progress.h"
+#include "particles/record_format.h"
 #include "particles/record_state.h"
 
 // How many threads may read the particle file, counting the calling one.
@@ -32,6 +34,9 @@ struct ParallelReading {
   // For tests: called on the thread that is about to scan a range, with the
   // range's index, so that a test can hold it there.
   std::function<void(std::size_t)> scanning;
+  // Where given, each realization whose doses a read on several threads has
+  // placed is handed on to it, on those threads, while the read goes on.
+  PlacedRealizations* placed = nullptr;
 };
 
 // What a dose that cannot be (isDose, dose_table.h) does to a reading:
@@ -61,11 +66,12 @@ void readParticleFile(LineSource& source, DoseTable& table, RealizationProgress&
                       const ParallelReading& parallel = {});
 
 // The records of the same file, from a source that has just read its two
-// header lines, to its end, as readParticleFile reads them; `state` starts
-// fresh and ends with what the reading met (record_state.h).
+// header lines, to its end, as readParticleFile reads them, but for the
+// lines without a name, read as `nameless` says (record_format.h); `state`
+// starts fresh and ends with what the reading met (record_state.h).
 void readParticleRecords(LineSource& source, DoseTable& table, RealizationProgress& progress,
                          const ParallelReading& parallel, ImpossibleDoses doses,
-                         RecordState& state);
+                         NamelessRecords nameless, RecordState& state);
 
 // The end of every reading of a particle file, whatever its layout: the
 // open realization closed by the file's end (its count, its progress call)

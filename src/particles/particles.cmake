@@ -6,6 +6,7 @@ add_library(uvred_particles STATIC
   ${PROJECT_SOURCE_DIR}/src/particles/parallel/range_lines.cpp
   ${PROJECT_SOURCE_DIR}/src/particles/parallel/range_place.cpp
   ${PROJECT_SOURCE_DIR}/src/particles/parallel/range_prefix.cpp
+  ${PROJECT_SOURCE_DIR}/src/particles/parallel/read_schedule.cpp
   ${PROJECT_SOURCE_DIR}/src/particles/particle_file_reader.cpp
   ${PROJECT_SOURCE_DIR}/src/particles/sample_file_reader.cpp
   ${PROJECT_SOURCE_DIR}/src/particles/suspicious_split.cpp

@@ -32,7 +32,7 @@ struct PlainRecord {
   const char* doseAt;  // its number in the line
   const char* name;    // in the line
   std::size_t nameLength;
-  bool joined;  // a further record's "((" follows on the line, unread
+  bool joined;  // a further record's "((" follows its numbers on the line, unread
 };
 
 namespace plainRecord {
@@ -181,23 +181,26 @@ template <bool valued = true>
   return scanNumber(p, end, token) && checkToFloat(token) == TokenFault::None;
 }
 
-// Whether the rest of a record line, from p to its LF at `end`, holds the
-// "((" of a further record, which the record's statement leaves unread.
+// Whether a record line, from p to its LF at `end`, holds the "((" of a
+// further record, which the record's statement leaves unread.
 inline bool holdsFurtherRecord(const char* p, const char* end) {
   for (; p + 1 < end; ++p)
     if (p[0] == '(' && p[1] == '(') return true;
   return false;
 }
 
-}  // namespace plainRecord
+// Whether a short text is the ")" or "))" that closes a record's numbers.
+inline bool closesTheNumbers(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i)
+    if (text[i] != ')') return false;
+  return true;
+}
 
-// Reads the record line of `length` characters, followed by its LF, as the
-// record's statement would after the two characters of the lead, and
-// refuses the very same lines. False, with `record` partly written, when the
-// line is not plain.
-[[gnu::always_inline]] inline bool readPlainRecord(const char* line, std::size_t length,
-                                                   PlainRecord& record) {
-  using namespace plainRecord;
+// readPlainRecord's reading, a line that ends after its numbers' ")" taken
+// as `nameless` says.
+template <NamelessRecords nameless>
+[[gnu::always_inline]] inline bool readLine(const char* line, std::size_t length,
+                                            PlainRecord& record) {
   if (length < recordLeadLength) return false;
   const char* p = line + recordLeadLength;
   const char* const end = line + length;
@@ -214,9 +217,45 @@ inline bool holdsFurtherRecord(const char* p, const char* end) {
   if (!readNumber(p, end, record.dose)) return false;
   const char* shortText;
   std::size_t shortTextLength;
-  if (!readText(p, shortText, shortTextLength) || !readText(p, record.name, record.nameLength))
+  if (!readText(p, shortText, shortTextLength)) return false;
+  if (!readText(p, record.name, record.nameLength)) {
+    if constexpr (nameless == NamelessRecords::Whole) {
+      if (*p != '\n' || !closesTheNumbers(shortText, shortTextLength)) return false;
+      record.name = p;
+      record.nameLength = 0;
+      record.joined = false;
+      return true;
+    }
     return false;
+  }
   while (isBlank(*p)) ++p;
-  record.joined = *p != '\n' && holdsFurtherRecord(p, end);
+  // A further record's "((" may lie in the texts too, where the line end
+  // before it was lost (p:8)((-3.45e-01 ...): searched from the dose on,
+  // which holds none, where the line goes on after the name. A solver's
+  // line ends at the name, and nothing is searched.
+  record.joined = *p != '\n' && holdsFurtherRecord(record.doseAt, end);
   return true;
+}
+
+// A line the solver's reading refuses, read again as a whole record where it
+// ends after its numbers' ")": out of line, so that a reading that takes
+// such lines reads the solver's own as fast as one that does not.
+[[gnu::cold, gnu::noinline]] inline bool readWithoutName(const char* line, std::size_t length,
+                                                         PlainRecord& record) {
+  return readLine<NamelessRecords::Whole>(line, length, record);
+}
+
+}  // namespace plainRecord
+
+// Reads the record line of `length` characters, followed by its LF, as the
+// record's statement would after the two characters of the lead, and
+// refuses the very same lines; a line that ends after its numbers' ")"
+// read as `nameless` says (record_format.h), a whole one with an empty
+// name. False, with `record` partly written, when the line is not plain.
+template <NamelessRecords nameless = NamelessRecords::NameFromNextLine>
+[[gnu::always_inline]] inline bool readPlainRecord(const char* line, std::size_t length,
+                                                   PlainRecord& record) {
+  using namespace plainRecord;
+  return readLine<NamelessRecords::NameFromNextLine>(line, length, record) ||
+         (nameless == NamelessRecords::Whole && readWithoutName(line, length, record));
 }

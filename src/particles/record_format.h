@@ -20,3 +20,10 @@ inline constexpr int recordValueCount = 16;
 
 inline constexpr int32_t shortTextLength = 5;
 inline constexpr int32_t particleNameLength = 30;
+
+// How a record line that ends right after its numbers' ")" is read: the
+// short text ")" or "))" and no name, as in ((v1 ... v14)), the form users'
+// own scripts write. The record's statement takes its name from the next
+// line, whose record is then not a record of its own; or the line is a
+// whole record without a name.
+enum class NamelessRecords : uint8_t { NameFromNextLine, Whole };

@@ -38,10 +38,14 @@ struct RecordState {
   int32_t realizationsReported = 0;
   int64_t bytesReported = 0;
   // What the reading met without stopping, for its warnings: record lines
-  // that hold a further record, and doses that cannot be (read as written
-  // where the reading takes them). Lines from 1, 0 for none.
+  // that hold a further record, records whose statement went on to read
+  // its texts from a line that holds a record (which is then not read), and
+  // doses that cannot be (read as written where the reading takes them).
+  // Lines from 1, 0 for none.
   int64_t joinedLines = 0;
   int64_t firstJoinedLine = 0;
+  int64_t recordsReadAsTexts = 0;
+  int64_t firstLineOfTexts = 0;  // the line of the record that read them
   int64_t impossibleDoses = 0;
   int64_t firstImpossibleDoseLine = 0;
   float firstImpossibleDose = 0.0f;

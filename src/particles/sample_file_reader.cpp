@@ -36,6 +36,13 @@ void warnOfTheRecords(const LineSource& source, const RecordState& state, Warnin
               " two records";
     warnings.push_back({text, source.path, state.firstJoinedLine});
   }
+  if (state.recordsReadAsTexts > 0)
+    warnings.push_back(
+        {"the record on this line ends before its two texts and takes them from the next line, "
+         "whose own record is not read: " +
+             counted(state.recordsReadAsTexts, "record is", "records are") +
+             " read as another record's texts; --dose reads the file as one record a line",
+         source.path, state.firstLineOfTexts});
   if (state.impossibleDoses > 0) {
     const float first = state.firstImpossibleDose;
     // A number token is never NaN nor infinite; a value read otherwise may be.
@@ -80,7 +87,8 @@ ColumnHeader readSampleFile(LineSource& source, DoseTable& table, RealizationPro
   } else {
     const std::string advice = defaultDoseAdvice(header);
     try {
-      readParticleRecords(source, table, progress, reading.parallel, reading.doses, state);
+      readParticleRecords(source, table, progress, reading.parallel, reading.doses,
+                          reading.nameless, state);
     } catch (FatalError& error) {
       if (!advice.empty() && isValueFault(error.kind)) error.reason += "; " + advice;
       throw;
@@ -92,9 +100,11 @@ ColumnHeader readSampleFile(LineSource& source, DoseTable& table, RealizationPro
                      "the file holds no record after its header lines"};
   warnOfTheRecords(source, state, warnings);
   if (const BytesAfterEndMark unread = bytesAfterEndMark(source); unread.count > 0)
-    warnings.push_back({"the line 0x1A ends the file here, as it always does, and " +
-                            std::string(unread.exact ? "the " : "at least ") +
-                            counted(unread.count, "byte", "bytes") + " after it are not read",
-                        source.path, source.endMarkLine});
+    warnings.push_back(
+        {"the line 0x1A ends the file here, as it always does, and " +
+             std::string(unread.exact ? "the " : "at least ") +
+             counted(unread.count, "byte", "bytes") +
+             (unread.count == 1 ? " after it is not read" : " after it are not read"),
+         source.path, source.endMarkLine});
   return header;
 }

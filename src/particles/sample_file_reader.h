@@ -7,6 +7,8 @@
 // - the default reading of a file whose header names its columns
 //   (namesColumns), where they are not 14 or the 14th is not named a dose;
 // - record lines that hold a further record, which is not read;
+// - records whose statement read its texts from the next line, whose own
+//   record is then not read;
 // - doses that cannot be, where the reading takes them as written;
 // - bytes after the 0x1A end mark, which are not read.
 #pragma once
@@ -22,6 +24,7 @@
 struct SampleFileReading {
   const ColumnReading* columns = nullptr;  // none: the default layout
   ImpossibleDoses doses = ImpossibleDoses::Refused;
+  NamelessRecords nameless = NamelessRecords::Whole;
   // A file without a record is refused, instead of giving one realization
   // of no particles (which the dialogue meets as its math stop).
   bool recordsRequired = false;

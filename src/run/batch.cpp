@@ -163,6 +163,7 @@ RunSetup batchRunSetup(RealizationProgress& progress, int threads) {
   setup.leaveNoNewReport = true;
   setup.nameTableAsked = false;
   setup.doses = ImpossibleDoses::Refused;
+  setup.nameless = NamelessRecords::Whole;
   setup.splitChecked = true;
   setup.threads = threads;
   return setup;

@@ -193,7 +193,7 @@ constexpr OptionRow optionTable[] = {
      [](BatchOptions& options, const std::string& value) {
        options.seedGiven = true;
        const std::optional<uint64_t> seed = wholeNumberOf(value);
-       if (!seed) return "'" + value + "' is not a seed from 0 to 18446744073709551615";
+       if (!seed) return "'" + value + "' " + seedWanted;
        options.seed = *seed;
        return std::string();
      }},
@@ -216,7 +216,7 @@ constexpr OptionRow optionTable[] = {
          if (end == std::string::npos) end = value.size();
          const std::string text = value.substr(at, end - at);
          const std::optional<double> dose = decimalOf(text);
-         if (!dose || *dose < 0.0) return "'" + text + "' is not a dose of 0 or more (mJ/cm^2)";
+         if (!dose || *dose < 0.0) return "'" + text + "' " + belowDoseWanted;
          if (std::find(options.below.begin(), options.below.end(), *dose) != options.below.end())
            return "the dose '" + text + "' is given twice";
          options.below.push_back(*dose);
@@ -239,8 +239,7 @@ constexpr OptionRow optionTable[] = {
      [](BatchOptions& options, const std::string& value) {
        const std::optional<uint64_t> bins = wholeNumberOf(value);
        if (!bins || *bins < 1 || *bins > uint64_t{mostBinsAsked})
-         return "'" + value + "' is not a number of bins from 1 to " +
-                std::to_string(mostBinsAsked);
+         return "'" + value + "' " + binsWanted();
        options.bins = static_cast<int32_t>(*bins);
        return std::string();
      }},
@@ -254,7 +253,7 @@ constexpr OptionRow optionTable[] = {
        else if (value == "linear")
          options.axis = HistogramAxis::Linear;
        else
-         return "'" + value + "' is neither log nor linear";
+         return "'" + value + "' " + axisWanted;
        return std::string();
      }},
     {"time", 0, "COLUMN",

@@ -20,6 +20,15 @@
 
 inline constexpr int32_t mostBinsAsked = 1000;  // --bins
 
+// What a value of --bins, --seed, --below and --axis is not, said after
+// the value by the command line and the Python module alike.
+inline std::string binsWanted() {
+  return "is not a number of bins from 1 to " + std::to_string(mostBinsAsked);
+}
+inline const char* const seedWanted = "is not a seed from 0 to 18446744073709551615";
+inline const char* const belowDoseWanted = "is not a dose of 0 or more (mJ/cm^2)";
+inline const char* const axisWanted = "is neither log nor linear";
+
 // Each FILE may be "-", standard output, but only one of them.
 struct BatchOptions {
   std::string summary;       // --summary FILE: the summary table; "" none

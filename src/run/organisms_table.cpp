@@ -91,17 +91,9 @@ void refuseDecimalComma(const std::vector<CsvField>& row, std::size_t headerFiel
   }
 }
 
-// A name is part of the names of the reports written for it (--reports):
-// what no file name may hold is refused here, before any run.
 void refuseName(const CsvField& field, const TablePlace& place) {
-  if (field.text.empty())
-    refuse(FailureKind::ValueSyntaxError, place, field.column, "the organism has no name");
-  for (const char c : field.text)
-    if (static_cast<unsigned char>(c) < 0x20 ||
-        std::string("/\\:*?\"<>|").find(c) != std::string::npos)
-      refuse(FailureKind::ValueSyntaxError, place, field.column,
-             "the name " + excerpt(field.text.data(), field.text.size()) +
-                 " holds a character that no file name may hold (/ \\ : * ? \" < > |)");
+  if (const std::string fault = organismNameFault(field.text); !fault.empty())
+    refuse(FailureKind::ValueSyntaxError, place, field.column, fault);
 }
 
 Organism organismOf(const std::vector<CsvField>& row,
@@ -150,6 +142,22 @@ struct OpenTable {
 
 }  // namespace
 
+// A name is part of the names of the reports written for it (--reports):
+// what no file name may hold is refused before any run.
+std::string organismNameFault(const std::string& name) {
+  if (name.empty()) return "the organism has no name";
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 ||
+        std::string("/\\:*?\"<>|").find(c) != std::string::npos)
+      return "the name " + excerpt(name.data(), name.size()) +
+             " holds a character that no file name may hold (/ \\ : * ? \" < > |)";
+  return std::string();
+}
+
+bool sameOrganism(const std::string& one, const std::string& other) {
+  return lowerCase(one) == lowerCase(other);
+}
+
 std::vector<Organism> readOrganismsTable(const std::string& name) {
   const std::string path = fullPathOf(name);
   OpenTable table;
@@ -189,7 +197,7 @@ std::vector<Organism> readOrganismsTable(const std::string& name) {
                  std::to_string(header.size()));
     Organism organism = organismOf(fields, places, place);
     for (std::size_t k = 0; k < organisms.size(); ++k)
-      if (lowerCase(organisms[k].name) == lowerCase(organism.name))
+      if (sameOrganism(organisms[k].name, organism.name))
         refuse(FailureKind::InvalidSetting, place, fields[places[nameColumn]].column,
                "the organism " + excerpt(organism.name.data(), organism.name.size()) +
                    " is named on line " + std::to_string(lines[k]) + " already");

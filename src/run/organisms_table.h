@@ -38,6 +38,15 @@ struct Organism {
 // name given twice (any case, as file names on Windows are one).
 std::vector<Organism> readOrganismsTable(const std::string& name);
 
+// Why a name cannot be an organism's, in the words the table's refusal
+// gives after the row's place ("" where it can): none, or one holding a
+// character that no file name may hold.
+std::string organismNameFault(const std::string& name);
+
+// Whether two names are one organism's: in any case, as file names on
+// Windows are one.
+bool sameOrganism(const std::string& one, const std::string& other);
+
 // What a study says once of its organisms' curves before it reads a file,
 // as a settings-file batch says it of each run's settings: model 1 with
 // B < 0 turns back at a dose (settings_check.h). Each warning names the

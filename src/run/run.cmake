@@ -17,6 +17,7 @@ add_library(uvred_run STATIC
   ${PROJECT_SOURCE_DIR}/src/run/particle_operands.cpp
   ${PROJECT_SOURCE_DIR}/src/run/particle_sample.cpp
   ${PROJECT_SOURCE_DIR}/src/run/picture_output.cpp
+  ${PROJECT_SOURCE_DIR}/src/run/placed_evaluation.cpp
   ${PROJECT_SOURCE_DIR}/src/run/report_page_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/residence_output.cpp
   ${PROJECT_SOURCE_DIR}/src/run/run_convergence.cpp

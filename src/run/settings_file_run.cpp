@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "base/fatal_error.h"
@@ -18,6 +19,7 @@
 #include "particles/weightless_realization.h"
 #include "run/file_plan.h"
 #include "run/particle_file_state.h"
+#include "run/placed_evaluation.h"
 #include "run/reading_threads.h"
 #include "run/settings_check.h"
 
@@ -45,8 +47,9 @@ void refuseOpenFileAsReport(const RunState& run) {
 
 // Realizations are evaluated a batch at a time on up to the set-up's threads
 // (evaluateRealizations) and written in order; the first realization whose
-// evaluation fails (a math error) stops the run after the lines of those
-// before it, as evaluating them one by one would.
+// evaluation failed (a math error) stops the run after the lines of those
+// before it, as evaluating them one by one would. Those the read evaluated
+// while it went on (`placed`) are taken as they are.
 constexpr int32_t batchRealizations = 1024;
 
 void warn(RunState& run, const RunSetup& setup, const Warning& warning) {
@@ -54,7 +57,61 @@ void warn(RunState& run, const RunSetup& setup, const Warning& warning) {
   if (setup.warned) setup.warned(warning);
 }
 
-void evaluateAndReport(RunState& run, const RunSetup& setup) {
+// Evaluates realizations first to first + columns.size() - 1 into
+// `results`, taking those `placed` holds; returns the first that failed
+// (first + columns.size() for none), its exception in `failure`.
+int32_t evaluateBatch(const RunState& run, const RunSetup& setup,
+                      const std::vector<DoseColumn>& columns, int32_t first,
+                      const ColumnEvaluation& evaluate, const PlacedEvaluation* placed,
+                      std::vector<RealizationResult>& results, std::exception_ptr& failure) {
+  const RunSettings& settings = run.settings;
+  const std::size_t count = columns.size();
+  // The realizations the read left, before the first it saw fail.
+  std::size_t failedEarly = count;
+  std::size_t from = count;
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < count && placed != nullptr; ++i) {
+    std::exception_ptr early;
+    if (!placed->take(first + static_cast<int32_t>(i), columns[i].count, results[i], early)) {
+      from = std::min(from, i);
+      to = i + 1;
+    } else if (early) {
+      failedEarly = i;
+      failure = early;
+      break;
+    }
+  }
+  if (placed == nullptr) {
+    from = 0;
+    to = count;
+  }
+  if (from >= to) return first + static_cast<int32_t>(failedEarly);
+  ColumnEvaluation some = evaluate;
+  if (placed != nullptr && !some) {
+    some = [&](const DoseColumn& column, int32_t realization) {
+      RealizationResult result;
+      std::exception_ptr early;
+      if (!placed->take(realization, column.count, result, early))
+        return evaluateColumn(column, realization, settings.modelCode, settings.coefficientA,
+                              settings.coefficientB, setup.doseUnit);
+      if (early) std::rethrow_exception(early);
+      return result;
+    };
+  }
+  std::exception_ptr late;
+  const std::size_t failedLate =
+      from + evaluateRealizations(columns.data() + from, to - from,
+                                  first + static_cast<int32_t>(from), settings.modelCode,
+                                  settings.coefficientA, settings.coefficientB, setup.threads,
+                                  results.data() + from, late, setup.doseUnit, some);
+  if (failedLate < to && failedLate < failedEarly) {
+    failure = late;
+    return first + static_cast<int32_t>(failedLate);
+  }
+  return first + static_cast<int32_t>(failedEarly);
+}
+
+void evaluateAndReport(RunState& run, const RunSetup& setup, const PlacedEvaluation* placed) {
   const DoseTable& table = run.tables.doseTable;
   const RunSettings& settings = run.settings;
   writeReportHeader(run.report);
@@ -74,10 +131,7 @@ void evaluateAndReport(RunState& run, const RunSetup& setup) {
     const std::vector<DoseColumn> columns = realizationColumns(table, first, count);
     std::exception_ptr failure;
     const int32_t failedAt =
-        first + static_cast<int32_t>(evaluateRealizations(
-                    columns.data(), columns.size(), first, settings.modelCode,
-                    settings.coefficientA, settings.coefficientB, setup.threads, results.data(),
-                    failure, setup.doseUnit, evaluate));
+        evaluateBatch(run, setup, columns, first, evaluate, placed, results, failure);
     for (int32_t r = first; r < first + count; ++r) {
       if (r == failedAt) std::rethrow_exception(failure);
       const RealizationResult& result = results[static_cast<std::size_t>(r - first)];
@@ -164,17 +218,26 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
   DoseTable& table = run.tables.doseTable;
   // A pipe, a FIFO or a device has no state, and is read again by every run.
   const bool reusable = setup.keptRead != nullptr && run.particleState;
+  // The realizations the read evaluates while it goes on.
+  std::optional<PlacedEvaluation> placed;
   const ParticleRead read =
       reusable ? particleReadOf(*run.particleState, table, setup.columns) : ParticleRead{};
   if (reusable && takeKeptRead(*setup.keptRead, read, table, setup.progress, run.readingWarnings)) {
     run.particleRead = read;
   } else {
     if (setup.keptRead != nullptr) setup.keptRead->tables.reset();
+    // The convergence's series gathers more than the result on the way,
+    // from every realization's column at once: it evaluates after the read.
+    if (!setup.convergenceSeries)
+      placed.emplace(table, run.settings.modelCode, run.settings.coefficientA,
+                     run.settings.coefficientB, setup.doseUnit);
     SampleFileReading reading;
     reading.columns = setup.columns;
     reading.doses = setup.doses;
+    reading.nameless = setup.nameless;
     reading.recordsRequired = setup.settingsChecked;
     reading.parallel.threads = setup.threads;
+    if (placed) reading.parallel.placed = &*placed;
     readSampleFile(particleSource, table, setup.progress, reading, run.readingWarnings);
     if (run.particleState && !stillAsOpened(run.particleFd, *run.particleState))
       throw changedWhileRead(fullPathOf(run.particleName));
@@ -188,7 +251,7 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
   if (setup.splitChecked)
     for (const Warning& warning : suspiciousSplitWarnings(table)) warn(run, setup, warning);
   try {
-    evaluateAndReport(run, setup);
+    evaluateAndReport(run, setup, placed ? &*placed : nullptr);
   } catch (const FatalError& error) {
     // The math stop's report is the lines before it.
     if (error.kind == FailureKind::MathError) finishReport(run.report);

@@ -70,6 +70,10 @@ struct RunSetup {
   // A dose that cannot be is read as written and warned of (the dialogue),
   // or refused (particle_file_reader.h).
   ImpossibleDoses doses = ImpossibleDoses::ReadAsWritten;
+  // A record line that ends after its numbers' ")" takes its name from the
+  // next line, as the dialogue reads it (and warns of), or is a whole
+  // record without a name (record_format.h).
+  NamelessRecords nameless = NamelessRecords::NameFromNextLine;
   // A split into realizations that looks wrong is warned of, as a batch
   // does (suspicious_split.h).
   bool splitChecked = false;

@@ -228,17 +228,71 @@ TEST(LayoutFailures, TheDoseAfterAUserColumnIsTakenByName) {
   EXPECT_EQ(read.status, 0);
 }
 
-// Without the name the default reading takes two lines for a record.
-TEST(LayoutFailures, ARecordWithoutANameIsOneLine) {
-  TemporaryFolder folder;
-  prepare(folder, "no_name.txt", "no_name.dpm");
-  const RunResult plain = runUvredWith(folder.path, {"no_name.txt"});
-  EXPECT_EQ(plain.out,
-            "no_name.txt: 5 realizations of 30 particles: RED 14.231 mJ/cm^2 +- 2.1519 (95%)\n");
-  const RunResult read = runUvredWith(folder.path, {"--dose", "14", "no_name.txt"});
-  EXPECT_EQ(read.out,
-            "no_name.txt: 5 realizations of 60 particles: RED 14.187 mJ/cm^2 +- 1.6055 (95%)\n");
-  EXPECT_EQ(read.status, 0);
+// A record line that ends after its numbers' ")" (tests/data/no_name.dpm's
+// "))", and the form with one ")") is a whole record without a name to the
+// command line, its figures those of --dose, at one thread and more; the
+// dialogue takes the name from the next line, as it always has, and says so.
+TEST(LayoutFailures, ARecordLineEndingAfterItsNumbersIsAWholeRecord) {
+  const std::string twoClosings = sourceFile("tests/data/no_name.dpm");
+  std::string oneClosing;
+  for (std::size_t at = 0; at < twoClosings.size();) {
+    const std::size_t end = twoClosings.find('\n', at) + 1;
+    std::string line = twoClosings.substr(at, end - at);
+    if (line.size() > 3 && line.compare(line.size() - 3, 3, "))\n") == 0)
+      line.erase(line.size() - 2, 1);
+    oneClosing += line;
+    at = end;
+  }
+  ASSERT_NE(oneClosing.find("e+01)\n"), std::string::npos);
+  for (const std::string& particles : {twoClosings, oneClosing}) {
+    SCOPED_TRACE(particles == oneClosing ? "one \")\"" : "\"))\"");
+    TemporaryFolder folder;
+    prepare(folder, "no_name.txt", "no_name.dpm");
+    writeFile(folder.file("no_name.dpm"), particles);
+    const RunResult read =
+        runUvredWith(folder.path, {"--dose", "uv-dose", "--summary", "dose.csv", "no_name.txt"});
+    const std::string figures =
+        "no_name.txt: 5 realizations of 60 particles: RED 14.187 mJ/cm^2 +- 1.6055 (95%)\n";
+    EXPECT_EQ(read.out, figures);
+    // The same figures, to the last digit of the table.
+    EXPECT_NE(readFile(folder.file("dose.csv"))
+                  .find(",5,300,60,60,14.186579,1.2958283,0.57951206,2.7705,1.6055381,19.924065,ok,"
+                        "uv-dose,,"),
+              std::string::npos);
+    for (const char* threads : {"1", "8"}) {
+      const RunResult plain = runUvredWith(
+          folder.path, {"--threads", threads, "--summary", "plain.csv", "no_name.txt"});
+      EXPECT_EQ(plain.out, figures);
+      EXPECT_EQ(plain.err, "");
+      EXPECT_EQ(plain.status, 0);
+      EXPECT_EQ(readFile(folder.file("plain.csv")),
+                "settings,particle_file,report_file,model,A,B,unit,realizations,particles,"
+                "min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,status\r\n"
+                "no_name.txt,no_name.dpm,no_name.txt.red,1,18.5,2,mJ/cm^2,5,300,60,60,14.186579,"
+                "1.2958283,0.57951206,2.7705,1.6055381,19.924065,ok\r\n");
+    }
+    // A study reads the file as the batch does.
+    writeFile(folder.file("organisms.csv"), "name,model,A,B\nMS2,1,18.5,2.0\n");
+    const RunResult study = runUvredWith(
+        folder.path, {"--organisms", "organisms.csv", "-q", "--summary", "-", "no_name.dpm"});
+    EXPECT_EQ(study.out,
+              "settings,organism,particle_file,report_file,model,A,B,unit,dose_unit,realizations,"
+              "particles,min_particles,max_particles,mean_red,sd_red,se_red,t,ci95,sensitivity,"
+              "status\r\n,MS2,no_name.dpm,,1,18.5,2,mJ/cm^2,J/m^2,5,300,60,60,14.186579,1.2958283,"
+              "0.57951206,2.7705,1.6055381,19.924065,ok\r\n");
+    EXPECT_EQ(study.err, "");
+    // The dialogue: every second record is the name of the one before.
+    const RunResult dialogue = runUvred(folder.path, "no_name.txt\n\n");
+    EXPECT_EQ(dialogue.err,
+              warningLine(folder.file("no_name.dpm"),
+                          "line 3: the record on this line ends before its two texts and takes "
+                          "them from the next line, whose own record is not read: 150 records "
+                          "are read as another record's texts; --dose reads the file as one "
+                          "record a line"));
+    EXPECT_NE(dialogue.out.find(pair(1, 30)), std::string::npos);
+    EXPECT_EQ(dialogue.status, 0);
+    EXPECT_EQ(readFile(folder.file("no_name.dpm")), particles);
+  }
 }
 
 // Rounded positions put later particles at the injection point: by

@@ -2,10 +2,13 @@
 // without, on one thread and on four, measured as the program's peak
 // resident set on two files that differ only in their number of particles,
 // both read on as many threads: the difference over the particles between
-// them is what each particle costs, whatever the program's fixed costs. The figures are those of
-// the table in docs/threads.md, which this test reads: each measured figure must lie within a tenth
-// (a fifth on four threads) and half a byte of the table's, so that the table says what the program
-// takes.
+// them is what each particle costs, whatever the program's fixed costs. The
+// figures are those of the tables in docs/threads.md, which this test reads:
+// one for realizations of 10,000 particles, one for realizations of 300 in
+// columns of 5,000 slots, where each realization's page of its column
+// shows. Each measured figure must lie within a tenth (a third on four
+// threads) and half a byte of the table's, so that the tables say what the
+// program takes.
 #include <gtest/gtest.h>
 
 #include <sys/prctl.h>
@@ -24,14 +27,12 @@
 
 namespace {
 
-constexpr int realizationSize = 10000;
-
-// Realizations of realizationSize particles, the first at the reference
+// Realizations of `realization` particles, the first at the reference
 // position, in the solver's layout with a header that names the columns,
 // which the default reading reads as well (the dose is the 14th number): a
 // dose of 10 to 410 J/m^2, a weight from 0 to 1 in the column "mass". The
 // same bytes on every run.
-std::string particleFile(int particles) {
+std::string particleFile(int particles, int realization) {
   uint64_t state = 1;
   const auto next = [&state] {
     state = state * 6364136223846793005u + 1442695040888963407u;
@@ -43,28 +44,31 @@ std::string particleFile(int particles) {
   char line[192];
   for (int i = 0; i < particles; ++i) {
     char position[48];
-    if (i % realizationSize == 0)
+    if (i % realization == 0)
       std::snprintf(position, sizeof position, "1.0e-01 2.0e-01 3.0e-01");
     else
       std::snprintf(position, sizeof position, "%.3e %.3e %.3e", next(), next(), next());
     const double dose = 10.0 + 400.0 * next();
     std::snprintf(line, sizeof line, "((%s 0 0 0 0 0 0 %.2e 0 0 0 %.4e) injection-0:%d)\n",
-                  position, next(), dose, i % realizationSize);
+                  position, next(), dose, i % realization);
     text += line;
   }
   return text;
 }
 
 struct Combination {
-  std::string reading;  // as the table's first column names it
+  std::string reading;  // as the tables' first column names it
   std::string outputs;  // "none" or "distribution, picture or page"
   std::vector<std::string> options;
 };
 
-// The table of docs/threads.md: for each reading and outputs, the bytes a
-// particle at 1 and at 4 threads.
-std::map<std::string, std::pair<double, double>> documentedFigures() {
-  std::map<std::string, std::pair<double, double>> figures;
+using Figures = std::map<std::string, std::pair<double, double>>;
+
+// The tables of docs/threads.md, in their order: for each reading and
+// outputs, the bytes a particle at 1 and at 4 threads.
+std::vector<Figures> documentedTables() {
+  std::vector<Figures> tables;
+  bool inTable = false;
   std::istringstream page(sourceFile("docs/threads.md"));
   for (std::string line; std::getline(page, line);) {
     std::vector<std::string> cells;
@@ -75,60 +79,64 @@ std::map<std::string, std::pair<double, double>> documentedFigures() {
       cells.push_back(cell);
     }
     if (cells.size() != 5 || cells[3].empty() ||
-        !std::isdigit(static_cast<unsigned char>(cells[3][0])))
+        !std::isdigit(static_cast<unsigned char>(cells[3][0]))) {
+      inTable = inTable && line.rfind('|', 0) == 0;
       continue;
-    figures[cells[1] + " / " + cells[2]] = {std::stod(cells[3]), std::stod(cells[4])};
+    }
+    if (!inTable) tables.emplace_back();
+    inTable = true;
+    tables.back()[cells[1] + " / " + cells[2]] = {std::stod(cells[3]), std::stod(cells[4])};
   }
-  return figures;
+  return tables;
 }
 
-TEST(Memory, EachParticleCostsWhatTheDocumentationSays) {
-#ifdef UVRED_SANITIZED
-  GTEST_SKIP() << "the sanitizers' shadow memory is not the program's";
-#endif
-  if (windowsProgram()) GTEST_SKIP() << "wine's own memory is counted with the program's";
+// Transparent huge pages would count a table's touched 2 MiB pages whole,
+// a step of 2 MiB that no particle costs; the program's children inherit
+// the setting.
+struct HugePagesOff {
+  HugePagesOff() { (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0); }
+  ~HugePagesOff() { (void)::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0); }
+  HugePagesOff(const HugePagesOff&) = delete;
+  HugePagesOff& operator=(const HugePagesOff&) = delete;
+};
+
+const std::vector<std::string> outputOptions = {"--distribution", "d.csv",    "--plot",
+                                                "p.svg",          "--report", "page.html"};
+
+const Combination defaultReading{"default", "none", {}};
+const Combination weightedWithOutputs{"`--dose --weight`",
+                                      "distribution, picture or page",
+                                      {"--dose", "uv-dose", "--weight", "mass"}};
+
+// Measures each combination on files of `fewer` and `more` particles in
+// realizations of `realization`, `slots` slots a realization, and checks
+// the figures against the documented table.
+void expectDocumentedCosts(const Figures& documented, int realization, int slots,
+                           const std::vector<Combination>& combinations) {
   // Both files large enough to be read on 4 threads (one for every 8 MiB).
   constexpr int fewer = 600000;
   constexpr int more = 1200000;
-  // Transparent huge pages would count a table's touched 2 MiB pages whole,
-  // a step of 2 MiB that no particle costs; the program's children inherit
-  // the setting.
-  struct HugePagesOff {
-    HugePagesOff() { (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0); }
-    ~HugePagesOff() { (void)::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0); }
-  } hugePagesOff;
+  const HugePagesOff hugePagesOff;
   TemporaryFolder folder;
   for (const int particles : {fewer, more}) {
     const std::string stem = std::to_string(particles);
-    writeFile(folder.file(stem + ".dpm"), particleFile(particles));
+    writeFile(folder.file(stem + ".dpm"), particleFile(particles, realization));
     ASSERT_GT(readFile(folder.file(stem + ".dpm")).size(), std::size_t{32} << 20);
     Settings settings;
     settings.particleFile = stem + ".dpm";
-    settings.particleCapacity = std::to_string(realizationSize + 1);
-    settings.realizationCapacity = "200";
+    settings.particleCapacity = std::to_string(slots);
+    settings.realizationCapacity = std::to_string(more / realization + 1);
     settings.modelCode = "1";
     settings.coefficientA = "17.5";
     settings.coefficientB = "1.5";
     settings.reportFile = stem + ".red";
     writeFile(folder.file(stem + ".txt"), settingsFile(settings));
   }
-  const std::vector<std::string> outputs = {"--distribution", "d.csv",    "--plot",
-                                            "p.svg",          "--report", "page.html"};
-  const std::vector<Combination> combinations = {
-      {"default", "none", {}},
-      {"default", "distribution, picture or page", outputs},
-      {"`--dose`", "none", {"--dose", "uv-dose"}},
-      {"`--dose`", "distribution, picture or page", {"--dose", "uv-dose"}},
-      {"`--dose --weight`", "none", {"--dose", "uv-dose", "--weight", "mass"}},
-      {"`--dose --weight`",
-       "distribution, picture or page",
-       {"--dose", "uv-dose", "--weight", "mass"}},
-  };
-  const auto documented = documentedFigures();
   std::string measured;
   for (Combination combination : combinations) {
     if (combination.outputs != "none" && combination.reading != "default")
-      combination.options.insert(combination.options.end(), outputs.begin(), outputs.end());
+      combination.options.insert(combination.options.end(), outputOptions.begin(),
+                                 outputOptions.end());
     const std::string key = combination.reading + " / " + combination.outputs;
     ASSERT_EQ(documented.count(key), 1u) << key << " is not in docs/threads.md's table";
     measured += "| " + combination.reading + " | " + combination.outputs;
@@ -153,17 +161,50 @@ TEST(Memory, EachParticleCostsWhatTheDocumentationSays) {
       std::snprintf(figure, sizeof figure, "%.1f", perParticle);
       measured += std::string(" | ") + figure;
       // Each run is measured on one processor at fixed addresses
-      // (peak_memory.cpp): on one thread the same peak every time, on four
-      // within 32 pages, under a quarter of a byte a particle here. On four
-      // threads the arrays the reading threads hold grow by steps, which
-      // the particles between the two files cross as it happens: a wider
-      // margin there.
-      const double margin = std::string(threads) == "1" ? expected / 10 : expected / 5;
+      // (peak_memory.cpp), where the peak the system reports is the same
+      // every time on one thread. On four threads how many doses are held
+      // for the parts read ahead follows the threads' timing: on a loaded
+      // machine, where one thread is held back while the others read on,
+      // the figure moves by up to a third.
+      const double margin = std::string(threads) == "1" ? expected / 10 : expected / 3;
       EXPECT_NEAR(perParticle, expected, margin + 0.5) << key << " at " << threads << " threads";
     }
     measured += " |\n";
   }
-  std::printf("bytes a particle, as measured:\n%s", measured.c_str());
+  std::printf("bytes a particle in realizations of %d, %d slots each, as measured:\n%s",
+              realization, slots, measured.c_str());
+}
+
+TEST(Memory, EachParticleCostsWhatTheDocumentationSays) {
+#ifdef UVRED_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory is not the program's";
+#endif
+  if (windowsProgram()) GTEST_SKIP() << "wine's own memory is counted with the program's";
+  const std::vector<Figures> tables = documentedTables();
+  ASSERT_EQ(tables.size(), 2u) << "docs/threads.md holds two tables of costs";
+  expectDocumentedCosts(
+      tables[0], 10000, 10001,
+      {
+          defaultReading,
+          {"default", "distribution, picture or page", outputOptions},
+          {"`--dose`", "none", {"--dose", "uv-dose"}},
+          {"`--dose`", "distribution, picture or page", {"--dose", "uv-dose"}},
+          {"`--dose --weight`", "none", {"--dose", "uv-dose", "--weight", "mass"}},
+          weightedWithOutputs,
+      });
+}
+
+// Each realization touches at least one page of its column in each table,
+// whatever its size: in small realizations that page is most of what a
+// particle costs (the examples' settings: 300 particles, 5000 slots).
+TEST(Memory, ASmallRealizationCostsItsPageOfEachTable) {
+#ifdef UVRED_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory is not the program's";
+#endif
+  if (windowsProgram()) GTEST_SKIP() << "wine's own memory is counted with the program's";
+  const std::vector<Figures> tables = documentedTables();
+  ASSERT_EQ(tables.size(), 2u) << "docs/threads.md holds two tables of costs";
+  expectDocumentedCosts(tables[1], 300, 5000, {defaultReading, weightedWithOutputs});
 }
 
 }  // namespace

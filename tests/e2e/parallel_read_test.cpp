@@ -171,6 +171,55 @@ TEST(ParallelRead, WarnsOfLateJoinsNegativeDosesAndAnEndMarkAsRecordByRecord) {
   expectSameRuns(text);
 }
 
+// Late in a large file, a record joined to the one before by a lost line
+// end, and ten records without a name ("))"): the dialogue warns of the
+// join and of the five records it reads as names, the batch of the join
+// alone, reading each line without a name as a whole record; whatever the
+// threads, as record by record.
+TEST(ParallelRead, ReadsLateJoinsAndRecordsWithoutANameAsRecordByRecord) {
+  SolverLines file = solverLines(sizes);
+  file.lines[2 + 99999] += file.lines[2 + 100000];
+  file.lines.erase(file.lines.begin() + 2 + 100000);
+  for (std::size_t line = 2 + 120000; line < 2 + 120010; ++line) {
+    std::string& text = file.lines[line];
+    text.replace(text.find(") injection"), std::string::npos, "))");
+  }
+  const std::string text = file.text(false);
+  const std::string joined =
+      "line 100002: a further record \"((\" follows the record on this line and is not read";
+  const Outcome outcome = runWith(nullptr, text);
+  EXPECT_EQ(outcome.run.err,
+            "uvred: warning: PARTICLES: " + joined +
+                "\nuvred: warning: PARTICLES: line 120003: the record on this line ends before "
+                "its two texts and takes them from the next line, whose own record is not read: "
+                "5 records are read as another record's texts; --dose reads the file as one "
+                "record a line\n");
+  EXPECT_EQ(outcome.run.status, 0);
+  expectSameRuns(text);
+
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile(largeFileSettings()));
+  writeFile(folder.file("output.dpm"), text);
+  std::optional<std::string> byRecord;
+  for (const char* threads : {"1", "3", "8"}) {
+    SCOPED_TRACE(threads);
+    const RunResult run =
+        runUvredWith(folder.path, {"--threads", threads, "-q", "--summary", "-", "run.txt"});
+    EXPECT_EQ(run.err, runWarningLine("run.txt", folder.file("output.dpm"), joined) +
+                           "uvred: run.txt: warning: realization 3 holds 1 particle, under a "
+                           "tenth of the largest 30000: the reference position may recur inside "
+                           "a realization\n");
+    EXPECT_EQ(run.status, 0);
+    // Every record but the one lost to the join.
+    EXPECT_NE(run.out.find(",6," + std::to_string(30000 + 29990 + 1 + 29995 + 30000 + 29999 - 1) +
+                           ",1,30000,"),
+              std::string::npos)
+        << run.out;
+    if (!byRecord) byRecord = run.out;
+    EXPECT_EQ(run.out, *byRecord);
+  }
+}
+
 // A batch refuses the negative dose at its line and column on every count
 // of threads.
 TEST(ParallelRead, ABatchRefusesALateNegativeDoseAsRecordByRecord) {
@@ -255,6 +304,72 @@ TEST(ParallelRead, AMathErrorInALaterBatchOfRealizationsStopsAtItsRealization) {
   // the failing ones in the second batch, with doses enough for it to be
   // evaluated on several threads, and a later failure in the same batch.
   expectAMathErrorToStopAt(1500, 150, {1450, 1200});
+}
+
+// The realizations a parallel read evaluates while it goes on wait for the
+// read's end: realization 100 of 600 fails its evaluation, and a record of
+// realization 500 holds a value that fails (the read's fault ends the run)
+// or is written with commas (read record by record from there on; the math
+// error stops the run at realization 100 after all). Every count of threads
+// gives the bytes of one thread.
+TEST(ParallelRead, AMathErrorFoundWhileTheFileIsReadWaitsForTheReadToEnd) {
+  std::vector<std::pair<int, std::string>> sizes(600, {300, "1"});
+  sizes[99].second = "10";
+  const std::string file = uniformRealizations(sizes);
+  // Realization 500's sixth record, on line 2 + 499 * 300 + 6.
+  std::size_t begin = 0;
+  for (int line = 1; line < 2 + 499 * 300 + 6; ++line) begin = file.find('\n', begin) + 1;
+  const std::size_t end = file.find('\n', begin);
+  const std::string line = file.substr(begin, end - begin);
+  std::string commas = line;
+  for (char& c : commas)
+    if (c == ' ') c = ',';
+  commas.replace(commas.find(",injection"), 1, " ");
+  struct Late {
+    const char* name;
+    std::string record;
+    const char* err;
+    int status;
+  };
+  const Late lates[] = {
+      {"a value that fails", line.substr(0, 20) + "x" + line.substr(20),
+       "uvred: value syntax error: ", 1},
+      {"a rare form", commas, "\nrun-time error M6201: MATH\n- sqrt: DOMAIN error\n", 3},
+  };
+  Settings settings;
+  settings.particleCapacity = "301";
+  settings.realizationCapacity = "600";
+  settings.modelCode = "1";
+  settings.coefficientA = "1";
+  settings.coefficientB = "-1";
+  for (const Late& late : lates) {
+    SCOPED_TRACE(late.name);
+    TemporaryFolder folder;
+    writeFile(folder.file("run.txt"), settingsFile(settings));
+    writeFile(folder.file("output.dpm"), file.substr(0, begin) + late.record + file.substr(end));
+    std::optional<RunResult> first;
+    std::string firstReport;
+    for (const char* threads : {"1", static_cast<const char*>(nullptr), "3"}) {
+      SCOPED_TRACE(threads ? threads : "UVRED_THREADS unset");
+      writeFile(folder.file("red.txt"), "");
+      const ThreadsSetting setting(threads);
+      const RunResult run = runUvred(folder.path, "run.txt\n\n");
+      EXPECT_EQ(run.err.substr(0, std::strlen(late.err)), late.err);
+      EXPECT_EQ(run.status, late.status);
+      const std::string report = readFile(folder.file("red.txt"));
+      if (!first) {
+        first = run;
+        firstReport = report;
+      }
+      EXPECT_EQ(run.out, first->out);
+      EXPECT_EQ(run.err, first->err);
+      EXPECT_EQ(report, firstReport);
+    }
+    // The math error's report: its header and the 99 realizations before.
+    if (late.status == 3) {
+      EXPECT_EQ(std::count(firstReport.begin(), firstReport.end(), '\n'), 100);
+    }
+  }
 }
 
 // A batch on a terminal shows the bytes read while the threads read them:

@@ -101,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParticleCase{"RecordEndingAfterItsDoseTakesTextsFromNextLine",
                      h + record(reference, "1") + "((" + other + " 0 0 0 0 0 0 0 0 0 0 2\n" +
                          record(reference, "3") + record(reference, "4"),
-                     closed(1, 2) + pair(2, 1), ""},
+                     closed(1, 2) + pair(2, 1), "", "100", "10",
+                     "line 4: the record on this line ends before its two texts and takes them "
+                     "from the next line, whose own record is not read: 1 record is read as "
+                     "another record's texts; --dose reads the file as one record a line"},
         ParticleCase{
             "RecordWithoutTextsAtTheEnd",
             h + record(reference, "1") + "((" + other + " 0 0 0 0 0 0 0 0 0 0 2\n", "",

@@ -70,10 +70,22 @@ void expectReadAsIf(const std::string& written, const std::string& meant,
 }
 
 TEST(EndMark, BytesAfterItAreNotReadAndAreWarnedOf) {
-  const std::string after = uniformRealizations({{2, "100"}}).substr(particleHeader.size());
-  expectReadAsIf(fiveRecords + "\x1a\r\n" + after, fiveRecords,
-                 "line 8: the line 0x1A ends the file here, as it always does, and the " +
-                     std::to_string(after.size()) + " bytes after it are not read");
+  struct Case {
+    const char* name;
+    std::string after;
+    std::string unread;
+  };
+  const std::string records = uniformRealizations({{2, "100"}}).substr(particleHeader.size());
+  const Case cases[] = {
+      {"Records", records, "the " + std::to_string(records.size()) + " bytes after it are"},
+      {"OneLineEnd", "\n", "the 1 byte after it is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectReadAsIf(fiveRecords + "\x1a\r\n" + c.after, fiveRecords,
+                   "line 8: the line 0x1A ends the file here, as it always does, and " + c.unread +
+                       " not read");
+  }
   // A mark at the very end leaves nothing unread: no word.
   TemporaryFolder folder;
   EXPECT_EQ(dialogueOn(folder, fiveRecords + "\x1a\n").run.err, "");
@@ -93,6 +105,9 @@ TEST(EndMark, OnAFifoWhoseWriterStaysOpenTheRunEndsAtTheMark) {
       {"BytesAfterTheMark", tail,
        "line 8: the line 0x1A ends the file here, as it always does, and at least 100 bytes "
        "after it are not read"},
+      {"OneByteAfterTheMark", "x",
+       "line 8: the line 0x1A ends the file here, as it always does, and at least 1 byte "
+       "after it is not read"},
       {"NothingAfterTheMark", "", ""},
   };
   for (const Case& c : cases) {
@@ -131,18 +146,33 @@ TEST(EndMark, OnAFifoWhoseWriterStaysOpenTheRunEndsAtTheMark) {
   }
 }
 
+// The fourth record joined to the third's line: by a blank, by a lost line
+// end (its "((" then in the third's name), and so on a line that the
+// record's statement reads (a comma between its numbers).
 TEST(JoinedRecords, TheRecordAfterARecordOnItsLineIsWarnedOf) {
-  // The fourth record joined to the third's line.
-  std::string joined = fiveRecords;
-  std::size_t at = 0;
-  for (int line = 0; line < 5; ++line) at = joined.find('\n', at) + 1;
-  joined[at - 1] = ' ';
-  std::string meant = fiveRecords;
-  const std::size_t end = meant.find('\n', at);
-  meant.erase(at, end + 1 - at);
-  expectReadAsIf(joined, meant,
-                 "line 5: a further record \"((\" follows the record on this line and is not "
-                 "read");
+  struct Case {
+    const char* name;
+    bool blank;
+    bool comma;
+  };
+  for (const Case& c : {Case{"ABlank", true, false}, Case{"NoBlank", false, false},
+                        Case{"NoBlankOnAStatementsLine", false, true}}) {
+    SCOPED_TRACE(c.name);
+    std::string meant = fiveRecords;
+    std::size_t at = 0;
+    for (int line = 0; line < 4; ++line) at = meant.find('\n', at) + 1;
+    if (c.comma) meant.replace(meant.find(" 1.5e-01", at), 1, ",");
+    std::string joined = meant;
+    const std::size_t end = joined.find('\n', at);
+    if (c.blank)
+      joined[end] = ' ';
+    else
+      joined.erase(end, 1);
+    meant.erase(end + 1, meant.find('\n', end + 1) - end);
+    expectReadAsIf(joined, meant,
+                   "line 5: a further record \"((\" follows the record on this line and is not "
+                   "read");
+  }
 }
 
 TEST(ImpossibleDoses, ANegativeDoseIsRefusedByABatchAndReadAsWrittenByTheDialogue) {

@@ -181,6 +181,76 @@ TEST(ReportFile, SymbolicLinkIsWrittenThroughAndTheModeKept) {
   EXPECT_FALSE(fileExists(r.folder.file("results/red.txt.part")));
 }
 
+// A link to a report not made yet (its results folder emptied): the report
+// is made where the link points, in the dialogue and in a batch, and the
+// link stays; a batch run that fails takes away the file it made there,
+// not the link. The open once went round for ever between "no such file"
+// (the link's target) and "file exists" (the link), deaf to interrupts:
+// the processor limit ends such a run.
+TEST(ReportFile, DanglingSymbolicLinkGetsTheReportAtItsTarget) {
+  if (windowsProgram()) GTEST_SKIP() << "wine shows a symbolic link as the file it reaches";
+  struct Case {
+    const char* name;
+    bool batch;
+    std::string dose;
+    int status;
+    std::string report;  // "" for none made
+  };
+  const std::string line = "    1,      2,   2.5000E+00,   2.5000E+02\r\n";
+  const Case cases[] = {
+      {"Dialogue", false, "2.5e+02", 0, header + line},
+      {"Batch", true, "2.5e+02", 0, header + line},
+      {"FailedBatchRun", true, "2.5e+0x", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    ::mkdir(folder.file("results").c_str(), 0755);
+    ASSERT_EQ(::symlink("results/red.txt", folder.file("red.txt").c_str()), 0);
+    writeFile(folder.file("run.txt"), settingsFile({}));
+    writeFile(folder.file("output.dpm"), uniformRealizations({{2, c.dose}}));
+    RunOptions options;
+    options.processorSecondsLimit = 20;
+    const RunResult run = c.batch ? runUvredWith(folder.path, {"-q", "run.txt"}, options)
+                                  : runUvred(folder.path, "run.txt\n\n", options);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    char link[64] = {};
+    ASSERT_GT(::readlink(folder.file("red.txt").c_str(), link, sizeof link - 1), 0);
+    EXPECT_STREQ(link, "results/red.txt");
+    if (c.report.empty())
+      EXPECT_FALSE(fileExists(folder.file("results/red.txt")));
+    else
+      EXPECT_EQ(readFile(folder.file("results/red.txt")), c.report);
+    EXPECT_FALSE(fileExists(folder.file("results/red.txt.part")));
+  }
+}
+
+// Links that lead to each other reach no report: refused as a file that
+// cannot be opened, in both faces, before the particle file is read, and
+// left as they were.
+TEST(ReportFile, LinkLoopAsReportIsRefused) {
+  if (windowsProgram()) GTEST_SKIP() << "wine shows a symbolic link as the file it reaches";
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "Batch" : "Dialogue");
+    TemporaryFolder folder;
+    ASSERT_EQ(::symlink("loop.txt", folder.file("red.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("red.txt", folder.file("loop.txt").c_str()), 0);
+    writeFile(folder.file("run.txt"), settingsFile({}));
+    writeFile(folder.file("output.dpm"), uniformRealizations({{2, "2.5e+02"}}));
+    RunOptions options;
+    options.processorSecondsLimit = 20;
+    const RunResult run = batch ? runUvredWith(folder.path, {"-q", "run.txt"}, options)
+                                : runUvred(folder.path, "run.txt\n\n", options);
+    const std::string refusal =
+        diagnostic("cannot open", folder.file("red.txt"), "Too many levels of symbolic links");
+    EXPECT_EQ(run.err, batch ? "uvred: run.txt: " + refusal.substr(7) : refusal);
+    EXPECT_EQ(run.status, 2);
+    char link[64] = {};
+    ASSERT_GT(::readlink(folder.file("red.txt").c_str(), link, sizeof link - 1), 0);
+    EXPECT_STREQ(link, "loop.txt");
+  }
+}
+
 // A full disk: a small file system, filled but for the earlier report's
 // last page. The new report, of 120 realizations, is longer than that
 // page: the earlier report stays whole, however far the new one got.

@@ -7,6 +7,7 @@ add_executable(input_tests
   ${PROJECT_SOURCE_DIR}/tests/input/free_form_reader_text_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/line_source_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/nearest_float_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/input/number_shape_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/number_token_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/reader_diagnostics_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/input/solver_number_check_test.cpp)

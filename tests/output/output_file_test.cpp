@@ -134,6 +134,18 @@ TEST_F(OutputFileTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
   EXPECT_EQ(namesIn(folder.file("study")), "table.csv ");
 }
 
+// Links that lead to each other reach no file to write through to: a
+// rename over the first would put a plain file in its place.
+TEST_F(OutputFileTest, ALinkLoopIsRefusedAndLeftAsItWas) {
+  std::filesystem::create_symlink("b.csv", folder.file("a.csv"));
+  std::filesystem::create_symlink("a.csv", folder.file("b.csv"));
+  expectFatal([&] { openOutputFile(folder.file("a.csv")); }, FailureKind::CannotOpen,
+              folder.file("a.csv"), "Too many levels of symbolic links");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.file("a.csv")));
+  EXPECT_EQ(std::filesystem::read_symlink(folder.file("a.csv")), "b.csv");
+  EXPECT_EQ(namesIn(folder.path), "a.csv b.csv ");
+}
+
 TEST_F(OutputFileTest, TheNewFileKeepsTheOldOnesMode) {
   for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
     SCOPED_TRACE(mode);

@@ -130,6 +130,57 @@ TEST(PlainRecord, RefusesEveryOtherForm) {
   }
 }
 
+// A line that ends after its numbers' ")" is a whole record without a name
+// where the reading asks for it, its numbers those of the statement; a line
+// that ends right after the dose, or after a short text that is no ")",
+// stays the statement's either way, as do all of them by default.
+TEST(PlainRecord, ALineEndingAfterItsNumbersIsWholeWhereAsked) {
+  const std::string n = numbers13;
+  for (const std::string& line :
+       {"((" + n + " 1.0)", "((" + n + " 1.0))", "((" + n + " 1.0) ", "((" + n + " 1.0 ))\t"}) {
+    SCOPED_TRACE(line);
+    const LineWithEnd inPlace(line);
+    PlainRecord record;
+    EXPECT_FALSE(plain(inPlace, record));
+    ASSERT_TRUE(
+        readPlainRecord<NamelessRecords::Whole>(inPlace.bytes.data(), inPlace.length, record));
+    const Statement expected = byStatement(line + " name");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bitsOf(record.position[i]), bitsOf(expected.numbers[i]));
+    EXPECT_EQ(bitsOf(record.dose), bitsOf(expected.dose));
+    EXPECT_EQ(record.nameLength, 0u);
+    EXPECT_FALSE(record.joined);
+  }
+  for (const std::string& line : {"((" + n + " 1.0", "((" + n + " 1.0 x", "((" + n + " 1.0),",
+                                  "((" + n + " 1.0) 'a'", "((" + n + " 1.0)x"}) {
+    SCOPED_TRACE(line);
+    const LineWithEnd inPlace(line);
+    PlainRecord record;
+    EXPECT_FALSE(
+        readPlainRecord<NamelessRecords::Whole>(inPlace.bytes.data(), inPlace.length, record));
+  }
+}
+
+// A further record on the line is found after the name, and in the texts
+// where the line end before it was lost; a line that ends at its name holds
+// none.
+TEST(PlainRecord, FindsAFurtherRecordAfterTheNumbers) {
+  const std::string n = numbers13;
+  const std::string next = "((" + n + " 2.0) injection-0:9)";
+  const std::pair<std::string, bool> lines[] = {
+      {"((" + n + " 1.0) injection-0:8)", false},
+      {"((" + n + " 1.0) injection-0:8) " + next, true},
+      {"((" + n + " 1.0) injection-0:8)" + next, true},
+      {"((" + n + " 1.0)" + next, true},
+      {"((" + n + " 1.0) injection-0:8) and a remark", false},
+  };
+  for (const auto& [line, joined] : lines) {
+    SCOPED_TRACE(line.substr(0, 200));
+    PlainRecord record;
+    ASSERT_TRUE(plain(LineWithEnd(line), record));
+    EXPECT_EQ(record.joined, joined);
+  }
+}
+
 // The solver's form read in fewer steps must give the very token the
 // general scan gives, field for field, and leave every other form to it:
 // with the line's end right after the token, where the digits are read one

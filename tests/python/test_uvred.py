@@ -394,53 +394,242 @@ class TestThreadsAndInterrupts:
         assert done.stdout == b"interrupted\n", done.stderr
 
 
-# Each call with an argument it cannot take, and the TypeError that names
-# the argument, as a script run apart: None reached the engine as an empty
-# object and ended the interpreter (SIGSEGV).
-WRONG_TYPES = [
-    ("uvred.red(None, 1, 17.5, 1.5)", "sample must be a uvred.Sample"),
-    ("uvred.red(s, '1', 17.5, 1.5)", "model must be uvred.QUADRATIC, uvred.LINEAR or their code"),
-    ("uvred.red(s, None, 17.5, 1.5)", "model must be"),
-    ("uvred.red(s, 1.0, 17.5, 1.5)", "model must be"),
-    ("uvred.red(s, 1, None, 1.5)", "A must be a real number, not NoneType"),
-    ("uvred.red(s, 1, 17.5, '1.5')", "B must be a real number, not str"),
-    ("uvred.red(s, 1, 17.5, 1.5, label=3)", "label must be a str, not int"),
-    ("uvred.red(s, 1, 17.5, 1.5, threads=2.5)", "threads must be an int from 1 to 1024, not float"),
-    ("uvred.red(s, 1, 17.5, 1.5, threads='4')", "threads must be an int from 1 to 1024, not str"),
-    ("uvred.red(s, 1, 17.5, 1.5, threads=True)", "threads must be an int from 1 to 1024, not bool"),
-    ("uvred.read_sample(None)", "path must be a str or an os.PathLike, not NoneType"),
-    ("uvred.read_sample(3)", "path must be a str or an os.PathLike, not int"),
-    ("uvred.read_sample('output.dpm', threads=2.5)", "threads must be an int"),
-    ("uvred.read_sample('output.dpm', dose=1.5)", "dose must be a column's name (str) or number"),
-    ("uvred.read_sample('output.dpm', dose='uv-dose', split=None)", "split must be a str"),
-    ("uvred.read_sample('output.dpm', dose='uv-dose', weight=[1])", "weight must be a column's"),
-    ("uvred.run(None)", "settings_path must be a str or an os.PathLike, not NoneType"),
-    ("uvred.distribution(None)", "sample must be a uvred.Sample or a uvred.Result, not NoneType"),
-    ("uvred.distribution(None, 'mJ/cm^2')", "sample must be a uvred.Sample or a uvred.Result"),
-    ("uvred.distribution(s, unit=None)", "needs its unit"),
-    ("uvred.picture(None)", "results must be an iterable of uvred.Result, not NoneType"),
-    ("uvred.picture([None])", "results[0] must be a uvred.Result"),
-    ("uvred.picture([r, None])", "results[1] must be a uvred.Result"),
+# Each call with arguments it cannot take: None, a wrong type, a float for
+# an int, a bool, a number in a str and a value out of range, with the
+# exception it must raise (its class's name) and words of its message; a
+# few calls that must go through beside them. s is a Sample of output.dpm,
+# r its Result under MS2's curve, t a Sample with a time column, f a
+# FileResults of run_file and m the Study that merges it. None once
+# reached the engine as an empty object and ended the interpreter (SIGSEGV);
+# a float for an int gave pybind11's "Unable to cast Python instance", a
+# str was taken as a dose.
+ARGUMENTS = [
+    # red, read_sample, run, distribution, picture
+    ("uvred.red(None, 1, 17.5, 1.5)", "TypeError", "sample must be a uvred.Sample"),
+    ("uvred.red(s, '1', 17.5, 1.5)", "TypeError",
+     "model must be uvred.QUADRATIC, uvred.LINEAR or their code"),
+    ("uvred.red(s, None, 17.5, 1.5)", "TypeError", "model must be"),
+    ("uvred.red(s, 1.0, 17.5, 1.5)", "TypeError", "model must be"),
+    ("uvred.red(s, 1, None, 1.5)", "TypeError", "A must be a real number, not NoneType"),
+    ("uvred.red(s, 1, 17.5, '1.5')", "TypeError", "B must be a real number, not str"),
+    ("uvred.red(s, 1, 17.5, 1.5, label=3)", "TypeError", "label must be a str, not int"),
+    ("uvred.red(s, 1, 17.5, 1.5, threads=2.5)", "TypeError",
+     "threads must be an int from 1 to 1024, not float"),
+    ("uvred.red(s, 1, 17.5, 1.5, threads='4')", "TypeError",
+     "threads must be an int from 1 to 1024, not str"),
+    ("uvred.red(s, 1, 17.5, 1.5, threads=True)", "TypeError",
+     "threads must be an int from 1 to 1024, not bool"),
+    ("uvred.read_sample(None)", "TypeError", "path must be a str or an os.PathLike, not NoneType"),
+    ("uvred.read_sample(3)", "TypeError", "path must be a str or an os.PathLike, not int"),
+    ("uvred.read_sample('output.dpm', threads=2.5)", "TypeError", "threads must be an int"),
+    ("uvred.read_sample('output.dpm', dose=1.5)", "TypeError",
+     "dose must be a column's name (str) or number"),
+    ("uvred.read_sample('output.dpm', dose='uv-dose', split=None)", "TypeError",
+     "split must be a str, not NoneType"),
+    ("uvred.read_sample('output.dpm', dose='uv-dose', weight=[1])", "TypeError",
+     "weight must be a column's"),
+    ("uvred.run(None)", "TypeError", "settings_path must be a str or an os.PathLike, not NoneType"),
+    ("uvred.distribution(None)", "TypeError",
+     "sample must be a uvred.Sample or a uvred.Result, not NoneType"),
+    ("uvred.distribution(None, 'mJ/cm^2')", "TypeError",
+     "sample must be a uvred.Sample or a uvred.Result"),
+    ("uvred.distribution(s, unit=None)", "ValueError", "needs its unit"),
+    ("uvred.picture(None)", "TypeError",
+     "results must be an iterable of uvred.Result, not NoneType"),
+    ("uvred.picture([None])", "TypeError", "results[0] must be a uvred.Result"),
+    ("uvred.picture([r, None])", "TypeError", "results[1] must be a uvred.Result"),
+    # read_sample's time column
+    ("uvred.read_sample(T, dose='uv-dose', time=1.5)", "TypeError",
+     "time must be a column's name (str) or number (int), not float"),
+    ("uvred.read_sample(T, dose='uv-dose', time=True)", "TypeError",
+     "time must be a column's name (str) or number (int), not bool"),
+    ("uvred.read_sample(T, dose='uv-dose', time=0)", "ValueError",
+     "time must be a column's number from 1, not 0"),
+    ("uvred.read_sample(T, time='time')", "ValueError", "time needs a dose column"),
+    ("uvred.read_sample(T, dose='uv-dose', time='2').records", None, ""),
+    # Result.convergence
+    ("uvred.Result.convergence(None)", "TypeError",
+     "result must be a uvred.Result (of uvred.red or uvred.run), not NoneType"),
+    ("r.convergence(precision=None)", "TypeError", "precision must be a real number, not NoneType"),
+    ("r.convergence(precision='1')", "TypeError", "precision must be a real number, not str"),
+    ("r.convergence(precision=True)", "TypeError", "precision must be a real number, not bool"),
+    ("r.convergence(precision=0)", "ValueError",
+     "precision 0 is not a percentage above 0 and up to 100 (1 for +-1% of the RED)"),
+    ("r.convergence(precision=100.5)", "ValueError", "precision 100.5 is not a percentage"),
+    ("r.convergence(precision=float('nan'))", "ValueError", "precision nan is not a percentage"),
+    ("r.convergence(bootstrap=2.5)", "TypeError", "bootstrap must be an int, not float"),
+    ("r.convergence(bootstrap='10')", "TypeError", "bootstrap must be an int, not str"),
+    ("r.convergence(bootstrap=True)", "TypeError", "bootstrap must be an int, not bool"),
+    ("r.convergence(bootstrap=0)", "ValueError",
+     "bootstrap 0 is not a number of resamplings from 1 to 1000000"),
+    ("r.convergence(bootstrap=2**70)", "ValueError",
+     "bootstrap 1180591620717411303424 is not a number of resamplings from 1 to 1000000"),
+    ("r.convergence(bootstrap=20, seed=None)", "TypeError", "seed must be an int, not NoneType"),
+    ("r.convergence(bootstrap=20, seed=1.5)", "TypeError", "seed must be an int, not float"),
+    ("r.convergence(bootstrap=20, seed='7')", "TypeError", "seed must be an int, not str"),
+    ("r.convergence(bootstrap=20, seed=True)", "TypeError", "seed must be an int, not bool"),
+    ("r.convergence(bootstrap=20, seed=-1)", "ValueError",
+     "seed -1 is not a seed from 0 to 18446744073709551615"),
+    ("r.convergence(bootstrap=20, seed=2**64)", "ValueError",
+     "seed 18446744073709551616 is not a seed from 0 to 18446744073709551615"),
+    ("r.convergence(threads=2.5)", "TypeError", "threads must be an int from 1 to 1024, not float"),
+    ("r.convergence(threads=0)", "ValueError", "threads must be an int from 1 to 1024, not 0"),
+    ("r.convergence(precision=np.float32(2), bootstrap=np.int64(20), seed=2**64 - 1).said[:4]",
+     None, ""),
+    # red_bias
+    ("uvred.red_bias(None, r)", "TypeError",
+     "result must be a uvred.Result (of uvred.red or uvred.run), not NoneType"),
+    ("uvred.red_bias(r, None)", "TypeError",
+     "reference must be a uvred.Result (of uvred.red or uvred.run), not NoneType"),
+    ("uvred.red_bias(r, s)", "TypeError", "reference must be a uvred.Result"),
+    ("uvred.red_bias(r, 1.5)", "TypeError", "reference must be a uvred.Result"),
+    # below
+    ("uvred.below(None, [5])", "TypeError",
+     "of must be a uvred.Result or a uvred.Sample, not NoneType"),
+    ("uvred.below(3, [5])", "TypeError", "of must be a uvred.Result or a uvred.Sample, not int"),
+    ("uvred.below(r, None)", "TypeError",
+     "doses must be a dose or a sequence of doses (real numbers, mJ/cm^2), not NoneType"),
+    ("uvred.below(r, '5')", "TypeError", "doses must be a dose or a sequence of doses"),
+    ("uvred.below(r, ['5'])", "TypeError", "doses[0] must be a real number, not str"),
+    ("uvred.below(r, [5, True])", "TypeError", "doses[1] must be a real number, not bool"),
+    ("uvred.below(r, [5, None])", "TypeError", "doses[1] must be a real number, not NoneType"),
+    ("uvred.below(r, True)", "TypeError", "doses must be a dose or a sequence of doses"),
+    ("uvred.below(r, [-1])", "ValueError", "doses[0] -1 is not a dose of 0 or more (mJ/cm^2)"),
+    ("uvred.below(r, float('inf'))", "ValueError", "doses inf is not a dose of 0 or more"),
+    ("uvred.below(r, [])", "ValueError", "below needs one dose at least"),
+    ("uvred.below(r, [5, 5.0])", "ValueError", "doses[1]: the dose 5 is given twice"),
+    ("uvred.below(s, np.array([5.0, 10.0])).dtype.names[2:]", None, ""),
+    ("uvred.below(r, np.int64(5)).dtype.names[2:]", None, ""),
+    # histogram
+    ("uvred.histogram(None)", "TypeError",
+     "results must be an iterable of uvred.Result, not NoneType"),
+    ("uvred.histogram([None])", "TypeError", "results[0] must be a uvred.Result"),
+    ("uvred.histogram([r, s])", "TypeError", "results[1] must be a uvred.Result"),
+    ("uvred.histogram(r, bins=2.5)", "TypeError", "bins must be an int, not float"),
+    ("uvred.histogram(r, bins='40')", "TypeError", "bins must be an int, not str"),
+    ("uvred.histogram(r, bins=True)", "TypeError", "bins must be an int, not bool"),
+    ("uvred.histogram(r, bins=0)", "ValueError", "bins 0 is not a number of bins from 1 to 1000"),
+    ("uvred.histogram(r, bins=1001)", "ValueError", "bins 1001 is not a number of bins"),
+    ("uvred.histogram(r, axis=3)", "TypeError", 'axis must be "log", "linear" or None, not int'),
+    ("uvred.histogram(r, axis='logarithmic')", "ValueError",
+     "axis 'logarithmic' is neither log nor linear"),
+    ("len(uvred.histogram(r, bins=np.int32(40)))", None, ""),
+    # residence
+    ("uvred.residence(None)", "TypeError",
+     "sample must be a uvred.Sample (of uvred.read_sample), not NoneType"),
+    ("uvred.residence(r)", "TypeError", "sample must be a uvred.Sample"),
+    ("uvred.residence(s)", "ValueError", "residence needs a Sample read with a time column"),
+    # run_file
+    ("uvred.run_file(None, O)", "TypeError", "path must be a str or an os.PathLike, not NoneType"),
+    ("uvred.run_file('output.dpm', None)", "TypeError",
+     "organisms must be a list of (name, model, A, B) or the path of an organisms table, "
+     "not NoneType"),
+    ("uvred.run_file('output.dpm', 5)", "TypeError", "organisms must be a list of"),
+    ("uvred.run_file('output.dpm', [None])", "TypeError",
+     "organisms[0] must be a tuple (name, model, A, B), not NoneType"),
+    ("uvred.run_file('output.dpm', [('MS2', 1, 17.5)])", "ValueError",
+     "organisms[0] must be a tuple (name, model, A, B), not one of 3"),
+    ("uvred.run_file('output.dpm', [(None, 1, 17.5, 1.5)])", "TypeError",
+     "organisms[0] name must be a str, not NoneType"),
+    ("uvred.run_file('output.dpm', [('MS2', '1', 17.5, 1.5)])", "TypeError",
+     "organisms[0] model must be uvred.QUADRATIC, uvred.LINEAR or their code, an int, not str"),
+    ("uvred.run_file('output.dpm', [('MS2', 1.0, 17.5, 1.5)])", "TypeError",
+     "organisms[0] model must be"),
+    ("uvred.run_file('output.dpm', [('MS2', True, 17.5, 1.5)])", "TypeError",
+     "organisms[0] model must be"),
+    ("uvred.run_file('output.dpm', O + [('T1', 1, '17.5', 1.5)])", "TypeError",
+     "organisms[1] A must be a real number, not str"),
+    ("uvred.run_file('output.dpm', [('MS2', 1, 17.5, None)])", "TypeError",
+     "organisms[0] B must be a real number, not NoneType"),
+    ("uvred.run_file('output.dpm', [('MS2', 1, 17.5, True)])", "TypeError",
+     "organisms[0] B must be a real number, not bool"),
+    ("uvred.run_file('output.dpm', [('MS2', 3, 17.5, 1.5)])", "InputError",
+     "model code 3 is neither 1 (quadratic) nor 2 (linear)"),
+    ("uvred.run_file('output.dpm', [('MS2', 1, 17.5, 0.0)])", "ValueError",
+     "organisms[0]: model 1 with B = 0 has no root"),
+    ("uvred.run_file('output.dpm', [('', 1, 17.5, 1.5)])", "ValueError",
+     "organisms[0]: the organism has no name"),
+    ("uvred.run_file('output.dpm', [('a/b', 1, 17.5, 1.5)])", "ValueError",
+     'organisms[0]: the name "a/b" holds a character that no file name may hold'),
+    ("uvred.run_file('output.dpm', O + [('ms2', 1, 17.5, 1.5)])", "ValueError",
+     'organisms[1]: the organism "ms2" is named twice'),
+    ("uvred.run_file('output.dpm', [])", "ValueError", "no organism given"),
+    ("uvred.run_file('output.dpm', O, dose=1.5)", "TypeError", "dose must be a column's name"),
+    ("uvred.run_file('output.dpm', O, split=None)", "TypeError", "split must be a str, not NoneType"),
+    ("uvred.run_file('output.dpm', O, dose_unit=None)", "TypeError",
+     "dose_unit must be a str, not NoneType"),
+    ("uvred.run_file('output.dpm', O, dose_unit='mJ')", "ValueError",
+     'dose_unit must be "J/m2" or "mJ/cm2", not "mJ"'),
+    ("uvred.run_file('output.dpm', O, threads=2.5)", "TypeError",
+     "threads must be an int from 1 to 1024, not float"),
+    ("uvred.run_file('output.dpm', O, threads='4')", "TypeError",
+     "threads must be an int from 1 to 1024, not str"),
+    ("uvred.run_file('output.dpm', O, threads=True)", "TypeError",
+     "threads must be an int from 1 to 1024, not bool"),
+    ("uvred.run_file('output.dpm', O, threads=1025)", "ValueError",
+     "threads must be an int from 1 to 1024, not 1025"),
+    ("len(uvred.run_file('output.dpm', [('MS2', np.int64(1), np.float32(17.5), 1.5)]).runs)",
+     None, ""),
+    # merge and Study.write
+    ("uvred.merge(None)", "TypeError",
+     "results must be an iterable of uvred.FileResults, not NoneType"),
+    ("uvred.merge('f')", "TypeError", "results must be an iterable of uvred.FileResults, not str"),
+    ("uvred.merge([None])", "TypeError",
+     "results[0] must be a uvred.FileResults (of uvred.run_file), not NoneType"),
+    ("uvred.merge([f, r])", "TypeError", "results[1] must be a uvred.FileResults"),
+    ("m.write(summary=3)", "TypeError", "summary must be a str or an os.PathLike, not int"),
+    ("m.write(plot=True)", "TypeError", "plot must be a str or an os.PathLike, not bool"),
+    ("m.write(json=1.5)", "TypeError", "json must be a str or an os.PathLike, not float"),
+    ("m.write(report='')", "FileError", "uvred: invalid file name: no file name given"),
 ]
 
 
-class TestArguments:
-    def test_none_or_a_wrong_type_raises_a_type_error_that_names_the_argument(self, examples):
-        calls = "\n".join(
-            f"try:\n    {call}\n    print('no error')\n"
-            f"except (TypeError, ValueError) as error:\n    print(type(error).__name__, error)"
-            for call, _ in WRONG_TYPES)
-        script = ("import uvred\ns = uvred.read_sample('output.dpm')\n"
-                  "r = uvred.red(s, 1, 17.5, 1.5)\n" + calls)
-        done = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60,
-                              cwd=examples,
+@pytest.fixture(scope="module")
+def argument_outcomes(tmp_path_factory):
+    """What each call of ARGUMENTS gave, as "Class: message" or "no error",
+    run in child interpreters: a call that ends its interpreter is recorded
+    with its status, and the calls after it run in a fresh one."""
+    folder = tmp_path_factory.mktemp("arguments")
+    shutil.copy(os.path.join(EXAMPLES, "output.dpm"), folder)
+    shutil.copy(os.path.join(DATA, "unsteady_13_columns.dpm"), folder)
+    prelude = textwrap.dedent("""\
+        import numpy as np
+        import uvred
+        T = 'unsteady_13_columns.dpm'
+        O = [('MS2', 1, 17.5, 1.5)]
+        s = uvred.read_sample('output.dpm')
+        r = uvred.red(s, 1, 17.5, 1.5)
+        t = uvred.read_sample(T, dose='uv-dose', time='time')
+        f = uvred.run_file('output.dpm', O)
+        m = uvred.merge([f])
+        """)
+    calls = [call for call, _, _ in ARGUMENTS]
+    outcomes = []
+    while len(outcomes) < len(calls):
+        script = prelude + "".join(
+            f"try:\n    {call}\n    print('no error', flush=True)\n"
+            "except Exception as error:\n"
+            "    print(type(error).__name__ + ': ' + str(error), flush=True)\n"
+            for call in calls[len(outcomes):])
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=300,
+                              cwd=folder,
                               env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
-        assert done.returncode == 0, done.stderr
-        lines = done.stdout.decode().splitlines()
-        assert len(lines) == len(WRONG_TYPES)
-        for (call, words), line in zip(WRONG_TYPES, lines):
-            kind = "ValueError" if words == "needs its unit" else "TypeError"
-            assert line.startswith(kind + " ") and words in line, (call, line)
+        outcomes += done.stdout.decode().splitlines()
+        if done.returncode != 0 and len(outcomes) < len(calls):
+            outcomes.append(f"ended the interpreter: status {done.returncode}: "
+                            f"{done.stderr.decode()[-300:]}")
+    return dict(zip(calls, outcomes))
+
+
+class TestArguments:
+    @pytest.mark.parametrize("call, kind, words", ARGUMENTS, ids=[call for call, _, _ in ARGUMENTS])
+    def test_each_argument_it_cannot_take_raises_naming_it(self, argument_outcomes, call, kind,
+                                                          words):
+        outcome = argument_outcomes[call]
+        if kind is None:
+            assert outcome == "no error"
+        else:
+            assert outcome.startswith(kind + ": ") and words in outcome, outcome
 
     @pytest.mark.parametrize("model, B", [(0, 1.5), (3, 1.5), (-1, 1.5), (2**40, 1.5), (2**70, 1.5),
                                           (1, 0.0), (1, -0.5)])
@@ -743,11 +932,11 @@ class TestTheQuestionsAfterTheRed:
             ms2.convergence(precision=0)
         with pytest.raises(ValueError, match="bootstrap -1 is not a number of resamplings"):
             ms2.convergence(bootstrap=-1)
-        with pytest.raises(ValueError, match="below takes doses of 0 or more"):
+        with pytest.raises(ValueError, match=r"doses\[0\] -5 is not a dose of 0 or more"):
             uvred.below(ms2, [-5])
         with pytest.raises(ValueError, match="below needs one dose at least"):
             uvred.below(ms2, [])
-        with pytest.raises(ValueError, match="axis must be"):
+        with pytest.raises(ValueError, match="axis 'logarithmic' is neither log nor linear"):
             uvred.histogram(ms2, axis="logarithmic")
         other = uvred.red(uvred.read_sample(os.path.join(ROOT, "tests", "data",
                                                          "steady_outlet.dpm")),
@@ -772,7 +961,11 @@ def cli_warnings(tmp_path, name, *options):
 ])
 def test_every_warning_of_the_command_line_is_said_and_kept(tmp_path, name, sample_options,
                                                             cli_options):
-    expected = cli_warnings(tmp_path, name, *cli_options)
+    # Each names the particle file; the command line names that of a split
+    # in its line's settings file.
+    path = str(tmp_path / name)
+    expected = [w if w.startswith(path + ": ") else path + ": " + w
+                for w in cli_warnings(tmp_path, name, *cli_options)]
     assert expected, "the command line warns of this file"
     with pytest.warns(uvred.Warning) as said:
         sample = uvred.read_sample(tmp_path / name, **sample_options)
@@ -782,6 +975,87 @@ def test_every_warning_of_the_command_line_is_said_and_kept(tmp_path, name, samp
     assert all(isinstance(w, uvred.Warning) for w in sample.warnings)
     result = uvred.red(sample, uvred.LINEAR, 0.05, 0.0085)
     assert [str(w) for w in result.warnings] == expected
+
+
+def test_each_warning_points_at_the_callers_line(tmp_path):
+    """A split, a curve that turns back, in each call that warns."""
+    shutil.copy(os.path.join(DATA, "steady_12_columns.dpm"), tmp_path / "s.dpm")
+    shutil.copy(os.path.join(EXAMPLES, "output.dpm"), tmp_path / "output.dpm")
+    (tmp_path / "run.txt").write_text("output.dpm\n2000\n60\n1\n4.2\n-0.01\nr.red\n")
+    organisms = [("T1UV", 1, 4.2, 0.11)]
+    with warnings.catch_warnings(record=True) as said:
+        warnings.simplefilter("always")
+        line = sys._getframe().f_lineno + 1
+        sample = uvred.read_sample(tmp_path / "s.dpm", dose="uv-dose")
+        uvred.red(sample, uvred.QUADRATIC, 4.2, -0.01)  # turns back, beyond its doses
+        uvred.run(tmp_path / "run.txt")
+        uvred.run_file(tmp_path / "s.dpm", organisms, dose="uv-dose")
+    lines = [w.lineno - line for w in said]
+    assert [w.filename for w in said] == [__file__] * len(said)
+    assert 0 in lines and 1 in lines and 2 in lines and 3 in lines, lines
+    assert all(0 <= n <= 3 for n in lines), lines
+
+
+def test_a_loop_over_files_shows_each_files_warning_under_the_default_filter(tmp_path):
+    """Python's default filter says a text once for each line of code: the
+    warning names its file, so that the second file's is shown too; a
+    script's own line is named, at its top level too."""
+    for name in ("a.dpm", "b.dpm"):
+        shutil.copy(os.path.join(DATA, "steady_12_columns.dpm"), tmp_path / name)
+    script = tmp_path / "loop.py"
+    script.write_text("import uvred\n"
+                      "for name in ['a.dpm', 'b.dpm']:\n"
+                      "    uvred.read_sample(name, dose='uv-dose')\n")
+    done = subprocess.run([sys.executable, str(script)], cwd=tmp_path, capture_output=True)
+    assert done.returncode == 0, done.stderr
+    said = [line for line in done.stderr.decode().splitlines() if ": Warning: " in line]
+    first = f"{script}:3: Warning: {tmp_path / 'a.dpm'}: realization 2 holds 5 particles"
+    second = f"{script}:3: Warning: {tmp_path / 'b.dpm'}: realization 2 holds 5 particles"
+    assert any(line.startswith(first) for line in said), said
+    assert any(line.startswith(second) for line in said), said
+    assert len(said) == 8, said
+
+
+def test_a_record_line_ending_after_its_numbers_is_a_whole_record(tmp_path):
+    """tests/data/no_name.dpm ends each record at "))": every line is a record,
+    as --dose reads it, with nothing to warn of."""
+    path = os.path.join(DATA, "no_name.dpm")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        plain = uvred.read_sample(path)
+    by_column = uvred.read_sample(path, dose="uv-dose")
+    assert plain.records == 300 and plain.warnings == ()
+    assert np.array_equal(plain.doses, by_column.doses)
+    assert np.array_equal(plain.counts, by_column.counts)
+    ms2 = uvred.red(plain, uvred.QUADRATIC, 18.5, 2.0)
+    assert ms2.mean == np.float32(14.186579) and ms2.ci95 == np.float32(1.6055381)
+
+
+def test_a_record_joined_to_the_one_before_is_warned_of(examples):
+    lines = (examples / "output.dpm").read_text().split("\n")
+    lines[10:12] = [lines[10] + lines[11]]
+    (examples / "joined.dpm").write_text("\n".join(lines))
+    with pytest.warns(uvred.Warning) as said:
+        sample = uvred.read_sample(examples / "joined.dpm")
+    expected = [f"{examples / 'joined.dpm'}: line 11: a further record \"((\" follows the "
+                "record on this line and is not read"]
+    assert [str(w.message) for w in said] == expected
+    assert [str(w) for w in sample.warnings] == expected
+    assert sample.records == 1497
+
+
+@pytest.mark.parametrize("after, unread", [
+    ("\n", "the 1 byte after it is"),
+    ("((1 2 3) x)\n", "the 12 bytes after it are"),
+])
+def test_the_bytes_after_the_end_mark_are_counted_in_words(examples, after, unread):
+    lines = (examples / "output.dpm").read_text().split("\n")
+    (examples / "cut.dpm").write_text("\n".join(lines[:700]) + "\n\x1a\n" + after)
+    with pytest.warns(uvred.Warning) as said:
+        uvred.read_sample(examples / "cut.dpm")
+    assert [str(w.message) for w in said if "0x1A" in str(w.message)] == [
+        f"{examples / 'cut.dpm'}: line 701: the line 0x1A ends the file here, as it always "
+        f"does, and {unread} not read"]
 
 
 def test_a_negative_dose_is_an_input_error_at_its_line_and_column(tmp_path):
@@ -855,7 +1129,9 @@ def test_run_file_and_merge_give_the_study_of_the_command_line(examples):
 
 def test_run_file_warns_as_the_study_of_the_command_line_does(tmp_path):
     """The organism's curve that turns back, then the file's suspicious split:
-    Python's warnings are the command line's lines after their prefixes."""
+    Python's warnings are the command line's lines after their prefixes, the
+    split's naming its file by its full path, as the line does by its
+    operand."""
     shutil.copy(os.path.join(DATA, "steady_outlet.dpm"), tmp_path / "outlet.dpm")
     (tmp_path / "turn.csv").write_text("name,model,A,B\nTurn,1,17.5,-0.01\n")
     cli = uvred_cli(tmp_path, "-q", "--organisms", "turn.csv", "outlet.dpm")
@@ -865,8 +1141,9 @@ def test_run_file_warns_as_the_study_of_the_command_line_does(tmp_path):
     assert [line[:len(prefix)] for line, prefix in zip(lines, prefixes)] == prefixes
     with pytest.warns(uvred.Warning) as said:
         uvred.run_file(tmp_path / "outlet.dpm", tmp_path / "turn.csv")
+    named = ["", str(tmp_path / "outlet.dpm") + ": "]
     assert [str(w.message) for w in said] == \
-        [line[len(prefix):] for line, prefix in zip(lines, prefixes)]
+        [name + line[len(prefix):] for line, prefix, name in zip(lines, prefixes, named)]
     assert "organism Turn: model 1 with B = -0.01 < 0 turns back" in lines[0]
 
 

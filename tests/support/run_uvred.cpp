@@ -147,6 +147,12 @@ Child startUvred(const std::string& directory, const RunOptions& options) {
     }
     for (int fd : options.closedStreams) ::close(fd);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (options.processorSecondsLimit > 0) {
+      // SIGXCPU at the soft limit; the hard one, a second later, would kill.
+      const rlimit limit{static_cast<rlim_t>(options.processorSecondsLimit),
+                         static_cast<rlim_t>(options.processorSecondsLimit + 1)};
+      if (::setrlimit(RLIMIT_CPU, &limit) != 0) ::_exit(126);
+    }
     if (options.addressSpaceLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
                          static_cast<rlim_t>(options.addressSpaceLimit)};

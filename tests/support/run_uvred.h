@@ -62,6 +62,9 @@ struct RunOptions {
   std::string outputFile;
   std::string errorFile;
   long fileSizeLimit = 0;  // bytes, RLIMIT_FSIZE in the child (SIGXFSZ default); 0 for none
+  // Processor seconds, RLIMIT_CPU in the child: a run that spins is ended
+  // by SIGXCPU (status 152) instead of holding the test for ever. 0 for none.
+  long processorSecondsLimit = 0;
   // The program is run by tests/support/peak_memory.cpp, which measures its
   // peak apart from this process's size; the child is then that runner.
   bool measurePeakMemory = false;

@@ -3,9 +3,11 @@
 // open one has filled), which only the prefix over the ranges tells. So the
 // scan reads each range on its own and keeps what the prefix needs (how
 // many plain records, which of them close a realization) and their doses
-// (and weights), four bytes a record, no more than the table itself will
-// hold of them; once the prefix is known, each range's doses are placed in
-// their slots and its copy given back. The file is read once.
+// (and weights), four bytes a record; as soon as the prefix has reached a
+// range, its doses are placed in their slots and its copy given back, and
+// as soon as a realization's doses are all placed it is handed on
+// (placed_realizations.h), each a task of the one pool (read_schedule.h).
+// The file is read once.
 //
 // The doses placed are only those before the first line that is not plain,
 // so the record-by-record reader that goes on from there finds the table as
@@ -15,11 +17,11 @@
 #include "particles/parallel/parallel_reader.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <limits>
-#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "particles/parallel/range_place.h"
 #include "particles/parallel/range_prefix.h"
 #include "particles/parallel/range_scan.h"
+#include "particles/parallel/read_schedule.h"
 #include "particles/plain_record.h"
 #include "particles/realization_closing.h"
 
@@ -48,42 +51,44 @@ struct Ranges {
   int64_t endOf(std::size_t range) const {
     return range + 1 < starts.size() ? starts[range + 1] : toTheEnd;
   }
+  // The records a range is likely to hold, at the first record's length.
+  std::size_t recordsIn(std::size_t range, int64_t recordBytes) const {
+    const int64_t bytes = std::min(endOf(range), size) - starts[range];
+    return bytes > 0 ? static_cast<std::size_t>(bytes / std::max<int64_t>(recordBytes, 1)) : 0;
+  }
 };
 
-// The ranges of use to the scan: those before `useful`. A range that
-// stops makes every range after it of no use; a failed report, every range.
-struct UsefulRanges {
-  std::atomic<std::size_t> useful;
-  bool of(std::size_t range) const { return range < useful.load(std::memory_order_relaxed); }
-  void noneAfter(std::size_t range) {
-    std::size_t seen = useful.load(std::memory_order_relaxed);
-    while (range + 1 < seen && !useful.compare_exchange_weak(seen, range + 1)) {
-    }
-  }
-  void none() { useful.store(0, std::memory_order_relaxed); }
-};
+// The doses a range keeps are reserved from its size, with this share more
+// for records shorter than the first: grown by doubling instead, they
+// would cost up to twice their bytes, and as much again while copied.
+constexpr std::size_t reserveMargin = 8;
 
 // The plain records of a range: their doses (and weights) and which lie at
 // the reference position. Built here and moved out at the end: the scans
 // that other threads fill lie side by side. A range of no use gives up.
 template <typename Scan>
 RangeScan scanRange(const Scan& lineScan, const Ranges& ranges, std::size_t range,
-                    const RecordState& state, const ParallelReading& parallel, bool weighted,
-                    bool timed, int fd, RangeLines& lines, UsefulRanges& useful) {
+                    int64_t recordBytes, const RecordState& state, const ParallelReading& parallel,
+                    bool weighted, bool timed, int fd, RangeLines& lines, UsefulRanges& useful) {
   RangeScan scan;
   scan.stopped = true;
   if (!useful.of(range)) return scan;
   if (parallel.scanning) parallel.scanning(range);
   try {
+    const std::size_t expected = ranges.recordsIn(range, recordBytes);
+    const std::size_t reserved = expected + expected / reserveMargin + 16;
+    scan.doses.reserve(reserved);
+    if (weighted) scan.weights.reserve(reserved);
+    if (timed) scan.times.reserve(reserved);
     startRange(lines, fd, ranges.first, ranges.starts[range], ranges.endOf(range));
     LineScan record;
     for (;;) {
       if (!useful.of(range)) break;
-      if (!nextRangeLine(lines)) {
+      LineKind kind;
+      if (!nextLineScanned(lineScan, lines, state, record, kind)) {
         scan.stopped = lines.failed;
         break;
       }
-      const LineKind kind = lineScan.scan(lines.line, lines.length, state, record);
       if (kind == LineKind::Stop) break;
       if (kind == LineKind::Record) {
         if (record.closes && lines.lineOffset != ranges.first)
@@ -132,55 +137,55 @@ Ranges cutFile(const LineSource& source, const ParallelReading& parallel, int& t
   return ranges;
 }
 
-// What the scan has found, reported from the calling thread as the scan
-// goes (between its tasks and as the other threads' end): the ranges from
-// the first on that the scan has finished are added to the prefix in file order,
-// each realization closed in them is reported as soon as it is known, and
-// the bytes of those read whole, so that the console shows the read as far
-// as it has got. A report that fails (a console that cannot be written)
-// leaves every range of no use, so that the other threads give up at their
-// next line; the failure is raised once they have joined.
+// What the scan has found, reported from the calling thread as the read
+// goes (after each of its tasks, and each time another thread's task has
+// ended while it waits): each realization closed in the prefix, as soon as
+// it is known, and the bytes of the ranges read whole, so that the console
+// shows the read as far as it has got. What is to be reported is taken
+// under the pool's lock, and reported outside it. A report that fails (a
+// console that cannot be written) leaves every range of no use, so that
+// the other threads give up at their next line, and every task not yet
+// begun undone; the failure is raised once they have joined.
 class ScanProgress {
  public:
-  ScanProgress(const Ranges& ranges, const std::vector<RangeScan>& scans,
-               RealizationProgress& progress, UsefulRanges& useful, int32_t closeEvery)
-      : ranges_(ranges),
-        scans_(scans),
-        progress_(progress),
-        useful_(useful),
-        finished_(new std::atomic<bool>[ranges.starts.size()]()) {
-    prefix_.closeEvery = closeEvery;
+  ScanProgress(const Ranges& ranges, RealizationProgress& progress)
+      : ranges_(ranges), progress_(progress) {}
+
+  // With the lock held: what the prefix has found since the last report.
+  void take(const ReadSchedule& schedule) {
+    const RangePrefix& prefix = schedule.prefix();
+    closed_.assign(
+        prefix.closedCounts.begin() +
+            static_cast<std::ptrdiff_t>(std::min(realizationsReported, prefix.closedCounts.size())),
+        prefix.closedCounts.end());
+    // The ranges read whole: those in the prefix, but for a stopped last one.
+    const std::size_t inPrefix = schedule.rangesInPrefix();
+    const std::size_t whole = prefix.stopped ? inPrefix - 1 : inPrefix;
+    const std::size_t count = ranges_.starts.size();
+    end_ = whole == 0
+               ? 0
+               : std::min(whole < count ? ranges_.starts[whole] : ranges_.size, ranges_.size);
   }
 
-  // On the thread that scanned the range, once its scan is in place.
-  void finished(std::size_t range) { finished_[range].store(true, std::memory_order_release); }
-
-  // On the calling thread.
-  void report() {
-    if (failure_) return;
-    const std::size_t count = ranges_.starts.size();
-    while (next_ < count && !prefix_.stopped && finished_[next_].load(std::memory_order_acquire))
-      extendPrefix(prefix_, scans_[next_++]);
-    // The ranges read whole: those in the prefix, but for a stopped last one.
-    const std::size_t whole = prefix_.stopped ? next_ - 1 : next_;
-    const int64_t end =
-        std::min(whole < count ? ranges_.starts[whole] : ranges_.size, ranges_.size);
+  // Without it: reports what was taken. False where that failed.
+  bool report() {
+    if (failure_) return true;
     try {
-      for (; realizationsReported < prefix_.closedCounts.size(); ++realizationsReported)
-        progress_.realizationClosed(static_cast<int32_t>(realizationsReported + 1),
-                                    prefix_.closedCounts[realizationsReported], false);
-      if (whole > 0 && end > bytesReported) {
-        bytesReported = end;
-        progress_.particleBytesRead(end);
+      for (const int32_t count : closed_) {
+        progress_.realizationClosed(static_cast<int32_t>(realizationsReported + 1), count, false);
+        ++realizationsReported;
+      }
+      closed_.clear();
+      if (end_ > bytesReported) {
+        bytesReported = end_;
+        progress_.particleBytesRead(end_);
       }
     } catch (...) {
       failure_ = std::current_exception();
-      useful_.none();
+      return false;
     }
+    return true;
   }
-
-  // The prefix of every range scanned, once the scan is done.
-  const RangePrefix& prefix() const { return prefix_; }
 
   void rethrow() const {
     if (failure_) std::rethrow_exception(failure_);
@@ -191,13 +196,9 @@ class ScanProgress {
 
  private:
   const Ranges& ranges_;
-  const std::vector<RangeScan>& scans_;
   RealizationProgress& progress_;
-  UsefulRanges& useful_;
-  std::unique_ptr<std::atomic<bool>[]> finished_;
-  // The calling thread's alone.
-  std::size_t next_ = 0;  // the first range not in the prefix
-  RangePrefix prefix_;
+  std::vector<int32_t> closed_;
+  int64_t end_ = 0;
   std::exception_ptr failure_;
 };
 
@@ -235,6 +236,59 @@ void handOver(LineSource& source, int64_t first, int64_t headerLines, const Rang
   restartLineSourceAt(source, prefix.endOffset, headerLines + prefix.lines);
 }
 
+// The pool that runs the schedule's tasks: every thread takes the next
+// task under the one lock, runs it without, and ends it under the lock
+// again, waking the threads that wait for one.
+class ReadPool {
+ public:
+  ReadPool(ReadSchedule& schedule, ScanProgress& found, UsefulRanges& useful)
+      : schedule_(schedule), found_(found), useful_(useful) {}
+
+  // Runs tasks on `worker` until none is left; the calling thread, worker
+  // 0, reports the progress between them.
+  template <typename Run, typename End>
+  void work(int worker, const Run& run, const End& end) {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      const ReadTask task = schedule_.next();
+      if (task.kind == ReadTaskKind::Done) break;
+      if (task.kind == ReadTaskKind::Wait) {
+        changed_.wait(hold);
+      } else {
+        const RangeStart start =
+            task.kind == ReadTaskKind::Place ? schedule_.prefix().starts[task.range] : RangeStart{};
+        hold.unlock();
+        run(task, start, worker);
+        hold.lock();
+        end(task);
+        changed_.notify_all();
+      }
+      if (worker == 0) report(hold);
+    }
+  }
+
+  // With the lock held, and after the pool's end.
+  void report(std::unique_lock<std::mutex>& hold) {
+    found_.take(schedule_);
+    hold.unlock();
+    const bool reported = found_.report();
+    hold.lock();
+    if (reported) return;
+    useful_.none();
+    schedule_.abandon();
+    changed_.notify_all();
+  }
+
+  std::mutex& lock() { return lock_; }
+
+ private:
+  ReadSchedule& schedule_;
+  ScanProgress& found_;
+  UsefulRanges& useful_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+};
+
 template <typename Scan>
 bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
                   RealizationProgress& progress, const ParallelReading& parallel,
@@ -244,7 +298,8 @@ bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
   const Ranges ranges = cutFile(source, parallel, threads);
   if (ranges.starts.empty()) return false;
   const std::size_t rangeCount = ranges.starts.size();
-  std::vector<RangeLines> lines(std::min(static_cast<std::size_t>(threads), rangeCount));
+  threads = static_cast<int>(std::min(static_cast<std::size_t>(threads), rangeCount));
+  std::vector<RangeLines> lines(static_cast<std::size_t>(threads));
 
   // Every range needs the reference position, the first record's.
   startRange(lines[0], ranges.fd, ranges.first, ranges.first, toTheEnd);
@@ -254,33 +309,59 @@ bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
     restartLineSourceAt(source, ranges.first, headerLines);
     return false;
   }
+  const int64_t recordBytes = nextLineOffset(lines[0]) - lines[0].lineOffset;
 
   const ThreadReaders readers(ranges.fd, lines.size());
   const bool weighted = table.weights != nullptr;
   const bool timed = table.times != nullptr;
   std::vector<RangeScan> scans(rangeCount);
   UsefulRanges useful{{rangeCount}};
-  ScanProgress found(ranges, scans, progress, useful, lineScan.closeEvery);
-  runTasks(
-      threads, rangeCount,
-      [&](std::size_t range, int worker) {
-        const auto thread = static_cast<std::size_t>(worker);
-        scans[range] = scanRange(lineScan, ranges, range, state, parallel, weighted, timed,
-                                 readers.fds[thread], lines[thread], useful);
-        found.finished(range);
-      },
-      [&] { found.report(); });
-  found.report();
+  ReadSchedule schedule(scans, useful, lineScan.closeEvery, table.particleSlots,
+                        table.realizationSlots, parallel.placed != nullptr);
+  ScanProgress found(ranges, progress);
+  ReadPool pool(schedule, found, useful);
+  FilledSlotAdvice advice;
+  const auto run = [&](const ReadTask& task, const RangeStart& start, int worker) {
+    const auto thread = static_cast<std::size_t>(worker);
+    switch (task.kind) {
+      case ReadTaskKind::Scan:
+        scans[task.range] = scanRange(lineScan, ranges, task.range, recordBytes, state, parallel,
+                                      weighted, timed, readers.fds[thread], lines[thread], useful);
+        break;
+      case ReadTaskKind::Place:
+        placeRange(scans[task.range], start, lineScan.closeEvery, table);
+        break;
+      case ReadTaskKind::Evaluate:
+        for (int32_t r = task.first; r < task.end; ++r)
+          parallel.placed->realizationPlaced(
+              r, task.lastCount >= 0 ? task.lastCount : countOf(table, r));
+        break;
+      case ReadTaskKind::Wait:
+      case ReadTaskKind::Done: break;
+    }
+  };
+  const auto end = [&](const ReadTask& task) {
+    if (task.kind == ReadTaskKind::Scan) {
+      if (schedule.scanned(task.range)) adviseFilledSlots(table, schedule.prefix(), advice);
+    } else if (task.kind == ReadTaskKind::Place) {
+      schedule.placed(task.range);
+    } else {
+      schedule.evaluated();
+    }
+  };
+  // A thread of each worker; where the system gives fewer, the first of
+  // them runs every task.
+  runTasks(threads, static_cast<std::size_t>(threads),
+           [&](std::size_t, int worker) { pool.work(worker, run, end); });
+  {
+    std::unique_lock<std::mutex> hold(pool.lock());
+    pool.report(hold);
+  }
   found.rethrow();
-  const RangePrefix& prefix = found.prefix();
+  const RangePrefix& prefix = schedule.prefix();
   // The reader that goes on after a hand-over does not report these again.
   state.realizationsReported = static_cast<int32_t>(found.realizationsReported);
   state.bytesReported = found.bytesReported;
-
-  adviseFilledSlots(table, prefix);
-  runTasks(threads, prefix.starts.size(), [&](std::size_t range, int) {
-    placeRange(scans[range], prefix.starts[range], lineScan.closeEvery, table);
-  });
 
   state.realization = prefix.realization;
   state.slot = prefix.slot;
@@ -293,8 +374,12 @@ bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
 }  // namespace
 
 bool readInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,
-                    const ParallelReading& parallel, RecordState& state) {
-  return readWithScan(PlainScan{}, source, table, progress, parallel, state);
+                    const ParallelReading& parallel, NamelessRecords nameless, RecordState& state) {
+  if (nameless == NamelessRecords::Whole)
+    return readWithScan(PlainScan<NamelessRecords::Whole>{}, source, table, progress, parallel,
+                        state);
+  return readWithScan(PlainScan<NamelessRecords::NameFromNextLine>{}, source, table, progress,
+                      parallel, state);
 }
 
 bool readColumnsInParallel(LineSource& source, DoseTable& table, RealizationProgress& progress,

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "input/line_cut.h"
+
 // Aligned to a cache line: each thread keeps its own, side by side.
 struct alignas(64) RangeLines {
   int fd = -1;
@@ -48,6 +50,17 @@ void startRange(RangeLines& range, int fd, int64_t first, int64_t from, int64_t 
 // end of the file, and when `failed` is set.
 bool nextRangeLine(RangeLines& range);
 
+// The range's bytes read and not yet handed out, for a scanner that finds
+// the next line's end itself (input/line_cut.h); none where nextRangeLine
+// is to take the next line: the range's first, a line after its end, or
+// one of which no byte is read yet.
+UnreadBytes unreadRangeBytes(RangeLines& range);
+
+// Takes the line that begins at the first unread byte and ends at
+// `lineFeed`, the first LF after it among the unread bytes, as
+// nextRangeLine would have taken it.
+void takeRangeLine(RangeLines& range, const char* lineFeed);
+
 // The offset in the file of the line after the current one.
 inline int64_t nextLineOffset(const RangeLines& range) {
   return range.bufferOffset + static_cast<int64_t>(range.begin);
@@ -59,9 +72,10 @@ std::vector<int64_t> cutRanges(int64_t first, int64_t end, std::size_t count);
 
 // The first byte of each range of [first, end) for `threads` threads that
 // take the next range as they come free: each range a 2 * threads-th of
-// the bytes left, but not below `smallest` bytes (the last one below twice
-// that), so that the ranges grow
+// the bytes left, but not above a 16 * threads-th of them all nor below
+// `smallest` bytes (the last one below twice that), so that the ranges grow
 // finer toward the end and the threads finish within a small range of
-// each other, however unevenly the machine runs them.
+// each other, however unevenly the machine runs them, and the doses held
+// for the ranges read ahead stay a small share of the file's.
 std::vector<int64_t> cutRangesFinerToTheEnd(int64_t first, int64_t end, int threads,
                                             int64_t smallest);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "base/os.h"
 #include "particles/column_split.h"
@@ -9,46 +10,63 @@
 
 namespace {
 
-// Before the doses are placed, the slots they will fill are known: those of
-// every realization up to its count. Where they cover whole huge pages
-// (a realization's column of 2 MiB or more, or columns filled nearly to
-// their capacity one after the other), those pages are asked for as huge
-// ones, whose first touch costs far less. The empty slots between two
-// columns are bridged only where they are at most a fillGap-th of a column,
-// so the table costs at most that much more memory than its filled slots,
-// however generous the capacities.
+// Before a range's doses are placed, the slots they fill are known: those
+// of every realization the prefix has closed up to its count, and of the
+// open one up to the prefix's slot. Where they cover whole huge pages (a
+// realization's column of 2 MiB or more, or columns filled nearly to their
+// capacity one after the other), those pages are asked for as huge ones,
+// whose first touch costs far less. The empty slots between two columns are
+// bridged only where they are at most a fillGap-th of a column, so the
+// table costs at most that much more memory than its filled slots, however
+// generous the capacities. Asking again for pages already asked for changes
+// nothing, so each growth asks for its run from the run's start; a page
+// whose first slots were placed before the run reached its end stays small.
 constexpr std::size_t fillGap = 32;
+
+void adviseRun(DoseTable& table, std::size_t start, std::size_t end) {
+  if (end <= start) return;
+  os::adviseHugePages(reinterpret_cast<char*>(table.doses) + start, end - start);
+  if (table.weights != nullptr)
+    os::adviseHugePages(reinterpret_cast<char*>(table.weights) + start, end - start);
+  if (table.times != nullptr)
+    os::adviseHugePages(reinterpret_cast<char*>(table.times) + start, end - start);
+}
 
 }  // namespace
 
-void adviseFilledSlots(DoseTable& table, const RangePrefix& prefix) {
-  const int32_t last = std::min(prefix.realization, table.realizationSlots);
-  const auto countOfRealization = [&](int32_t r) -> int64_t {
-    const int64_t count = static_cast<std::size_t>(r) <= prefix.closedCounts.size()
-                              ? prefix.closedCounts[static_cast<std::size_t>(r - 1)]
-                              : prefix.slot - 1;
-    return std::min<int64_t>(count, table.particleSlots);
+void adviseFilledSlots(DoseTable& table, const RangePrefix& prefix, FilledSlotAdvice& advice) {
+  const std::size_t column = static_cast<std::size_t>(table.particleSlots) * sizeof(float);
+  // Takes realization r's first `count` slots into the runs: true where
+  // they continue the run.
+  const auto joins = [&](int32_t r, int64_t count, std::size_t& start, std::size_t& end) {
+    start = static_cast<std::size_t>(r - 1) * column;
+    end = start +
+          static_cast<std::size_t>(std::min<int64_t>(count, table.particleSlots)) * sizeof(float);
+    return advice.runEnd > advice.runStart && start - advice.runEnd <= column / fillGap;
   };
-  const auto advise = [&](char* base, std::size_t slotBytes) {
-    const std::size_t column = static_cast<std::size_t>(table.particleSlots) * slotBytes;
-    std::size_t runStart = 0;
-    std::size_t runEnd = 0;
-    for (int32_t r = 1; r <= last; ++r) {
-      const int64_t count = countOfRealization(r);
-      if (count <= 0) continue;
-      const std::size_t start = static_cast<std::size_t>(r - 1) * column;
-      const std::size_t end = start + static_cast<std::size_t>(count) * slotBytes;
-      if (start - runEnd > column / fillGap || runEnd == runStart) {
-        if (runEnd > runStart) os::adviseHugePages(base + runStart, runEnd - runStart);
-        runStart = start;
-      }
-      runEnd = end;
+  const auto closed = static_cast<int32_t>(std::min<std::size_t>(
+      prefix.closedCounts.size(), static_cast<std::size_t>(table.realizationSlots)));
+  for (; advice.closed < closed; ++advice.closed) {
+    const int32_t count = prefix.closedCounts[static_cast<std::size_t>(advice.closed)];
+    if (count <= 0) continue;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    if (!joins(advice.closed + 1, count, start, end)) {
+      adviseRun(table, advice.runStart, advice.runEnd);
+      advice.runStart = start;
     }
-    if (runEnd > runStart) os::adviseHugePages(base + runStart, runEnd - runStart);
-  };
-  advise(reinterpret_cast<char*>(table.doses), sizeof(float));
-  if (table.weights != nullptr) advise(reinterpret_cast<char*>(table.weights), sizeof(float));
-  if (table.times != nullptr) advise(reinterpret_cast<char*>(table.times), sizeof(float));
+    advice.runEnd = end;
+  }
+  // The open realization, as far as the prefix has filled it.
+  std::size_t start = 0;
+  std::size_t end = 0;
+  if (prefix.realization <= table.realizationSlots && prefix.slot > 1 &&
+      !joins(prefix.realization, prefix.slot - 1, start, end)) {
+    adviseRun(table, advice.runStart, advice.runEnd);
+    adviseRun(table, start, end);
+  } else {
+    adviseRun(table, advice.runStart, std::max(advice.runEnd, end));
+  }
 }
 
 void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, DoseTable& table) {
@@ -76,7 +94,10 @@ void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, Do
       ++j;
     }
   }
-  scan.doses = {};
-  scan.weights = {};
-  scan.times = {};
+  // Given back here, on the placing thread, while the read goes on:
+  // assigning {} would keep the memory (it assigns an empty list), and the
+  // whole scan's copy would stay until the read's end.
+  for (std::vector<float>* kept : {&scan.doses, &scan.weights, &scan.times})
+    std::vector<float>().swap(*kept);
+  std::vector<int64_t>().swap(scan.closings);
 }

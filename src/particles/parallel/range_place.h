@@ -1,9 +1,10 @@
-// The place stage of a parallel read: once the prefix over the ranges
-// gives each range the realization and slot of its first record, each
-// range's doses (and weights) go to their slots in the table, on whichever
-// thread is free, as the record-by-record reader would have stored them.
+// The place stage of a parallel read: as soon as the prefix over the ranges
+// gives a range the realization and slot of its first record, the range's
+// doses (and weights) go to their slots in the table, on whichever thread
+// is free, as the record-by-record reader would have stored them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "particles/dose_table.h"
@@ -15,6 +16,16 @@
 // given back.
 void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, DoseTable& table);
 
-// Asks for the slots that the prefix says the ranges will fill as huge
-// pages where they cover whole ones, before the doses are placed.
-void adviseFilledSlots(DoseTable& table, const RangePrefix& prefix);
+// How far the slots the prefix has passed have been asked for as huge
+// pages: the realizations taken in, and the run of filled slots, in bytes
+// from the table's start, that the last of them ends.
+struct FilledSlotAdvice {
+  int32_t closed = 0;
+  std::size_t runStart = 0;
+  std::size_t runEnd = 0;
+};
+
+// Asks for the slots that the prefix says its ranges fill as huge pages,
+// where they cover whole ones: called each time the prefix has grown,
+// before the new ranges' doses are placed, with the same `advice`.
+void adviseFilledSlots(DoseTable& table, const RangePrefix& prefix, FilledSlotAdvice& advice);

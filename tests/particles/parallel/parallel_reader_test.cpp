@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -61,6 +62,30 @@ class RecordedProgress final : public RealizationProgress {
   std::thread::id caller_ = std::this_thread::get_id();
 };
 
+// What a parallel read hands on (placed_realizations.h): each realization's
+// doses as they stand when it is handed on, on whichever thread, and
+// whether one came twice. `onHandedOn`, where set, is called with each.
+class HandedOn final : public PlacedRealizations {
+ public:
+  explicit HandedOn(const DoseTable& table) : table_(table) {}
+  void realizationPlaced(int32_t realization, int32_t count) override {
+    const float* doses = dosesOf(table_, realization);
+    std::vector<float> column(doses, doses + count);
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (!columns.emplace(realization, std::move(column)).second) twice = true;
+    }
+    if (onHandedOn) onHandedOn(realization);
+  }
+  std::map<int32_t, std::vector<float>> columns;
+  bool twice = false;
+  std::function<void(int32_t)> onHandedOn;
+
+ private:
+  const DoseTable& table_;
+  std::mutex lock_;
+};
+
 struct Reading {
   std::string progress;
   std::vector<int64_t> bytes;  // the counts of bytes read, as reported
@@ -69,6 +94,10 @@ struct Reading {
   int32_t realizations = 0;
   std::vector<char> tables;  // every byte of the doses and the counts
   int64_t lineNumber = 0;    // the source's, after the read
+  // The realizations handed on, in order, and whether each was handed on
+  // once, with the count and the very doses the table ends with.
+  std::vector<int32_t> handedOn;
+  bool handedOnAsRead = true;
 };
 
 // Reads `bytes` as a particle file into tables of the given capacities, each
@@ -93,9 +122,20 @@ Reading readWith(const std::string& bytes, int32_t particleCapacity, int32_t rea
   LineSource source;
   openLineSource(source, ::open(path.c_str(), O_RDONLY), path, false);
   RecordedProgress progress;
+  HandedOn handedOn(table);
+  ParallelReading handingOn = parallel;
+  handingOn.placed = &handedOn;
   try {
-    readParticleFile(source, table, progress, parallel);
+    readParticleFile(source, table, progress, handingOn);
     reading.realizations = table.realizations;
+    reading.handedOnAsRead = !handedOn.twice;
+    for (const auto& [realization, doses] : handedOn.columns) {
+      reading.handedOn.push_back(realization);
+      const auto count = static_cast<int32_t>(doses.size());
+      if (realization > table.realizations || countOf(table, realization) != count ||
+          std::memcmp(doses.data(), dosesOf(table, realization), doses.size() * sizeof(float)) != 0)
+        reading.handedOnAsRead = false;
+    }
   } catch (const FatalError& error) {
     reading.failure = std::string(kindText(error.kind)) + ": " + placedReason(error);
     EXPECT_EQ(error.path, path);
@@ -155,6 +195,14 @@ TEST_P(ParallelAgainstSequential, SameProgressTablesAndFailure) {
     EXPECT_EQ(reading.failure, sequential.failure);
     EXPECT_EQ(reading.realizations, sequential.realizations);
     EXPECT_TRUE(reading.tables == sequential.tables);
+    // Each realization handed on while the file was read had all its
+    // doses placed then; read whole in parallel, every one is.
+    EXPECT_TRUE(reading.handedOnAsRead);
+    if (c.wholeInParallel) {
+      std::vector<int32_t> every(static_cast<std::size_t>(reading.realizations));
+      for (std::size_t r = 0; r < every.size(); ++r) every[r] = static_cast<int32_t>(r + 1);
+      EXPECT_EQ(reading.handedOn, every);
+    }
     // Header lines only: no line went through the record-by-record reader.
     if (c.wholeInParallel) {
       EXPECT_EQ(reading.lineNumber, 2);
@@ -365,6 +413,44 @@ TEST(ParallelReading, ReportsTheFirstRealizationWhileLaterRangesAreStillRead) {
   EXPECT_FALSE(ranges.timedOut);
   EXPECT_GE(ranges.held, 1);
   EXPECT_EQ(progress.calls, "1 40\n2 37\n3 1\n4 55\n5 12 last\n");
+}
+
+// A realization is handed on as soon as its doses are placed, while the
+// ranges after it are still read: with the ranges from 6 on held on the
+// other threads until realization 1 (records 0 to 39, in ranges 1 to 5) is
+// handed on, it must be handed on while they are held; then every other
+// realization follows, each once.
+TEST(ParallelReading, HandsOnARealizationWhileLaterRangesAreStillRead) {
+  ParallelReading parallel = cutAt(everyTenthLine(), 4);
+  HeldRanges ranges(parallel, 6);
+  std::vector<float> doses(60 * 8);
+  std::vector<int32_t> counts(8);
+  DoseTable table{60, 8, doses.data(), counts.data()};
+  HandedOn handedOn(table);
+  std::atomic<bool> firstWhileHeld{false};
+  handedOn.onHandedOn = [&](int32_t realization) {
+    if (realization == 1) {
+      firstWhileHeld = ranges.held > 0 && !ranges.isReleased();
+      ranges.release();
+    }
+  };
+  parallel.placed = &handedOn;
+  TemporaryFolder folder;
+  const std::string path = folder.file("output.dpm");
+  writeFile(path, lf);
+  LineSource source;
+  openLineSource(source, ::open(path.c_str(), O_RDONLY), path, false);
+  RecordedProgress progress;
+  readParticleFile(source, table, progress, parallel);
+  ::close(source.fd);
+  EXPECT_FALSE(ranges.timedOut);
+  EXPECT_TRUE(firstWhileHeld);
+  EXPECT_FALSE(handedOn.twice);
+  ASSERT_EQ(handedOn.columns.size(), sizes.size());
+  for (const auto& [realization, column] : handedOn.columns)
+    EXPECT_EQ(column.size(),
+              static_cast<std::size_t>(sizes[static_cast<std::size_t>(realization - 1)]))
+        << "realization " << realization;
 }
 
 // A pair that cannot be written stops the scan and is raised once
