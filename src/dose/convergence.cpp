@@ -45,6 +45,18 @@ class RunningFractions {
   RunningFractions(ModelCode modelCode, float a, float b, bool weighted)
       : modelCode_(modelCode), a_(a), b_(b), weighted_(weighted) {}
 
+  // Where every particle weighs 1, weight * x is x and the sums of the
+  // weights and of their squares are the count (exact in a double): three
+  // sums run instead of seven, and the figures are the same bits.
+  void add(double fraction) {
+    if (count_ == 0) shift_ = fraction;
+    ++count_;
+    sum_ = static_cast<float>(static_cast<double>(sum_) + fraction);  // as the report's
+    const double off = fraction - shift_;
+    offSum_ += off;
+    squareOffSquares_ += off * off;
+  }
+
   void add(double fraction, double weight) {
     if (count_ == 0) shift_ = fraction;
     ++count_;
@@ -81,10 +93,13 @@ class RunningFractions {
     const RealizationResult result = resultOfMean(1, count_, mean, modelCode_, a_, b_);
     size.red = result.red;
     if (count_ < 2 || !std::isfinite(result.red)) return size;
-    const double meanOff = offSum_ / weightSum_;
-    const double spread = std::max(0.0, squareOffSquares_ - 2.0 * meanOff * squareOffSum_ +
-                                            meanOff * meanOff * squareWeights_);
-    const double variance = n / (n - 1.0) * spread / (weightSum_ * weightSum_);
+    const double weightSum = weighted_ ? weightSum_ : n;
+    const double squareWeights = weighted_ ? squareWeights_ : n;
+    const double squareOffSum = weighted_ ? squareOffSum_ : offSum_;
+    const double meanOff = offSum_ / weightSum;
+    const double spread = std::max(
+        0.0, squareOffSquares_ - 2.0 * meanOff * squareOffSum + meanOff * meanOff * squareWeights);
+    const double variance = n / (n - 1.0) * spread / (weightSum * weightSum);
     size.standardError =
         redSlope(mean, result.logInactivation, modelCode_, a_, b_) * std::sqrt(variance);
     return size;
@@ -114,8 +129,11 @@ RunningFractions columnFigures(const DoseColumn& column, int32_t levels, ModelCo
   int32_t level = levels - 1;  // the smallest size is reached first
   int32_t next = sizeAt(column.count, level);
   for (int32_t p = 0; p < column.count; ++p) {
-    const double weight = column.weights != nullptr ? column.weights[p] : 1.0;
-    running.add(powerOfTen(survivalExponent(modelCode, a, b, column.doses[p], stored)), weight);
+    const double fraction = powerOfTen(survivalExponent(modelCode, a, b, column.doses[p], stored));
+    if (column.weights != nullptr)
+      running.add(fraction, column.weights[p]);
+    else
+      running.add(fraction);
     // Sizes of neighbouring levels may be equal for tiny counts.
     while (p + 1 == next) {
       out[level] = running.figures();

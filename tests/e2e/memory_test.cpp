@@ -160,9 +160,10 @@ void expectDocumentedCosts(const Figures& documented, int realization, int slots
       char figure[16];
       std::snprintf(figure, sizeof figure, "%.1f", perParticle);
       measured += std::string(" | ") + figure;
-      // On four threads the arrays the reading threads hold grow by steps,
-      // and how many are held at once follows the threads' timing: on a
-      // loaded machine the figure moves by a third either way.
+      // On four threads how many doses are held for the parts read ahead
+      // follows the threads' timing: on a loaded machine, where one thread
+      // is held back while the others read on, the figure moves by up to a
+      // third.
       const double margin = std::string(threads) == "1" ? expected / 10 : expected / 3;
       EXPECT_NEAR(perParticle, expected, margin + 0.5) << key << " at " << threads << " threads";
     }

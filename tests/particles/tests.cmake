@@ -6,6 +6,7 @@ add_executable(particles_tests
   ${PROJECT_SOURCE_DIR}/tests/particles/fuzz_finding_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/particles/parallel/parallel_reader_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/particles/parallel/range_lines_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/particles/parallel/range_place_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/particles/parallel/range_prefix_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/particles/parallel/read_schedule_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/particles/plain_line_test.cpp

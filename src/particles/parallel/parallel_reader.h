@@ -4,21 +4,24 @@
 // once by whichever thread is free: every line as a plain record
 // (plain_record.h), its dose kept and whether it lies at the reference
 // position noted, up to the range's first line that is not plain. The
-// prefix over the ranges (range_prefix.h) then gives each range the
-// realization and slot of its first record, and each range's doses are
-// placed in their slots. From the first line in file order that is not
-// plain (a rare form, a value that fails, an unreadable block) the
-// record-by-record reader takes over, so that whatever it raises is raised
-// as it would be. The progress is reported in order from the calling
+// prefix over the ranges (range_prefix.h) gives each range the realization
+// and slot of its first record as soon as the ranges before it are read,
+// and the range's doses are placed in their slots; a realization whose
+// doses are all placed is handed on (ParallelReading::placed), all three
+// the tasks of one pool (read_schedule.h). From the first line in file
+// order that is not plain (a rare form, a value that fails, an unreadable
+// block) the record-by-record reader takes over, so that whatever it
+// raises is raised as it would be. The progress is reported in order from the calling
 // thread, which reads ranges too, as the scan goes: each realization as
 // soon as the ranges from the first to the one that closes it have been
 // read, so that the console follows the read as it does record by record.
 //
 // Memory, besides the table: a block of rangeBlockSize a thread, into which
 // its ranges are read a block at a time with positioned reads, so that
-// nothing of the file stays resident behind the threads; and each range's
-// doses (and weights) until they are placed, as much as the table's
-// filled slots.
+// nothing of the file stays resident behind the threads; and the doses
+// (and weights) of the ranges read ahead of the prefix until they are
+// placed, which the ranges' sizes (range_lines.h) keep to about an eighth
+// of the table's filled slots.
 #pragma once
 
 #include "input/line_source.h"

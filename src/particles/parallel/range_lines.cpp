@@ -13,6 +13,14 @@
 
 namespace {
 
+// No range is larger than a largestShare-th of a 2 * threads-th of the
+// file: the doses of the ranges read ahead of the prefix are held until it
+// reaches them, about two ranges a thread, so this keeps them to about an
+// eighth of the file's. Guided ranges alone would begin at a 2 * threads-th
+// each, and hold about as many doses again as the table while the first
+// ranges are read.
+constexpr int64_t largestShare = 8;
+
 // Reads more after `end`, first moving the unread bytes to the front. False
 // at the end of the file, on a failed read, and when the unread bytes fill
 // the buffer (a line longer than a block).
@@ -126,9 +134,10 @@ std::vector<int64_t> cutRangesFinerToTheEnd(int64_t first, int64_t end, int thre
                                             int64_t smallest) {
   std::vector<int64_t> starts{first};
   const int64_t share = 2 * static_cast<int64_t>(threads < 1 ? 1 : threads);
+  const int64_t largest = std::max((end - first) / (largestShare * share), smallest);
   for (int64_t start = first; end - start >= 2 * smallest;) {
     const int64_t left = end - start;
-    start += std::max(left / share, smallest);
+    start += std::clamp(left / share, smallest, largest);
     starts.push_back(start);
   }
   return starts;

@@ -72,9 +72,10 @@ std::vector<int64_t> cutRanges(int64_t first, int64_t end, std::size_t count);
 
 // The first byte of each range of [first, end) for `threads` threads that
 // take the next range as they come free: each range a 2 * threads-th of
-// the bytes left, but not below `smallest` bytes (the last one below twice
-// that), so that the ranges grow
+// the bytes left, but not above a 16 * threads-th of them all nor below
+// `smallest` bytes (the last one below twice that), so that the ranges grow
 // finer toward the end and the threads finish within a small range of
-// each other, however unevenly the machine runs them.
+// each other, however unevenly the machine runs them, and the doses held
+// for the ranges read ahead stay a small share of the file's.
 std::vector<int64_t> cutRangesFinerToTheEnd(int64_t first, int64_t end, int threads,
                                             int64_t smallest);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "base/os.h"
 #include "particles/column_split.h"
@@ -93,7 +94,10 @@ void placeRange(RangeScan& scan, const RangeStart& start, int32_t closeEvery, Do
       ++j;
     }
   }
-  scan.doses = {};
-  scan.weights = {};
-  scan.times = {};
+  // Given back here, on the placing thread, while the read goes on:
+  // assigning {} would keep the memory (it assigns an empty list), and the
+  // whole scan's copy would stay until the read's end.
+  for (std::vector<float>* kept : {&scan.doses, &scan.weights, &scan.times})
+    std::vector<float>().swap(*kept);
+  std::vector<int64_t>().swap(scan.closings);
 }

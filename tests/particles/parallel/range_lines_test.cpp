@@ -29,11 +29,20 @@ TEST(CutRanges, SharesOutTheBytesEvenly) {
             (std::vector<int64_t>{1, 3074457345618258602, 6148914691236517204}));
 }
 
-// Each range a quarter of what is left for two threads, down to the
-// smallest, the last one what remains, less than twice the smallest.
+// Each range a quarter of what is left for two threads, but no larger than
+// a 32nd of the whole nor smaller than the smallest, the last one what
+// remains, less than twice the smallest.
 TEST(CutRanges, GrowFinerToTheEnd) {
+  // 2000 to 58000, then a quarter of what is left (6000, 4500, ...) down to 100.
+  EXPECT_EQ(cutRangesFinerToTheEnd(0, 64000, 2, 100),
+            (std::vector<int64_t>{0,     2000,  4000,  6000,  8000,  10000, 12000, 14000, 16000,
+                                  18000, 20000, 22000, 24000, 26000, 28000, 30000, 32000, 34000,
+                                  36000, 38000, 40000, 42000, 44000, 46000, 48000, 50000, 52000,
+                                  54000, 56000, 58000, 59500, 60625, 61468, 62101, 62575, 62931,
+                                  63198, 63398, 63548, 63661, 63761, 63861}));
+  // A 32nd of the whole below the smallest: every range the smallest.
   EXPECT_EQ(cutRangesFinerToTheEnd(0, 1000, 2, 100),
-            (std::vector<int64_t>{0, 250, 437, 577, 682, 782, 882}));
+            (std::vector<int64_t>{0, 100, 200, 300, 400, 500, 600, 700, 800, 900}));
   EXPECT_EQ(cutRangesFinerToTheEnd(10, 60, 4, 100), (std::vector<int64_t>{10}));
   EXPECT_EQ(cutRangesFinerToTheEnd(5, 5, 4, 1), (std::vector<int64_t>{5}));
   // Many threads on a large file: every range after the first no larger
