@@ -18,7 +18,7 @@ void hashFile(ParticleFileHash& hash) {
     return;
   }
   Sha256 sha;
-  std::vector<char> block(hashBlock);
+  std::vector<char>& block = hash.block;
   while (!hash.stopped.load(std::memory_order_relaxed)) {
     const long got = os::readSome(hash.fd, block.data(), block.size());
     if (got < 0) {
@@ -38,6 +38,7 @@ void waitForThread(ParticleFileHash& hash) {
   if (hash.worker.joinable()) hash.worker.join();
   if (hash.fd >= 0) (void)os::closeFile(hash.fd);
   hash.fd = -1;
+  std::vector<char>().swap(hash.block);
 }
 
 }  // namespace
@@ -53,6 +54,7 @@ void startHashing(ParticleFileHash& hash, const std::string& name, const std::st
   hash.fd = fd;
   if (!os::sameFile(os::identityOfOpen(fd), os::identityOfOpen(particleFd)))
     throw FatalError{FailureKind::CannotOpen, path, "the file was replaced while it was read"};
+  hash.block.assign(hashBlock, '\0');
   hash.worker = std::thread([&hash] { hashFile(hash); });
 }
 

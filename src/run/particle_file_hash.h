@@ -26,6 +26,10 @@ struct ParticleFileHash {
   os::FileState opened;  // the file as the run opened it
   int fd = -1;
   std::thread worker;
+  // The hash's reading buffer, taken before the thread starts and given
+  // back once it has ended, so that the memory a run holds at its peak is
+  // the same whichever of the hash and the run's reading ends first.
+  std::vector<char> block;
   std::atomic<bool> stopped{false};
   std::string digest;    // once finished
   int error = 0;         // the error of a read that failed

@@ -160,8 +160,8 @@ TEST(SummaryTable, InterruptLeavesTheEarlierTableAndNothingBesideIt) {
   EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
   // The report the second run created is taken away, and nothing is left
   // beside the table.
-  EXPECT_FALSE(fileExists(folder.file("held.txt")));
-  EXPECT_FALSE(fileExists(folder.file("s.csv.part")));
+  EXPECT_FALSE(fileLeftAfterTheRun(folder.file("held.txt")));
+  EXPECT_FALSE(fileLeftAfterTheRun(folder.file("s.csv.part")));
 }
 
 // Under wine a terminal is the console that wine draws on it, with its own

@@ -160,10 +160,12 @@ void expectDocumentedCosts(const Figures& documented, int realization, int slots
       char figure[16];
       std::snprintf(figure, sizeof figure, "%.1f", perParticle);
       measured += std::string(" | ") + figure;
-      // On four threads how many doses are held for the parts read ahead
-      // follows the threads' timing: on a loaded machine, where one thread
-      // is held back while the others read on, the figure moves by up to a
-      // third.
+      // Each run is measured on one processor at fixed addresses
+      // (peak_memory.cpp), where the peak the system reports is the same
+      // every time on one thread. On four threads how many doses are held
+      // for the parts read ahead follows the threads' timing: on a loaded
+      // machine, where one thread is held back while the others read on,
+      // the figure moves by up to a third.
       const double margin = std::string(threads) == "1" ? expected / 10 : expected / 3;
       EXPECT_NEAR(perParticle, expected, margin + 0.5) << key << " at " << threads << " threads";
     }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
@@ -212,10 +213,16 @@ TEST(ReportPage, SaysWhenItWasMadeOnALineOfItsOwn) {
   EXPECT_EQ(page({{"SOURCE_DATE_EPOCH", "1700000000"}}), fixed);
   EXPECT_EQ(madeLine(page({{"SOURCE_DATE_EPOCH", "4107542400"}})),
             "<p class=\"made\">Made on 2100-03-01 00:00:00 UTC</p>");
-  // By the clock: a time between the run's start and its end, to the second.
+  // By the clock: a time between the run's start and its end, to the
+  // second. std::time reads Linux's coarse clock, which lags the precise
+  // one by up to a tick, and the Windows program under wine reads the
+  // precise one: so the start is read from the coarse clock and the end
+  // from the precise one, which neither clock read in between can pass.
   const long long before = static_cast<long long>(std::time(nullptr));
   const std::string clocked = page({});
-  const long long after = static_cast<long long>(std::time(nullptr));
+  const long long after = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
   const std::string line = madeLine(clocked);
   bool between = false;
   for (long long second = before; second <= after; ++second)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -78,6 +80,18 @@ std::string shownPath(const std::string& path) {
   for (char& c : shown)
     if (c == '/') c = '\\';
   return shown;
+}
+
+bool fileLeftAfterTheRun(const std::string& path) {
+  if (!windowsProgram()) return fileExists(path);
+  constexpr auto limit = std::chrono::seconds(30);
+  constexpr auto step = std::chrono::milliseconds(10);
+  const auto start = std::chrono::steady_clock::now();
+  while (fileExists(path)) {
+    if (std::chrono::steady_clock::now() - start > limit) return true;
+    std::this_thread::sleep_for(step);
+  }
+  return false;
 }
 
 Child startUvred(const std::string& directory, const RunOptions& options) {

@@ -38,6 +38,14 @@ bool windowsProgram();
 // Z:\tmp\a\b. Anything that is not an absolute path ("the console") stays.
 std::string shownPath(const std::string& path);
 
+// Whether the file is there once the program that ended has let go of its
+// files. A program interrupted while it holds a file open takes the file
+// away by a deletion that the system carries out when the file is closed:
+// on Linux before the process ends, under wine by the wine server once it
+// has seen the process end, a moment later. Under wine this waits for the
+// file to go, up to a limit no server takes on any machine.
+bool fileLeftAfterTheRun(const std::string& path);
+
 struct RunOptions {
   std::string program;                 // a program file; default: programCommand()
   std::vector<std::string> arguments;  // after the program's name
