@@ -242,34 +242,59 @@ TEST(ParallelRead, ABatchRefusesALateNegativeDoseAsRecordByRecord) {
 }
 
 // Model 1 with A = 1 and B = -1: a dose of 1 gives a discriminant of 0.6,
-// one of 10 a negative one. Realizations of `particles` each, those of
-// `failing` with the dose 10: the first of them stops the run after the
-// lines of every realization before it, on every count of threads, with the
-// same console, the same report and the same diagnostic.
-void expectAMathErrorToStopAt(int realizations, int particles, const std::vector<int>& failing) {
+// one of 10 a negative one; realizations of `particles` each, those of
+// `failing` with the dose 10, and settings that hold them.
+std::string failingRealizations(int realizations, int particles, const std::vector<int>& failing) {
   std::vector<std::pair<int, std::string>> sizes(static_cast<std::size_t>(realizations),
                                                  {particles, "1"});
   for (const int r : failing) sizes[static_cast<std::size_t>(r - 1)].second = "10";
-  TemporaryFolder folder;
+  return uniformRealizations(sizes);
+}
+Settings mathErrorSettings(int realizations, int particles) {
   Settings settings;
   settings.particleCapacity = std::to_string(particles + 1);
   settings.realizationCapacity = std::to_string(realizations);
   settings.modelCode = "1";
   settings.coefficientA = "1";
   settings.coefficientB = "-1";
-  writeFile(folder.file("run.txt"), settingsFile(settings));
-  writeFile(folder.file("output.dpm"), uniformRealizations(sizes));
-  const int stop = *std::min_element(failing.begin(), failing.end());
-  std::optional<RunResult> first;
-  std::string firstReport;
+  return settings;
+}
+
+// The dialogue on run.txt in `folder` on one thread, on the threads the
+// process may use and on 3, each with the console, report, diagnostic and
+// exit status of the first.
+std::vector<Outcome> runsOnEveryCountOfThreads(const TemporaryFolder& folder) {
+  std::vector<Outcome> outcomes;
   for (const char* threads : {"1", static_cast<const char*>(nullptr), "3"}) {
     SCOPED_TRACE(threads ? threads : "UVRED_THREADS unset");
     writeFile(folder.file("red.txt"), "");
     const ThreadsSetting setting(threads);
-    const RunResult run = runUvred(folder.path, "run.txt\n\n");
+    Outcome outcome;
+    outcome.run = runUvred(folder.path, "run.txt\n\n");
+    outcome.report = readFile(folder.file("red.txt"));
+    if (!outcomes.empty()) {
+      EXPECT_EQ(outcome.run.out, outcomes[0].run.out);
+      EXPECT_EQ(outcome.run.err, outcomes[0].run.err);
+      EXPECT_EQ(outcome.run.status, outcomes[0].run.status);
+      EXPECT_EQ(outcome.report, outcomes[0].report);
+    }
+    outcomes.push_back(outcome);
+  }
+  return outcomes;
+}
+
+// The first failing realization stops the run after the lines of every
+// realization before it, on every count of threads.
+void expectAMathErrorToStopAt(int realizations, int particles, const std::vector<int>& failing) {
+  TemporaryFolder folder;
+  writeFile(folder.file("run.txt"), settingsFile(mathErrorSettings(realizations, particles)));
+  writeFile(folder.file("output.dpm"), failingRealizations(realizations, particles, failing));
+  const int stop = *std::min_element(failing.begin(), failing.end());
+  for (const Outcome& outcome : runsOnEveryCountOfThreads(folder)) {
+    const RunResult& run = outcome.run;
+    const std::string& report = outcome.report;
     EXPECT_EQ(run.err, "\nrun-time error M6201: MATH\n- sqrt: DOMAIN error\n");
     EXPECT_EQ(run.status, 3);
-    const std::string report = readFile(folder.file("red.txt"));
     // The header and the realizations before the failing one.
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), stop);
     const std::size_t lastLine = report.rfind('\n', report.size() - 2) + 1;
@@ -284,12 +309,6 @@ void expectAMathErrorToStopAt(int realizations, int particles, const std::vector
     for (std::size_t at = 0; (at = run.out.find("\nRED =", at)) != std::string::npos; ++at)
       ++results;
     EXPECT_EQ(results, static_cast<std::size_t>(stop - 1));
-    if (!first) {
-      first = run;
-      firstReport = report;
-    }
-    EXPECT_EQ(run.out, first->out);
-    EXPECT_EQ(report, firstReport);
   }
 }
 
@@ -313,9 +332,7 @@ TEST(ParallelRead, AMathErrorInALaterBatchOfRealizationsStopsAtItsRealization) {
 // error stops the run at realization 100 after all). Every count of threads
 // gives the bytes of one thread.
 TEST(ParallelRead, AMathErrorFoundWhileTheFileIsReadWaitsForTheReadToEnd) {
-  std::vector<std::pair<int, std::string>> sizes(600, {300, "1"});
-  sizes[99].second = "10";
-  const std::string file = uniformRealizations(sizes);
+  const std::string file = failingRealizations(600, 300, {100});
   // Realization 500's sixth record, on line 2 + 499 * 300 + 6.
   std::size_t begin = 0;
   for (int line = 1; line < 2 + 499 * 300 + 6; ++line) begin = file.find('\n', begin) + 1;
@@ -336,38 +353,17 @@ TEST(ParallelRead, AMathErrorFoundWhileTheFileIsReadWaitsForTheReadToEnd) {
        "uvred: value syntax error: ", 1},
       {"a rare form", commas, "\nrun-time error M6201: MATH\n- sqrt: DOMAIN error\n", 3},
   };
-  Settings settings;
-  settings.particleCapacity = "301";
-  settings.realizationCapacity = "600";
-  settings.modelCode = "1";
-  settings.coefficientA = "1";
-  settings.coefficientB = "-1";
   for (const Late& late : lates) {
     SCOPED_TRACE(late.name);
     TemporaryFolder folder;
-    writeFile(folder.file("run.txt"), settingsFile(settings));
+    writeFile(folder.file("run.txt"), settingsFile(mathErrorSettings(600, 300)));
     writeFile(folder.file("output.dpm"), file.substr(0, begin) + late.record + file.substr(end));
-    std::optional<RunResult> first;
-    std::string firstReport;
-    for (const char* threads : {"1", static_cast<const char*>(nullptr), "3"}) {
-      SCOPED_TRACE(threads ? threads : "UVRED_THREADS unset");
-      writeFile(folder.file("red.txt"), "");
-      const ThreadsSetting setting(threads);
-      const RunResult run = runUvred(folder.path, "run.txt\n\n");
-      EXPECT_EQ(run.err.substr(0, std::strlen(late.err)), late.err);
-      EXPECT_EQ(run.status, late.status);
-      const std::string report = readFile(folder.file("red.txt"));
-      if (!first) {
-        first = run;
-        firstReport = report;
-      }
-      EXPECT_EQ(run.out, first->out);
-      EXPECT_EQ(run.err, first->err);
-      EXPECT_EQ(report, firstReport);
-    }
+    const Outcome outcome = runsOnEveryCountOfThreads(folder).front();
+    EXPECT_EQ(outcome.run.err.substr(0, std::strlen(late.err)), late.err);
+    EXPECT_EQ(outcome.run.status, late.status);
     // The math error's report: its header and the 99 realizations before.
     if (late.status == 3) {
-      EXPECT_EQ(std::count(firstReport.begin(), firstReport.end(), '\n'), 100);
+      EXPECT_EQ(std::count(outcome.report.begin(), outcome.report.end(), '\n'), 100);
     }
   }
 }

@@ -416,23 +416,34 @@ TEST(ParallelReading, ReportsTheFirstRealizationWhileLaterRangesAreStillRead) {
 }
 
 // A realization is handed on as soon as its doses are placed, while the
-// ranges after it are still read: with the ranges from 6 on held on the
-// other threads until realization 1 (records 0 to 39, in ranges 1 to 5) is
-// handed on, it must be handed on while they are held; then every other
+// ranges after it are still read: every range from 6 on is held, on any
+// thread, until realization 1 (records 0 to 39, in ranges 1 to 5) is handed
+// on, which must come without them (a place and an evaluation go before
+// any further scan, so a thread is always free for them); then every other
 // realization follows, each once.
 TEST(ParallelReading, HandsOnARealizationWhileLaterRangesAreStillRead) {
+  std::mutex lock;
+  std::condition_variable handedOnFirst;
+  bool released = false;
+  bool timedOut = false;
   ParallelReading parallel = cutAt(everyTenthLine(), 4);
-  HeldRanges ranges(parallel, 6);
+  parallel.scanning = [&](std::size_t range) {
+    if (range < 6) return;
+    std::unique_lock<std::mutex> hold(lock);
+    if (!handedOnFirst.wait_for(hold, std::chrono::seconds(10), [&] { return released; }))
+      timedOut = true;
+  };
   std::vector<float> doses(60 * 8);
   std::vector<int32_t> counts(8);
   DoseTable table{60, 8, doses.data(), counts.data()};
   HandedOn handedOn(table);
-  std::atomic<bool> firstWhileHeld{false};
   handedOn.onHandedOn = [&](int32_t realization) {
-    if (realization == 1) {
-      firstWhileHeld = ranges.held > 0 && !ranges.isReleased();
-      ranges.release();
+    if (realization != 1) return;
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      released = true;
     }
+    handedOnFirst.notify_all();
   };
   parallel.placed = &handedOn;
   TemporaryFolder folder;
@@ -443,8 +454,7 @@ TEST(ParallelReading, HandsOnARealizationWhileLaterRangesAreStillRead) {
   RecordedProgress progress;
   readParticleFile(source, table, progress, parallel);
   ::close(source.fd);
-  EXPECT_FALSE(ranges.timedOut);
-  EXPECT_TRUE(firstWhileHeld);
+  EXPECT_FALSE(timedOut);
   EXPECT_FALSE(handedOn.twice);
   ASSERT_EQ(handedOn.columns.size(), sizes.size());
   for (const auto& [realization, column] : handedOn.columns)

@@ -21,27 +21,45 @@ RangeScan scan(int64_t records, std::vector<int64_t> closings, bool stopped = fa
   return s;
 }
 
-// Takes every task ready, as free threads would, and names them in order:
-// "scan 0", "place 1", "evaluate 2-3" (realizations 2 and 3), "evaluate 4
-// last 3" (the last realization, of 3 doses); then "wait" or "done".
+// A task as the tests name it: "scan 0", "place 1", "evaluate 2-3"
+// (realizations 2 and 3), "evaluate 4 last 3" (the last realization, of 3
+// doses).
+std::string nameOf(const ReadTask& task) {
+  switch (task.kind) {
+    case ReadTaskKind::Scan: return "scan " + std::to_string(task.range);
+    case ReadTaskKind::Place: return "place " + std::to_string(task.range);
+    case ReadTaskKind::Evaluate: {
+      std::string name = "evaluate " + std::to_string(task.first);
+      if (task.end - task.first > 1) name += "-" + std::to_string(task.end - 1);
+      if (task.lastCount >= 0) name += " last " + std::to_string(task.lastCount);
+      return name;
+    }
+    case ReadTaskKind::Wait: return "wait";
+    case ReadTaskKind::Done: return "done";
+  }
+  return "";
+}
+
+// Takes every task ready, as free threads would, and names them in order,
+// up to "wait" or "done".
 std::string take(ReadSchedule& schedule, std::vector<ReadTask>& taken) {
   std::string names;
   for (;;) {
     const ReadTask task = schedule.next();
-    if (!names.empty()) names += ", ";
-    switch (task.kind) {
-      case ReadTaskKind::Scan: names += "scan " + std::to_string(task.range); break;
-      case ReadTaskKind::Place: names += "place " + std::to_string(task.range); break;
-      case ReadTaskKind::Evaluate:
-        names += "evaluate " + std::to_string(task.first);
-        if (task.end - task.first > 1) names += "-" + std::to_string(task.end - 1);
-        if (task.lastCount >= 0) names += " last " + std::to_string(task.lastCount);
-        break;
-      case ReadTaskKind::Wait: return names + "wait";
-      case ReadTaskKind::Done: return names + "done";
-    }
+    names += (names.empty() ? "" : ", ") + nameOf(task);
+    if (task.kind == ReadTaskKind::Wait || task.kind == ReadTaskKind::Done) return names;
     taken.push_back(task);
   }
+}
+
+// Takes every scan and ends them, then every place and ends them, in file
+// order.
+void scanAndPlaceEvery(ReadSchedule& schedule, std::size_t ranges) {
+  std::vector<ReadTask> taken;
+  take(schedule, taken);
+  for (std::size_t range = 0; range < ranges; ++range) schedule.scanned(range);
+  take(schedule, taken);
+  for (std::size_t range = 0; range < ranges; ++range) schedule.placed(range);
 }
 
 // Four ranges: realization 1 opens in range 0 and closes in range 1 (13
@@ -136,20 +154,12 @@ TEST(ReadSchedule, HandsOnOnlyTheRealizationsTheTableHolds) {
     SCOPED_TRACE(std::to_string(row.particleSlots) + " x " + std::to_string(row.realizationSlots));
     UsefulRanges useful{{scans.size()}};
     ReadSchedule schedule(scans, useful, 0, row.particleSlots, row.realizationSlots, true);
-    std::vector<ReadTask> taken;
-    take(schedule, taken);
-    for (std::size_t range = 0; range < scans.size(); ++range) schedule.scanned(range);
-    take(schedule, taken);
-    for (std::size_t range = 0; range < scans.size(); ++range) schedule.placed(range);
+    scanAndPlaceEvery(schedule, scans.size());
     std::string handedOn;
-    for (ReadTask task; (task = schedule.next()).kind == ReadTaskKind::Evaluate;) {
-      handedOn += "evaluate " + std::to_string(task.first);
-      if (task.end - task.first > 1) handedOn += "-" + std::to_string(task.end - 1);
-      if (task.lastCount >= 0) handedOn += " last " + std::to_string(task.lastCount);
-      handedOn += ", ";
-      schedule.evaluated();
-    }
-    EXPECT_EQ(handedOn + "done", row.handedOn);
+    ReadTask task;
+    for (; (task = schedule.next()).kind == ReadTaskKind::Evaluate; schedule.evaluated())
+      handedOn += nameOf(task) + ", ";
+    EXPECT_EQ(handedOn + nameOf(task), row.handedOn);
   }
 }
 
@@ -159,12 +169,8 @@ TEST(ReadSchedule, EvaluatesSmallRealizationsSeveralAtATask) {
   const std::vector<RangeScan> scans = {scan(100000, {})};
   UsefulRanges useful{{scans.size()}};
   ReadSchedule schedule(scans, useful, 1000, 1000, 200, true);
+  scanAndPlaceEvery(schedule, scans.size());
   std::vector<ReadTask> taken;
-  take(schedule, taken);
-  schedule.scanned(0);
-  take(schedule, taken);
-  schedule.placed(0);
-  taken.clear();
   // 100 realizations of 1000; the file's end closes the 100th.
   EXPECT_EQ(take(schedule, taken), "evaluate 100 last 1000, evaluate 1-66, evaluate 67-99, wait");
 }
@@ -173,11 +179,8 @@ TEST(ReadSchedule, WithoutEvaluationOnlyScansAndPlaces) {
   const std::vector<RangeScan> scans = fourRanges();
   UsefulRanges useful{{scans.size()}};
   ReadSchedule schedule(scans, useful, 0, 100, 10, false);
+  scanAndPlaceEvery(schedule, scans.size());
   std::vector<ReadTask> taken;
-  take(schedule, taken);
-  for (std::size_t range = 0; range < scans.size(); ++range) schedule.scanned(range);
-  EXPECT_EQ(take(schedule, taken), "place 0, place 1, place 2, place 3, wait");
-  for (std::size_t range = 0; range < scans.size(); ++range) schedule.placed(range);
   EXPECT_EQ(take(schedule, taken), "done");
 }
 
