@@ -150,9 +150,9 @@ inline bool keepsRulesScalar(const char* q, const ByteRules& rules) {
   const auto keeps = [q](const ByteRules& rules) { return keepsRulesScalar(q, rules); };
 #endif
   if (static_cast<unsigned>(letter - 2) > static_cast<unsigned>(mostFractionDigits)) return false;
-  const auto at = static_cast<std::size_t>(2 * letter + (q[letter + 1] == '-' ? 1 : 0));
+  const std::size_t at = 2 * static_cast<std::size_t>(letter) + (q[letter + 1] == '-' ? 1 : 0);
   shape.fraction = letter - 2;
-  constexpr std::size_t oneDigitLess = 2 * shapeBytes;
+  constexpr std::size_t oneDigitLess = 2 * std::size_t{shapeBytes};
   shape.exponentDigits = 2;
   if (__builtin_expect(keeps(shapes[oneDigitLess + at]), 1)) return true;
   shape.exponentDigits = 1;
