@@ -184,10 +184,14 @@ std::string turningPointText(ModelCode model, float a, float b) {
          " J/m\u00b2): a dose beyond it has no log inactivation and is refused";
 }
 
+bool curveChecksDoses(ModelCode model, float b) {
+  return model == ModelCode::Quadratic && b != 0.0f;
+}
+
 std::string curveFaultOnDoses(ModelCode model, float a, float b,
                               const std::vector<DoseColumn>& columns, DoseUnit stored,
                               const std::string& particlePath) {
-  if (model != ModelCode::Quadratic || b == 0.0f) return "";
+  if (!curveChecksDoses(model, b)) return "";
   constexpr DoseUnit milli = DoseUnit::MilliJoulePerSquareCentimetre;
   constexpr DoseUnit joule = DoseUnit::JoulePerSquareMetre;
   double sum = 0.0;

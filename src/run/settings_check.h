@@ -56,6 +56,10 @@ std::string cutNameText(const std::string& written, std::size_t length);
 // so, "" for any other curve.
 std::string turningPointText(ModelCode model, float a, float b);
 
+// Whether curveFaultOnDoses has the doses to go through for this curve:
+// model 1 with B other than 0.
+bool curveChecksDoses(ModelCode model, float b);
+
 // The curve's fault against the doses read (particlePath's, stored in
 // `stored`, in file order, realization by realization), "" for none: under model 1, a dose beyond
 // the turning point of B < 0, named with its realization, its particle and
