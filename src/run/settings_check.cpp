@@ -194,10 +194,14 @@ DoseSum doseSumOf(const std::vector<DoseColumn>& columns, DoseUnit stored) {
   return total;
 }
 
+bool curveChecksDoses(ModelCode model, float b) {
+  return model == ModelCode::Quadratic && b != 0.0f;
+}
+
 std::string curveFaultOnDoses(ModelCode model, float a, float b,
                               const std::vector<DoseColumn>& columns, DoseUnit stored,
                               const std::string& particlePath, const DoseSum* known) {
-  if (model != ModelCode::Quadratic || b == 0.0f) return "";
+  if (!curveChecksDoses(model, b)) return "";
   constexpr DoseUnit milli = DoseUnit::MilliJoulePerSquareCentimetre;
   constexpr DoseUnit joule = DoseUnit::JoulePerSquareMetre;
   int64_t record = 0;

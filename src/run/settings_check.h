@@ -65,6 +65,10 @@ struct DoseSum {
 };
 DoseSum doseSumOf(const std::vector<DoseColumn>& columns, DoseUnit stored);
 
+// Whether curveFaultOnDoses has the doses to go through for this curve:
+// model 1 with B other than 0.
+bool curveChecksDoses(ModelCode model, float b);
+
 // The curve's fault against the doses read (particlePath's, stored in
 // `stored`, in file order, realization by realization), "" for none: under model 1, a dose beyond
 // the turning point of B < 0, named with its realization, its particle and

@@ -9,6 +9,7 @@
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
+#include "base/worker_threads.h"
 #include "dose/realization_result.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
@@ -117,6 +118,33 @@ void refuseCurveOnDoses(const RunState& run, DoseUnit stored, const std::string&
                      run.places.lines[coefficientBSetting]};
 }
 
+// The curve's check on one thread and what the set-up works out of the
+// doses beside it on the others; the check's fault is raised once both end.
+void checkCurveBesideTheWork(const RunState& run, const RunSetup& setup,
+                             const std::string& particlePath) {
+  const bool checked = setup.settingsChecked;
+  const RunSettings& settings = run.settings;
+  if (!setup.besideTheCurveCheck || !checked || setup.threads < 2 ||
+      !curveChecksDoses(settings.modelCode, settings.coefficientB)) {
+    if (checked) refuseCurveOnDoses(run, setup.doseUnit, particlePath);
+    if (setup.besideTheCurveCheck) setup.besideTheCurveCheck(run, setup.threads);
+    return;
+  }
+  std::exception_ptr fault;
+  runTasks(2, 2, [&](std::size_t lane, int) {
+    if (lane == 1) {
+      setup.besideTheCurveCheck(run, setup.threads - 1);
+      return;
+    }
+    try {
+      refuseCurveOnDoses(run, setup.doseUnit, particlePath);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+  });
+  if (fault) std::rethrow_exception(fault);
+}
+
 }  // namespace
 
 void readSettingsFile(const std::string& name, const RunSetup& setup, RunState& run) {
@@ -207,7 +235,7 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     if (reusable) run.particleRead = read;
   }
   for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);
-  if (setup.settingsChecked) refuseCurveOnDoses(run, setup.doseUnit, particleSource.path);
+  checkCurveBesideTheWork(run, setup, particleSource.path);
   if (setup.splitChecked)
     for (const Warning& warning : suspiciousSplitWarnings(table)) warn(run, setup, warning);
   try {

@@ -316,7 +316,7 @@ FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& orga
       failure = failureOf([&] {
         // The curves a batch refuses on its doses (settings_check.h), named
         // by the organism of the table.
-        if (organism.modelCode == ModelCode::Quadratic && !doseSum)
+        if (curveChecksDoses(organism.modelCode, organism.coefficientB) && !doseSum)
           doseSum = doseSumOf(columns, options.doseUnit);
         if (const std::string fault = curveFaultOnDoses(
                 organism.modelCode, organism.coefficientA, organism.coefficientB, columns,
