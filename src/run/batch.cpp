@@ -225,6 +225,26 @@ int runBatch(const BatchOptions& options) {
   picture.drawing.histograms.axis = options.axis;
   std::size_t warningsKept = 0;  // of the progress's warnings, those given to a run
   const bool drawn = anyDraws(outputs);
+  // What the outputs show of a run's doses alone (every output that draws
+  // it, the distribution table) and its residence times are worked out
+  // while its curve is checked; what fails there is left to be worked out
+  // again when asked, and raised then.
+  const std::string* running = nullptr;  // the settings file of the run under way
+  std::optional<RunDistribution> described;
+  std::optional<std::vector<DoseDistribution>> residence;
+  const bool describes = drawn || !options.distribution.empty();
+  const bool timed = !options.residence.empty();
+  if (describes || timed)
+    setup.besideTheCurveCheck = [&](const RunState& run, int workers) {
+      try {
+        const CompletedRun doses = completedRunOf(*running, run, options.doseUnit);
+        if (describes) described = describedDosesOf(doses, workers, drawn ? &picture : nullptr);
+        if (timed && !doses.times.empty()) residence = timesDistribution(doses, workers);
+      } catch (...) {
+        described.reset();
+        residence.reset();
+      }
+    };
   for (int32_t i = 0; i < runs; ++i) {
     const auto index = static_cast<std::size_t>(i);
     const std::string& settings = options.settingsFiles[index];
@@ -236,6 +256,9 @@ int runBatch(const BatchOptions& options) {
     run.places = plan.places;
     run.particleName = plan.particleName;
     run.reportName = plan.reportName;
+    running = &settings;
+    described.reset();
+    residence.reset();
     progress.startRun(i + 1, settings, run);
     listing.nextRun();
     std::optional<RunFailure> failure =
@@ -254,7 +277,13 @@ int runBatch(const BatchOptions& options) {
     }
     const SummaryRow row = rowOf(settings, run, failure, &options);
     std::function<CompletedRun()> completed;
-    if (!failure) completed = [&] { return completedRunOf(settings, run, options.doseUnit); };
+    if (!failure)
+      completed = [&] {
+        CompletedRun done = completedRunOf(settings, run, options.doseUnit);
+        if (described) done.described = &*described;
+        if (residence) done.residence = &*residence;
+        return done;
+      };
     EndedRun ended(settings, row, failure, completed, nullptr, threads.threads,
                    drawn ? &picture : nullptr);
     ended.questions = &options;

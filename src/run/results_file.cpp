@@ -1,5 +1,6 @@
 #include "run/results_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -473,21 +474,32 @@ class Reader {
   const std::string& path_;
 };
 
+// The file's bytes read straight into the string, sized from the file
+// where it has a size: a merge reads a thousand files of a few kilobytes,
+// and a fixed block of a megabyte, zeroed and given back for each, cost
+// more than all the parsing.
 std::string wholeFile(const std::string& name, const std::string& path) {
   const int fd = os::openForReading(name);
   if (fd < 0) throw openFailure(-fd, path);
-  std::string bytes;
-  std::vector<char> block(std::size_t{1} << 20);
+  constexpr std::size_t smallestRoom = std::size_t{1} << 16;
+  const long long size = os::fileSize(fd);
+  std::string bytes(std::max(smallestRoom, size > 0 ? static_cast<std::size_t>(size) + 1 : 0),
+                    '\0');
+  std::size_t used = 0;
   for (;;) {
-    const long got = os::readSome(fd, block.data(), block.size());
+    // One byte of room is left over at the file's size, so that the read
+    // that finds the end needs no second string.
+    if (used == bytes.size()) bytes.resize(2 * bytes.size());
+    const long got = os::readSome(fd, bytes.data() + used, bytes.size() - used);
     if (got < 0) {
       (void)os::closeFile(fd);
       throw FatalError{FailureKind::ReadFailure, path, os::errorText(static_cast<int>(-got))};
     }
     if (got == 0) break;
-    bytes.append(block.data(), static_cast<std::size_t>(got));
+    used += static_cast<std::size_t>(got);
   }
   (void)os::closeFile(fd);
+  bytes.resize(used);
   return bytes;
 }
 

@@ -58,6 +58,7 @@ CompletedRun completedRunOf(const std::string& settings, const RunState& run, Do
 }
 
 std::vector<DoseDistribution> timesDistribution(const CompletedRun& run, int threads) {
+  if (run.residence != nullptr) return *run.residence;
   // A time is ranked and summed as a dose in J/m^2 is: as it is stored.
   const DoseUnit asStored = DoseUnit::JoulePerSquareMetre;
   try {
@@ -76,7 +77,7 @@ std::string realizationLabel(const RunDistribution& distribution, std::size_t ro
   return row + 1 < distribution.rows.size() ? std::to_string(row + 1) : "all";
 }
 
-RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPicture* picture) {
+RunDistribution describedDosesOf(const CompletedRun& run, int threads, const RunsPicture* picture) {
   const std::vector<DoseColumn>& columns = run.columns;
   const bool weighted = isWeighted(columns);
   const int64_t doses = dosesOf(columns);
@@ -117,11 +118,18 @@ RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPict
   if (weighted)
     DoseSequence(columns).forEachWeighted(
         [&](float /*dose*/, float w) { distribution.weight += w; });
-  if (run.redList != nullptr && !columns.empty()) {
-    distribution.reds.assign(run.redList, run.redList + columns.size());
+  distribution.reds.assign(distribution.rows.size(), std::numeric_limits<float>::quiet_NaN());
+  return distribution;
+}
+
+RunDistribution distributionOfRun(const CompletedRun& run, int threads, RunsPicture* picture) {
+  // Worked out before, the histogram was counted where the picture lacked
+  // the file then, as it still does: the picture changes only as runs end.
+  RunDistribution distribution =
+      run.described != nullptr ? *run.described : describedDosesOf(run, threads, picture);
+  if (run.redList != nullptr && !run.columns.empty()) {
+    distribution.reds.assign(run.redList, run.redList + run.columns.size());
     distribution.reds.push_back(meanRedOf(run.summary, run.redList));
-  } else {
-    distribution.reds.assign(distribution.rows.size(), std::numeric_limits<float>::quiet_NaN());
   }
   if (picture != nullptr) drawDescribedRun(*picture, run, distribution);
   return distribution;

@@ -25,6 +25,8 @@
 #include "output/dose_picture.h"
 #include "run/settings_file_run.h"
 
+struct RunDistribution;
+
 // A run that has been evaluated to its end, or a particle file's doses
 // without REDs.
 struct CompletedRun {
@@ -41,6 +43,11 @@ struct CompletedRun {
   DoseUnit stored = DoseUnit::JoulePerSquareMetre;  // of the particle file's doses
   // The convergence's series, where the run's evaluation gathered it.
   const ConvergenceSeries* series = nullptr;
+  // What its doses alone give (describedDosesOf) and its residence times'
+  // rows (timesDistribution), where they were worked out while the run
+  // still went on; none: worked out when asked.
+  const RunDistribution* described = nullptr;
+  const std::vector<DoseDistribution>* residence = nullptr;
 };
 
 // The run that `run` completed, named `settings`: its model has a unit.
@@ -81,14 +88,19 @@ struct RunsPicture {
   std::unordered_map<std::string, std::size_t> placeOfPath;
 };
 
+// What the doses of `run` alone give of its distribution, on up to
+// `threads` threads: its rows, its weight and, where `picture` has not
+// shown its particle file yet, the file's histogram counts; its REDs are
+// NaN. What distributionOfRun adds the REDs to, and raises the same.
+RunDistribution describedDosesOf(const CompletedRun& run, int threads,
+                                 const RunsPicture* picture = nullptr);
+
 // The distribution of `run` on up to `threads` threads (fewer for few
-// doses), the same whatever the threads; with `picture`, the run is drawn
-// in it too (its REDs are needed then), with its particle file's histogram
-// where the picture has none yet. Needs a float copy of a realization's
-// doses a thread while it works, and of a few buckets of them
-// (ranks_on_threads.h), or of every dose and weight of a weighted run; a
-// copy that cannot be had raises FatalError OutOfMemory naming the particle
-// file and the doses.
+// doses), the same whatever the threads (run.described where given); with `picture`, the run is
+// drawn in it too (its REDs are needed then), with its particle file's histogram where the picture
+// has none yet. Needs a float copy of a realization's doses a thread while it works, and of a few
+// buckets of them (ranks_on_threads.h), or of every dose and weight of a weighted run; a copy that
+// cannot be had raises FatalError OutOfMemory naming the particle file and the doses.
 RunDistribution distributionOfRun(const CompletedRun& run, int threads,
                                   RunsPicture* picture = nullptr);
 

@@ -9,6 +9,7 @@
 #include "base/fatal_error.h"
 #include "base/file_name.h"
 #include "base/os.h"
+#include "base/worker_threads.h"
 #include "dose/realization_result.h"
 #include "input/free_form_reader.h"
 #include "input/line_source.h"
@@ -65,50 +66,10 @@ int32_t evaluateBatch(const RunState& run, const RunSetup& setup,
                       const ColumnEvaluation& evaluate, const PlacedEvaluation* placed,
                       std::vector<RealizationResult>& results, std::exception_ptr& failure) {
   const RunSettings& settings = run.settings;
-  const std::size_t count = columns.size();
-  // The realizations the read left, before the first it saw fail.
-  std::size_t failedEarly = count;
-  std::size_t from = count;
-  std::size_t to = 0;
-  for (std::size_t i = 0; i < count && placed != nullptr; ++i) {
-    std::exception_ptr early;
-    if (!placed->take(first + static_cast<int32_t>(i), columns[i].count, results[i], early)) {
-      from = std::min(from, i);
-      to = i + 1;
-    } else if (early) {
-      failedEarly = i;
-      failure = early;
-      break;
-    }
-  }
-  if (placed == nullptr) {
-    from = 0;
-    to = count;
-  }
-  if (from >= to) return first + static_cast<int32_t>(failedEarly);
-  ColumnEvaluation some = evaluate;
-  if (placed != nullptr && !some) {
-    some = [&](const DoseColumn& column, int32_t realization) {
-      RealizationResult result;
-      std::exception_ptr early;
-      if (!placed->take(realization, column.count, result, early))
-        return evaluateColumn(column, realization, settings.modelCode, settings.coefficientA,
-                              settings.coefficientB, setup.doseUnit);
-      if (early) std::rethrow_exception(early);
-      return result;
-    };
-  }
-  std::exception_ptr late;
-  const std::size_t failedLate =
-      from + evaluateRealizations(columns.data() + from, to - from,
-                                  first + static_cast<int32_t>(from), settings.modelCode,
-                                  settings.coefficientA, settings.coefficientB, setup.threads,
-                                  results.data() + from, late, setup.doseUnit, some);
-  if (failedLate < to && failedLate < failedEarly) {
-    failure = late;
-    return first + static_cast<int32_t>(failedLate);
-  }
-  return first + static_cast<int32_t>(failedEarly);
+  return first + static_cast<int32_t>(takeOrEvaluate(
+                     placed, columns.data(), columns.size(), first, settings.modelCode,
+                     settings.coefficientA, settings.coefficientB, setup.threads, results.data(),
+                     failure, setup.doseUnit, evaluate));
 }
 
 void evaluateAndReport(RunState& run, const RunSetup& setup, const PlacedEvaluation* placed) {
@@ -155,6 +116,33 @@ void refuseCurveOnDoses(const RunState& run, DoseUnit stored, const std::string&
   if (!fault.empty())
     throw FatalError{FailureKind::InvalidSetting, run.inputPath, fault,
                      run.places.lines[coefficientBSetting]};
+}
+
+// The curve's check on one thread and what the set-up works out of the
+// doses beside it on the others; the check's fault is raised once both end.
+void checkCurveBesideTheWork(const RunState& run, const RunSetup& setup,
+                             const std::string& particlePath) {
+  const bool checked = setup.settingsChecked;
+  const RunSettings& settings = run.settings;
+  if (!setup.besideTheCurveCheck || !checked || setup.threads < 2 ||
+      !curveChecksDoses(settings.modelCode, settings.coefficientB)) {
+    if (checked) refuseCurveOnDoses(run, setup.doseUnit, particlePath);
+    if (setup.besideTheCurveCheck) setup.besideTheCurveCheck(run, setup.threads);
+    return;
+  }
+  std::exception_ptr fault;
+  runTasks(2, 2, [&](std::size_t lane, int) {
+    if (lane == 1) {
+      setup.besideTheCurveCheck(run, setup.threads - 1);
+      return;
+    }
+    try {
+      refuseCurveOnDoses(run, setup.doseUnit, particlePath);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+  });
+  if (fault) std::rethrow_exception(fault);
 }
 
 }  // namespace
@@ -247,7 +235,7 @@ void runOnSettings(const RunSetup& setup, RunState& run) {
     if (reusable) run.particleRead = read;
   }
   for (const Warning& warning : run.readingWarnings) warn(run, setup, warning);
-  if (setup.settingsChecked) refuseCurveOnDoses(run, setup.doseUnit, particleSource.path);
+  checkCurveBesideTheWork(run, setup, particleSource.path);
   if (setup.splitChecked)
     for (const Warning& warning : suspiciousSplitWarnings(table)) warn(run, setup, warning);
   try {

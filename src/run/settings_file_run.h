@@ -84,6 +84,12 @@ struct RunSetup {
   // beside them (RunState's series), for a batch that shows it, so that the
   // surviving fractions are worked out once.
   bool convergenceSeries = false;
+  // Called, where given, once the doses are read and every check of the read
+  // passed, with the threads it may use: what the face works out of the
+  // doses alone goes there, on the other threads while the curve is checked
+  // against the doses on one, a pass that no thread can share. It may not
+  // throw; what it worked out stands unused where the run then fails.
+  std::function<void(const RunState&, int threads)> besideTheCurveCheck = nullptr;
   // Told of the particle file the moment it is open, before it is read, so
   // that the face can work on it beside the reading threads; what it raises
   // fails the run.

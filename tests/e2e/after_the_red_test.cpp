@@ -423,6 +423,60 @@ TEST(Residence, TheTimesOfAllParticlesAreThoseOfTheFile) {
   }
 }
 
+// The rows of a batch's doses and times are worked out beside the check
+// of a model-1 curve against the doses, on the other threads: on one
+// thread, where they come after the check, and on four they are the same
+// bytes. A run whose curve fails the check shows none, and the next run on
+// its file counts the file's histogram itself: the tables are those of the
+// batch without it.
+TEST(Residence, WorkedOutBesideTheCurveCheckAsAfterIt) {
+  TemporaryFolder folder;
+  for (const char* name : {"unsteady_13_columns.dpm", "fractional_parcels.dpm"})
+    writeFile(folder.file(name), sourceFile(std::string("tests/data/") + name));
+  const auto write = [&](const std::string& settings, const std::string& particles,
+                         const std::string& a, const std::string& b) {
+    Settings run;
+    run.particleFile = particles;
+    run.particleCapacity = "1000";
+    run.realizationCapacity = "20";
+    run.modelCode = "1";
+    run.coefficientA = a;
+    run.coefficientB = b;
+    run.reportFile = settings + ".red";
+    writeFile(folder.file(settings + ".txt"), settingsFile(run));
+  };
+  // B = -50 turns back at 1.71 mJ/cm^2, below every dose of the file.
+  write("turning", "unsteady_13_columns.dpm", "18.5", "-50");
+  write("ms2", "unsteady_13_columns.dpm", "18.5", "2.0");
+  write("t1uv", "fractional_parcels.dpm", "4.2", "0.11");
+  // The tables, then the picture, after a batch of `runs` on `threads`.
+  const auto batch = [&](const char* threads, const std::vector<std::string>& runs) {
+    std::vector<std::string> arguments = {
+        "-q",    "--threads",   threads, "--dose",         "uv-dose", "--time",
+        "time",  "--below",     "5,10",  "--distribution", "d.csv",   "--histogram",
+        "h.csv", "--residence", "r.csv", "--plot",         "p.svg"};
+    arguments.insert(arguments.end(), runs.begin(), runs.end());
+    const RunResult run = runUvredWith(folder.path, arguments);
+    std::vector<std::string> written = {run.err, std::to_string(run.status)};
+    for (const char* file : {"d.csv", "h.csv", "r.csv", "p.svg"})
+      written.push_back(readFile(folder.file(file)));
+    return written;
+  };
+  const std::vector<std::string> good = batch("4", {"ms2.txt", "t1uv.txt"});
+  ASSERT_EQ(good[1], "0") << good[0];
+  std::vector<std::string> first;
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    const std::vector<std::string> written = batch(threads, {"turning.txt", "ms2.txt", "t1uv.txt"});
+    EXPECT_EQ(written[1], "1");
+    EXPECT_NE(written[0].find("turning.txt: invalid setting"), std::string::npos) << written[0];
+    if (first.empty()) first = written;
+    EXPECT_EQ(written, first);
+    // The distribution, histogram and residence tables.
+    for (std::size_t table = 2; table < 5; ++table) EXPECT_EQ(written[table], good[table]);
+  }
+}
+
 TEST(Residence, TheRowsThePageShows) {
   TemporaryFolder folder;
   writeFile(folder.file("unsteady_13_columns.dpm"),
