@@ -25,7 +25,6 @@ inline __m256i drawn(__m256i low, __m256i high, uint32_t step, __m256i count) {
   x = _mm256_mullo_epi32(x, first);
   x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 13));
   x = _mm256_mullo_epi32(x, second);
-  x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
   // The high halves of the 64-bit products x * n: the even lanes' shifted
   // down, the odd lanes' where they stand.
   const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, count), 32);
