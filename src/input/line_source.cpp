@@ -23,10 +23,9 @@
 
 namespace {
 
-// Files are read in blocks of at least this many bytes; the buffer starts at
-// twice that, so that the partial line moved to the front never shrinks a
-// read below a block.
-constexpr std::size_t blockSize = std::size_t{1} << 20;
+// Files are read in blocks of at least source.blockBytes; the buffer starts
+// at twice that, so that the partial line moved to the front never shrinks
+// a read below a block.
 constexpr std::size_t byteSourceStart = 256;
 
 // The line handed out when there is none, so that line[0] is always the LF
@@ -47,15 +46,14 @@ bool endOfInput(LineSource& source) {
 
 // Reads more bytes after dataEnd. Returns false at the end of the input.
 bool readMore(LineSource& source) {
-  const std::size_t wanted = source.byteAtATime ? 1 : blockSize;
+  const std::size_t wanted = source.byteAtATime ? 1 : std::max<std::size_t>(source.blockBytes, 1);
   // One byte beyond the data is always kept free for the LF that closes a
   // last line without one.
   if (source.buffer.size() - source.dataEnd < wanted + 1) {
     moveUnreadToFront(source.buffer.data(), source.dataBegin, source.dataEnd, source.bufferOffset);
     if (source.buffer.size() - source.dataEnd < wanted + 1) {
-      std::size_t size = source.buffer.empty()
-                             ? (source.byteAtATime ? byteSourceStart : 2 * blockSize)
-                             : 2 * source.buffer.size();
+      std::size_t size = source.buffer.empty() ? (source.byteAtATime ? byteSourceStart : 2 * wanted)
+                                               : 2 * source.buffer.size();
       while (size - source.dataEnd < wanted + 1) size *= 2;
       try {
         source.buffer.resize(size);

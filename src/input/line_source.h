@@ -42,6 +42,9 @@ struct LineSource {
   int fd = -1;
   std::string path;          // full path in diagnostics, or "the console"
   bool byteAtATime = false;  // a pipe or redirected standard input
+  // What each read of a file asks for at least. A look at a file's first
+  // lines asks for less: the buffer is twice this, zeroed when it is made.
+  std::size_t blockBytes = std::size_t{1} << 20;
 
   // The current line: valid until the next call of nextLine. line[lineLength]
   // is always an LF, so scanners stop there without a bounds test; after

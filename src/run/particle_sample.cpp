@@ -171,6 +171,7 @@ constexpr int64_t sampledBytes = int64_t{64} << 10;
 std::optional<Capacities> quickCapacities(int fd, const std::string& path, int64_t fileSize) {
   LineSource source;
   openLineSource(source, fd, path, false);
+  source.blockBytes = sampledBytes;
   int64_t lines = 0;
   while (unreadOffset(source) < sampledBytes && skipLine(source)) ++lines;
   if (lines == 0) return std::nullopt;
@@ -188,7 +189,8 @@ std::optional<Capacities> quickCapacities(int fd, const std::string& path, int64
 // the capacities give and can be read again.
 bool readInto(int fd, const std::string& path, const Capacities& capacities, int threads,
               RealizationProgress& progress, ParticleSample& sample, bool streaming,
-              const ColumnReading* reading, InputWait* waiting = nullptr) {
+              const ColumnReading* reading, InputWait* waiting = nullptr,
+              const PlacedFor& placedFor = {}) {
   sample.tables = std::make_unique<Tables>();
   RunSettings settings;
   settings.particleCapacity = capacities.particles;
@@ -201,6 +203,7 @@ bool readInto(int fd, const std::string& path, const Capacities& capacities, int
   source.waiting = waiting;
   ParallelReading parallel;
   parallel.threads = threads;
+  if (placedFor) parallel.placed = placedFor(sample.tables->doseTable);
   sample.warnings.clear();
   try {
     sample.columns =
@@ -254,7 +257,8 @@ void finishSample(ParticleSample& sample, const std::string& name, const ColumnR
 }  // namespace
 
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
-                        ParticleSample& sample, const ColumnReading* reading, InputWait* waiting) {
+                        ParticleSample& sample, const ColumnReading* reading, InputWait* waiting,
+                        const PlacedFor& placedFor) {
   sample.path = fullPathOf(name);
   // Every reading of a regular file must end in the state the file was
   // first opened in (particle_file_state.h).
@@ -271,7 +275,7 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
     progress.particleFileSize(size < 0 ? -1 : size);
     if (size < 0) {
       readInto(file.fd, sample.path, streamCapacities, threads, progress, sample, true, reading,
-               waiting);
+               waiting, placedFor);
       finishSample(sample, name, reading);
       return;
     }
@@ -288,14 +292,15 @@ void readParticleSample(const std::string& name, int threads, RealizationProgres
   bool read = false;
   {
     const OpenFile file(name, sample.path);
-    read = readInto(file.fd, sample.path, guess, threads, counting, sample, false, reading);
+    read = readInto(file.fd, sample.path, guess, threads, counting, sample, false, reading, nullptr,
+                    placedFor);
     refuseChanged(file);
   }
   if (!read) {
     const OpenFile file(name, sample.path);
     CountingProgress again(progress);
     readInto(file.fd, sample.path, {counting.largest_, counting.realizations_, quick.has_value()},
-             threads, again, sample, false, reading);
+             threads, again, sample, false, reading, nullptr, placedFor);
     refuseChanged(file);
   }
   finishSample(sample, name, reading);

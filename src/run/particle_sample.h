@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "dose/dose_distribution.h"
 #include "input/line_source.h"
 #include "particles/column_reader.h"
+#include "particles/dose_table.h"
+#include "particles/placed_realizations.h"
 #include "particles/realization_progress.h"
 #include "run/tables.h"
 
@@ -47,10 +50,15 @@ struct ParticleSample {
 // cannot be is refused, and so is a file without a record. With `waiting`,
 // a pipe or a FIFO is opened and read without waiting in the system, and
 // `waiting` is told every inputWaitMilliseconds while it has no input
-// (line_source.h).
+// (line_source.h). With `placedFor`, each read of the file hands on its
+// realizations as they are placed (placed_realizations.h) to what
+// placedFor makes for that read's table, before the read starts: a file
+// read again is handed on afresh, and what the first read handed on is of
+// no use.
+using PlacedFor = std::function<PlacedRealizations*(const DoseTable&)>;
 void readParticleSample(const std::string& name, int threads, RealizationProgress& progress,
                         ParticleSample& sample, const ColumnReading* reading = nullptr,
-                        InputWait* waiting = nullptr);
+                        InputWait* waiting = nullptr, const PlacedFor& placedFor = {});
 
 // The residence times of the realizations, in order, beside their weights,
 // when the file was read with a time column; none otherwise.

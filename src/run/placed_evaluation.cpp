@@ -1,5 +1,6 @@
 #include "run/placed_evaluation.h"
 
+#include <algorithm>
 #include <limits>
 
 PlacedEvaluation::PlacedEvaluation(const DoseTable& table, ModelCode modelCode, float a, float b,
@@ -11,7 +12,7 @@ PlacedEvaluation::PlacedEvaluation(const DoseTable& table, ModelCode modelCode, 
       stored_(stored),
       failedAt_(std::numeric_limits<int32_t>::max()) {}
 
-void PlacedEvaluation::realizationPlaced(int32_t realization, int32_t count) {
+void PlacedEvaluation::realizationPlaced(int32_t realization, int32_t count, int32_t) {
   if (realization < 1) return;
   const auto index = static_cast<std::size_t>(realization - 1);
   Slot* slot = nullptr;
@@ -59,4 +60,62 @@ bool PlacedEvaluation::take(int32_t realization, int32_t count, RealizationResul
   if (realization != failedAt_) return false;
   failure = failure_;
   return true;
+}
+
+PlacedEvaluations::PlacedEvaluations(const DoseTable& table, const std::vector<PlacedCurve>& curves,
+                                     DoseUnit stored) {
+  for (const PlacedCurve& curve : curves)
+    curves_.push_back(
+        std::make_unique<PlacedEvaluation>(table, curve.modelCode, curve.a, curve.b, stored));
+}
+
+void PlacedEvaluations::realizationPlaced(int32_t realization, int32_t count, int32_t part) {
+  if (part >= 0 && static_cast<std::size_t>(part) < curves_.size())
+    curves_[static_cast<std::size_t>(part)]->realizationPlaced(realization, count, 0);
+}
+
+std::size_t takeOrEvaluate(const PlacedEvaluation* placed, const DoseColumn* columns,
+                           std::size_t count, int32_t first, ModelCode modelCode, float a, float b,
+                           int threads, RealizationResult* results, std::exception_ptr& failure,
+                           DoseUnit stored, const ColumnEvaluation& evaluate) {
+  // The realizations the read left, before the first it saw fail.
+  std::size_t failedEarly = count;
+  std::size_t from = count;
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < count && placed != nullptr; ++i) {
+    std::exception_ptr early;
+    if (!placed->take(first + static_cast<int32_t>(i), columns[i].count, results[i], early)) {
+      from = std::min(from, i);
+      to = i + 1;
+    } else if (early) {
+      failedEarly = i;
+      failure = early;
+      break;
+    }
+  }
+  if (placed == nullptr) {
+    from = 0;
+    to = count;
+  }
+  if (from >= to) return failedEarly;
+  ColumnEvaluation some = evaluate;
+  if (placed != nullptr && !some) {
+    some = [&](const DoseColumn& column, int32_t realization) {
+      RealizationResult result;
+      std::exception_ptr early;
+      if (!placed->take(realization, column.count, result, early))
+        return evaluateColumn(column, realization, modelCode, a, b, stored);
+      if (early) std::rethrow_exception(early);
+      return result;
+    };
+  }
+  std::exception_ptr late;
+  const std::size_t failedLate =
+      from + evaluateRealizations(columns + from, to - from, first + static_cast<int32_t>(from),
+                                  modelCode, a, b, threads, results + from, late, stored, some);
+  if (failedLate < to && failedLate < failedEarly) {
+    failure = late;
+    return failedLate;
+  }
+  return failedEarly;
 }

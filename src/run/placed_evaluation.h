@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "dose/dose_distribution.h"
 #include "dose/dose_unit.h"
 #include "dose/model_code.h"
 #include "dose/realization_result.h"
@@ -29,7 +30,7 @@ class PlacedEvaluation final : public PlacedRealizations {
   PlacedEvaluation& operator=(const PlacedEvaluation&) = delete;
   ~PlacedEvaluation() = default;
 
-  void realizationPlaced(int32_t realization, int32_t count) override;
+  void realizationPlaced(int32_t realization, int32_t count, int32_t part) override;
 
   // Realization r's result, evaluated from `count` doses while the file was
   // read: true with it in `result`, or with what its evaluation raised in
@@ -65,3 +66,36 @@ class PlacedEvaluation final : public PlacedRealizations {
   int32_t failedAt_ = 0;
   std::exception_ptr failure_;
 };
+
+// Several curves' evaluations of each realization while the file is read
+// (a study's organisms on one particle file), each curve a part of its own
+// (PlacedRealizations::parts), so that they run on several threads at once.
+struct PlacedCurve {
+  ModelCode modelCode = ModelCode::Quadratic;
+  float a = 0.0f;
+  float b = 0.0f;
+};
+class PlacedEvaluations final : public PlacedRealizations {
+ public:
+  PlacedEvaluations(const DoseTable& table, const std::vector<PlacedCurve>& curves,
+                    DoseUnit stored);
+
+  int32_t parts() const override { return static_cast<int32_t>(curves_.size()); }
+  void realizationPlaced(int32_t realization, int32_t count, int32_t part) override;
+
+  // The evaluations of curve `curve` (0 to parts - 1).
+  const PlacedEvaluation& of(std::size_t curve) const { return *curves_[curve]; }
+
+ private:
+  std::vector<std::unique_ptr<PlacedEvaluation>> curves_;
+};
+
+// The results of realizations first + i from columns[i], i < count, as
+// evaluateRealizations gives them (the index of the first that failed, its
+// exception in `failure`, or count): those `placed` evaluated while the
+// file was read taken as they were, the others evaluated now on up to
+// `threads` threads, by `evaluate` where one is given.
+std::size_t takeOrEvaluate(const PlacedEvaluation* placed, const DoseColumn* columns,
+                           std::size_t count, int32_t first, ModelCode modelCode, float a, float b,
+                           int threads, RealizationResult* results, std::exception_ptr& failure,
+                           DoseUnit stored, const ColumnEvaluation& evaluate = {});

@@ -184,34 +184,44 @@ std::string turningPointText(ModelCode model, float a, float b) {
          " J/m\u00b2): a dose beyond it has no log inactivation and is refused";
 }
 
+DoseSum doseSumOf(const std::vector<DoseColumn>& columns, DoseUnit stored) {
+  DoseSum total;
+  for (const DoseColumn& column : columns)
+    for (int32_t j = 0; j < column.count; ++j)
+      total.sum += inUnit(column.doses[j], DoseUnit::MilliJoulePerSquareCentimetre, stored);
+  total.count = 0;
+  for (const DoseColumn& column : columns) total.count += std::max(column.count, 0);
+  return total;
+}
+
 bool curveChecksDoses(ModelCode model, float b) {
   return model == ModelCode::Quadratic && b != 0.0f;
 }
 
 std::string curveFaultOnDoses(ModelCode model, float a, float b,
                               const std::vector<DoseColumn>& columns, DoseUnit stored,
-                              const std::string& particlePath) {
+                              const std::string& particlePath, const DoseSum* known) {
   if (!curveChecksDoses(model, b)) return "";
   constexpr DoseUnit milli = DoseUnit::MilliJoulePerSquareCentimetre;
   constexpr DoseUnit joule = DoseUnit::JoulePerSquareMetre;
-  double sum = 0.0;
-  int64_t count = 0;
-  for (std::size_t r = 0; r < columns.size(); ++r) {
+  int64_t record = 0;
+  for (std::size_t r = 0; r < columns.size() && b < 0.0f; ++r) {
     const DoseColumn& column = columns[r];
-    for (int32_t j = 0; j < column.count; ++j) {
+    for (int32_t j = 0; j < column.count; ++j, ++record) {
       const double dose = inUnit(column.doses[j], milli, stored);
-      if (b < 0.0f && quadraticDiscriminant(a, b, dose) < 0.0)
+      if (quadraticDiscriminant(a, b, dose) < 0.0)
         return "the dose " + figure(inUnit(column.doses[j], joule, stored)) + " J/m\u00b2 (" +
                figure(dose) + " mJ/cm\u00b2) of particle " + std::to_string(j + 1) +
                " of realization " + std::to_string(r + 1) + " (record " +
-               std::to_string(count + 1) + " of " + particlePath +
+               std::to_string(record + 1) + " of " + particlePath +
                ") lies beyond the turning point " + figure(-double{a} * a / (4.0 * b)) +
                " mJ/cm\u00b2 of model 1 with B = " + shortestReal(b) +
                ", where the curve has no log inactivation";
-      sum += dose;
-      ++count;
     }
   }
+  const DoseSum total = known != nullptr ? *known : doseSumOf(columns, stored);
+  const double sum = total.sum;
+  const int64_t count = total.count;
   if (count == 0 || sum <= 0.0) return "";
   const double meanDose = sum / static_cast<double>(count);
   const double curvature = 4.0 * std::fabs(double{b}) * meanDose / (double{a} * a);

@@ -8,6 +8,7 @@
 // comma cut away); it warns of what it reads other than as written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ std::string cutNameText(const std::string& written, std::size_t length);
 // so, "" for any other curve.
 std::string turningPointText(ModelCode model, float a, float b);
 
+// The doses' sum in mJ/cm^2, added one by one in file order, and their
+// count: the mean dose curveFaultOnDoses weighs a curve's curvature at.
+struct DoseSum {
+  double sum = 0.0;
+  int64_t count = 0;
+};
+DoseSum doseSumOf(const std::vector<DoseColumn>& columns, DoseUnit stored);
+
 // Whether curveFaultOnDoses has the doses to go through for this curve:
 // model 1 with B other than 0.
 bool curveChecksDoses(ModelCode model, float b);
@@ -65,6 +74,8 @@ bool curveChecksDoses(ModelCode model, float b);
 // the turning point of B < 0, named with its realization, its particle and
 // its record of the file; a B so small against A at the file's mean dose
 // that the quadratic's root cancels to nothing in rounding.
+// `sum`, where given, is the doses' doseSumOf, which a study works out
+// once for all its organisms on a file.
 std::string curveFaultOnDoses(ModelCode model, float a, float b,
                               const std::vector<DoseColumn>& columns, DoseUnit stored,
-                              const std::string& particlePath);
+                              const std::string& particlePath, const DoseSum* sum = nullptr);

@@ -66,50 +66,10 @@ int32_t evaluateBatch(const RunState& run, const RunSetup& setup,
                       const ColumnEvaluation& evaluate, const PlacedEvaluation* placed,
                       std::vector<RealizationResult>& results, std::exception_ptr& failure) {
   const RunSettings& settings = run.settings;
-  const std::size_t count = columns.size();
-  // The realizations the read left, before the first it saw fail.
-  std::size_t failedEarly = count;
-  std::size_t from = count;
-  std::size_t to = 0;
-  for (std::size_t i = 0; i < count && placed != nullptr; ++i) {
-    std::exception_ptr early;
-    if (!placed->take(first + static_cast<int32_t>(i), columns[i].count, results[i], early)) {
-      from = std::min(from, i);
-      to = i + 1;
-    } else if (early) {
-      failedEarly = i;
-      failure = early;
-      break;
-    }
-  }
-  if (placed == nullptr) {
-    from = 0;
-    to = count;
-  }
-  if (from >= to) return first + static_cast<int32_t>(failedEarly);
-  ColumnEvaluation some = evaluate;
-  if (placed != nullptr && !some) {
-    some = [&](const DoseColumn& column, int32_t realization) {
-      RealizationResult result;
-      std::exception_ptr early;
-      if (!placed->take(realization, column.count, result, early))
-        return evaluateColumn(column, realization, settings.modelCode, settings.coefficientA,
-                              settings.coefficientB, setup.doseUnit);
-      if (early) std::rethrow_exception(early);
-      return result;
-    };
-  }
-  std::exception_ptr late;
-  const std::size_t failedLate =
-      from + evaluateRealizations(columns.data() + from, to - from,
-                                  first + static_cast<int32_t>(from), settings.modelCode,
-                                  settings.coefficientA, settings.coefficientB, setup.threads,
-                                  results.data() + from, late, setup.doseUnit, some);
-  if (failedLate < to && failedLate < failedEarly) {
-    failure = late;
-    return first + static_cast<int32_t>(failedLate);
-  }
-  return first + static_cast<int32_t>(failedEarly);
+  return first + static_cast<int32_t>(takeOrEvaluate(
+                     placed, columns.data(), columns.size(), first, settings.modelCode,
+                     settings.coefficientA, settings.coefficientB, setup.threads, results.data(),
+                     failure, setup.doseUnit, evaluate));
 }
 
 void evaluateAndReport(RunState& run, const RunSetup& setup, const PlacedEvaluation* placed) {

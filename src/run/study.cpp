@@ -26,6 +26,7 @@
 #include "run/particle_file_state.h"
 #include "run/particle_operands.h"
 #include "run/particle_sample.h"
+#include "run/placed_evaluation.h"
 #include "run/reading_threads.h"
 #include "run/recorded_run.h"
 #include "run/results_file.h"
@@ -116,16 +117,18 @@ StudyFile studyFileOf(const std::string& name, const BatchOptions& options) {
   return file;
 }
 
-// One organism's run on the file read: its realizations evaluated on the
+// One organism's run on the file read: its realizations taken from those
+// the read evaluated (`placed`, where given), the others evaluated on the
 // study's threads, its report written where asked. Raises the math error
 // stop (after the report's lines of the realizations before it) and the
 // report's failures.
 void evaluateOrganism(const Organism& organism, const std::vector<DoseColumn>& columns,
-                      DoseUnit stored, int threads, const std::string& reportName, StudyRun& run) {
+                      DoseUnit stored, int threads, const PlacedEvaluation* placed,
+                      const std::string& reportName, StudyRun& run) {
   std::vector<RealizationResult> results(columns.size());
   std::exception_ptr failure;
-  const std::size_t failedAt = evaluateRealizations(
-      columns.data(), columns.size(), 1, organism.modelCode, organism.coefficientA,
+  const std::size_t failedAt = takeOrEvaluate(
+      placed, columns.data(), columns.size(), 1, organism.modelCode, organism.coefficientA,
       organism.coefficientB, threads, results.data(), failure, stored);
   // The report as a settings file's run writes it: put in place once
   // whole, and after the math stop with the lines before it.
@@ -216,7 +219,8 @@ bool describes(const BatchOptions& options) {
 // outputs list files, and the warnings of a suspicious split (kept, not
 // yet said: the caller's progress line may still be on the terminal).
 void readStudyFile(const std::string& name, const BatchOptions& options, int threads, bool hashed,
-                   RealizationProgress& progress, StudyFile& file, ParticleSample& sample) {
+                   RealizationProgress& progress, const PlacedFor& placedFor, StudyFile& file,
+                   ParticleSample& sample) {
   const std::optional<ColumnReading> reading =
       options.byColumns ? std::optional<ColumnReading>(options.columns) : std::nullopt;
   const int fd = os::openForReading(name);
@@ -226,7 +230,8 @@ void readStudyFile(const std::string& name, const BatchOptions& options, int thr
   FileListing listing;
   try {
     if (hashed) listing.opened(name, name, fd, stateOf(fd));
-    readParticleSample(name, threads, progress, sample, reading ? &*reading : nullptr);
+    readParticleSample(name, threads, progress, sample, reading ? &*reading : nullptr, nullptr,
+                       placedFor);
     listing.done();
   } catch (...) {
     (void)failureOf([&] { listing.done(true); });
@@ -273,8 +278,19 @@ FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& orga
   results.files.assign(1, studyFileOf(name, options));
   StudyFile& file = results.files[0];
   ParticleSample sample;
+  // Every organism evaluated on each realization while the rest of the
+  // file is still read, one task each, as a settings file's run is.
+  std::vector<PlacedCurve> curves;
+  curves.reserve(organisms.size());
+  for (const Organism& organism : organisms)
+    curves.push_back({organism.modelCode, organism.coefficientA, organism.coefficientB});
+  std::unique_ptr<PlacedEvaluations> placed;
+  const PlacedFor placedFor = [&](const DoseTable& table) {
+    placed = std::make_unique<PlacedEvaluations>(table, curves, options.doseUnit);
+    return placed.get();
+  };
   try {
-    readStudyFile(name, options, threads, needs.hashed, progress, file, sample);
+    readStudyFile(name, options, threads, needs.hashed, progress, placedFor, file, sample);
     study.readWarnings = sample.warnings;
   } catch (...) {
     study.readFailure = currentFailure();
@@ -282,6 +298,8 @@ FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& orga
   }
   const std::vector<DoseColumn> columns =
       study.readFailure ? std::vector<DoseColumn>() : sampleColumns(sample);
+  // The mean dose that the curves of model 1 are weighed at, summed once.
+  std::optional<DoseSum> doseSum;
   for (std::size_t o = 0; o < organisms.size(); ++o) {
     const Organism& organism = organisms[o];
     const std::string report = o < reports.size() ? reports[o] : std::string();
@@ -298,13 +316,16 @@ FileStudy studyOfFile(const std::string& name, const std::vector<Organism>& orga
       failure = failureOf([&] {
         // The curves a batch refuses on its doses (settings_check.h), named
         // by the organism of the table.
-        if (const std::string fault =
-                curveFaultOnDoses(organism.modelCode, organism.coefficientA, organism.coefficientB,
-                                  columns, options.doseUnit, file.shown.path);
+        if (curveChecksDoses(organism.modelCode, organism.coefficientB) && !doseSum)
+          doseSum = doseSumOf(columns, options.doseUnit);
+        if (const std::string fault = curveFaultOnDoses(
+                organism.modelCode, organism.coefficientA, organism.coefficientB, columns,
+                options.doseUnit, file.shown.path, doseSum ? &*doseSum : nullptr);
             !fault.empty())
           throw FatalError{FailureKind::InvalidSetting, fullPathOf(options.organisms),
                            "organism " + organism.name + ": " + fault};
-        evaluateOrganism(organism, columns, options.doseUnit, threads, report, run);
+        evaluateOrganism(organism, columns, options.doseUnit, threads,
+                         placed ? &placed->of(o) : nullptr, report, run);
         const DoseUnit unit = *redUnitOf(organism.modelCode);
         if (needs.described && meansIn(file, unit).empty()) {
           CompletedRun completed;

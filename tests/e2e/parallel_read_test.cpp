@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "fixtures.h"
 #include "run_uvred.h"
 #include "solver_file.h"
@@ -365,6 +367,52 @@ TEST(ParallelRead, AMathErrorFoundWhileTheFileIsReadWaitsForTheReadToEnd) {
     if (late.status == 3) {
       EXPECT_EQ(std::count(outcome.report.begin(), outcome.report.end(), '\n'), 100);
     }
+  }
+}
+
+// A study evaluates each organism on each realization while the file is
+// still read, each organism a task of its own: an organism whose
+// realization 100 of 600 fails its evaluation (model 2 with B = 30 leaves
+// no survivor of the dose 10 that a float holds) stops at it, after the report's lines of the
+// 99 before it, while the others complete; every count of threads gives
+// the bytes of one thread, reports and summary alike.
+TEST(ParallelRead, AStudyEvaluatesEveryOrganismWhileTheFileIsRead) {
+  TemporaryFolder folder;
+  writeFile(folder.file("output.dpm"), failingRealizations(600, 300, {100}));
+  writeFile(folder.file("organisms.csv"),
+            "name,model,A,B\nMS2,1,17.5,1.5\nDead,2,0,30\nQbeta,2,0.05,0.0085\n");
+  ::mkdir(folder.file("reports").c_str(), 0755);
+  const std::vector<std::string> reports = {"output_MS2_report.txt", "output_Dead_report.txt",
+                                            "output_Qbeta_report.txt"};
+  std::optional<RunResult> first;
+  std::vector<std::string> firstFiles;
+  for (const char* threads : {"1", static_cast<const char*>(nullptr), "3"}) {
+    SCOPED_TRACE(threads ? threads : "UVRED_THREADS unset");
+    const ThreadsSetting setting(threads);
+    const RunResult run =
+        runUvredWith(folder.path, {"--organisms", "organisms.csv", "--summary", "s.csv",
+                                   "--reports", "reports", "output.dpm"});
+    std::vector<std::string> files = {readFile(folder.file("s.csv"))};
+    for (const std::string& report : reports)
+      files.push_back(readFile(folder.file("reports/" + report)));
+    if (!first) {
+      EXPECT_EQ(run.status, 3);
+      EXPECT_EQ(run.err,
+                "\nrun-time error M6202: MATH\n- log10: SING error\n"
+                "uvred: Dead on output.dpm: stopped by the math error above\n");
+      const std::string& dead = files[2];
+      EXPECT_EQ(std::count(dead.begin(), dead.end(), '\n'), 100);
+      // The header, every realization and the summary block.
+      for (const std::size_t done : {std::size_t{1}, std::size_t{3}})
+        EXPECT_EQ(std::count(files[done].begin(), files[done].end(), '\n'), 1 + 600 + 7);
+      first = run;
+      firstFiles = files;
+      continue;
+    }
+    EXPECT_EQ(run.out, first->out);
+    EXPECT_EQ(run.err, first->err);
+    EXPECT_EQ(run.status, first->status);
+    EXPECT_EQ(files, firstFiles);
   }
 }
 

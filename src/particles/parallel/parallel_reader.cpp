@@ -317,7 +317,8 @@ bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
   std::vector<RangeScan> scans(rangeCount);
   UsefulRanges useful{{rangeCount}};
   ReadSchedule schedule(scans, useful, lineScan.closeEvery, table.particleSlots,
-                        table.realizationSlots, parallel.placed != nullptr);
+                        table.realizationSlots,
+                        parallel.placed != nullptr ? parallel.placed->parts() : 0);
   ScanProgress found(ranges, progress);
   ReadPool pool(schedule, found, useful);
   FilledSlotAdvice advice;
@@ -334,7 +335,7 @@ bool readWithScan(const Scan& lineScan, LineSource& source, DoseTable& table,
       case ReadTaskKind::Evaluate:
         for (int32_t r = task.first; r < task.end; ++r)
           parallel.placed->realizationPlaced(
-              r, task.lastCount >= 0 ? task.lastCount : countOf(table, r));
+              r, task.lastCount >= 0 ? task.lastCount : countOf(table, r), task.part);
         break;
       case ReadTaskKind::Wait:
       case ReadTaskKind::Done: break;

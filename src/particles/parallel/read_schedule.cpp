@@ -13,12 +13,12 @@
 
 ReadSchedule::ReadSchedule(const std::vector<RangeScan>& scans, const UsefulRanges& useful,
                            int32_t closeEvery, int32_t particleSlots, int32_t realizationSlots,
-                           bool evaluating)
+                           int32_t evaluationParts)
     : scans_(scans),
       useful_(useful),
       particleSlots_(particleSlots),
       realizationSlots_(realizationSlots),
-      evaluating_(evaluating),
+      parts_(evaluationParts),
       scanned_(scans.size(), 0) {
   prefix_.closeEvery = closeEvery;
   closedBefore_.reserve(scans.size());
@@ -38,15 +38,29 @@ ReadTask ReadSchedule::next() {
     task.first = lastReady_;
     task.end = lastReady_ + 1;
     task.lastCount = countOf(lastReady_);
-    lastReady_ = 0;
+    task.part = lastPart_;
+    if (++lastPart_ == parts_) {
+      lastReady_ = 0;
+      lastPart_ = 0;
+    }
   } else if (!evaluations_.empty()) {
     Run& run = evaluations_.front();
     task.kind = ReadTaskKind::Evaluate;
     task.first = run.first;
-    int64_t doses = 0;
-    while (run.first < run.end && doses < evaluationTaskDoses) doses += countOf(run.first++);
-    task.end = run.first;
-    if (run.first == run.end) evaluations_.pop_front();
+    if (runPart_ == 0) {
+      // The run may grow before its last part is handed on: every part
+      // takes the realizations the first took.
+      int64_t doses = 0;
+      runEnd_ = run.first;
+      while (runEnd_ < run.end && doses < evaluationTaskDoses) doses += countOf(runEnd_++);
+    }
+    task.end = runEnd_;
+    task.part = runPart_;
+    if (++runPart_ == parts_) {
+      runPart_ = 0;
+      run.first = runEnd_;
+      if (run.first == run.end) evaluations_.pop_front();
+    }
   } else if (!abandoned_ && nextScan_ < scans_.size() && useful_.of(nextScan_)) {
     task.kind = ReadTaskKind::Scan;
     task.range = nextScan_++;
@@ -98,7 +112,9 @@ void ReadSchedule::abandon() {
   abandoned_ = true;
   places_.clear();
   evaluations_.clear();
+  runPart_ = 0;
   lastReady_ = 0;
+  lastPart_ = 0;
 }
 
 void ReadSchedule::placedIn(int32_t realization) {
@@ -107,7 +123,7 @@ void ReadSchedule::placedIn(int32_t realization) {
 }
 
 void ReadSchedule::release(int32_t realization) {
-  if (!evaluating_ || realization > realizationSlots_ || countOf(realization) > particleSlots_)
+  if (parts_ == 0 || realization > realizationSlots_ || countOf(realization) > particleSlots_)
     return;
   if (static_cast<std::size_t>(realization) > prefix_.closedCounts.size()) {
     lastReady_ = realization;

@@ -50,6 +50,7 @@ struct ReadTask {
   // file's end closes and the table does not count yet; -1 otherwise, the
   // counts being the table's.
   int32_t lastCount = -1;
+  int32_t part = 0;  // of each realization's work (PlacedRealizations::parts)
 };
 
 // Realizations are evaluated in tasks of about this many doses at least, so
@@ -60,10 +61,10 @@ class ReadSchedule {
  public:
   // The ranges of `scans`, read in `useful`, into a table of the given
   // extents, closing a realization every closeEvery records (0: at the
-  // scans' closings); realizations are handed on for evaluation where
-  // `evaluating` is set.
+  // scans' closings); realizations are handed on for evaluation in
+  // `evaluationParts` tasks each (0: not handed on).
   ReadSchedule(const std::vector<RangeScan>& scans, const UsefulRanges& useful, int32_t closeEvery,
-               int32_t particleSlots, int32_t realizationSlots, bool evaluating);
+               int32_t particleSlots, int32_t realizationSlots, int32_t evaluationParts);
 
   // The next task, which the caller runs and ends with one of the calls
   // below.
@@ -94,7 +95,7 @@ class ReadSchedule {
   const UsefulRanges& useful_;
   const int32_t particleSlots_;
   const int32_t realizationSlots_;
-  const bool evaluating_;
+  const int32_t parts_;
   bool abandoned_ = false;
   int running_ = 0;  // tasks taken and not yet ended
   std::size_t nextScan_ = 0;
@@ -119,5 +120,10 @@ class ReadSchedule {
     int32_t end;
   };
   std::deque<Run> evaluations_;
+  // The front run's realizations up to runEnd_ are handed on in part
+  // runPart_ next, each part of the same ones.
+  int32_t runPart_ = 0;
+  int32_t runEnd_ = 0;
   int32_t lastReady_ = 0;  // the last realization, ready; 0 for none
+  int32_t lastPart_ = 0;   // its part handed on next
 };

@@ -68,7 +68,7 @@ class RecordedProgress final : public RealizationProgress {
 class HandedOn final : public PlacedRealizations {
  public:
   explicit HandedOn(const DoseTable& table) : table_(table) {}
-  void realizationPlaced(int32_t realization, int32_t count) override {
+  void realizationPlaced(int32_t realization, int32_t count, int32_t) override {
     const float* doses = dosesOf(table_, realization);
     std::vector<float> column(doses, doses + count);
     {

@@ -23,7 +23,7 @@ RangeScan scan(int64_t records, std::vector<int64_t> closings, bool stopped = fa
 
 // A task as the tests name it: "scan 0", "place 1", "evaluate 2-3"
 // (realizations 2 and 3), "evaluate 4 last 3" (the last realization, of 3
-// doses).
+// doses), "evaluate 2 part 1" (of a realization handed on in parts).
 std::string nameOf(const ReadTask& task) {
   switch (task.kind) {
     case ReadTaskKind::Scan: return "scan " + std::to_string(task.range);
@@ -32,6 +32,7 @@ std::string nameOf(const ReadTask& task) {
       std::string name = "evaluate " + std::to_string(task.first);
       if (task.end - task.first > 1) name += "-" + std::to_string(task.end - 1);
       if (task.lastCount >= 0) name += " last " + std::to_string(task.lastCount);
+      if (task.part > 0) name += " part " + std::to_string(task.part);
       return name;
     }
     case ReadTaskKind::Wait: return "wait";
@@ -73,7 +74,7 @@ std::vector<RangeScan> fourRanges() {
 TEST(ReadSchedule, HandsARealizationOnOnceEveryRangeOfItsDosesIsPlaced) {
   const std::vector<RangeScan> scans = fourRanges();
   UsefulRanges useful{{scans.size()}};
-  ReadSchedule schedule(scans, useful, 0, 100, 10, true);
+  ReadSchedule schedule(scans, useful, 0, 100, 10, 1);
   std::vector<ReadTask> taken;
   EXPECT_EQ(take(schedule, taken), "scan 0, scan 1, scan 2, scan 3, wait");
   // The prefix waits for range 0; the places follow it in file order.
@@ -98,12 +99,41 @@ TEST(ReadSchedule, HandsARealizationOnOnceEveryRangeOfItsDosesIsPlaced) {
   EXPECT_EQ(take(schedule, taken), "done");
 }
 
+// Handed on in parts (a study's organisms), each realization is a task for
+// each part, with the same realizations in every part's task even where
+// the run grows between them, so that the file's last realization, ready
+// only at the read's end, is evaluated on as many threads as there are
+// parts.
+TEST(ReadSchedule, HandsEachRealizationOnOnceForEachPart) {
+  const std::vector<RangeScan> scans = fourRanges();
+  UsefulRanges useful{{scans.size()}};
+  ReadSchedule schedule(scans, useful, 0, 100, 10, 3);
+  std::vector<ReadTask> taken;
+  EXPECT_EQ(take(schedule, taken), "scan 0, scan 1, scan 2, scan 3, wait");
+  for (std::size_t range = 0; range < scans.size(); ++range) schedule.scanned(range);
+  EXPECT_EQ(take(schedule, taken), "place 0, place 1, place 2, place 3, wait");
+  schedule.placed(1);
+  EXPECT_EQ(nameOf(schedule.next()), "evaluate 2");
+  // Realization 3 joins the run of realization 2, whose later parts still
+  // take realization 2 alone; the last realization goes first.
+  schedule.placed(2);
+  schedule.placed(3);
+  EXPECT_EQ(take(schedule, taken),
+            "evaluate 4 last 3, evaluate 4 last 3 part 1, evaluate 4 last 3 part 2, "
+            "evaluate 2 part 1, evaluate 2 part 2, evaluate 3, evaluate 3 part 1, "
+            "evaluate 3 part 2, wait");
+  schedule.placed(0);
+  EXPECT_EQ(take(schedule, taken), "evaluate 1, evaluate 1 part 1, evaluate 1 part 2, wait");
+  for (int i = 0; i < 12; ++i) schedule.evaluated();
+  EXPECT_EQ(take(schedule, taken), "done");
+}
+
 // A place comes before an evaluation, and both before the next scan: they
 // free the scan's doses and are what the end of the read waits for.
 TEST(ReadSchedule, PlacesAndEvaluatesBeforeItScansFurther) {
   const std::vector<RangeScan> scans = {scan(10, {4, 8}), scan(10, {}), scan(10, {})};
   UsefulRanges useful{{scans.size()}};
-  ReadSchedule schedule(scans, useful, 0, 100, 10, true);
+  ReadSchedule schedule(scans, useful, 0, 100, 10, 1);
   EXPECT_EQ(schedule.next().kind, ReadTaskKind::Scan);
   schedule.scanned(0);
   const ReadTask place = schedule.next();
@@ -120,7 +150,7 @@ TEST(ReadSchedule, PlacesAndEvaluatesBeforeItScansFurther) {
 TEST(ReadSchedule, AStoppedRangeEndsThePrefixAndKeepsItsOpenRealization) {
   const std::vector<RangeScan> scans = {scan(10, {4}), scan(3, {1}, true), scan(10, {})};
   UsefulRanges useful{{scans.size()}};
-  ReadSchedule schedule(scans, useful, 0, 100, 10, true);
+  ReadSchedule schedule(scans, useful, 0, 100, 10, 1);
   std::vector<ReadTask> taken;
   EXPECT_EQ(take(schedule, taken), "scan 0, scan 1, scan 2, wait");
   useful.noneAfter(1);
@@ -153,7 +183,7 @@ TEST(ReadSchedule, HandsOnOnlyTheRealizationsTheTableHolds) {
                          Row{100, 2, "evaluate 1-2, done"}, Row{12, 3, "evaluate 2, done"}}) {
     SCOPED_TRACE(std::to_string(row.particleSlots) + " x " + std::to_string(row.realizationSlots));
     UsefulRanges useful{{scans.size()}};
-    ReadSchedule schedule(scans, useful, 0, row.particleSlots, row.realizationSlots, true);
+    ReadSchedule schedule(scans, useful, 0, row.particleSlots, row.realizationSlots, 1);
     scanAndPlaceEvery(schedule, scans.size());
     std::string handedOn;
     ReadTask task;
@@ -168,7 +198,7 @@ TEST(ReadSchedule, HandsOnOnlyTheRealizationsTheTableHolds) {
 TEST(ReadSchedule, EvaluatesSmallRealizationsSeveralAtATask) {
   const std::vector<RangeScan> scans = {scan(100000, {})};
   UsefulRanges useful{{scans.size()}};
-  ReadSchedule schedule(scans, useful, 1000, 1000, 200, true);
+  ReadSchedule schedule(scans, useful, 1000, 1000, 200, 1);
   scanAndPlaceEvery(schedule, scans.size());
   std::vector<ReadTask> taken;
   // 100 realizations of 1000; the file's end closes the 100th.
@@ -178,7 +208,7 @@ TEST(ReadSchedule, EvaluatesSmallRealizationsSeveralAtATask) {
 TEST(ReadSchedule, WithoutEvaluationOnlyScansAndPlaces) {
   const std::vector<RangeScan> scans = fourRanges();
   UsefulRanges useful{{scans.size()}};
-  ReadSchedule schedule(scans, useful, 0, 100, 10, false);
+  ReadSchedule schedule(scans, useful, 0, 100, 10, 0);
   scanAndPlaceEvery(schedule, scans.size());
   std::vector<ReadTask> taken;
   EXPECT_EQ(take(schedule, taken), "done");
@@ -189,7 +219,7 @@ TEST(ReadSchedule, WithoutEvaluationOnlyScansAndPlaces) {
 TEST(ReadSchedule, AbandonedGivesNoMoreTasksAndEndsWithThoseThatRun) {
   const std::vector<RangeScan> scans = fourRanges();
   UsefulRanges useful{{scans.size()}};
-  ReadSchedule schedule(scans, useful, 0, 100, 10, true);
+  ReadSchedule schedule(scans, useful, 0, 100, 10, 1);
   std::vector<ReadTask> taken;
   EXPECT_EQ(schedule.next().kind, ReadTaskKind::Scan);
   EXPECT_EQ(schedule.next().kind, ReadTaskKind::Scan);
