@@ -10,6 +10,23 @@
 
 namespace {
 
+// Performance-critical: the doses are counted a block at a time into a
+// 32-bit count, a loop of a fixed length that the compiler turns into
+// vector comparisons; the blocks' counts, whole numbers, add up exactly.
+constexpr std::size_t countBlock = 1024;
+
+int64_t countBelow(const float* doses, std::size_t n, float threshold) {
+  int64_t count = 0;
+  std::size_t p = 0;
+  for (; p + countBlock <= n; p += countBlock) {
+    int32_t inBlock = 0;
+    for (std::size_t i = 0; i < countBlock; ++i) inBlock += doses[p + i] < threshold ? 1 : 0;
+    count += inBlock;
+  }
+  for (; p < n; ++p) count += doses[p] < threshold ? 1 : 0;
+  return count;
+}
+
 struct Shares {
   std::vector<double> below;  // particles or weight below each threshold
   double total = 0.0;
@@ -21,12 +38,8 @@ Shares sharesOf(const DoseColumn& column, const std::vector<float>& thresholds) 
   const std::size_t n = dosesIn(column);
   if (column.weights == nullptr) {
     shares.total = static_cast<double>(n);
-    for (std::size_t t = 0; t < thresholds.size(); ++t) {
-      const float threshold = thresholds[t];
-      int64_t count = 0;
-      for (std::size_t p = 0; p < n; ++p) count += column.doses[p] < threshold ? 1 : 0;
-      shares.below[t] = static_cast<double>(count);
-    }
+    for (std::size_t t = 0; t < thresholds.size(); ++t)
+      shares.below[t] = static_cast<double>(countBelow(column.doses, n, thresholds[t]));
     return shares;
   }
   for (std::size_t p = 0; p < n; ++p) {

@@ -53,16 +53,18 @@ std::vector<float> valuesAtRanks(const DoseSequence& doses, const std::vector<st
     doses.forEach(chunkBegin(chunk), chunkBegin(chunk + 1),
                   [own](float dose) { ++own[rankBucketOf(dose)]; });
   });
+  // The chunks' counts added bucket by bucket, a chunk at a time: a loop of
+  // a fixed length the compiler turns into vector additions, where adding
+  // each bucket's counts across the chunks would read them a line from each
+  // chunk at a time.
+  std::vector<uint32_t> totals(counts.get(), counts.get() + rankBucketCount);
+  for (std::size_t chunk = 1; chunk < chunks; ++chunk) {
+    const uint32_t* const own = counts.get() + chunk * rankBucketCount;
+    for (std::size_t bucket = 0; bucket < rankBucketCount; ++bucket) totals[bucket] += own[bucket];
+  }
   RankSlots slots;
   placeRanks(
-      ranks.data(), ranks.size(), 0,
-      [&](std::size_t bucket) {
-        std::size_t size = 0;
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk)
-          size += counts[chunk * rankBucketCount + bucket];
-        return size;
-      },
-      slots);
+      ranks.data(), ranks.size(), 0, [&](std::size_t bucket) { return totals[bucket]; }, slots);
   if (slots.gathered > n / gatheredShare) return selectedInCopy(doses, ranks);
 
   // Where each chunk puts its values of each gathered bucket.
