@@ -14,28 +14,11 @@ namespace bootstrapSums {
 
 namespace {
 
-// The eight particles drawn at `step`.
-inline __m256i drawn(__m256i low, __m256i high, uint32_t step, __m256i count) {
-  const __m256i first = _mm256_set1_epi32(static_cast<int>(0x85ebca6bu));
-  const __m256i second = _mm256_set1_epi32(static_cast<int>(0xc2b2ae35u));
-  const uint32_t weyl = step * counterRandom::golden32;
-  __m256i x =
-      _mm256_xor_si256(_mm256_add_epi32(low, _mm256_set1_epi32(static_cast<int>(weyl))), high);
-  x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
-  x = _mm256_mullo_epi32(x, first);
-  x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 13));
-  x = _mm256_mullo_epi32(x, second);
-  x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
-  // The high halves of the 64-bit products x * n: the even lanes' shifted
-  // down, the odd lanes' where they stand.
-  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, count), 32);
-  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), count);
-  return _mm256_blend_epi32(even, odd, 0xaa);
-}
-
-// A register's eight replicates, from replicate `first` of the group on.
+// A register's eight replicates at one step: the key's low halves plus the
+// step's Weyl term, carried from step to step by one addition (cheaper than
+// multiplying the step out and spreading it over the lanes each time).
 struct Lanes {
-  __m256i low;
+  __m256i weyl;
   __m256i high;
 };
 
@@ -44,14 +27,35 @@ Lanes lanesOf(const Keys& keys, std::size_t first) {
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys.high + first))};
 }
 
+void nextStep(Lanes& steps) {
+  steps.weyl =
+      _mm256_add_epi32(steps.weyl, _mm256_set1_epi32(static_cast<int>(counterRandom::golden32)));
+}
+
+// The eight particles the lanes draw at their step.
+inline __m256i drawn(const Lanes& steps, __m256i count) {
+  const __m256i first = _mm256_set1_epi32(static_cast<int>(0x85ebca6bu));
+  const __m256i second = _mm256_set1_epi32(static_cast<int>(0xc2b2ae35u));
+  __m256i x = _mm256_xor_si256(steps.weyl, steps.high);
+  x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 16));
+  x = _mm256_mullo_epi32(x, first);
+  x = _mm256_xor_si256(x, _mm256_srli_epi32(x, 13));
+  x = _mm256_mullo_epi32(x, second);
+  // The high halves of the 64-bit products x * n: the even lanes' shifted
+  // down, the odd lanes' where they stand.
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, count), 32);
+  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), count);
+  return _mm256_blend_epi32(even, odd, 0xaa);
+}
+
 constexpr std::size_t lanes = 8;
 
 }  // namespace
 
 Sums sumAvx2(const Keys& keys, const Realization& realization) {
   static_assert(group == 2 * lanes, "two 256-bit registers a step");
-  const Lanes first = lanesOf(keys, 0);
-  const Lanes second = lanesOf(keys, lanes);
+  Lanes first = lanesOf(keys, 0);
+  Lanes second = lanesOf(keys, lanes);
   const uint32_t n = realization.count;
   const __m256i count = _mm256_set1_epi64x(static_cast<long long>(n));
   const float* const fractions = realization.fractions;
@@ -61,10 +65,10 @@ Sums sumAvx2(const Keys& keys, const Realization& realization) {
     // draws in step order.
     __m256 total[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
     for (uint32_t step = 0; step < n; ++step) {
-      total[0] = _mm256_add_ps(
-          total[0], _mm256_i32gather_ps(fractions, drawn(first.low, first.high, step, count), 4));
-      total[1] = _mm256_add_ps(
-          total[1], _mm256_i32gather_ps(fractions, drawn(second.low, second.high, step, count), 4));
+      total[0] = _mm256_add_ps(total[0], _mm256_i32gather_ps(fractions, drawn(first, count), 4));
+      total[1] = _mm256_add_ps(total[1], _mm256_i32gather_ps(fractions, drawn(second, count), 4));
+      nextStep(first);
+      nextStep(second);
     }
     _mm256_storeu_ps(sums.fractions, total[0]);
     _mm256_storeu_ps(sums.fractions + lanes, total[1]);
@@ -73,11 +77,12 @@ Sums sumAvx2(const Keys& keys, const Realization& realization) {
   // Weighted, a register at a time: eight double sums each are all the
   // registers there are.
   for (std::size_t part = 0; part < group / lanes; ++part) {
-    const Lanes keysOfPart = part == 0 ? first : second;
+    Lanes steps = part == 0 ? first : second;
     __m256d weighted[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
     __m256d weights[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
     for (uint32_t step = 0; step < n; ++step) {
-      const __m256i p = drawn(keysOfPart.low, keysOfPart.high, step, count);
+      const __m256i p = drawn(steps, count);
+      nextStep(steps);
       const __m256 fraction = _mm256_i32gather_ps(fractions, p, 4);
       const __m256 weight = _mm256_i32gather_ps(realization.weights, p, 4);
       for (int half = 0; half < 2; ++half) {

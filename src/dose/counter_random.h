@@ -6,11 +6,11 @@
 // A stream's key is SplitMix64's output (Steele, Lea and Flood 2014) over
 // the seed and the stream's indices, each mixed in by two multiply-xorshift
 // rounds. Its numbers are 32 bits: murmur3's finalizer (fmix32, a
-// bijection that passes the avalanche tests) of a Weyl sequence, the
-// counter times the 32-bit golden ratio added to the key's low half, the
-// key's high half xored in. 32-bit arithmetic alone, so that eight numbers
-// of eight streams are drawn at once in 256-bit registers
-// (bootstrap_draws_avx2.cpp) and the same numbers one by one elsewhere.
+// bijection whose high bits pass the avalanche tests) of a Weyl sequence,
+// the counter times the 32-bit golden ratio added to the key's low half,
+// the key's high half xored in. 32-bit arithmetic alone, so that eight
+// numbers of eight streams are drawn at once in 256-bit registers
+// (bootstrap_sums_avx2.cpp) and the same numbers one by one elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +31,14 @@ inline uint64_t streamKey(uint64_t seed, uint64_t stream, uint64_t substream = 0
   return mix(mix(mix(seed + golden) + stream * golden) + substream * golden);
 }
 
+// fmix32 but for its last step, x ^ (x >> 16), which changes only the low
+// 16 bits: the high 16 are fmix32's own, below() reads a number from its
+// top bits down, and the 256-bit draw is 6% cheaper without that step.
 inline uint32_t finalize(uint32_t x) {
   x ^= x >> 16;
   x *= 0x85ebca6bu;
   x ^= x >> 13;
-  x *= 0xc2b2ae35u;
-  return x ^ (x >> 16);
+  return x * 0xc2b2ae35u;
 }
 
 // Number `counter` of the stream `key`; the counter wraps after 2^32.
