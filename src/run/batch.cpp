@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "base/file_name.h"
 #include "base/os.h"
+#include "base/worker_threads.h"
 #include "input/free_form_reader.h"
 #include "output/batch_lines.h"
 #include "output/red_figures.h"
@@ -306,9 +308,25 @@ int runBatch(const BatchOptions& options) {
   }
   for (const std::string& warning : progress.warnings()) warnings.push_back(warning);
   if (drawn) warnOfLinearAxis(options, picture.drawing, warnings);
-  for (const RunFailure& failure :
-       finishOutputs(outputs, FinishedBatch{warnings, picture.drawing, study}))
-    failed(failure);
+  // The last read's tables are let go on another thread while the outputs
+  // flush their files to the disk: no output reads them once the runs have
+  // ended, and giving back their pages takes about as long as the flushes
+  // wait.
+  std::vector<RunFailure> finishing;
+  std::exception_ptr escaped;
+  runTasks(2, 2, [&](std::size_t lane, int) {
+    if (lane == 1) {
+      keptRead.tables.reset();
+      return;
+    }
+    try {
+      finishing = finishOutputs(outputs, FinishedBatch{warnings, picture.drawing, study});
+    } catch (...) {
+      escaped = std::current_exception();
+    }
+  });
+  if (escaped) std::rethrow_exception(escaped);
+  for (const RunFailure& failure : finishing) failed(failure);
   return status;
 }
 
