@@ -96,11 +96,13 @@ RunDistribution describedDosesOf(const CompletedRun& run, int threads,
                                  const RunsPicture* picture = nullptr);
 
 // The distribution of `run` on up to `threads` threads (fewer for few
-// doses), the same whatever the threads (run.described where given); with `picture`, the run is
-// drawn in it too (its REDs are needed then), with its particle file's histogram where the picture
-// has none yet. Needs a float copy of a realization's doses a thread while it works, and of a few
-// buckets of them (ranks_on_threads.h), or of every dose and weight of a weighted run; a copy that
-// cannot be had raises FatalError OutOfMemory naming the particle file and the doses.
+// doses), the same whatever the threads, taken from run.described where it
+// was worked out before; with `picture`, the run is drawn in it too (its
+// REDs are needed then), with its particle file's histogram where the
+// picture has none yet. Needs a float copy of a realization's doses a
+// thread while it works, and of a few buckets of them (ranks_on_threads.h),
+// or of every dose and weight of a weighted run; a copy that cannot be had
+// raises FatalError OutOfMemory naming the particle file and the doses.
 RunDistribution distributionOfRun(const CompletedRun& run, int threads,
                                   RunsPicture* picture = nullptr);
 

@@ -186,11 +186,11 @@ std::string turningPointText(ModelCode model, float a, float b) {
 
 DoseSum doseSumOf(const std::vector<DoseColumn>& columns, DoseUnit stored) {
   DoseSum total;
-  for (const DoseColumn& column : columns)
+  for (const DoseColumn& column : columns) {
     for (int32_t j = 0; j < column.count; ++j)
       total.sum += inUnit(column.doses[j], DoseUnit::MilliJoulePerSquareCentimetre, stored);
-  total.count = 0;
-  for (const DoseColumn& column : columns) total.count += std::max(column.count, 0);
+    total.count += std::max(column.count, 0);
+  }
   return total;
 }
 
@@ -200,7 +200,7 @@ bool curveChecksDoses(ModelCode model, float b) {
 
 std::string curveFaultOnDoses(ModelCode model, float a, float b,
                               const std::vector<DoseColumn>& columns, DoseUnit stored,
-                              const std::string& particlePath, const DoseSum* known) {
+                              const std::string& particlePath, const DoseSum* sum) {
   if (!curveChecksDoses(model, b)) return "";
   constexpr DoseUnit milli = DoseUnit::MilliJoulePerSquareCentimetre;
   constexpr DoseUnit joule = DoseUnit::JoulePerSquareMetre;
@@ -219,11 +219,9 @@ std::string curveFaultOnDoses(ModelCode model, float a, float b,
                ", where the curve has no log inactivation";
     }
   }
-  const DoseSum total = known != nullptr ? *known : doseSumOf(columns, stored);
-  const double sum = total.sum;
-  const int64_t count = total.count;
-  if (count == 0 || sum <= 0.0) return "";
-  const double meanDose = sum / static_cast<double>(count);
+  const DoseSum total = sum != nullptr ? *sum : doseSumOf(columns, stored);
+  if (total.count == 0 || total.sum <= 0.0) return "";
+  const double meanDose = total.sum / static_cast<double>(total.count);
   const double curvature = 4.0 * std::fabs(double{b}) * meanDose / (double{a} * a);
   if (!(curvature < negligibleCurvature)) return "";
   return "model 1 with B = " + shortestReal(b) + " is negligible against A = " + shortestReal(a) +
