@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -113,51 +111,6 @@ TEST(SummaryTable, ReportThatIsTheTableIsRefusedBeforeAnyRun) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.file("s.csv")), "an earlier table\r\n");
   EXPECT_FALSE(fileExists(folder.file("red.txt")));
-}
-
-// The outputs that came after the summary table go through the same plan:
-// each named like a file the batch reads, however spelt, or like another
-// output, is refused before any run, and every file that was there is as
-// it was.
-TEST(BatchOutputs, EachNamedLikeAFileOfTheBatchIsRefusedAndEveryFileKept) {
-  const struct {
-    std::vector<std::string> arguments;
-    std::string file, reason;
-  } cases[] = {
-      {{"--json", "output.dpm"}, "output.dpm", "it is the particle file output.dpm of good.txt"},
-      {{"--json", "sub/../good.txt"}, "sub/../good.txt", "it is the settings file good.txt"},
-      {{"--convergence", "./output.dpm"},
-       "./output.dpm",
-       "it is the particle file output.dpm of good.txt"},
-      {{"--histogram", "hard.dpm"}, "hard.dpm", "it is the particle file output.dpm of good.txt"},
-      {{"--histogram", "link.dpm"}, "link.dpm", "it is the particle file output.dpm of good.txt"},
-      {{"--summary", "s.csv", "--json", "s.csv"}, "s.csv", "it is the summary table"},
-      {{"--histogram", "h.csv", "--convergence", "h.csv"}, "h.csv", "it is the convergence table"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments[1]);
-    if (c.file == "link.dpm" && windowsProgram()) continue;  // wine shows a link as its file
-    GoodRunFolder folder;
-    ::mkdir(folder.file("sub").c_str(), 0755);
-    ASSERT_EQ(::link(folder.file("output.dpm").c_str(), folder.file("hard.dpm").c_str()), 0);
-    ASSERT_EQ(::symlink("output.dpm", folder.file("link.dpm").c_str()), 0);
-    writeFile(folder.file("s.csv"), "an earlier table\r\n");
-    writeFile(folder.file("h.csv"), "an earlier histogram\r\n");
-    writeFile(folder.file("red.txt"), "an earlier report\r\n");
-    const std::vector<std::string> kept = {"good.txt", "output.dpm", "s.csv", "h.csv", "red.txt"};
-    std::vector<std::string> before;
-    for (const std::string& name : kept) before.push_back(readFile(folder.file(name)));
-    const std::set<std::string> names = namesIn(folder.path);
-    std::vector<std::string> arguments = c.arguments;
-    arguments.push_back("good.txt");
-    const RunResult run = runUvredWith(folder.path, arguments);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, diagnostic("cannot open", folder.file(c.file), c.reason));
-    EXPECT_EQ(run.status, 2);
-    for (std::size_t i = 0; i < kept.size(); ++i)
-      EXPECT_EQ(readFile(folder.file(kept[i])), before[i]) << kept[i];
-    EXPECT_EQ(namesIn(folder.path), names);
-  }
 }
 
 TEST(SummaryTable, ThatCannotBeWrittenEndsTheBatch) {

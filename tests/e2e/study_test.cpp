@@ -443,6 +443,14 @@ TEST(Study, RefusesABadOrganismsTableBeforeWritingAnything) {
   }
 }
 
+// The names in the folder, its subfolders' too.
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    names.insert(entry.path().lexically_relative(folder).generic_string());
+  return names;
+}
+
 // Regression: a reports folder that is not there was told as "file not
 // found: ...: Not a directory", which sent the user looking for a file.
 TEST(Study, RefusesAReportsFolderThatIsNotThereBeforeWritingAnything) {

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -56,14 +54,6 @@ inline std::string uniformRealizations(const std::vector<std::pair<int, std::str
 // A folder with one run that succeeds: good.txt holds the default settings,
 // output.dpm two realizations (three particles at 100 J/m^2, two at 300);
 // the report goes to red.txt.
-// The names in the folder, its subfolders' too: what a run left there.
-inline std::set<std::string> namesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    names.insert(entry.path().lexically_relative(folder).generic_string());
-  return names;
-}
-
 struct GoodRunFolder : TemporaryFolder {
   GoodRunFolder() {
     writeFile(file("good.txt"), settingsFile({}));
